@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that the build, the tests, the benchmarks and the screenshots need.
+# Packages already present are skipped; nothing is installed when all are there.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6 qt6-svg-dev
+  qt6-pdf-dev qt6-connectivity-dev qt6-httpserver-dev qt6-websockets-dev
+  qt6-qpa-plugins libgl-dev libxkbcommon-dev
+  qcoro-qt6-dev nlohmann-json3-dev libsodium-dev libhpdf-dev libsqlite3-dev sqlite3
+  fonts-dejavu-core fontconfig fonts-material-design-icons-iconfont
+  xvfb xauth poppler-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"

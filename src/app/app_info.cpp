@@ -1,0 +1,5 @@
+#include "app/app_info.h"
+
+namespace selvane {
+QString applicationDisplayName() { return QStringLiteral("Selvane POS"); }
+} // namespace selvane

@@ -1,0 +1,111 @@
+#include "services/database_service.h"
+#include "services/password_hash.h"
+#include "utils/dates.h"
+#include "utils/error.h"
+
+namespace selvane {
+
+namespace {
+const QString kUserColumns = QStringLiteral("id, username, name, role, date_created");
+
+// Checks a secret against a stored value. A value not yet in the hash form is an older plain value: it is
+// compared as it is, and the caller replaces it by its hash form after a match.
+bool matches(const QString &stored, const QString &secret, bool *needsUpgrade)
+{
+    *needsUpgrade = false;
+    if (PasswordHash::isHashForm(stored))
+        return PasswordHash::verify(stored, secret);
+    const bool ok = stored == secret;
+    *needsUpgrade = ok;
+    return ok;
+}
+} // namespace
+
+QList<QVariantMap> DatabaseService::getAllUsers()
+{
+    return select(QStringLiteral("SELECT ") + kUserColumns + QStringLiteral(" FROM local_users ORDER BY id ASC"));
+}
+
+qint64 DatabaseService::addUser(const QString &name, const QString &password, const QString &role,
+                                const QString &username)
+{
+    QSqlQuery q = exec(QStringLiteral("INSERT OR ABORT INTO local_users (username, password, name, role, date_created) "
+                                      "VALUES (?, ?, ?, ?, ?)"),
+                       {username.trimmed(), PasswordHash::hash(password), name.trimmed(), role, dates::nowIso()});
+    return q.lastInsertId().toLongLong();
+}
+
+int DatabaseService::updateUser(qint64 id, const QString &name, const std::optional<QString> &newPassword,
+                                const QString &role)
+{
+    QSqlQuery q = (newPassword && !newPassword->isEmpty())
+                      ? exec(QStringLiteral("UPDATE local_users SET name = ?, role = ?, password = ? WHERE id = ?"),
+                             {name.trimmed(), role, PasswordHash::hash(*newPassword), id})
+                      : exec(QStringLiteral("UPDATE local_users SET name = ?, role = ? WHERE id = ?"),
+                             {name.trimmed(), role, id});
+    return q.numRowsAffected();
+}
+
+bool DatabaseService::deleteUser(qint64 id)
+{
+    const QList<QVariantMap> rows = select(QStringLiteral("SELECT role FROM local_users WHERE id = ?"), {id});
+    if (rows.isEmpty())
+        return false;
+    if (rows.first().value(QStringLiteral("role")).toString() == QLatin1String("admin")) {
+        const qint64 admins = scalar(QStringLiteral("SELECT COUNT(*) FROM local_users WHERE role = 'admin'")).toLongLong();
+        if (admins < 2)
+            throw Error(QStringLiteral("Tidak dapat menghapus satu-satunya akun admin"));
+    }
+    return exec(QStringLiteral("DELETE FROM local_users WHERE id = ?"), {id}).numRowsAffected() > 0;
+}
+
+std::optional<QVariantMap> DatabaseService::authenticateLocal(const QString &username, const QString &password)
+{
+    const QString name = username.trimmed();
+    const QList<QVariantMap> rows = select(
+        QStringLiteral("SELECT ") + kUserColumns + QStringLiteral(", password FROM local_users WHERE username = ?"),
+        {name});
+    if (rows.isEmpty())
+        return std::nullopt;
+    QVariantMap row = rows.first();
+    const QVariant stored = row.take(QStringLiteral("password"));
+    bool upgrade = false;
+    if (stored.isNull() || !matches(stored.toString(), password, &upgrade))
+        return std::nullopt;
+    if (upgrade)
+        exec(QStringLiteral("UPDATE local_users SET password = ? WHERE id = ?"),
+             {PasswordHash::hash(password), row.value(QStringLiteral("id"))});
+    return row;
+}
+
+bool DatabaseService::verifyRecoveryPin(const QString &pin)
+{
+    const StoreProfileModel profile = getStoreProfile();
+    const QString entered = pin.trimmed();
+    bool upgrade = false;
+    const bool ok = matches(profile.recoveryPin, entered, &upgrade);
+    if (upgrade)
+        exec(QStringLiteral("UPDATE store_profile SET recovery_pin = ? WHERE id = 1"), {PasswordHash::hash(entered)});
+    return ok;
+}
+
+bool DatabaseService::resetPasswordWithPin(const QString &newPassword, const QString &pin, const QString &username)
+{
+    if (!verifyRecoveryPin(pin))
+        return false;
+    const QString name = username.trimmed();
+    if (select(QStringLiteral("SELECT id FROM local_users WHERE username = ?"), {name}).isEmpty())
+        return false;
+    return exec(QStringLiteral("UPDATE local_users SET password = ? WHERE username = ?"),
+                {PasswordHash::hash(newPassword), name})
+               .numRowsAffected()
+           > 0;
+}
+
+void DatabaseService::setRecoveryPin(const QString &pin)
+{
+    getStoreProfile(); // row 1 exists afterwards
+    exec(QStringLiteral("UPDATE store_profile SET recovery_pin = ? WHERE id = 1"), {PasswordHash::hash(pin.trimmed())});
+}
+
+} // namespace selvane

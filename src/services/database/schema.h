@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+namespace selvane::schema {
+
+constexpr int kVersion = 1;
+
+// The ten CREATE TABLE statements in creation order.
+QStringList createTableStatements();
+
+// Indexes that speed up lookups without changing any result; created with the tables and on every open.
+QStringList createIndexStatements();
+
+// Inserts the seed rows of every table among local_users, store_profile, categories and products that
+// holds no row at all.
+void seedDefaults(QSqlDatabase &db);
+
+} // namespace selvane::schema

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "models/category_model.h"
+#include "models/discount_model.h"
+#include "models/product_model.h"
+#include "models/store_profile_model.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace selvane {
+
+// The local data store. Instances hold nothing: every one of them uses the one process-wide SQLite
+// connection, opened by the first operation that needs it and kept for the life of the process.
+// Every operation is a plain synchronous call on the UI thread and throws selvane::Error (carrying the
+// driver's text, never a bound value) when the database fails.
+//
+// The operations live in one source file per concern under services/database/.
+class DatabaseService
+{
+public:
+    // ---- connection (database/connection.cpp) ----
+
+    // The open connection; opens, creates and seeds the file on first use.
+    QSqlDatabase database();
+
+    // Full path of "selvane.db": the per-user application-support directory, or the working directory
+    // when that cannot be had.
+    static QString databasePath();
+
+    // Closes the process-wide connection so that the next operation opens the file afresh. For tests and
+    // tools that switch files; the application never calls it.
+    static void closeConnection();
+
+    // Runs one statement with bound values; throws on failure. The query is forward-only.
+    QSqlQuery exec(const QString &sql, const QVariantList &binds = {});
+    // All rows of a statement as column maps.
+    QList<QVariantMap> select(const QString &sql, const QVariantList &binds = {});
+    // The first column of the first row (an invalid QVariant when there is no row).
+    QVariant scalar(const QString &sql, const QVariantList &binds = {});
+
+    // One database transaction: BEGIN IMMEDIATE (or the given mode) on construction, ROLLBACK on
+    // destruction unless commit() ran.
+    class Transaction
+    {
+    public:
+        explicit Transaction(DatabaseService &db, const char *mode = "IMMEDIATE");
+        ~Transaction();
+        void commit();
+        Transaction(const Transaction &) = delete;
+        Transaction &operator=(const Transaction &) = delete;
+
+    private:
+        DatabaseService &m_db;
+        bool m_open = true;
+    };
+
+    // ---- catalogue and reference data (database/catalogue.cpp) ----
+    QList<CategoryModel> getCategories();
+    QList<ProductModel> getProducts();
+    void insertProduct(const ProductModel &product);
+    void updateProduct(const ProductModel &product);
+    void deleteProduct(const QString &productId);
+    void insertCategory(const CategoryModel &category);
+    void deleteCategory(const QString &categoryId);
+    QList<DiscountModel> getDiscounts();
+    QList<QVariantMap> getPaymentTypes();
+    QList<QVariantMap> getOrderStatuses();
+    StoreProfileModel getStoreProfile();
+    void updateStoreProfile(const StoreProfileModel &profile);
+
+    // ---- local accounts (database/accounts.cpp) ----
+    // Rows of id, username, name, role, date_created ordered by id; never the password.
+    QList<QVariantMap> getAllUsers();
+    qint64 addUser(const QString &name, const QString &password, const QString &role, const QString &username);
+    int updateUser(qint64 id, const QString &name, const std::optional<QString> &newPassword, const QString &role);
+    bool deleteUser(qint64 id);
+    // The user's row (id, username, name, role, date_created) when name and password match.
+    std::optional<QVariantMap> authenticateLocal(const QString &username, const QString &password);
+    bool verifyRecoveryPin(const QString &pin);
+    bool resetPasswordWithPin(const QString &newPassword, const QString &pin, const QString &username);
+    // Stores a new Master Recovery PIN (trimmed) in its hash form.
+    void setRecoveryPin(const QString &pin);
+};
+
+} // namespace selvane

@@ -1,0 +1,64 @@
+#include "utils/app_config.h"
+
+#include "services/password_hash.h"
+#include "utils/error.h"
+
+#include <QSettings>
+
+namespace selvane {
+
+namespace {
+QSettings settingsFile()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Selvane"),
+                     QStringLiteral("selvane-pos"));
+}
+
+QString required(const QString &value, const char *envName, const char *iniKey, const char *what)
+{
+    if (value.isEmpty())
+        throw Error(QStringLiteral("%1 is not configured: set %2 in the environment or %3 in %4")
+                        .arg(QLatin1String(what), QLatin1String(envName), QLatin1String(iniKey),
+                             AppConfig::settingsFilePath()));
+    return value;
+}
+} // namespace
+
+QString AppConfig::value(const char *envName, const QString &iniKey)
+{
+    if (qEnvironmentVariableIsSet(envName))
+        return qEnvironmentVariable(envName);
+    return settingsFile().value(iniKey).toString();
+}
+
+QString AppConfig::settingsFilePath() { return settingsFile().fileName(); }
+
+QString AppConfig::serverBaseUrl() { return value("SELVANE_SERVER_URL", QStringLiteral("server/base_url")).trimmed(); }
+
+QString AppConfig::initialAdminPassword()
+{
+    return required(value("SELVANE_ADMIN_PASSWORD", QStringLiteral("seed/admin_password")), "SELVANE_ADMIN_PASSWORD",
+                    "seed/admin_password", "The initial administrator password");
+}
+
+QString AppConfig::initialRecoveryPin()
+{
+    return required(value("SELVANE_RECOVERY_PIN", QStringLiteral("seed/recovery_pin")).trimmed(),
+                    "SELVANE_RECOVERY_PIN", "seed/recovery_pin", "The initial recovery PIN");
+}
+
+QString AppConfig::initialRecoveryPinHash()
+{
+    // Hashing is slow on purpose; one hash per process serves every default profile. The cache is keyed
+    // by the PIN so that a changed setting (tests switch it) never reuses an old hash.
+    static QString cachedPin;
+    static QString cachedHash;
+    const QString pin = initialRecoveryPin();
+    if (cachedHash.isEmpty() || pin != cachedPin) {
+        cachedHash = PasswordHash::hash(pin);
+        cachedPin = pin;
+    }
+    return cachedHash;
+}
+
+} // namespace selvane

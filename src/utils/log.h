@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace selvane {
+
+// Diagnostics: single plain lines on standard output. Never a password, a PIN or a hash.
+void logLine(const QString &line);
+
+// Where the lines go besides standard output; tests install one to read the exact sequence.
+using LogSink = std::function<void(const QString &)>;
+void setLogSink(LogSink sink);
+
+} // namespace selvane
