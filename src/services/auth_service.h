@@ -1,0 +1,28 @@
+#pragma once
+
+#include "models/user_model.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace selvane {
+
+// Sign-in: the till's own accounts first, then the store server.
+class AuthService
+{
+public:
+    // Both texts as typed. Never throws; none when neither the local accounts nor the server accept them.
+    // A success sets currentUser().
+    QCoro::Task<std::optional<UserModel>> authenticate(QString username, QString password);
+
+    // The signed-in user: none at start, replaced by every successful sign-in, never cleared.
+    static std::optional<UserModel> currentUser();
+    static void setCurrentUser(const UserModel &user);
+
+private:
+    QCoro::Task<std::optional<UserModel>> authenticateWithServer(QString username, QString password);
+};
+
+} // namespace selvane
