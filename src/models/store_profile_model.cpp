@@ -96,9 +96,19 @@ const QStringList &StoreProfileModel::columns()
 
 QVariantList StoreProfileModel::values() const
 {
-    return {id,           storeName,  storeAddress,         storePhone,           receiptHeader,
-            receiptFooter, noneOr(selectedPrinterMac), noneOr(selectedPrinterName), paperSize,
-            themePreset,  noneOr(logoPath), recoveryPin};
+    using checks::storedText;
+    return {id,
+            storedText(storeName),
+            storedText(storeAddress),
+            storedText(storePhone),
+            storedText(receiptHeader),
+            storedText(receiptFooter),
+            noneOr(selectedPrinterMac),
+            noneOr(selectedPrinterName),
+            paperSize,
+            storedText(themePreset),
+            noneOr(logoPath),
+            storedText(recoveryPin)};
 }
 
 QVariantMap StoreProfileModel::toMap() const

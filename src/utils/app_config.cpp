@@ -28,7 +28,13 @@ QString AppConfig::value(const char *envName, const QString &iniKey)
 {
     if (qEnvironmentVariableIsSet(envName))
         return qEnvironmentVariable(envName);
-    return settingsFile().value(iniKey).toString();
+    const QVariant v = settingsFile().value(iniKey);
+    // An unquoted INI value with a comma reads as a list, and toString() of a list is empty: say how to
+    // write it rather than report the setting as missing.
+    if (v.typeId() == QMetaType::QStringList)
+        throw Error(QStringLiteral("%1 in %2 holds a comma: put the value in double quotes")
+                        .arg(iniKey, settingsFilePath()));
+    return v.toString();
 }
 
 QString AppConfig::settingsFilePath() { return settingsFile().fileName(); }

@@ -1,7 +1,11 @@
 #include "services/database_service.h"
 #include "services/password_hash.h"
 #include "support/test_env.h"
+#include "utils/app_config.h"
 #include "utils/error.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QTest>
 
@@ -39,6 +43,30 @@ private Q_SLOTS:
             QCOMPARE(row->value(QStringLiteral("role")).toString(), QStringLiteral("admin"));
             QVERIFY(!row->contains(QStringLiteral("password")));
         }
+    }
+
+    void adminPasswordFromTheSettingsFile()
+    {
+        test::TestEnv env;
+        qunsetenv("SELVANE_ADMIN_PASSWORD");
+        const QString path = AppConfig::settingsFilePath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        const auto writeIni = [&](const QByteArray &line) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[seed]\n" + line + "\n");
+        };
+        // Unquoted, the comma would make a list whose text is empty: refused with a hint, not "missing".
+        writeIni("admin_password=kopi,susu;aren");
+        try {
+            AppConfig::initialAdminPassword();
+            QFAIL("a list value was accepted");
+        } catch (const Error &e) {
+            QVERIFY(e.message().contains(QLatin1String("double quotes")));
+        }
+        writeIni("admin_password=\"kopi,susu;aren \\\"x\\\" \"");
+        DatabaseService db;
+        QVERIFY(db.authenticateLocal(QStringLiteral("admin"), QStringLiteral("kopi,susu;aren \"x\" ")).has_value());
     }
 
     void plainPasswordIsUpgradedOnce()

@@ -110,6 +110,17 @@ private Q_SLOTS:
         DatabaseService db;
         db.getCategories();
         DatabaseService::closeConnection();
+        // A file left in WAL mode by another program: the journal mode is a property of the file, so the
+        // open must set it again rather than inherit it.
+        {
+            QSqlDatabase raw = rawConnection(env.databasePath(), QStringLiteral("raw"));
+            QSqlQuery q(raw);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+            q.finish();
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
         QCOMPARE(db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
         QCOMPARE(db.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
     }
@@ -298,6 +309,31 @@ private Q_SLOTS:
         QCOMPARE(db.getStoreProfile().paperSize, 80);
         db.exec(QStringLiteral("UPDATE store_profile SET paper_size = NULL"));
         QCOMPARE(db.getStoreProfile().paperSize, 58);
+    }
+
+    void textFieldsNeverSetAreStoredAsEmptyText()
+    {
+        test::TestEnv env;
+        DatabaseService db;
+        // Default-constructed text fields hold null QStrings, which the SQL layer would bind as NULL.
+        db.insertCategory({QStringLiteral("cat9"), QString()});
+        ProductModel p;
+        p.id = QStringLiteral("prod9");
+        p.categoryId = QStringLiteral("cat9");
+        db.insertProduct(p);
+        QVERIFY(!db.scalar(QStringLiteral("SELECT label FROM categories WHERE id = 'cat9'")).isNull());
+        QVERIFY(!db.scalar(QStringLiteral("SELECT name FROM products WHERE id = 'prod9'")).isNull());
+        QCOMPARE(db.getCategories().size(), 4); // a NULL label would fail the whole list
+        QCOMPARE(db.getProducts().last().name, QString());
+
+        StoreProfileModel profile = db.getStoreProfile();
+        profile.receiptFooter = QString();
+        db.updateStoreProfile(profile);
+        QVERIFY(!db.scalar(QStringLiteral("SELECT receipt_footer FROM store_profile")).isNull());
+        QCOMPARE(db.getStoreProfile().receiptFooter, QString()); // not the default footer
+
+        const qint64 id = db.addUser(QString(), QStringLiteral("pw"), QStringLiteral("kasir"), QStringLiteral("sari"));
+        QVERIFY(!db.scalar(QStringLiteral("SELECT name FROM local_users WHERE id = ?"), {id}).isNull());
     }
 
     void databaseErrorCarriesNoBoundValue()

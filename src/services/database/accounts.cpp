@@ -1,3 +1,4 @@
+#include "models/value_checks.h"
 #include "services/database_service.h"
 #include "services/password_hash.h"
 #include "utils/dates.h"
@@ -31,7 +32,8 @@ qint64 DatabaseService::addUser(const QString &name, const QString &password, co
 {
     QSqlQuery q = exec(QStringLiteral("INSERT OR ABORT INTO local_users (username, password, name, role, date_created) "
                                       "VALUES (?, ?, ?, ?, ?)"),
-                       {username.trimmed(), PasswordHash::hash(password), name.trimmed(), role, dates::nowIso()});
+                       {checks::storedText(username.trimmed()), PasswordHash::hash(password),
+                        checks::storedText(name.trimmed()), checks::storedText(role), dates::nowIso()});
     return q.lastInsertId().toLongLong();
 }
 
@@ -40,9 +42,9 @@ int DatabaseService::updateUser(qint64 id, const QString &name, const std::optio
 {
     QSqlQuery q = (newPassword && !newPassword->isEmpty())
                       ? exec(QStringLiteral("UPDATE local_users SET name = ?, role = ?, password = ? WHERE id = ?"),
-                             {name.trimmed(), role, PasswordHash::hash(*newPassword), id})
+                             {checks::storedText(name.trimmed()), checks::storedText(role), PasswordHash::hash(*newPassword), id})
                       : exec(QStringLiteral("UPDATE local_users SET name = ?, role = ? WHERE id = ?"),
-                             {name.trimmed(), role, id});
+                             {checks::storedText(name.trimmed()), checks::storedText(role), id});
     return q.numRowsAffected();
 }
 

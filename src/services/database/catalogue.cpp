@@ -1,3 +1,4 @@
+#include "models/value_checks.h"
 #include "services/database_service.h"
 
 namespace selvane {
@@ -21,13 +22,15 @@ QList<ProductModel> DatabaseService::getProducts()
 void DatabaseService::insertProduct(const ProductModel &product)
 {
     exec(QStringLiteral("INSERT OR REPLACE INTO products (id, name, categoryId, variants_json) VALUES (?, ?, ?, ?)"),
-         {product.id, product.name, product.categoryId, product.variantsJson()});
+         {checks::storedText(product.id), checks::storedText(product.name), checks::storedText(product.categoryId),
+          product.variantsJson()});
 }
 
 void DatabaseService::updateProduct(const ProductModel &product)
 {
     exec(QStringLiteral("UPDATE products SET name = ?, categoryId = ?, variants_json = ? WHERE id = ?"),
-         {product.name, product.categoryId, product.variantsJson(), product.id});
+         {checks::storedText(product.name), checks::storedText(product.categoryId), product.variantsJson(),
+          checks::storedText(product.id)});
 }
 
 void DatabaseService::deleteProduct(const QString &productId)
@@ -37,7 +40,7 @@ void DatabaseService::deleteProduct(const QString &productId)
 
 void DatabaseService::insertCategory(const CategoryModel &category)
 {
-    exec(QStringLiteral("INSERT OR REPLACE INTO categories (id, label) VALUES (?, ?)"), {category.id, category.label});
+    exec(QStringLiteral("INSERT OR REPLACE INTO categories (id, label) VALUES (?, ?)"), {checks::storedText(category.id), checks::storedText(category.label)});
 }
 
 void DatabaseService::deleteCategory(const QString &categoryId)
