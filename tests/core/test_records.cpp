@@ -29,6 +29,8 @@ private Q_SLOTS:
         QTest::newRow("shortest round trip") << 0.1 + 0.2 << "0.30000000000000004";
         QTest::newRow("float order") << 15000.0 * 3 * (7.0 / 100) << "3150.0000000000005";
         QTest::newRow("small fraction") << 0.0001 << "0.0001";
+        QTest::newRow("largest money without exponent") << 1e20 << "100000000000000000000.0";
+        QTest::newRow("many digits") << 123456789.123 << "123456789.123";
     }
     void realWriter()
     {
@@ -50,6 +52,11 @@ private Q_SLOTS:
         QTest::newRow("negative") << -5000.0 << "-5.000";
         QTest::newRow("hundreds") << 999.0 << "999";
         QTest::newRow("float noise hidden") << 3150.0000000000005 << "3.150";
+        QTest::newRow("negative with decimals") << -1234.5 << "-1.234,5";
+        QTest::newRow("rounding carries into the groups") << 999999.9996 << "1.000.000";
+        QTest::newRow("negative that rounds to zero has no sign") << -0.0004 << "0";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("large") << 1e15 << "1.000.000.000.000.000";
     }
     void formatPrice()
     {
