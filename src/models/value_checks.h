@@ -12,7 +12,10 @@ inline bool isText(const QVariant &v) { return !v.isNull() && v.typeId() == QMet
 
 // A text field as a value to store. Qt's SQL layer binds a null QString as SQL NULL, so a text field that
 // was never set would come back as NULL (or fail a later read); it is stored as the empty text instead.
-inline QVariant storedText(const QString &text) { return text.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(text); }
+inline QVariant storedText(const QString &text)
+{
+    return text.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(text);
+}
 
 // A text value that must be present: NULL, missing or any other kind fails.
 inline QString requiredText(const QVariantMap &row, const QString &key, const char *record)

@@ -42,7 +42,8 @@ int DatabaseService::updateUser(qint64 id, const QString &name, const std::optio
 {
     QSqlQuery q = (newPassword && !newPassword->isEmpty())
                       ? exec(QStringLiteral("UPDATE local_users SET name = ?, role = ?, password = ? WHERE id = ?"),
-                             {checks::storedText(name.trimmed()), checks::storedText(role), PasswordHash::hash(*newPassword), id})
+                             {checks::storedText(name.trimmed()), checks::storedText(role),
+                              PasswordHash::hash(*newPassword), id})
                       : exec(QStringLiteral("UPDATE local_users SET name = ?, role = ? WHERE id = ?"),
                              {checks::storedText(name.trimmed()), checks::storedText(role), id});
     return q.numRowsAffected();

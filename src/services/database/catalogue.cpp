@@ -40,7 +40,8 @@ void DatabaseService::deleteProduct(const QString &productId)
 
 void DatabaseService::insertCategory(const CategoryModel &category)
 {
-    exec(QStringLiteral("INSERT OR REPLACE INTO categories (id, label) VALUES (?, ?)"), {checks::storedText(category.id), checks::storedText(category.label)});
+    exec(QStringLiteral("INSERT OR REPLACE INTO categories (id, label) VALUES (?, ?)"),
+         {checks::storedText(category.id), checks::storedText(category.label)});
 }
 
 void DatabaseService::deleteCategory(const QString &categoryId)
