@@ -109,6 +109,10 @@ QSqlDatabase DatabaseService::database()
             db.close();
             logLine(QStringLiteral("Error opening database: ") + e.message());
             throw;
+        } catch (const std::exception &e) {
+            db.close();
+            logLine(QStringLiteral("Error opening database: ") + QString::fromUtf8(e.what()));
+            throw Error(QString::fromUtf8(e.what()));
         }
     }
 }
@@ -168,8 +172,9 @@ DatabaseService::Transaction::Transaction(DatabaseService &db, const char *mode)
 
 DatabaseService::Transaction::~Transaction()
 {
-    if (m_open) {
-        QSqlQuery q(m_db.database());
+    if (m_open && QSqlDatabase::contains(kConnectionName)) {
+        // Never throws: a destructor that threw would end the program.
+        QSqlQuery q(QSqlDatabase::database(kConnectionName, false));
         q.exec(QStringLiteral("ROLLBACK"));
     }
 }
