@@ -68,8 +68,9 @@ void HalvoraApp::onThemeChanged()
     QList<Snapshot> snapshots;
     for (QWidget *w : themedWindows())
         snapshots.append({w, w->grab()});
-    for (QWidget *w : themedWindows())
-        for (QLabel *old : w->findChildren<QLabel *>(kFadeOverlay, Qt::FindDirectChildrenOnly))
+    // A fade still running gives way to the new one.
+    for (const QPointer<QLabel> &old : std::exchange(m_overlays, {}))
+        if (old)
             old->deleteLater();
 
     applyTheme();
@@ -87,6 +88,7 @@ void HalvoraApp::onThemeChanged()
         overlay->setGraphicsEffect(effect);
         overlay->show();
         overlay->raise();
+        m_overlays.append(overlay);
 
         auto *fade = new QPropertyAnimation(effect, "opacity", overlay);
         fade->setObjectName(QStringLiteral("themeFade"));
@@ -94,17 +96,16 @@ void HalvoraApp::onThemeChanged()
         fade->setStartValue(1.0);
         fade->setEndValue(0.0);
         fade->setEasingCurve(QEasingCurve::InOutQuad);
-        ++m_fadesRunning;
-        QPointer<HalvoraApp> self(this);
-        connect(fade, &QPropertyAnimation::finished, overlay, [self, overlay] {
+        connect(fade, &QPropertyAnimation::finished, this, [this, overlay] {
             overlay->hide();
             overlay->deleteLater();
-            if (self && --self->m_fadesRunning == 0)
-                Q_EMIT self->themeFadeFinished();
+            m_overlays.removeAll(overlay);
+            if (m_overlays.isEmpty())
+                Q_EMIT themeFadeFinished();
         });
         fade->start();
     }
-    if (m_fadesRunning == 0)
+    if (m_overlays.isEmpty())
         Q_EMIT themeFadeFinished();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QLabel>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 namespace selvane {
@@ -35,7 +38,7 @@ private:
 
     Navigator *m_navigator;
     int m_fadeMs = 200;
-    int m_fadesRunning = 0;
+    QList<QPointer<QLabel>> m_overlays; // the fades in progress
 };
 
 } // namespace selvane
