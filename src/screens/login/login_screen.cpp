@@ -177,6 +177,9 @@ void LoginScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     redraw();
+    // The cashier starts typing the user name straight away.
+    if (!m_username->hasFocus() && !m_password->hasFocus())
+        m_username->setFocus();
 }
 
 void LoginScreen::readProfile()
