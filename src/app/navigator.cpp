@@ -18,7 +18,9 @@ QCoro::Task<std::optional<QVariant>> Navigator::push(QWidget *page)
     addWidget(page);
     setCurrentWidget(page);
     Q_EMIT pagesChanged();
+    // The answer arrives through a queued call on the waiter, so the waiter goes only after it.
     const std::optional<QVariant> result = co_await qCoro(waiter, &Waiter::finished);
+    waiter->deleteLater();
     co_return result;
 }
 
@@ -35,7 +37,6 @@ bool Navigator::pop(const QVariant &result)
             m_waiters.removeAll(w);
             Waiter *waiter = w;
             Q_EMIT waiter->finished(result);
-            waiter->deleteLater();
             break;
         }
     }
@@ -56,7 +57,6 @@ void Navigator::replaceAll(QWidget *page)
         if (!w)
             continue;
         Q_EMIT w->finished(std::nullopt);
-        w->deleteLater();
     }
     Q_EMIT pagesChanged();
     Q_EMIT replacedAll();
