@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 using namespace selvane;
@@ -51,7 +52,9 @@ void settle()
 struct Check
 {
     int colours = 0;
-    qint64 darkPixels = 0;
+    // Sharp light-to-dark steps between neighbouring pixels: the strokes of letters (and icons). A flat
+    // picture, however dark, has none.
+    qint64 textEdges = 0;
 };
 
 Check inspect(const QImage &image)
@@ -63,8 +66,8 @@ Check inspect(const QImage &image)
         const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
         for (int x = 0; x < img.width(); ++x) {
             colours.insert(line[x]);
-            if (qGray(line[x]) < 90)
-                ++c.darkPixels;
+            if (x > 0 && std::abs(qGray(line[x]) - qGray(line[x - 1])) > 100)
+                ++c.textEdges;
         }
     }
     c.colours = int(colours.size());
@@ -79,9 +82,9 @@ bool save(const QImage &image, const QString &dir, const QString &name)
         return false;
     }
     const Check c = inspect(image);
-    const bool ok = c.colours >= 24 && c.darkPixels >= 400;
-    std::printf("%s: %dx%d, %d colours, %lld text pixels%s\n", qPrintable(path), image.width(), image.height(),
-                c.colours, c.darkPixels, ok ? "" : "  <-- blank or without text");
+    const bool ok = c.colours >= 24 && c.textEdges >= 100;
+    std::printf("%s: %dx%d, %d colours, %lld text edges%s\n", qPrintable(path), image.width(), image.height(),
+                c.colours, c.textEdges, ok ? "" : "  <-- blank or without text");
     return ok;
 }
 
