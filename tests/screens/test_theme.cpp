@@ -152,13 +152,20 @@ private Q_SLOTS:
 
     void everyLaunchStartsWithCoffee()
     {
-        test::TestEnv env;
+        Shell s(false);
         DatabaseService db;
         db.updateStoreProfile(db.getStoreProfile().copyWith(QStringLiteral("ocean")));
         ThemeService fresh;
         QCOMPARE(fresh.currentPreset(), QStringLiteral("coffee"));
         QCOMPARE(fresh.currentPrimary(), QColor(0x8B5E3C));
         QCOMPARE(fresh.currentBackground(), QColor(0xF6F1EB));
+
+        // The application shows the coffee colours although "ocean" is stored.
+        s.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+        auto *titleBar = s.top<LoginScreen>()->findChild<QWidget *>(QStringLiteral("titleBar"));
+        QCOMPARE(pixel(titleBar, -3, titleBar->height() / 2), QColor(0x8B5E3C));
+        QCOMPARE(pixel(s.top<LoginScreen>(), 3, -3), QColor(0xF6F1EB));
     }
 
     void setThemeIgnoresUnknownAndCurrentKeys_data()
