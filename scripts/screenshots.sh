@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the application and renders its screens offscreen to PNG files (default: ./screenshots/).
+# Fails when a picture comes out blank or without text.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out="${1:-screenshots}"
+./scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target selvane_screenshots
+export QT_QPA_PLATFORM=offscreen
+./build/tools/screenshots/selvane_screenshots "$out"

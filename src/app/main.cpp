@@ -1,0 +1,58 @@
+#include "app/main.h"
+
+#include "app/halvora_app.h"
+#include "utils/error.h"
+#include "utils/log.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QStandardPaths>
+
+namespace selvane {
+
+namespace {
+void prepareRuntime()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        throw Error(QStringLiteral("The UI runtime has not been started"));
+    if (QCoreApplication::organizationName().isEmpty())
+        QCoreApplication::setOrganizationName(QStringLiteral("Selvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("selvane-pos"));
+    // The toolkit's own texts are English (United States), whatever the language of ours.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The per-user directories: without one the database goes to the working directory.
+    if (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).isEmpty())
+        logLine(QStringLiteral("Directory provider unavailable: no per-user application data directory"));
+}
+
+void loadSqlite()
+{
+    const QString probe = QStringLiteral("selvane-sqlite-probe");
+    {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+            throw Error(QStringLiteral("The SQLite driver is not available"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), probe);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        const bool opened = db.open();
+        const QString error = db.lastError().text();
+        db.close();
+        if (!opened) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(probe);
+            throw Error(QStringLiteral("SQLite could not be loaded: ") + error);
+        }
+    }
+    QSqlDatabase::removeDatabase(probe);
+}
+} // namespace
+
+HalvoraApp *main(int, char **)
+{
+    prepareRuntime();
+    loadSqlite();
+    return new HalvoraApp;
+}
+
+} // namespace selvane

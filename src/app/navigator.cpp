@@ -1,0 +1,91 @@
+#include "app/navigator.h"
+
+#include <QCoroSignal>
+
+namespace selvane {
+
+Navigator::Navigator(QWidget *parent) : QStackedWidget(parent)
+{
+    setObjectName(QStringLiteral("navigator"));
+}
+
+Navigator::~Navigator() = default;
+
+QCoro::Task<std::optional<QVariant>> Navigator::push(QWidget *page)
+{
+    auto *waiter = new Waiter(page, this);
+    m_waiters.append(waiter);
+    addWidget(page);
+    setCurrentWidget(page);
+    Q_EMIT pagesChanged();
+    // The answer arrives through a queued call on the waiter, so the waiter goes only after it.
+    const std::optional<QVariant> result = co_await qCoro(waiter, &Waiter::finished);
+    waiter->deleteLater();
+    co_return result;
+}
+
+bool Navigator::pop(const QVariant &result)
+{
+    if (count() < 2)
+        return false;
+    QWidget *page = widget(count() - 1);
+    removePage(page);
+    setCurrentIndex(count() - 1);
+    Q_EMIT pagesChanged();
+    for (const QPointer<Waiter> &w : std::as_const(m_waiters)) {
+        if (w && w->page == page) {
+            m_waiters.removeAll(w);
+            Waiter *waiter = w;
+            Q_EMIT waiter->finished(result);
+            break;
+        }
+    }
+    return true;
+}
+
+void Navigator::replaceAll(QWidget *page)
+{
+    QList<QWidget *> old = pages();
+    for (QWidget *p : old)
+        removePage(p);
+    addWidget(page);
+    setCurrentWidget(page);
+    // The pages that were waiting for one of the removed pages are removed too: tell them, so that
+    // their coroutines end, but only once nothing of the old stack is on screen any more.
+    const QList<QPointer<Waiter>> waiters = std::exchange(m_waiters, {});
+    for (const QPointer<Waiter> &w : waiters) {
+        if (!w)
+            continue;
+        Q_EMIT w->finished(std::nullopt);
+    }
+    Q_EMIT pagesChanged();
+    Q_EMIT replacedAll();
+}
+
+void Navigator::removePage(QWidget *page)
+{
+    removeWidget(page);
+    page->hide();
+    page->setParent(nullptr);
+    page->deleteLater();
+}
+
+QWidget *Navigator::top() const { return count() ? widget(count() - 1) : nullptr; }
+
+QList<QWidget *> Navigator::pages() const
+{
+    QList<QWidget *> list;
+    for (int i = 0; i < count(); ++i)
+        list.append(widget(i));
+    return list;
+}
+
+Navigator *Navigator::of(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *nav = qobject_cast<Navigator *>(w))
+            return nav;
+    return nullptr;
+}
+
+} // namespace selvane

@@ -1,0 +1,277 @@
+#include "screens/login/login_screen.h"
+
+#include "app/async.h"
+#include "app/navigator.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/login/recovery_dialog.h"
+#include "services/auth_service.h"
+#include "services/database_service.h"
+#include "services/theme_service.h"
+#include "widgets/elided_label.h"
+#include "widgets/icons.h"
+#include "widgets/logo.h"
+#include "widgets/notice.h"
+#include "widgets/title_bar.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace selvane {
+
+namespace {
+const QString kFallbackName = QStringLiteral("Selvane POS");
+const QString kFallbackLine = QStringLiteral("Sign in to access the POS dashboard.");
+
+QLabel *fieldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setProperty("role", QStringLiteral("fieldLabel"));
+    return label;
+}
+
+QLabel *errorLabel(const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setProperty("role", QStringLiteral("error"));
+    label->hide();
+    return label;
+}
+} // namespace
+
+LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("loginScreen"));
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_titleBar = new TitleBar(QStringLiteral("Login"), false, this);
+    column->addWidget(m_titleBar);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("loginScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    column->addWidget(scroll, 1);
+
+    auto *canvas = new QWidget;
+    auto *canvasColumn = new QVBoxLayout(canvas);
+    canvasColumn->setContentsMargins(24, 24, 24, 24);
+    canvasColumn->addStretch(1);
+    auto *centre = new QHBoxLayout;
+    centre->addStretch(1);
+    auto *card = new QFrame(canvas);
+    card->setObjectName(QStringLiteral("loginCard"));
+    card->setProperty("card", true);
+    card->setMaximumWidth(480);
+    card->setMinimumWidth(280);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centre->addWidget(card, 100);
+    centre->addStretch(1);
+    canvasColumn->addLayout(centre);
+    canvasColumn->addStretch(1);
+    scroll->setWidget(canvas);
+
+    auto *form = new QVBoxLayout(card);
+    form->setContentsMargins(32, 28, 32, 24);
+    form->setSpacing(6);
+
+    // Header: the store's logo badge, name and address.
+    auto *header = new QHBoxLayout;
+    header->setSpacing(14);
+    m_logo = new QLabel(card);
+    m_logo->setObjectName(QStringLiteral("loginLogo"));
+    m_logo->setFixedSize(56, 56);
+    m_logo->setAlignment(Qt::AlignCenter);
+    header->addWidget(m_logo);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    m_storeName = new QLabel(card);
+    m_storeName->setObjectName(QStringLiteral("storeNameLabel"));
+    m_storeName->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
+    m_storeAddress = new ElidedLabel(card);
+    m_storeAddress->setObjectName(QStringLiteral("storeAddressLabel"));
+    m_storeAddress->setProperty("role", QStringLiteral("muted"));
+    names->addStretch(1);
+    names->addWidget(m_storeName);
+    names->addWidget(m_storeAddress);
+    names->addStretch(1);
+    header->addLayout(names, 1);
+    form->addLayout(header);
+    form->addSpacing(20);
+
+    auto *welcome = new QLabel(QStringLiteral("Welcome Back"), card);
+    welcome->setObjectName(QStringLiteral("welcomeTitle"));
+    welcome->setProperty("role", QStringLiteral("headline"));
+    form->addWidget(welcome);
+    auto *subtitle = new QLabel(kFallbackLine, card);
+    subtitle->setObjectName(QStringLiteral("welcomeSubtitle"));
+    subtitle->setProperty("role", QStringLiteral("muted"));
+    form->addWidget(subtitle);
+    form->addSpacing(16);
+
+    form->addWidget(fieldLabel(QStringLiteral("Username"), card));
+    m_username = new QLineEdit(card);
+    m_username->setObjectName(QStringLiteral("usernameEdit"));
+    form->addWidget(m_username);
+    m_usernameError = errorLabel(QStringLiteral("usernameError"), card);
+    form->addWidget(m_usernameError);
+    form->addSpacing(8);
+
+    form->addWidget(fieldLabel(QStringLiteral("Password"), card));
+    m_password = new QLineEdit(card);
+    m_password->setObjectName(QStringLiteral("passwordEdit"));
+    m_passwordToggle = m_password->addAction(QIcon(), QLineEdit::TrailingPosition);
+    m_passwordToggle->setObjectName(QStringLiteral("passwordVisibilityToggle"));
+    form->addWidget(m_password);
+    m_passwordError = errorLabel(QStringLiteral("passwordError"), card);
+    form->addWidget(m_passwordError);
+    form->addSpacing(16);
+
+    m_loginButton = new QPushButton(QStringLiteral("Login"), card);
+    m_loginButton->setObjectName(QStringLiteral("loginButton"));
+    m_loginButton->setProperty("kind", QStringLiteral("primary"));
+    m_loginButton->setCursor(Qt::PointingHandCursor);
+    m_loginButton->setMinimumHeight(44);
+    form->addWidget(m_loginButton);
+    form->addSpacing(4);
+
+    m_forgotButton = new QPushButton(QStringLiteral("Lupa Password? (Pemulihan Offline)"), card);
+    m_forgotButton->setObjectName(QStringLiteral("forgotPasswordButton"));
+    m_forgotButton->setProperty("kind", QStringLiteral("text"));
+    m_forgotButton->setIcon(icons::icon(IconKind::HelpOutline, ThemeService::brandBrown(), 18));
+    m_forgotButton->setCursor(Qt::PointingHandCursor);
+    form->addWidget(m_forgotButton, 0, Qt::AlignHCenter);
+    form->addSpacing(8);
+
+    // The default account's name only; never a password.
+    auto *hint = new QLabel(QStringLiteral("Akun Bawaan: ") + QStringLiteral("admin"), card);
+    hint->setObjectName(QStringLiteral("defaultAccountHint"));
+    hint->setProperty("role", QStringLiteral("muted"));
+    hint->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    hint->setAlignment(Qt::AlignHCenter);
+    form->addWidget(hint);
+
+    connect(m_username, &QLineEdit::returnPressed, m_password, [this] { m_password->setFocus(); });
+    connect(m_password, &QLineEdit::returnPressed, this, [this] { runDetached(submit()); });
+    connect(m_loginButton, &QPushButton::clicked, this, [this] { runDetached(submit()); });
+    connect(m_forgotButton, &QPushButton::clicked, this, [this] { runDetached(showForgotPasswordDialog()); });
+    connect(m_passwordToggle, &QAction::triggered, this, [this] {
+        m_state.passwordHidden = !m_state.passwordHidden;
+        refresh();
+    });
+
+    refresh();
+}
+
+void LoginScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    redraw();
+    // The cashier starts typing the user name straight away.
+    if (!m_username->hasFocus() && !m_password->hasFocus())
+        m_username->setFocus();
+}
+
+void LoginScreen::readProfile()
+{
+    try {
+        m_state.profile = DatabaseService().getStoreProfile();
+    } catch (const std::exception &) {
+        // The header shows the application's own name until the store can be read.
+        m_state.profile.reset();
+    }
+}
+
+void LoginScreen::redraw()
+{
+    readProfile();
+    refresh();
+}
+
+void LoginScreen::refresh()
+{
+    const auto &profile = m_state.profile;
+    m_storeName->setText(profile ? profile->storeName : kFallbackName);
+    m_storeAddress->setFullText(profile ? profile->storeAddress : kFallbackLine);
+    const std::optional<QString> logoPath = profile ? profile->logoPath : std::nullopt;
+    m_logo->setPixmap(logo::picture(logoPath, ThemeService::brandBrown(), 40));
+    m_logo->setProperty("logoKind", logo::pictureKind(logoPath));
+
+    m_usernameError->setText(m_state.usernameError);
+    m_usernameError->setVisible(!m_state.usernameError.isEmpty());
+    m_passwordError->setText(m_state.passwordError);
+    m_passwordError->setVisible(!m_state.passwordError.isEmpty());
+
+    m_password->setEchoMode(m_state.passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
+    m_passwordToggle->setIcon(icons::icon(
+        m_state.passwordHidden ? IconKind::VisibilityOff : IconKind::Visibility, QColor(0x49454F), 20));
+    m_passwordToggle->setToolTip(m_state.passwordHidden ? QStringLiteral("Show password")
+                                                        : QStringLiteral("Hide password"));
+}
+
+QCoro::Task<> LoginScreen::submit()
+{
+    const QString username = m_username->text();
+    const QString password = m_password->text();
+    m_state.usernameError = username.trimmed().isEmpty() ? QStringLiteral("Username is required") : QString();
+    m_state.passwordError = password.isEmpty() ? QStringLiteral("Password is required") : QString();
+    redraw();
+    if (!m_state.usernameError.isEmpty() || !m_state.passwordError.isEmpty())
+        co_return;
+    // One attempt at a time: a second press while the first is running would sign in a second time.
+    if (m_state.attemptRunning || m_state.leaving)
+        co_return;
+
+    m_state.attemptRunning = true;
+    QPointer<LoginScreen> self(this);
+    const std::optional<UserModel> user = co_await AuthService().authenticate(username, password);
+    if (!self)
+        co_return;
+    m_state.attemptRunning = false;
+
+    if (!user) {
+        Notice::show(this, QStringLiteral("Login gagal. Periksa username dan password Anda."), Notice::Kind::Error);
+        Q_EMIT attemptFinished(false);
+        co_return;
+    }
+    if (m_state.leaving)
+        co_return;
+    m_state.leaving = true;
+    Q_EMIT attemptFinished(true);
+    if (Navigator *nav = Navigator::of(this))
+        nav->replaceAll(new DashboardScreen);
+}
+
+QCoro::Task<> LoginScreen::showForgotPasswordDialog()
+{
+    auto *dialog = new RecoveryDialog(this);
+    QPointer<LoginScreen> self(this);
+    QPointer<RecoveryDialog> guard(dialog);
+    co_await showDialog(dialog);
+    if (!self || !guard)
+        co_return;
+    const std::optional<RecoveryDialog::Outcome> outcome = dialog->outcome();
+    dialog->deleteLater();
+    if (!outcome || m_state.leaving || !isVisible())
+        co_return;
+    if (outcome->reset) {
+        m_username->setText(outcome->username);
+        m_password->setText(outcome->newPassword);
+        Notice::show(this, QStringLiteral("Sandi berhasil diubah! Silakan klik Login."), Notice::Kind::Success);
+    } else {
+        Notice::show(this, QStringLiteral("Gagal: PIN Pemulihan salah atau Username tidak ditemukan!"),
+                     Notice::Kind::Error);
+    }
+}
+
+} // namespace selvane

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "models/store_profile_model.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace selvane {
+
+class ElidedLabel;
+class TitleBar;
+
+// The first screen: the store header, the user name and password, and the offline recovery of a
+// forgotten password. A successful sign-in replaces it with the navigation shell.
+class LoginScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit LoginScreen(QWidget *parent = nullptr);
+
+    // Validates the form and signs in. A press while an attempt is running is ignored, so that the
+    // screen is replaced at most once.
+    QCoro::Task<> submit();
+    // Opens the recovery dialog and applies its outcome to the form.
+    QCoro::Task<> showForgotPasswordDialog();
+
+    QLineEdit *usernameEdit() const { return m_username; }
+    QLineEdit *passwordEdit() const { return m_password; }
+
+Q_SIGNALS:
+    // A sign-in attempt has ended (with or without success).
+    void attemptFinished(bool signedIn);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct State
+    {
+        std::optional<StoreProfileModel> profile; // none until read once, and after a failed read
+        bool passwordHidden = true;
+        QString usernameError;
+        QString passwordError;
+        bool attemptRunning = false;
+        bool leaving = false; // replaced by the shell
+    };
+
+    void readProfile();
+    void redraw(); // re-reads the store profile, then refresh()
+    void refresh();
+
+    State m_state;
+    TitleBar *m_titleBar;
+    QLabel *m_logo;
+    QLabel *m_storeName;
+    ElidedLabel *m_storeAddress;
+    QLineEdit *m_username;
+    QLabel *m_usernameError;
+    QLineEdit *m_password;
+    QAction *m_passwordToggle;
+    QLabel *m_passwordError;
+    QPushButton *m_loginButton;
+    QPushButton *m_forgotButton;
+};
+
+} // namespace selvane

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+
+#include <optional>
+
+class QAction;
+class QLineEdit;
+class QPushButton;
+
+namespace selvane {
+
+// Sets a new password offline with the store's Master Recovery PIN. Each opening is a new dialog with
+// empty fields.
+class RecoveryDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    struct Outcome
+    {
+        bool reset = false;  // the PIN and the user name matched and the password was replaced
+        QString username;    // trimmed
+        QString newPassword; // as typed
+    };
+
+    explicit RecoveryDialog(QWidget *parent = nullptr);
+
+    // Set when the dialog closed after a recovery attempt; none after "Batal" or dismissing it.
+    std::optional<Outcome> outcome() const { return m_state.outcome; }
+
+private:
+    struct State
+    {
+        bool passwordHidden = true;
+        std::optional<Outcome> outcome;
+    };
+
+    void save();
+    void refresh();
+
+    State m_state;
+    QLineEdit *m_username;
+    QLineEdit *m_pin;
+    QLineEdit *m_newPassword;
+    QAction *m_passwordToggle;
+    QPushButton *m_cancel;
+    QPushButton *m_save;
+};
+
+} // namespace selvane

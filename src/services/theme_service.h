@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QColor>
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPalette>
+#include <QString>
+
+namespace selvane {
+
+// One colour preset of the application.
+struct ThemePreset
+{
+    QString key;
+    QString name;
+    QColor primary;
+    QColor secondary;
+    QColor background;
+};
+
+// The application theme built from a preset: a palette for the style and one style sheet for every widget.
+struct ThemeData
+{
+    QColor primary;
+    QColor secondary;
+    QColor background;
+    QColor primaryContainer;   // a light tonal step of the primary colour
+    QColor onPrimaryContainer; // text on primaryContainer
+    QColor surface;            // cards, fields, the sidebar
+    QColor onSurface;          // ordinary text
+    QColor outline;            // field borders
+    QPalette palette;
+    QString styleSheet;
+};
+
+// The colour preset in force. Every process starts with "coffee"; only setTheme changes it.
+class ThemeService : public QObject
+{
+    Q_OBJECT
+
+public:
+    ThemeService();
+
+    // The process-wide instance, made on first use.
+    static ThemeService &instance();
+
+    // The five presets in the order the settings screen lists them.
+    static const QList<ThemePreset> &presets();
+    // The brand brown that some accents keep whatever the preset.
+    static QColor brandBrown();
+
+    QString currentPreset() const { return m_current; }
+    QColor currentPrimary() const;
+    QColor currentSecondary() const;
+    QColor currentBackground() const;
+    ThemeData currentThemeData() const;
+
+    // Switches to the preset of that key and stores the choice in the store profile. An unknown key or the
+    // key in force changes nothing. Listeners hear of the change before the choice is stored; a failure
+    // to store it is swallowed and the colours stay switched.
+    QCoro::Task<> setTheme(QString key);
+
+    static ThemeData buildThemeData(const ThemePreset &preset);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    const ThemePreset &current() const;
+
+    QString m_current = QStringLiteral("coffee");
+};
+
+} // namespace selvane

@@ -1,0 +1,255 @@
+#include "widgets/sidebar.h"
+
+#include "services/auth_service.h"
+#include "services/database_service.h"
+#include "widgets/elided_label.h"
+#include "widgets/logo.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace selvane {
+
+namespace {
+void repolish(QWidget *w)
+{
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+    w->update();
+}
+
+const QColor kItemIconColor(0x49454F);
+} // namespace
+
+// ---- SidebarItem ----
+
+SidebarItem::SidebarItem(const SectionInfo &info, bool highlighted, std::function<void()> onTap, QWidget *parent)
+    : QPushButton(info.label, parent), m_section(info.section), m_icon(info.icon), m_highlighted(highlighted)
+{
+    setObjectName(QStringLiteral("sidebarItem_") + info.name);
+    setProperty("kind", QStringLiteral("sidebarItem"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QPushButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
+    restyle();
+}
+
+void SidebarItem::setHighlighted(bool on)
+{
+    if (on == m_highlighted)
+        return;
+    m_highlighted = on;
+    restyle();
+}
+
+void SidebarItem::setCompact(bool on)
+{
+    if (on == m_compact)
+        return;
+    m_compact = on;
+    restyle();
+}
+
+void SidebarItem::restyle()
+{
+    setProperty("highlighted", m_highlighted);
+    setProperty("compact", m_compact);
+    const int size = m_compact ? 18 : 24;
+    setIcon(icons::icon(m_icon, m_highlighted ? QColor(Qt::white) : kItemIconColor, size));
+    setIconSize(QSize(size, size));
+    repolish(this);
+}
+
+// ---- Sidebar ----
+
+Sidebar::Sidebar(SidebarSection highlighted, std::function<void(SidebarSection)> selectSection,
+                 std::function<void()> logout, QWidget *parent)
+    : QWidget(parent), m_select(std::move(selectSection)), m_logout(std::move(logout))
+{
+    m_state.highlighted = highlighted;
+    setObjectName(QStringLiteral("sidebar"));
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("sidebarHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    auto *headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(20, 24, 20, 16);
+    headerColumn->setSpacing(6);
+    m_logo = new QLabel(header);
+    m_logo->setObjectName(QStringLiteral("sidebarLogo"));
+    m_logo->setFixedSize(56, 56);
+    m_logo->setAlignment(Qt::AlignCenter);
+    m_storeName = new QLabel(header);
+    m_storeName->setObjectName(QStringLiteral("sidebarStoreName"));
+    m_storeName->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 17px;"));
+    m_storeAddress = new ElidedLabel(header);
+    m_storeAddress->setObjectName(QStringLiteral("sidebarStoreAddress"));
+    headerColumn->addWidget(m_logo);
+    headerColumn->addWidget(m_storeName);
+    headerColumn->addWidget(m_storeAddress);
+    column->addWidget(header);
+
+    auto *entries = new QVBoxLayout;
+    entries->setContentsMargins(12, 12, 12, 12);
+    entries->setSpacing(4);
+    for (const SectionInfo &info : sidebarSections()) {
+        const SidebarSection section = info.section;
+        auto *item = new SidebarItem(info, section == highlighted, [this, section] { m_select(section); }, this);
+        m_items.append(item);
+        entries->addWidget(item);
+    }
+    column->addLayout(entries);
+    column->addStretch(1);
+
+    auto *footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("sidebarFooter"));
+    footer->setAttribute(Qt::WA_StyledBackground);
+    auto *footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(20, 12, 12, 16);
+    auto *who = new QVBoxLayout;
+    who->setSpacing(2);
+    m_dutyCaption = new QLabel(QStringLiteral("Cashier on Duty"), footer);
+    m_dutyCaption->setObjectName(QStringLiteral("sidebarDutyCaption"));
+    m_dutyCaption->setProperty("role", QStringLiteral("muted"));
+    m_userName = new QLabel(footer);
+    m_userName->setObjectName(QStringLiteral("sidebarUserName"));
+    m_userName->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    who->addWidget(m_dutyCaption);
+    who->addWidget(m_userName);
+    footerRow->addLayout(who, 1);
+    m_logoutButton = new QToolButton(footer);
+    m_logoutButton->setObjectName(QStringLiteral("logoutButton"));
+    m_logoutButton->setToolTip(QStringLiteral("Logout"));
+    m_logoutButton->setCursor(Qt::PointingHandCursor);
+    connect(m_logoutButton, &QToolButton::clicked, this, [this] { m_logout(); });
+    footerRow->addWidget(m_logoutButton);
+    column->addWidget(footer);
+
+    refresh();
+}
+
+SidebarItem *Sidebar::item(SidebarSection section) const
+{
+    for (SidebarItem *i : m_items)
+        if (i->section() == section)
+            return i;
+    return nullptr;
+}
+
+void Sidebar::setHighlighted(SidebarSection section)
+{
+    m_state.highlighted = section;
+    apply();
+}
+
+void Sidebar::setCompact(bool on)
+{
+    if (m_state.compact == on)
+        return;
+    m_state.compact = on;
+    apply();
+}
+
+void Sidebar::refresh()
+{
+    readProfile();
+    m_state.user = AuthService::currentUser();
+    apply();
+}
+
+void Sidebar::readProfile()
+{
+    try {
+        const StoreProfileModel profile = DatabaseService().getStoreProfile();
+        m_state.storeName = profile.storeName;
+        m_state.storeAddress = profile.storeAddress;
+        m_state.logoPath = profile.logoPath;
+        m_state.profileRead = true;
+    } catch (const std::exception &) {
+        // The header keeps what it showed last; a store that cannot be read shows the built-in texts.
+    }
+}
+
+void Sidebar::apply()
+{
+    const bool compact = m_state.compact;
+    m_storeName->setText(m_state.storeName.trimmed().isEmpty() ? QStringLiteral("Selvane") : m_state.storeName);
+    m_storeAddress->setFullText(m_state.storeAddress.trimmed().isEmpty() ? QStringLiteral("Sistem Kasir Mandiri")
+                                                                         : m_state.storeAddress);
+    if (m_state.profileRead)
+        m_logo->setPixmap(logo::picture(m_state.logoPath, Qt::white, 32));
+    m_logo->setProperty("logoKind", logo::pictureKind(m_state.logoPath));
+
+    for (SidebarItem *i : m_items) {
+        i->setVisible(sectionAllowed(i->section(), m_state.user));
+        i->setHighlighted(i->section() == m_state.highlighted);
+        i->setCompact(compact);
+    }
+    m_userName->setText(m_state.user ? m_state.user->name : QStringLiteral("Guest Cashier"));
+    const int logoutSize = compact ? 18 : 24;
+    m_logoutButton->setIcon(icons::icon(IconKind::Logout, kItemIconColor, logoutSize));
+    m_logoutButton->setIconSize(QSize(logoutSize, logoutSize));
+    m_logoutButton->setProperty("compact", compact);
+}
+
+// ---- SidebarDrawer ----
+
+SidebarDrawer::SidebarDrawer(Sidebar *sidebar, QWidget *screen) : QWidget(screen), m_sidebar(sidebar)
+{
+    setObjectName(QStringLiteral("sidebarScrim"));
+    setAttribute(Qt::WA_StyledBackground);
+    sidebar->setParent(this);
+    screen->installEventFilter(this);
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
+}
+
+void SidebarDrawer::open()
+{
+    m_sidebar->refresh();
+    place();
+    show();
+    raise();
+    setFocus();
+}
+
+void SidebarDrawer::close() { hide(); }
+
+void SidebarDrawer::place()
+{
+    QWidget *screen = parentWidget();
+    setGeometry(screen->rect());
+    const int width = std::min(m_sidebar->isCompact() ? 260 : 304, std::max(200, screen->width() * 85 / 100));
+    m_sidebar->setGeometry(0, 0, width, screen->height());
+}
+
+bool SidebarDrawer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SidebarDrawer::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_sidebar->geometry().contains(event->position().toPoint()))
+        close();
+}
+
+void SidebarDrawer::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+} // namespace selvane

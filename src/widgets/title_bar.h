@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QLabel>
+#include <QToolButton>
+#include <QWidget>
+
+namespace selvane {
+
+// The bar at the top of a screen: the title and, when asked for, the menu button at its left.
+class TitleBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TitleBar(const QString &title, bool withMenuButton, QWidget *parent = nullptr);
+
+    void setTitle(const QString &title);
+    QString title() const;
+    QToolButton *menuButton() const { return m_menu; }
+
+Q_SIGNALS:
+    void menuRequested();
+
+private:
+    QLabel *m_title;
+    QToolButton *m_menu = nullptr;
+};
+
+} // namespace selvane

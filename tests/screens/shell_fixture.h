@@ -1,0 +1,84 @@
+#pragma once
+
+// The whole application in a 1280 x 720 window on a fresh temporary store, as the runner builds it.
+
+#include "app/halvora_app.h"
+#include "app/main.h"
+#include "app/navigator.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/login/login_screen.h"
+#include "support/test_env.h"
+#include "widgets/notice.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace selvane::test {
+
+class Shell
+{
+public:
+    explicit Shell(bool show = true)
+    {
+        window.resize(1280, 720);
+        app = selvane::main(0, nullptr);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(app);
+        if (show) {
+            window.show();
+            exposed = QTest::qWaitForWindowExposed(&window);
+        }
+    }
+
+    Navigator *nav() const { return app->navigator(); }
+    template <typename T> T *top() const { return qobject_cast<T *>(nav()->top()); }
+    template <typename T = QWidget> T *find(const QString &name) const
+    {
+        return window.findChild<T *>(name);
+    }
+
+    // Types the user name and password into the sign-in screen and presses "Login".
+    void typeAndLogin(const QString &username, const QString &password)
+    {
+        auto *login = top<LoginScreen>();
+        QVERIFY(login);
+        login->usernameEdit()->clear();
+        login->passwordEdit()->clear();
+        QTest::keyClicks(login->usernameEdit(), username);
+        QTest::keyClicks(login->passwordEdit(), password);
+        QTest::mouseClick(login->findChild<QPushButton *>(QStringLiteral("loginButton")), Qt::LeftButton);
+    }
+
+    // Signs in and waits for the shell.
+    void signIn(const QString &username, const QString &password)
+    {
+        typeAndLogin(username, password);
+        QTRY_VERIFY(top<DashboardScreen>());
+    }
+
+    Notice *notice() const { return Notice::find(app); }
+
+    TestEnv env; // first, so that it outlives the window
+    QWidget window;
+    HalvoraApp *app = nullptr;
+    bool exposed = false;
+};
+
+// The modal dialog on top, once it is open.
+template <typename T = QDialog> T *openDialog()
+{
+    T *dialog = nullptr;
+    if (!QTest::qWaitFor([&] { return (dialog = qobject_cast<T *>(QApplication::activeModalWidget())); }, 5000))
+        return nullptr;
+    return dialog;
+}
+
+inline QString adminPassword() { return QString::fromLatin1(TestEnv::kAdminPassword); }
+inline QString recoveryPin() { return QString::fromLatin1(TestEnv::kRecoveryPin); }
+
+} // namespace selvane::test

@@ -1,0 +1,255 @@
+// The navigation shell: sidebar entries by role, the order page above the shell, sections and logout.
+
+#include "shell_fixture.h"
+
+#include "screens/dashboard/dashboard_content.h"
+#include "screens/order/order_screen.h"
+#include "services/auth_service.h"
+#include "services/database_service.h"
+#include "widgets/elided_label.h"
+#include "widgets/sidebar.h"
+#include "widgets/title_bar.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace selvane;
+using selvane::test::Shell;
+
+namespace {
+SidebarDrawer *drawerOf(QWidget *screen) { return screen->findChild<SidebarDrawer *>(); }
+
+QStringList visibleEntries(Sidebar *sidebar)
+{
+    QStringList names;
+    for (const SectionInfo &info : sidebarSections())
+        if (SidebarItem *item = sidebar->item(info.section); item->isVisibleTo(sidebar))
+            names << item->text();
+    return names;
+}
+
+// Opens the sidebar of the screen on top with its menu button and taps an entry.
+void choose(Shell &s, SidebarSection section)
+{
+    QWidget *screen = s.nav()->top();
+    QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
+    SidebarDrawer *drawer = drawerOf(screen);
+    QVERIFY(drawer->isOpen());
+    SidebarItem *item = drawer->sidebar()->item(section);
+    QVERIFY(item->isVisible());
+    QTest::mouseClick(item, Qt::LeftButton);
+}
+
+QString titleOf(QWidget *screen) { return screen->findChild<TitleBar *>()->title(); }
+
+bool anyWidgetNamed(const QString &name)
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->objectName() == name)
+            return true;
+    return false;
+}
+} // namespace
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void entriesByRole_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("kasir") << QStringLiteral("kasir")
+                               << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Order"),
+                                              QStringLiteral("Order History")};
+        QTest::newRow("admin") << QStringLiteral("admin")
+                               << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Order"),
+                                              QStringLiteral("Order History"), QStringLiteral("Kelola Produk"),
+                                              QStringLiteral("Pengguna"), QStringLiteral("Pengaturan")};
+    }
+
+    void entriesByRole()
+    {
+        QFETCH(QString, role);
+        QFETCH(QStringList, entries);
+        Shell s;
+        DatabaseService().addUser(QStringLiteral("Sari"), QStringLiteral("pw-sari"), role, QStringLiteral("sari"));
+        s.signIn(QStringLiteral("sari"), QStringLiteral("pw-sari"));
+        auto *shell = s.top<DashboardScreen>();
+        QCOMPARE(titleOf(shell), QStringLiteral("Dashboard"));
+        shell->openSidebar();
+        Sidebar *sidebar = shell->drawer()->sidebar();
+        QCOMPARE(visibleEntries(sidebar), entries);
+        QCOMPARE(sidebar->findChild<QLabel *>(QStringLiteral("sidebarDutyCaption"))->text(), QStringLiteral("Cashier on Duty"));
+        QCOMPARE(sidebar->findChild<QLabel *>(QStringLiteral("sidebarUserName"))->text(), QStringLiteral("Sari"));
+        QCOMPARE(sidebar->findChild<QLabel *>(QStringLiteral("sidebarStoreName"))->text(), QStringLiteral("Selvane Store"));
+        QCOMPARE(sidebar->findChild<QToolButton *>(QStringLiteral("logoutButton"))->toolTip(), QStringLiteral("Logout"));
+
+        // The administrator's sections cannot be reached by other roles, even when asked for directly.
+        shell->selectSection(SidebarSection::users);
+        const bool admin = role == QLatin1String("admin");
+        QCOMPARE(shell->section(), admin ? SidebarSection::users : SidebarSection::dashboard);
+        QCOMPARE(titleOf(shell), admin ? QStringLiteral("Kelola Pengguna") : QStringLiteral("Dashboard"));
+    }
+
+    void sectionTitlesAndEmptyContent_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("content");
+        QTest::newRow("history") << int(SidebarSection::history) << QStringLiteral("Order History") << QStringLiteral("historyContent");
+        QTest::newRow("products") << int(SidebarSection::products) << QStringLiteral("Kelola Produk & Menu") << QStringLiteral("productsContent");
+        QTest::newRow("users") << int(SidebarSection::users) << QStringLiteral("Kelola Pengguna") << QStringLiteral("usersContent");
+        QTest::newRow("settings") << int(SidebarSection::settings) << QStringLiteral("Pengaturan Toko & Printer") << QStringLiteral("settingsContent");
+        QTest::newRow("dashboard") << int(SidebarSection::dashboard) << QStringLiteral("Dashboard") << QStringLiteral("dashboardContent");
+    }
+
+    void sectionTitlesAndEmptyContent()
+    {
+        QFETCH(int, section);
+        QFETCH(QString, title);
+        QFETCH(QString, content);
+        Shell s;
+        s.signIn(QStringLiteral("admin"), test::adminPassword());
+        auto *shell = s.top<DashboardScreen>();
+        if (section == int(SidebarSection::dashboard))
+            choose(s, SidebarSection::history); // come back to the dashboard from elsewhere
+        choose(s, SidebarSection(section));
+        QCOMPARE(shell->section(), SidebarSection(section));
+        QCOMPARE(titleOf(shell), title);
+        QCOMPARE(shell->content()->objectName(), content);
+        QVERIFY(!shell->drawer()->isOpen());
+        shell->openSidebar();
+        QVERIFY(shell->drawer()->sidebar()->item(SidebarSection(section))->isHighlighted());
+        QCOMPARE(s.nav()->depth(), 1);
+    }
+
+    void orderPageKeepsItselfAndAnotherSectionClosesIt()
+    {
+        Shell s;
+        s.signIn(QStringLiteral("admin"), test::adminPassword());
+        auto *shell = s.top<DashboardScreen>();
+        choose(s, SidebarSection::order);
+        QTRY_VERIFY(s.top<OrderScreen>());
+        QPointer<OrderScreen> order = s.top<OrderScreen>();
+        QCOMPARE(s.nav()->depth(), 2);
+        QCOMPARE(titleOf(order), QStringLiteral("Order"));
+        QCOMPARE(shell->section(), SidebarSection::dashboard);
+        QVERIFY(!shell->drawer()->sidebar()->item(SidebarSection::order)->isHighlighted());
+
+        // "Order" on the order page only closes its sidebar.
+        choose(s, SidebarSection::order);
+        QVERIFY(!order->drawer()->isOpen());
+        QCOMPARE(s.top<OrderScreen>(), order.data());
+        QCOMPARE(s.nav()->depth(), 2);
+
+        // Another section closes the page and the shell shows that section.
+        choose(s, SidebarSection::history);
+        QTRY_COMPARE(s.nav()->depth(), 1);
+        QCOMPARE(s.top<DashboardScreen>(), shell);
+        QTRY_COMPARE(shell->section(), SidebarSection::history);
+        QCOMPARE(titleOf(shell), QStringLiteral("Order History"));
+        QTRY_VERIFY(!order);
+    }
+
+    void dashboardReloadsItsSummary()
+    {
+        Shell s;
+        s.signIn(QStringLiteral("admin"), test::adminPassword());
+        auto *shell = s.top<DashboardScreen>();
+        auto *content = qobject_cast<DashboardContent *>(shell->content());
+        QVERIFY(content);
+        QSignalSpy loads(content, &DashboardContent::salesSummaryLoadStarted);
+
+        // Chosen again while shown: one reload.
+        choose(s, SidebarSection::dashboard);
+        QCOMPARE(loads.count(), 1);
+
+        // The order page closing without a section while the dashboard is the shell's section.
+        choose(s, SidebarSection::order);
+        QTRY_VERIFY(s.top<OrderScreen>());
+        QVERIFY(s.nav()->pop());
+        QTRY_COMPARE(loads.count(), 2);
+
+        // While another section is shown, nothing reloads; coming back shows a new dashboard that
+        // loads by itself.
+        choose(s, SidebarSection::history);
+        choose(s, SidebarSection::order);
+        QTRY_VERIFY(s.top<OrderScreen>());
+        QVERIFY(s.nav()->pop());
+        QTest::qWait(20);
+        QCOMPARE(shell->section(), SidebarSection::history);
+        QCOMPARE(loads.count(), 2);
+    }
+
+    void logout_data()
+    {
+        QTest::addColumn<bool>("fromOrderPage");
+        QTest::newRow("from the shell") << false;
+        QTest::newRow("from the order page") << true;
+    }
+
+    void logout()
+    {
+        QFETCH(bool, fromOrderPage);
+        Shell s;
+        s.signIn(QStringLiteral("admin"), test::adminPassword());
+        if (fromOrderPage) {
+            choose(s, SidebarSection::order);
+            QTRY_VERIFY(s.top<OrderScreen>());
+        }
+        QWidget *screen = s.nav()->top();
+        QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
+        QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("logoutButton")), Qt::LeftButton);
+
+        QTRY_VERIFY(s.top<LoginScreen>());
+        QCOMPARE(s.nav()->depth(), 1);
+        QVERIFY(!s.nav()->pop());
+        QTRY_VERIFY(!anyWidgetNamed(QStringLiteral("dashboardScreen")) && !anyWidgetNamed(QStringLiteral("orderScreen")));
+        // The signed-in user stays until the next sign-in replaces it.
+        QVERIFY(AuthService::currentUser());
+        // The new sign-in screen works.
+        s.signIn(QStringLiteral("admin"), test::adminPassword());
+    }
+
+    void sidebarHeaderFallbacksAndCompactLayout()
+    {
+        Shell s;
+        DatabaseService db;
+        StoreProfileModel profile = db.getStoreProfile();
+        profile.storeName = QStringLiteral("");
+        profile.storeAddress = QStringLiteral("");
+        profile.logoPath = QStringLiteral("no_such_picture.png");
+        db.updateStoreProfile(profile);
+        s.signIn(QStringLiteral("admin"), test::adminPassword());
+        auto *shell = s.top<DashboardScreen>();
+        shell->openSidebar();
+        Sidebar *sidebar = shell->drawer()->sidebar();
+        QCOMPARE(sidebar->findChild<QLabel *>(QStringLiteral("sidebarStoreName"))->text(), QStringLiteral("Selvane"));
+        QCOMPARE(sidebar->findChild<ElidedLabel *>(QStringLiteral("sidebarStoreAddress"))->fullText(),
+                 QStringLiteral("Sistem Kasir Mandiri"));
+        QCOMPARE(sidebar->findChild<QLabel *>(QStringLiteral("sidebarLogo"))->property("logoKind").toString(),
+                 QStringLiteral("pos"));
+
+        // A long address is cut with an ellipsis on one line.
+        profile.storeAddress = QStringLiteral("Jalan Panjang Sekali Nomor Seratus Dua Puluh Tiga, Kecamatan Contoh, Kota Contoh");
+        db.updateStoreProfile(profile);
+        shell->openSidebar();
+        auto *address = sidebar->findChild<ElidedLabel *>(QStringLiteral("sidebarStoreAddress"));
+        QVERIFY(address->text().endsWith(QChar(0x2026)));
+
+        QVERIFY(!sidebar->isCompact());
+        s.window.resize(1280, 560);
+        QTRY_VERIFY(sidebar->isCompact());
+        QVERIFY(sidebar->item(SidebarSection::dashboard)->isCompact());
+        s.window.resize(1280, 720);
+        QTRY_VERIFY(!sidebar->isCompact());
+        s.window.resize(390, 720);
+        QTRY_VERIFY(sidebar->isCompact());
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "test_shell.moc"

@@ -1,0 +1,185 @@
+// Renders the application's screens offscreen to PNG files and checks that each picture shows something:
+// many colours and dark (text) pixels. Exit status 1 when a picture is blank or shows no text.
+//
+//   selvane_screenshots <output directory>
+
+#include "app/halvora_app.h"
+#include "app/main.h"
+#include "app/navigator.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/login/login_screen.h"
+#include "services/database_service.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+using namespace selvane;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+struct Check
+{
+    int colours = 0;
+    // Sharp light-to-dark steps between neighbouring pixels: the strokes of letters (and icons). A flat
+    // picture, however dark, has none.
+    qint64 textEdges = 0;
+};
+
+Check inspect(const QImage &image)
+{
+    Check c;
+    QSet<QRgb> colours;
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            colours.insert(line[x]);
+            if (x > 0 && std::abs(qGray(line[x]) - qGray(line[x - 1])) > 100)
+                ++c.textEdges;
+        }
+    }
+    c.colours = int(colours.size());
+    return c;
+}
+
+bool save(const QImage &image, const QString &dir, const QString &name)
+{
+    const QString path = QDir(dir).filePath(name);
+    if (!image.save(path)) {
+        std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    const Check c = inspect(image);
+    const bool ok = c.colours >= 24 && c.textEdges >= 100;
+    std::printf("%s: %dx%d, %d colours, %lld text edges%s\n", qPrintable(path), image.width(), image.height(),
+                c.colours, c.textEdges, ok ? "" : "  <-- blank or without text");
+    return ok;
+}
+
+// The window with a modal dialog drawn over it, as a person sees it.
+QImage withDialog(QWidget *window, QDialog *dialog)
+{
+    QImage image = window->grab().toImage();
+    QPainter p(&image);
+    p.fillRect(image.rect(), QColor(0, 0, 0, 90));
+    const QPixmap d = dialog->grab();
+    const QSize size = d.deviceIndependentSize().toSize();
+    p.drawPixmap(QRect(QPoint((image.width() - size.width()) / 2, (image.height() - size.height()) / 2), size), d);
+    return image;
+}
+
+template <typename T> T *top(HalvoraApp *app) { return qobject_cast<T *>(app->navigator()->top()); }
+
+bool signIn(HalvoraApp *app, const QString &user, const QString &password)
+{
+    auto *login = top<LoginScreen>(app);
+    if (!login)
+        return false;
+    login->usernameEdit()->setText(user);
+    login->passwordEdit()->setText(password);
+    login->findChild<QPushButton *>(QStringLiteral("loginButton"))->click();
+    return waitFor([&] { return top<DashboardScreen>(app) != nullptr; });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: selvane_screenshots <output directory>\n");
+        return 2;
+    }
+    const QString outDir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(outDir);
+
+    // A fresh store of its own, with demo settings, so that the pictures never touch a real till.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
+    qputenv("SELVANE_ADMIN_PASSWORD", "admin123");
+    qputenv("SELVANE_RECOVERY_PIN", "123456");
+    qunsetenv("SELVANE_SERVER_URL");
+
+    QApplication runtime(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("halvora"));
+    window.resize(1280, 720);
+    HalvoraApp *app = selvane::main(0, nullptr);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(app);
+    window.show();
+    settle();
+
+    bool ok = true;
+    ok &= save(window.grab().toImage(), outDir, QStringLiteral("login.png"));
+
+    top<LoginScreen>(app)->findChild<QPushButton *>(QStringLiteral("forgotPasswordButton"))->click();
+    QDialog *dialog = nullptr;
+    waitFor([&] { return (dialog = window.findChild<QDialog *>(QStringLiteral("recoveryDialog"))) && dialog->isVisible(); });
+    if (!dialog) {
+        std::fprintf(stderr, "screenshots: the recovery dialog did not open\n");
+        return 1;
+    }
+    settle();
+    ok &= save(withDialog(&window, dialog), outDir, QStringLiteral("recovery.png"));
+    dialog->reject();
+    settle();
+
+    if (!signIn(app, QStringLiteral("admin"), QStringLiteral("admin123"))) {
+        std::fprintf(stderr, "screenshots: the administrator could not sign in\n");
+        return 1;
+    }
+    settle();
+    ok &= save(window.grab().toImage(), outDir, QStringLiteral("dashboard.png"));
+    top<DashboardScreen>(app)->openSidebar();
+    settle();
+    ok &= save(window.grab().toImage(), outDir, QStringLiteral("dashboard_admin_sidebar.png"));
+
+    DatabaseService().addUser(QStringLiteral("Sari Kasir"), QStringLiteral("kasir123"), QStringLiteral("kasir"),
+                              QStringLiteral("sari"));
+    top<DashboardScreen>(app)->logout();
+    settle();
+    if (!signIn(app, QStringLiteral("sari"), QStringLiteral("kasir123"))) {
+        std::fprintf(stderr, "screenshots: the cashier could not sign in\n");
+        return 1;
+    }
+    top<DashboardScreen>(app)->openSidebar();
+    settle();
+    ok &= save(window.grab().toImage(), outDir, QStringLiteral("dashboard_cashier_sidebar.png"));
+
+    delete app;
+    return ok ? 0 : 1;
+}
