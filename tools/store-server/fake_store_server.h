@@ -79,6 +79,10 @@ public:
     void setTransactionsTodayJson(const QByteArray &body);
     void addUser(const QString &username, const QString &password, const QString &id, const QString &name);
 
+    // The `transaction_data` texts stored by the default save_transaction answer, oldest first; a later
+    // save of the same `transaction_CODE` replaces the earlier one in place.
+    QList<QByteArray> savedTransactions() const;
+
     QList<Request> requests() const;
     QList<Request> requests(const QByteArray &path) const;
     QList<Request> postRequests(const QByteArray &postField) const;
