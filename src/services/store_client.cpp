@@ -110,7 +110,7 @@ QString StoreClient::decodeBody(const QByteArray &body, const QByteArray &conten
 {
     switch (charsetOf(contentType)) {
     case Charset::Utf8: {
-        QStringDecoder decoder(QStringDecoder::Utf8);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = decoder.decode(body);
         if (decoder.hasError())
             throw ResponseFormatError(QStringLiteral("The response body is not valid UTF-8"));
