@@ -116,4 +116,52 @@ inline QStringList dumpTables(DatabaseService &db, const QStringList &tables)
     return all;
 }
 
+// Transaction rows written with plain SQL, as a sale stores them.
+struct TxRow
+{
+    QString code;
+    double total = 25000.0;
+    int status = 4;
+    QVariant note;
+    QVariant customer = QStringLiteral("Budi");
+    QString date = QStringLiteral("2025-03-07T10:00:00.000");
+    int synced = 0;
+};
+
+inline qint64 addTransaction(DatabaseService &db, const TxRow &t)
+{
+    QSqlQuery q = db.exec(
+        QStringLiteral("INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, transaction_admin_ID, "
+                       "transaction_admin_name, transaction_DATE_CREATED, transaction_DATE_MODIFIED, "
+                       "transaction_NOT_DELETED, transaction_VOID_FLAG, transaction_GRAND_TOTAL, "
+                       "transaction_discount_percentage_ID, is_synced, transaction_NOTE, transaction_CODE, "
+                       "transaction_status_ID) VALUES (?, ?, 1, 'Administrator', ?, ?, 1, 0, ?, 0, ?, ?, ?, ?)"),
+        {t.customer, t.date, t.date, t.date, t.total, t.synced, t.note, t.code, t.status});
+    return q.lastInsertId().toLongLong();
+}
+
+inline void addLine(DatabaseService &db, qint64 transactionId, int priceListId, double price, int notDeleted = 1)
+{
+    db.exec(QStringLiteral("INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
+                           "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, "
+                           "transaction_menu_order_DATE_CREATED, transaction_menu_order_NOT_DELETED, "
+                           "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, "
+                           "transaction_menu_order_discount_ID) VALUES (?, ?, ?, '2025-03-07T10:00:00.000', ?, 1, 0, 0)"),
+            {transactionId, priceListId, price, notDeleted});
+}
+
+inline void addPayment(DatabaseService &db, qint64 transactionId, int typeId, double nominal)
+{
+    db.exec(QStringLiteral("INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
+                           "transaction_payment_transaction_ID, transaction_payment_NOMINAL, "
+                           "transaction_payment_DATE_CREATED, transaction_payment_NOT_DELETED, is_synced) "
+                           "VALUES (?, ?, ?, '2025-03-07T10:00:00.000', 1, 0)"),
+            {typeId, transactionId, nominal});
+}
+
+inline QVariant syncedFlag(DatabaseService &db, qint64 transactionId)
+{
+    return db.scalar(QStringLiteral("SELECT is_synced FROM cafe_transaction WHERE transaction_ID = ?"), {transactionId});
+}
+
 } // namespace selvane::test
