@@ -119,13 +119,20 @@ inline QStringList dumpTables(DatabaseService &db, const QStringList &tables)
 // Transaction rows written with plain SQL, as a sale stores them.
 struct TxRow
 {
+    TxRow(QString code_, double total_ = 25000.0, int status_ = 4, QVariant note_ = {},
+          QVariant customer_ = QStringLiteral("Budi"), QString date_ = QStringLiteral("2025-03-07T10:00:00.000"),
+          int synced_ = 0)
+        : code(std::move(code_)), total(total_), status(status_), note(std::move(note_)), customer(std::move(customer_)),
+          date(std::move(date_)), synced(synced_)
+    {
+    }
     QString code;
-    double total = 25000.0;
-    int status = 4;
+    double total;
+    int status;
     QVariant note;
-    QVariant customer = QStringLiteral("Budi");
-    QString date = QStringLiteral("2025-03-07T10:00:00.000");
-    int synced = 0;
+    QVariant customer;
+    QString date;
+    int synced;
 };
 
 inline qint64 addTransaction(DatabaseService &db, const TxRow &t)

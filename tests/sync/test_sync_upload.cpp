@@ -1,5 +1,6 @@
 // The upload of pending transactions.
 
+#include "services/fire_and_forget.h"
 #include "sync_fixture.h"
 #include "utils/error.h"
 
@@ -298,6 +299,26 @@ private Q_SLOTS:
         env.db.exec(QStringLiteral("ALTER TABLE cafe_transaction_moved RENAME TO cafe_transaction"));
         test::run(DatabaseService().syncOrdersToServer());
         QCOMPARE(test::syncedFlag(env.db, 1).toInt(), 1);
+    }
+
+    // An upload started without waiting (after holding or voiding an order) logs its error instead of
+    // losing it, and still releases the guard.
+    void uploadStartedWithoutWaitingLogsItsError()
+    {
+        test::SyncEnv env;
+        test::addTransaction(env.db, {QStringLiteral("HI01")});
+        fake::Response slow = fake::Response::json(kSuccess);
+        slow.delayMs = 200;
+        env.server.setPostResponse("save_transaction", slow);
+        fireAndForget(DatabaseService().syncOrdersToServer(), QStringLiteral("Upload"));
+        QVERIFY(DatabaseService::isSyncing());
+        QTRY_COMPARE(test::syncedFlag(env.db, 1).toInt(), 1);
+        QTRY_VERIFY(!DatabaseService::isSyncing());
+
+        env.db.exec(QStringLiteral("ALTER TABLE cafe_transaction RENAME TO moved"));
+        fireAndForget(DatabaseService().syncOrdersToServer(), QStringLiteral("Upload"));
+        QVERIFY(!DatabaseService::isSyncing());
+        QCOMPARE(env.log().last(), QStringLiteral("Upload failed: Exception: no such table: cafe_transaction Unable to execute statement"));
     }
 
     void guardHeldWhileAnAnswerIsAwaited()
