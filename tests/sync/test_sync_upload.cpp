@@ -241,52 +241,82 @@ private Q_SLOTS:
             QCOMPARE(failures, QStringList{QStringLiteral("Failed to sync transaction 2: Exception: Server unreachable: Connection closed")});
     }
 
-    // A change made while its upload is on the way stays pending and goes out with the next upload.
+    // A change made while its upload is on the way, or after its acceptance but before the marks are
+    // written, stays pending and goes out with the next upload.
     void changeDuringUploadStaysPending_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("voided") << QStringLiteral("UPDATE cafe_transaction SET transaction_status_ID = 5 WHERE transaction_ID = 1");
+        QTest::addColumn<int>("atRequest"); // made when the server receives this request
+        const QString voided = QStringLiteral("UPDATE cafe_transaction SET transaction_status_ID = 5 WHERE transaction_ID = 1");
+        QTest::newRow("voided") << voided << 1;
         QTest::newRow("payment added")
             << QStringLiteral("INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
-                              "transaction_payment_transaction_ID, transaction_payment_NOMINAL) VALUES (2, 1, 1000.0)");
-        QTest::newRow("line deleted") << QStringLiteral("DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_ID = 1");
+                              "transaction_payment_transaction_ID, transaction_payment_NOMINAL) VALUES (2, 1, 1000.0)")
+            << 1;
+        QTest::newRow("line deleted") << QStringLiteral("DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_ID = 1") << 1;
+        QTest::newRow("voided after its acceptance") << voided << 2;
     }
     void changeDuringUploadStaysPending()
     {
         QFETCH(QString, change);
+        QFETCH(int, atRequest);
         test::SyncEnv env;
         // A frozen clock: the modified date of a change would not tell it apart.
         test::FixedClock clock(TimePoint(std::chrono::microseconds(1741316400000000LL)));
         test::ClockGuard guard(clock);
         const qint64 id = test::addTransaction(env.db, {QStringLiteral("HI01")});
-        test::addLine(env.db, id, 1, 25000.0);
-        bool changed = false;
+        test::addLine(env.db, id, 1, 25000);
+        const qint64 other = test::addTransaction(env.db, {QStringLiteral("HI02")});
+        int requests = 0;
         DatabaseService db;
         env.server.setHandler([&](const fake::Request &) -> std::optional<fake::Response> {
-            if (!changed) {
+            if (++requests == atRequest)
                 db.exec(change);
-                changed = true;
-            }
             return std::nullopt;
         });
         const QString firstPayload = payloadLine(env.db, id);
+        const QString otherPayload = payloadLine(env.db, other);
         test::run(DatabaseService().syncOrdersToServer());
-        QVERIFY(changed);
+        QCOMPARE(requests, 2);
         QCOMPARE(test::syncedFlag(env.db, id).toInt(), 0);
+        QCOMPARE(test::syncedFlag(env.db, other).toInt(), 1);
+        // The server did accept the version it received; the mark is refused when the marks are written.
+        const QString raw = QStringLiteral(R"(Raw response body from server: "{"status":"success"}")");
         QCOMPARE(env.log(), header(id, firstPayload)
-                                << QStringLiteral("Transaction 1 changed while it was being sent; it stays pending for the next upload.")
-                                << QStringLiteral(R"(Raw response body from server: "{"status":"success"}")"));
+                                << QStringLiteral("Transaction 1 synced successfully.") << raw
+                                << header(other, otherPayload) << QStringLiteral("Transaction 2 synced successfully.") << raw
+                                << QStringLiteral("Transaction 1 changed while it was being sent; it stays pending for the next upload."));
 
         env.clearLog();
+        env.server.clearRequests();
         const QString secondPayload = payloadLine(env.db, id);
         QVERIFY(secondPayload != firstPayload);
         test::run(DatabaseService().syncOrdersToServer());
         QCOMPARE(test::syncedFlag(env.db, id).toInt(), 1);
+        QCOMPARE(codesReceived(env.server), QStringList{QStringLiteral("HI01")});
         QCOMPARE(env.log().at(1), QStringLiteral("Payload: ") + secondPayload);
         QCOMPARE(env.log().at(3), QStringLiteral("Transaction 1 synced successfully."));
         // The server holds the changed version.
-        QCOMPARE(env.server.savedTransactions().size(), 1);
         QVERIFY(json::parse(env.server.savedTransactions().first()) == json::parse(secondPayload.toUtf8()).at("transaction_data"));
+    }
+
+    // Marks are written in batches, but never later than the end of the upload, and a batch goes before
+    // the next request once its first acceptance is half a second old.
+    void marksAreWrittenWhileAnUploadGoesOn()
+    {
+        test::SyncEnv env;
+        for (const char *code : {"HI01", "HI02", "HI03"})
+            test::addTransaction(env.db, {QString::fromLatin1(code)});
+        fake::Response slow = fake::Response::json(kSuccess);
+        slow.delayMs = 700;
+        env.server.setPostResponse("save_transaction", slow);
+        QCoro::Task<> upload = DatabaseService().syncOrdersToServer();
+        // After the second answer (about 1.4 s) the first acceptance is 0.7 s old: the batch is written
+        // before the third request goes out.
+        QTRY_COMPARE_WITH_TIMEOUT(env.server.requests().size(), 3, 5000);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt(), 2);
+        test::run(std::move(upload));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt(), 3);
     }
 
     void guardReleasedAfterAnError()

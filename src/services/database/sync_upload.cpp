@@ -5,7 +5,11 @@
 #include "utils/error.h"
 #include "utils/log.h"
 
+#include <QElapsedTimer>
 #include <QSqlRecord>
+
+#include <map>
+#include <vector>
 
 namespace selvane {
 
@@ -53,7 +57,112 @@ Json payloadOf(DatabaseService &db, const Json &transaction, qint64 id)
     return Json{{"transaction", transaction}, {"items", std::move(items)}, {"payments", std::move(payments)}};
 }
 
+// The current payloads of several transactions, read with three statements. Lines and payments keep the
+// order in which the database returns them, as when read one transaction at a time.
+std::map<qint64, Json> payloadsOf(DatabaseService &db, const std::vector<qint64> &ids)
+{
+    QStringList marks;
+    QVariantList binds;
+    for (const qint64 id : ids) {
+        marks << QStringLiteral("?");
+        binds << id;
+    }
+    const QString in = QStringLiteral(" IN (") + marks.join(u',') + u')';
+    std::map<qint64, Json> payloads;
+    for (Json &row : selectRows(db, QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_ID") + in, binds)) {
+        const qint64 id = row.at("transaction_ID").get<qint64>();
+        payloads[id] = Json{{"transaction", std::move(row)}, {"items", Json::array()}, {"payments", Json::array()}};
+    }
+    const auto attach = [&](const QString &sql, const char *owner, const char *member) {
+        for (Json &row : selectRows(db, sql + in, binds)) {
+            const Json &ownerId = row.at(owner);
+            if (!ownerId.is_number_integer())
+                continue;
+            const auto it = payloads.find(ownerId.get<qint64>());
+            if (it != payloads.end())
+                it->second[member].push_back(std::move(row));
+        }
+    };
+    attach(QStringLiteral("SELECT * FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID"),
+           "transaction_menu_order_transaction_ID", "items");
+    attach(QStringLiteral("SELECT * FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID"),
+           "transaction_payment_transaction_ID", "payments");
+    return payloads;
+}
+
 const QString kSeparator = QString(49, u'-');
+
+// Accepted transactions waiting for their mark. A commit costs several disk flushes, far more than a request
+// to the server, so the marks are written in batches: one database transaction per batch, written before
+// the next request once its first acceptance is half a second old (or it holds 200 rows), and always before
+// the upload ends (also when it ends with an error or is destroyed). Inside that transaction each row, its
+// lines and its payments are compared with what was sent: a change made while the request was on its way
+// or since its acceptance (a void, a settlement) keeps the row pending, so that it goes out with the next
+// upload. A crash before a batch is written only sends those transactions once more under the same code.
+class MarkBatch
+{
+public:
+    static constexpr int kMaxRows = 200;
+    static constexpr qint64 kMaxAgeMs = 500;
+
+    ~MarkBatch() { flushLogged(); }
+
+    // A failure to mark leaves the rows pending (they go again next time); it is logged, not raised.
+    void flushLogged() noexcept
+    {
+        try {
+            flush();
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("Failed to mark uploaded transactions as synced: ") + failureText(e));
+        }
+    }
+
+    void add(qint64 id, Json sent)
+    {
+        if (m_rows.empty())
+            m_age.start();
+        m_rows.push_back({id, std::move(sent)});
+    }
+
+    bool due() const { return !m_rows.empty() && (int(m_rows.size()) >= kMaxRows || m_age.elapsed() >= kMaxAgeMs); }
+
+    void flush()
+    {
+        if (m_rows.empty())
+            return;
+        std::vector<Row> rows;
+        rows.swap(m_rows);
+        std::vector<qint64> ids;
+        for (const Row &row : rows)
+            ids.push_back(row.id);
+        DatabaseService db;
+        DatabaseService::Transaction tx(db);
+        const std::map<qint64, Json> now = payloadsOf(db, ids);
+        for (const Row &row : rows) {
+            const auto current = now.find(row.id);
+            if (current != now.end() && current->second == row.sent)
+                db.exec(QStringLiteral("UPDATE cafe_transaction SET is_synced = 1 WHERE transaction_ID = ?"), {row.id});
+            else
+                logChanged(row.id);
+        }
+        tx.commit();
+    }
+
+    static void logChanged(qint64 id)
+    {
+        logLine(QStringLiteral("Transaction ") + QString::number(id)
+                + QStringLiteral(" changed while it was being sent; it stays pending for the next upload."));
+    }
+
+private:
+    struct Row
+    {
+        qint64 id;
+        Json sent;
+    };
+    std::vector<Row> m_rows;
+    QElapsedTimer m_age;
+};
 
 } // namespace
 
@@ -81,7 +190,10 @@ QCoro::Task<> DatabaseService::syncOrdersToServerInternal()
 {
     DatabaseService db;
     const QList<Json> pending = selectRows(db, QStringLiteral("SELECT * FROM cafe_transaction WHERE is_synced = 0"));
+    MarkBatch marks;
     for (const Json &transaction : pending) {
+        if (marks.due())
+            marks.flushLogged();
         const qint64 id = transaction.at("transaction_ID").get<qint64>();
         const QString idText = QString::number(id);
         try {
@@ -122,16 +234,9 @@ QCoro::Task<> DatabaseService::syncOrdersToServerInternal()
             const auto status = answer.find("status");
             if (status == answer.end() || !status->is_string() || status->get_ref<const std::string &>() != "success")
                 continue;
-            // A change made while the request was on its way (a void, a settlement) must go out again:
-            // mark the row only when it, its lines and its payments are still what was sent.
-            DatabaseService now;
-            if (now.transactionPayload(id) == data) {
-                now.exec(QStringLiteral("UPDATE cafe_transaction SET is_synced = 1 WHERE transaction_ID = ?"), {id});
-                logLine(QStringLiteral("Transaction ") + idText + QStringLiteral(" synced successfully."));
-            } else {
-                logLine(QStringLiteral("Transaction ") + idText
-                        + QStringLiteral(" changed while it was being sent; it stays pending for the next upload."));
-            }
+            // Accepted by the server; the mark follows with its batch.
+            marks.add(id, data);
+            logLine(QStringLiteral("Transaction ") + idText + QStringLiteral(" synced successfully."));
             logLine(rawLine);
         } catch (const std::exception &e) {
             logLine(QStringLiteral("Failed to sync transaction ") + idText + QStringLiteral(": ") + failureText(e));
