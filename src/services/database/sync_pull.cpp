@@ -8,6 +8,11 @@
 #include "utils/log.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSqlError>
+
+#include <cstdio>
+#include <vector>
 #include <QTimeZone>
 
 namespace selvane {
@@ -107,26 +112,57 @@ std::optional<ParsedDate> parseIsoDate(const QString &t)
 
 QString dateTimeText(const QDate &date, const QTime &time, int micros)
 {
-    QString text = date.toString(QStringLiteral("yyyy-MM-dd")) + u'T' + time.toString(QStringLiteral("HH:mm:ss"))
-                   + QStringLiteral(".%1").arg(micros / 1000, 3, 10, QLatin1Char('0'));
+    char buf[40];
+    int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", date.year(), date.month(), date.day(),
+                          time.hour(), time.minute(), time.second(), micros / 1000);
     if (micros % 1000 != 0)
-        text += QStringLiteral("%1").arg(micros % 1000, 3, 10, QLatin1Char('0'));
-    return text;
+        n += std::snprintf(buf + n, sizeof buf - size_t(n), "%03d", micros % 1000);
+    return QString::fromLatin1(buf, n);
 }
 
 // ---- the records of an answer ----
 
-QList<Json> objectsOf(const Json &value)
+// The elements (of an array) or member values (of an object) that are objects; none for anything else.
+std::vector<const Json *> objectsOf(const Json &value)
 {
-    QList<Json> list;
+    std::vector<const Json *> list;
     if (value.is_array() || value.is_object()) {
         for (const Json &element : value) {
             if (element.is_object())
-                list.append(element);
+                list.push_back(&element);
         }
     }
     return list;
 }
+
+// Prepared statements kept for one merge: the merge runs thousands of the same few statements.
+class Statements
+{
+public:
+    explicit Statements(DatabaseService &db) : m_db(db.database()) {}
+
+    QSqlQuery &run(const QString &sql, const QVariantList &binds)
+    {
+        auto it = m_cache.find(sql);
+        if (it == m_cache.end()) {
+            QSqlQuery q(m_db);
+            q.setForwardOnly(true);
+            if (!q.prepare(sql))
+                throw Error(q.lastError().text());
+            it = m_cache.insert(sql, q);
+        }
+        QSqlQuery &q = it.value();
+        for (qsizetype i = 0; i < binds.size(); ++i)
+            q.bindValue(int(i), binds.at(i));
+        if (!q.exec())
+            throw Error(q.lastError().text());
+        return q;
+    }
+
+private:
+    QSqlDatabase m_db;
+    QHash<QString, QSqlQuery> m_cache;
+};
 
 // The twelve header members taken over, in the column order of the table.
 const char *const kHeaderColumns[] = {
@@ -196,29 +232,31 @@ struct Match
     bool pending = false; // is_synced 0: a local change not sent yet
 };
 
-std::optional<Match> firstRow(DatabaseService &db, const QString &where, const QVariantList &binds)
+std::optional<Match> firstRow(Statements &st, const QString &where, const QVariantList &binds)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT transaction_ID, is_synced FROM cafe_transaction WHERE ") + where
+    QSqlQuery &q = st.run(QStringLiteral("SELECT transaction_ID, is_synced FROM cafe_transaction WHERE ") + where
                               + QStringLiteral(" ORDER BY transaction_ID LIMIT 1"),
                           binds);
-    if (!q.next())
-        return std::nullopt;
-    return Match{q.value(0).toLongLong(), q.value(1).toLongLong() == 0};
+    std::optional<Match> match;
+    if (q.next())
+        match = Match{q.value(0).toLongLong(), q.value(1).toLongLong() == 0};
+    q.finish();
+    return match;
 }
 
 // The local transaction a server header stands for.
-std::optional<Match> findLocal(DatabaseService &db, const Header &h)
+std::optional<Match> findLocal(Statements &st, const Header &h)
 {
     const QString code = h.code();
     if (!code.isEmpty()) {
-        if (auto m = firstRow(db, QStringLiteral("transaction_CODE = ?"), {code}))
+        if (auto m = firstRow(st, QStringLiteral("transaction_CODE = ?"), {code}))
             return m;
     }
     const Json *date = h.value("transaction_DATE");
     const Json *total = h.value("transaction_GRAND_TOTAL");
     const Json *name = h.value("transaction_CUSTOMER_NAME");
     if (date && total && name) {
-        return firstRow(db,
+        return firstRow(st,
                         QStringLiteral("transaction_DATE = ? AND transaction_GRAND_TOTAL = ? "
                                        "AND transaction_CUSTOMER_NAME = ?"),
                         {sync::bindValue(*date), sync::bindValue(*total), sync::bindValue(*name)});
@@ -231,14 +269,14 @@ std::optional<Match> findLocal(DatabaseService &db, const Header &h)
     // have no code either (NULL, or "" when the header sends an empty code), so a local sale never
     // matches. The creation date joins the key, so that two code-less headers differing only there stay
     // two transactions.
-    return firstRow(db,
+    return firstRow(st,
                     QStringLiteral("transaction_CODE IS ? AND transaction_DATE IS ? AND transaction_DATE_CREATED IS ? "
                                    "AND transaction_CUSTOMER_NAME IS ? AND transaction_GRAND_TOTAL = ?"),
                     {h.bind("transaction_CODE"), h.bind("transaction_DATE"), h.bind("transaction_DATE_CREATED"),
                      h.bind("transaction_CUSTOMER_NAME"), h.grandTotal});
 }
 
-qint64 insertHeader(DatabaseService &db, const Header &h)
+qint64 insertHeader(Statements &st, const Header &h)
 {
     QStringList columns;
     QVariantList binds;
@@ -263,40 +301,40 @@ qint64 insertHeader(DatabaseService &db, const Header &h)
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    QSqlQuery q = db.exec(QStringLiteral("INSERT INTO cafe_transaction (") + columns.join(QStringLiteral(", "))
+    QSqlQuery &q = st.run(QStringLiteral("INSERT INTO cafe_transaction (") + columns.join(QStringLiteral(", "))
                               + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + u')',
                           binds);
     return q.lastInsertId().toLongLong();
 }
 
-void updateHeader(DatabaseService &db, qint64 id, const Header &h)
+void updateHeader(Statements &st, qint64 id, const Header &h)
 {
     const QString code = h.code();
-    db.exec(QStringLiteral("UPDATE cafe_transaction SET transaction_CUSTOMER_NAME = ?, transaction_NOTE = ?, "
+    st.run(QStringLiteral("UPDATE cafe_transaction SET transaction_CUSTOMER_NAME = ?, transaction_NOTE = ?, "
                            "transaction_DATE_MODIFIED = ?, transaction_GRAND_TOTAL = ?, transaction_NOT_DELETED = ?, "
                            "transaction_VOID_FLAG = ?, transaction_status_ID = ?, "
                            "transaction_CODE = COALESCE(?, transaction_CODE), is_synced = 1 WHERE transaction_ID = ?"),
             {h.bind("transaction_CUSTOMER_NAME"), h.bind("transaction_NOTE"), h.bind("transaction_DATE_MODIFIED"),
              h.grandTotal, h.notDeleted, h.voidFlag, h.status, code.isEmpty() ? QVariant() : h.bind("transaction_CODE"),
              id});
-    db.exec(QStringLiteral("DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID = ?"),
-            {id});
-    db.exec(QStringLiteral("DELETE FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID = ?"), {id});
+    st.run(QStringLiteral("DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID = ?"), {id});
+    st.run(QStringLiteral("DELETE FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID = ?"), {id});
 }
 
 // The record's lines (or payments) that belong to one header: all of them when the record has one header or
 // the header has no id; else those whose pairing member, as text, equals the header's id as text.
-QList<Json> pairedWith(const QList<Json> &rows, const char *pairingMember, const Json &header, qsizetype headerCount)
+std::vector<const Json *> pairedWith(const std::vector<const Json *> &rows, const char *pairingMember,
+                                     const Json &header, size_t headerCount)
 {
     const Json *headerId = sync::member(header, "transaction_ID");
     if (headerCount < 2 || !headerId)
         return rows;
     const QString idText = json::scalarText(*headerId);
-    QList<Json> selected;
-    for (const Json &row : rows) {
-        const Json *pairing = sync::member(row, pairingMember);
+    std::vector<const Json *> selected;
+    for (const Json *row : rows) {
+        const Json *pairing = sync::member(*row, pairingMember);
         if (pairing && json::scalarText(*pairing) == idText)
-            selected.append(row);
+            selected.push_back(row);
     }
     return selected;
 }
@@ -312,12 +350,12 @@ QString dateOf(const Json &row, const char *key)
     return DatabaseService::normalizeDate(sync::memberText(row, key));
 }
 
-void insertLine(DatabaseService &db, qint64 transactionId, const Json &line)
+void insertLine(Statements &st, qint64 transactionId, const Json &line)
 {
     const Json *discountId = sync::member(line, "transaction_menu_order_discount_percentage_ID");
     if (!discountId)
         discountId = sync::member(line, "transaction_menu_order_discount_ID");
-    db.exec(QStringLiteral("INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
+    st.run(QStringLiteral("INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
                            "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, "
                            "transaction_menu_order_DATE_CREATED, transaction_menu_order_NOT_DELETED, "
                            "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, "
@@ -331,9 +369,9 @@ void insertLine(DatabaseService &db, qint64 transactionId, const Json &line)
              discountId ? sync::bindValue(*discountId) : QVariant()});
 }
 
-void insertPayment(DatabaseService &db, qint64 transactionId, const Json &payment)
+void insertPayment(Statements &st, qint64 transactionId, const Json &payment)
 {
-    db.exec(QStringLiteral("INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
+    st.run(QStringLiteral("INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
                            "transaction_payment_transaction_ID, transaction_payment_NOMINAL, "
                            "transaction_payment_DATE_CREATED, transaction_payment_NOT_DELETED, is_synced) "
                            "VALUES (?, ?, ?, ?, ?, 1)"),
@@ -389,45 +427,50 @@ int DatabaseService::mergeTransactions(const QList<Json> &records)
 {
     int stored = 0;
     Transaction tx(*this);
-    for (const Json &record : records) {
-        if (!record.is_object())
-            continue;
-        const Json *headerValue = sync::member(record, "transaction");
-        if (!headerValue) {
-            logLine(QStringLiteral("Skipping record: Missing transaction header"));
-            continue;
-        }
-        QList<Json> headers;
-        if (headerValue->is_object())
-            headers.append(*headerValue);
-        else if (headerValue->is_array())
-            headers = objectsOf(*headerValue);
-        const QList<Json> lines = objectsOf(record.value("items", Json()));
-        const QList<Json> payments = objectsOf(record.value("payments", Json()));
-
-        for (const Json &object : headers) {
-            if (object.empty())
+    {
+        Statements st(*this);
+        for (const Json &record : records) {
+            if (!record.is_object())
                 continue;
-            const Header header = headerFrom(object);
-            const std::optional<Match> match = findLocal(*this, header);
-            qint64 localId = 0;
-            if (!match) {
-                localId = insertHeader(*this, header);
-            } else if (match->pending) {
-                // Its local change has not reached the server yet; the server's copy would overwrite it and
-                // mark it as sent. It is merged again by a later pull, once the upload has taken it.
-                logLine(QStringLiteral("Skipping transaction ") + QString::number(match->id)
-                        + QStringLiteral(": its local change has not been uploaded yet"));
+            const Json *headerValue = sync::member(record, "transaction");
+            if (!headerValue) {
+                logLine(QStringLiteral("Skipping record: Missing transaction header"));
                 continue;
-            } else {
-                localId = match->id;
-                updateHeader(*this, localId, header);
             }
-            for (const Json &line : pairedWith(lines, "transaction_menu_order_transaction_ID", object, headers.size()))
-                insertLine(*this, localId, line);
-            for (const Json &payment : pairedWith(payments, "transaction_payment_transaction_ID", object, headers.size()))
-                insertPayment(*this, localId, payment);
-            ++stored;
+            std::vector<const Json *> headers;
+            if (headerValue->is_object())
+                headers.push_back(headerValue);
+            else if (headerValue->is_array())
+                headers = objectsOf(*headerValue);
+            const auto items = record.find("items");
+            const auto payments = record.find("payments");
+            const std::vector<const Json *> lines = items != record.end() ? objectsOf(*items) : std::vector<const Json *>();
+            const std::vector<const Json *> pays = payments != record.end() ? objectsOf(*payments) : std::vector<const Json *>();
+
+            for (const Json *object : headers) {
+                if (object->empty())
+                    continue;
+                const Header header = headerFrom(*object);
+                const std::optional<Match> match = findLocal(st, header);
+                qint64 localId = 0;
+                if (!match) {
+                    localId = insertHeader(st, header);
+                } else if (match->pending) {
+                    // Its local change has not reached the server yet; the server's copy would overwrite it
+                    // and mark it as sent. A later pull merges it, once the upload has taken it.
+                    logLine(QStringLiteral("Skipping transaction ") + QString::number(match->id)
+                            + QStringLiteral(": its local change has not been uploaded yet"));
+                    continue;
+                } else {
+                    localId = match->id;
+                    updateHeader(st, localId, header);
+                }
+                for (const Json *line : pairedWith(lines, "transaction_menu_order_transaction_ID", *object, headers.size()))
+                    insertLine(st, localId, *line);
+                for (const Json *payment : pairedWith(pays, "transaction_payment_transaction_ID", *object, headers.size()))
+                    insertPayment(st, localId, *payment);
+                ++stored;
+            }
         }
     }
     tx.commit();
