@@ -40,6 +40,10 @@ struct Response
     int trickleChunk = 0;     // >0: send the body in chunks of this many bytes ...
     int trickleIntervalMs = 0; // ... this far apart
     Drop drop = Drop::None;   // close the connection before any byte, or halfway through the body
+    // Notes: the delay also comes before a drop. A trickled answer sends the headers at once and each chunk
+    // one interval later (10 bytes in chunks of 2 every 100 ms take 500 ms). A mid-body drop announces the
+    // whole body's Content-Length (at least 1) and sends only the first half of it. An extra header named
+    // Content-Type, Content-Length or Connection replaces the one the server would write.
 
     static Response json(const QByteArray &body, int status = 200);
 };
@@ -58,6 +62,9 @@ public:
     QString baseUrl() const; // "http://127.0.0.1:<port>"
 
     // A fixed answer for every request to the path (for "/api/" optionally per form field `post`).
+    // Which answer applies: the handler's, when it gives one; else a queued one (the one queued for the
+    // request's `post` before the one queued for the path); else a fixed one (same order); else the default
+    // behaviour below. Configured answers are sent as they are: a save answered by one is not stored.
     void setResponse(const QByteArray &path, const Response &response);
     void setPostResponse(const QByteArray &postField, const Response &response);
     // Answers taken in turn; when used up, the fixed answer or the default behaviour applies again.
@@ -72,6 +79,10 @@ public:
     //       file or text), GET /api_get/getTransactionToday: the transactions saved so far;
     //   POST /api/ post=login: "success" for a known user name and password, else a refusal;
     //   POST /api/ post=save_transaction: stores the transaction, answers {"status":"success"}.
+    //   (getTransactionToday answers a JSON array of the saved {transaction, items, payments} objects.)
+    //   Form fields are read only from a body whose Content-Type is application/x-www-form-urlencoded;
+    //   /api/ answers {"status":"failed","message":...} to an unknown `post` or an unreadable
+    //   transaction_data, 404 to an unknown path and 405 to a wrong method.
     void setMenuJson(const QByteArray &menu);
     void setStatusesJson(const QByteArray &statuses);
     void setPaymentTypesJson(const QByteArray &paymentTypes);
