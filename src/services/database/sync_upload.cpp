@@ -6,6 +6,7 @@
 #include "utils/log.h"
 
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlRecord>
 
 #include <map>
@@ -23,10 +24,10 @@ struct GuardRelease
     ~GuardRelease() { s_isSyncing = false; }
 };
 
-// Rows as JSON objects with their members in column order and values of the kind stored.
-QList<Json> selectRows(DatabaseService &db, const QString &sql, const QVariantList &binds = {})
+// The rows of an executed query as JSON objects with their members in column order and values of the kind
+// stored.
+QList<Json> rowsOf(QSqlQuery &q)
 {
-    QSqlQuery q = db.exec(sql, binds);
     const QSqlRecord record = q.record();
     std::vector<std::string> names;
     names.reserve(size_t(record.count()));
@@ -42,20 +43,58 @@ QList<Json> selectRows(DatabaseService &db, const QString &sql, const QVariantLi
     return rows;
 }
 
-Json payloadOf(DatabaseService &db, const Json &transaction, qint64 id)
+QList<Json> selectRows(DatabaseService &db, const QString &sql, const QVariantList &binds = {})
 {
-    Json items = Json::array();
-    for (Json &row : selectRows(db, QStringLiteral("SELECT * FROM cafe_transaction_menu_order "
-                                                   "WHERE transaction_menu_order_transaction_ID = ?"),
-                                {id}))
-        items.push_back(std::move(row));
-    Json payments = Json::array();
-    for (Json &row : selectRows(db, QStringLiteral("SELECT * FROM cafe_transaction_payment "
-                                                   "WHERE transaction_payment_transaction_ID = ?"),
-                                {id}))
-        payments.push_back(std::move(row));
-    return Json{{"transaction", transaction}, {"items", std::move(items)}, {"payments", std::move(payments)}};
+    QSqlQuery q = db.exec(sql, binds);
+    return rowsOf(q);
 }
+
+// The lines and payments of one transaction at a time, with the two statements prepared once per upload.
+class PayloadReader
+{
+public:
+    explicit PayloadReader(DatabaseService &db)
+        : m_lines(prepare(db, QStringLiteral("SELECT * FROM cafe_transaction_menu_order "
+                                             "WHERE transaction_menu_order_transaction_ID = ?"))),
+          m_payments(prepare(db, QStringLiteral("SELECT * FROM cafe_transaction_payment "
+                                                "WHERE transaction_payment_transaction_ID = ?")))
+    {
+    }
+
+    Json payload(const Json &transaction, qint64 id)
+    {
+        Json items = Json::array();
+        for (Json &row : read(m_lines, id))
+            items.push_back(std::move(row));
+        Json payments = Json::array();
+        for (Json &row : read(m_payments, id))
+            payments.push_back(std::move(row));
+        return Json{{"transaction", transaction}, {"items", std::move(items)}, {"payments", std::move(payments)}};
+    }
+
+private:
+    static QSqlQuery prepare(DatabaseService &db, const QString &sql)
+    {
+        QSqlQuery q(db.database());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw Error(q.lastError().text());
+        return q;
+    }
+
+    static QList<Json> read(QSqlQuery &q, qint64 id)
+    {
+        q.bindValue(0, id);
+        if (!q.exec())
+            throw Error(q.lastError().text());
+        QList<Json> rows = rowsOf(q);
+        q.finish(); // holds no lock while the request is on its way
+        return rows;
+    }
+
+    QSqlQuery m_lines;
+    QSqlQuery m_payments;
+};
 
 // The current payloads of several transactions, read with three statements. Lines and payments keep the
 // order in which the database returns them, as when read one transaction at a time.
@@ -174,7 +213,7 @@ Json DatabaseService::transactionPayload(qint64 transactionId)
         selectRows(*this, QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_ID = ?"), {transactionId});
     if (rows.isEmpty())
         return Json::object();
-    return payloadOf(*this, rows.first(), transactionId);
+    return PayloadReader(*this).payload(rows.first(), transactionId);
 }
 
 QCoro::Task<> DatabaseService::syncOrdersToServer()
@@ -190,6 +229,9 @@ QCoro::Task<> DatabaseService::syncOrdersToServerInternal()
 {
     DatabaseService db;
     const QList<Json> pending = selectRows(db, QStringLiteral("SELECT * FROM cafe_transaction WHERE is_synced = 0"));
+    if (pending.isEmpty())
+        co_return;
+    PayloadReader reader(db);
     MarkBatch marks;
     for (const Json &transaction : pending) {
         if (marks.due())
@@ -197,7 +239,7 @@ QCoro::Task<> DatabaseService::syncOrdersToServerInternal()
         const qint64 id = transaction.at("transaction_ID").get<qint64>();
         const QString idText = QString::number(id);
         try {
-            const Json data = payloadOf(db, transaction, id);
+            const Json data = reader.payload(transaction, id);
             const QString dataText = json::dumpCompactText(data);
             // Built outside the co_await expression: GCC 12 cannot keep string literals alive across a
             // suspension.
@@ -208,8 +250,8 @@ QCoro::Task<> DatabaseService::syncOrdersToServerInternal()
             const StoreResponse response = co_await StoreClient().postForm(path, fields);
 
             logLine(QStringLiteral("--- Syncing Transaction ") + idText + QStringLiteral(" to Server ---"));
-            logLine(QStringLiteral("Payload: ")
-                    + json::dumpCompactText(Json{{"post", "save_transaction"}, {"transaction_data", data}}));
+            // The compact form of {"post": "save_transaction", "transaction_data": <the object>}.
+            logLine(QStringLiteral(R"(Payload: {"post":"save_transaction","transaction_data":)") + dataText + u'}');
             logLine(kSeparator);
 
             if (response.status != 200) {
