@@ -3,6 +3,7 @@
 #include "utils/error.h"
 
 #include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QTimer>
 
 using namespace selvane;
@@ -156,6 +157,33 @@ private Q_SLOTS:
             QCOMPARE(env.log().size(), 1);
             QVERIFY(env.log().first().startsWith(QStringLiteral("Store server address is not an http or https address: ")));
         }
+    }
+
+    // An https address is used as given: the request goes out over TLS (its first byte opens a TLS
+    // handshake record) instead of being refused as an unusable address.
+    void httpsAddressGoesOutOverTls()
+    {
+        test::SyncEnv env;
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        QByteArray received;
+        connect(&listener, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *socket = listener.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [&received, socket] {
+                received += socket->readAll();
+                socket->abort(); // no TLS here: the client sees the connection fail
+            });
+        });
+        qputenv("SELVANE_SERVER_URL", QStringLiteral("https://127.0.0.1:%1").arg(listener.serverPort()).toUtf8());
+        try {
+            test::run(StoreClient().get(QStringLiteral("/api_get/getStatus"), 5000ms));
+            QFAIL("the connection was dropped");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Server unreachable: ")), qPrintable(e.message()));
+        }
+        QVERIFY(env.log().isEmpty());
+        QVERIFY(!received.isEmpty());
+        QCOMPARE(int(quint8(received.at(0))), 0x16);
     }
 
     void eventLoopRunsWhileWaiting()
