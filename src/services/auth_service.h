@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace selvane {
@@ -20,6 +21,9 @@ public:
     // The signed-in user: none at start, replaced by every successful sign-in, never cleared.
     static std::optional<UserModel> currentUser();
     static void setCurrentUser(const UserModel &user);
+
+    // How long the store server has to answer a sign-in, from the request to the last byte.
+    static constexpr std::chrono::milliseconds kServerSignInLimit{3000};
 
 private:
     QCoro::Task<std::optional<UserModel>> authenticateWithServer(QString username, QString password);

@@ -5,6 +5,9 @@
 #include "models/product_model.h"
 #include "models/store_profile_model.h"
 
+#include "utils/json_util.h"
+
+#include <QCoroTask>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -87,6 +90,58 @@ public:
     bool resetPasswordWithPin(const QString &newPassword, const QString &pin, const QString &username);
     // Stores a new Master Recovery PIN (trimmed) in its hash form.
     void setRecoveryPin(const QString &pin);
+
+    // ==== store server synchronisation (database/sync_*.cpp) ====
+    // Every request goes through StoreClient (services/store_client.h). The coroutines hold no reference
+    // to the instance they were started on: a temporary DatabaseService may start them.
+
+    // -- reference lists (database/sync_reference.cpp) --
+    // Network, HTTP and reading failures are logged and fall back to the local rows, or to the built-in
+    // rows when the table is empty; a database error (reading the fallback, storing) reaches the caller.
+    QCoro::Task<> syncStatusesFromServer();
+    QCoro::Task<> syncPaymentTypesFromServer();
+    QCoro::Task<> syncDiscountsFromServer();
+    // Replace the table as a whole in one database transaction (plain inserts in list order); on any
+    // failure nothing changes and the error reaches the caller.
+    void saveOrderStatuses(const QList<QVariantMap> &rows);   // {id, name}
+    void savePaymentTypes(const QList<QVariantMap> &rows);    // {id, name, payment_type_NOT_DELETED}
+    void saveDiscounts(const QList<DiscountModel> &discounts);
+
+    // -- menu (database/sync_menu.cpp) --
+    // Never throws: every failure ends in a log line and keeps the local menu.
+    QCoro::Task<> syncMenuFromServer();
+    // Replaces categories and products in one database transaction.
+    void saveMenuData(const QList<CategoryModel> &categories, const QList<ProductModel> &products);
+    // The menu used when the server cannot be reached and no category is stored, in the server's form.
+    static Json builtInMenu();
+    // A price-list price: a JSON number is its own value; a text loses every "." and is read as a decimal
+    // number ("15.000" is 15000); anything unreadable is 0.
+    static double menuPrice(const Json &value);
+
+    // -- transaction upload (database/sync_upload.cpp) --
+    // Sends every transaction with is_synced 0, one request each. Returns at once when an upload is already
+    // running; the process-wide guard is released on every path. An error of the first query reaches the
+    // caller; errors of single transactions are logged.
+    QCoro::Task<> syncOrdersToServer();
+    QCoro::Task<> syncOrdersToServerInternal();
+    static bool isSyncing();
+    // The {transaction, items, payments} object of one transaction, every row in column order with values
+    // of the kind stored. Empty object when the transaction does not exist.
+    Json transactionPayload(qint64 transactionId);
+
+    // -- transaction pull (database/sync_pull.cpp) --
+    // Uploads first (its error reaches the caller), then merges the day's transactions from the server.
+    // Request, reading and storing errors are logged; a failed merge stores nothing.
+    QCoro::Task<> syncTransactionsFromServer();
+    // The transaction records of an answer body, by the body shapes the server uses.
+    static QList<Json> transactionRecords(const Json &body);
+    // Merges records in one database transaction; returns the number of headers stored. Throws (after
+    // rolling back) on a database error.
+    int mergeTransactions(const QList<Json> &records);
+    // ISO-8601 date or date-time text into the stored date-time form (UTC with "Z" when the text carries a
+    // zone); other text unchanged; the empty text becomes now.
+    static QString normalizeDate(const QString &text);
+    // ==== end of store server synchronisation ====
 };
 
 } // namespace selvane

@@ -78,7 +78,22 @@ QStringList createTableStatements()
     };
 }
 
-QStringList createIndexStatements() { return {}; }
+QStringList createIndexStatements()
+{
+    QStringList statements;
+
+    // ---- sync: the transaction pull finds a server transaction by its code, else by date, total and
+    // customer name, and replaces the lines and payments of the one it found; the upload reads them by
+    // transaction. (The first three have the same names and forms as the sales indexes.) ----
+    statements << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_transaction_code ON cafe_transaction (transaction_CODE)")
+               << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_menu_order_transaction "
+                                 "ON cafe_transaction_menu_order (transaction_menu_order_transaction_ID)")
+               << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payment_transaction "
+                                 "ON cafe_transaction_payment (transaction_payment_transaction_ID)")
+               << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_transaction_date ON cafe_transaction (transaction_DATE)");
+
+    return statements;
+}
 
 void seedDefaults(QSqlDatabase &db)
 {

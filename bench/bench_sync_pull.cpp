@@ -1,0 +1,266 @@
+// Pull-merge of a day of server transactions into a database holding a year of a busy café's data, against
+// plain inserts of the same rows; and the same day doubled, to see that the merge grows linearly.
+
+#include "fake_store_server.h"
+#include "services/database_service.h"
+#include "sync_bench_util.h"
+#include "utils/json_util.h"
+
+#include <QDate>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+
+using namespace selvane;
+
+namespace {
+
+constexpr int kRuns = 5;
+
+QString dateTime(const QDate &day, int secondOfDay)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T%1:%2:%3.000")
+                                                             .arg(secondOfDay / 3600, 2, 10, QLatin1Char('0'))
+                                                             .arg(secondOfDay / 60 % 60, 2, 10, QLatin1Char('0'))
+                                                             .arg(secondOfDay % 60, 2, 10, QLatin1Char('0'));
+}
+
+// A year of a busy café: about 40,000 orders, 160,000 line rows and 45,000 payments, written with plain
+// prepared inserts in one transaction.
+void generateYear(DatabaseService &db, const QDate &today)
+{
+    QRandomGenerator rng(20250307);
+    DatabaseService::Transaction tx(db);
+    QSqlQuery header(db.database()), line(db.database()), payment(db.database());
+    header.prepare(QStringLiteral(
+        "INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, transaction_admin_ID, "
+        "transaction_admin_name, transaction_DATE_CREATED, transaction_DATE_MODIFIED, transaction_NOT_DELETED, "
+        "transaction_VOID_FLAG, transaction_GRAND_TOTAL, transaction_discount_percentage_ID, is_synced, "
+        "transaction_NOTE, transaction_CODE, transaction_status_ID) VALUES (?, ?, 1, 'Administrator', ?, ?, 1, 0, ?, 0, 1, NULL, ?, ?)"));
+    line.prepare(QStringLiteral(
+        "INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, transaction_menu_order_pricelist_ID, "
+        "transaction_menu_order_PRICE, transaction_menu_order_DATE_CREATED, transaction_menu_order_NOT_DELETED, "
+        "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, transaction_menu_order_discount_ID) "
+        "VALUES (?, ?, ?, ?, 1, 1, 0, 0)"));
+    payment.prepare(QStringLiteral(
+        "INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, transaction_payment_transaction_ID, "
+        "transaction_payment_NOMINAL, transaction_payment_DATE_CREATED, transaction_payment_NOT_DELETED, is_synced) "
+        "VALUES (?, ?, ?, ?, 1, 0)"));
+    int order = 0;
+    for (int d = 365; d >= 1; --d) {
+        const QDate day = today.addDays(-d);
+        const int orders = 100 + int(rng.bounded(20));
+        for (int o = 0; o < orders; ++o, ++order) {
+            const QString when = dateTime(day, 7 * 3600 + o * 300 + int(rng.bounded(300)));
+            const int lines = 1 + int(rng.bounded(7)); // four on average
+            const double price = 12000.0 + 1000.0 * rng.bounded(10);
+            header.addBindValue(QStringLiteral("Pelanggan %1").arg(order % 500));
+            header.addBindValue(when);
+            header.addBindValue(when);
+            header.addBindValue(when);
+            header.addBindValue(price * lines);
+            header.addBindValue(QStringLiteral("HI%1%2").arg(day.toString(QStringLiteral("ddMM"))).arg(order % 1000000, 6, 10, QLatin1Char('0')));
+            header.addBindValue(o % 40 == 0 ? 2 : 4);
+            header.exec();
+            const qint64 id = header.lastInsertId().toLongLong();
+            for (int l = 0; l < lines; ++l) {
+                line.addBindValue(id);
+                line.addBindValue(1 + int(rng.bounded(26)));
+                line.addBindValue(price);
+                line.addBindValue(when);
+                line.exec();
+            }
+            for (int p = 0; p < (o % 8 == 0 ? 2 : 1); ++p) {
+                payment.addBindValue(1 + p);
+                payment.addBindValue(id);
+                payment.addBindValue(price * lines / (o % 8 == 0 ? 2 : 1));
+                payment.addBindValue(when);
+                payment.exec();
+            }
+        }
+    }
+    tx.commit();
+}
+
+// The day's transactions as the server sends them: one record per transaction, four lines, one payment.
+QList<Json> serverDay(const QDate &today, int count)
+{
+    QList<Json> records;
+    for (int i = 0; i < count; ++i) {
+        const std::string when = today.toString(QStringLiteral("yyyy-MM-dd")).toStdString() + " "
+                                 + QStringLiteral("%1:%2:%3").arg(6 + i / 360, 2, 10, QLatin1Char('0'))
+                                       .arg(i / 6 % 60, 2, 10, QLatin1Char('0')).arg(i % 6 * 10, 2, 10, QLatin1Char('0')).toStdString();
+        const int serverId = 900000 + i;
+        Json header = {{"transaction_ID", serverId},
+                       {"transaction_CODE", "SV" + std::to_string(serverId)},
+                       {"transaction_DATE", when},
+                       {"transaction_DATE_CREATED", when},
+                       {"transaction_DATE_MODIFIED", when},
+                       {"transaction_admin_ID", "2"},
+                       {"transaction_NOT_DELETED", "1"},
+                       {"transaction_VOID_FLAG", "0"},
+                       {"transaction_GRAND_TOTAL", "72000"},
+                       {"transaction_discount_percentage_ID", "0"},
+                       {"transaction_CUSTOMER_NAME", "Tamu " + std::to_string(i)},
+                       {"transaction_NOTE", nullptr},
+                       {"transaction_status_ID", "4"}};
+        Json items = Json::array();
+        for (int l = 0; l < 4; ++l)
+            items.push_back({{"transaction_menu_order_ID", serverId * 10 + l},
+                             {"transaction_menu_order_transaction_ID", serverId},
+                             {"transaction_menu_order_pricelist_ID", std::to_string(1 + l)},
+                             {"transaction_menu_order_PRICE", "18000"},
+                             {"transaction_menu_order_DATE_CREATED", when},
+                             {"transaction_menu_order_NOT_DELETED", "1"},
+                             {"transaction_menu_order_admin_ID", "2"},
+                             {"transaction_menu_order_DISCOUNT", "0"},
+                             {"transaction_menu_order_discount_percentage_ID", "0"}});
+        Json payments = Json::array({{{"transaction_payment_ID", serverId},
+                                      {"transaction_payment_payment_type_ID", "1"},
+                                      {"transaction_payment_transaction_ID", serverId},
+                                      {"transaction_payment_NOMINAL", "72000"},
+                                      {"transaction_payment_DATE_CREATED", when},
+                                      {"transaction_payment_NOT_DELETED", "1"}}});
+        records.append(Json{{"transaction", std::move(header)}, {"items", std::move(items)}, {"payments", std::move(payments)}});
+    }
+    return records;
+}
+
+// The baseline: the same rows with plain prepared inserts in one transaction (values prepared beforehand).
+struct PlainRows
+{
+    QList<QVariantList> headers;
+    QList<QList<QVariantList>> lines;
+    QList<QVariantList> payments;
+};
+
+PlainRows plainRows(const QList<Json> &records)
+{
+    PlainRows rows;
+    for (const Json &r : records) {
+        const Json &h = r.at("transaction");
+        const QString when = DatabaseService::normalizeDate(json::toQString(h.at("transaction_DATE")));
+        rows.headers.append({json::toQString(h.at("transaction_CUSTOMER_NAME")), when, 2, when, when, 1, 0, 72000.0, 0, 1,
+                             QVariant(), json::toQString(h.at("transaction_CODE")), 4});
+        QList<QVariantList> lines;
+        for (const Json &l : r.at("items"))
+            lines.append({json::toQString(l.at("transaction_menu_order_pricelist_ID")), 18000.0, when, 1, 2, 0.0, 0});
+        rows.lines.append(lines);
+        rows.payments.append({1, 72000.0, when, 1});
+    }
+    return rows;
+}
+
+void insertPlain(DatabaseService &db, const PlainRows &rows)
+{
+    DatabaseService::Transaction tx(db);
+    QSqlQuery header(db.database()), line(db.database()), payment(db.database());
+    header.prepare(QStringLiteral(
+        "INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, transaction_admin_ID, "
+        "transaction_DATE_CREATED, transaction_DATE_MODIFIED, transaction_NOT_DELETED, transaction_VOID_FLAG, "
+        "transaction_GRAND_TOTAL, transaction_discount_percentage_ID, is_synced, transaction_NOTE, transaction_CODE, "
+        "transaction_status_ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    line.prepare(QStringLiteral(
+        "INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, transaction_menu_order_pricelist_ID, "
+        "transaction_menu_order_PRICE, transaction_menu_order_DATE_CREATED, transaction_menu_order_NOT_DELETED, "
+        "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, transaction_menu_order_discount_ID) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    payment.prepare(QStringLiteral(
+        "INSERT INTO cafe_transaction_payment (transaction_payment_transaction_ID, transaction_payment_payment_type_ID, "
+        "transaction_payment_NOMINAL, transaction_payment_DATE_CREATED, transaction_payment_NOT_DELETED, is_synced) "
+        "VALUES (?, ?, ?, ?, ?, 1)"));
+    for (qsizetype i = 0; i < rows.headers.size(); ++i) {
+        for (const QVariant &v : rows.headers[i])
+            header.addBindValue(v);
+        header.exec();
+        const qint64 id = header.lastInsertId().toLongLong();
+        for (const QVariantList &l : rows.lines[i]) {
+            line.addBindValue(id);
+            for (const QVariant &v : l)
+                line.addBindValue(v);
+            line.exec();
+        }
+        payment.addBindValue(id);
+        for (const QVariant &v : rows.payments[i])
+            payment.addBindValue(v);
+        payment.exec();
+    }
+    tx.commit();
+}
+
+// Puts the database back to the year alone.
+void dropDay(DatabaseService &db, qint64 lastYearId)
+{
+    DatabaseService::Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID > ?"), {lastYearId});
+    db.exec(QStringLiteral("DELETE FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID > ?"), {lastYearId});
+    db.exec(QStringLiteral("DELETE FROM cafe_transaction WHERE transaction_ID > ?"), {lastYearId});
+    tx.commit();
+}
+
+struct Figures
+{
+    double merge = 0, again = 0, plain = 0;
+};
+
+Figures measure(DatabaseService &db, const QList<Json> &records, qint64 lastYearId)
+{
+    const PlainRows rows = plainRows(records);
+    std::vector<double> merge, again, plain;
+    for (int run = 0; run < kRuns; ++run) {
+        dropDay(db, lastYearId);
+        plain.push_back(bench::timeMs([&] { insertPlain(db, rows); }));
+        dropDay(db, lastYearId);
+        int stored = 0;
+        merge.push_back(bench::timeMs([&] { stored = db.mergeTransactions(records); }));
+        if (stored != records.size())
+            qFatal("merge stored %d of %d", stored, int(records.size()));
+        // The same day pulled again: every header is found by its code and updated in place.
+        again.push_back(bench::timeMs([&] { db.mergeTransactions(records); }));
+    }
+    dropDay(db, lastYearId);
+    return {bench::median(merge), bench::median(again), bench::median(plain)};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    bench::World world;
+    const QDate today = QDate::currentDate();
+    DatabaseService db;
+    generateYear(db, today);
+    const qint64 lastYearId = db.scalar(QStringLiteral("SELECT MAX(transaction_ID) FROM cafe_transaction")).toLongLong();
+    std::printf("year of data: %d orders, %d line rows, %d payments\n",
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")).toInt(),
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_menu_order")).toInt(),
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_payment")).toInt());
+
+    const QList<Json> day = serverDay(today, 2000);
+    const QList<Json> twoDays = serverDay(today, 4000);
+    const Figures one = measure(db, day, lastYearId);
+    const Figures two = measure(db, twoDays, lastYearId);
+    bench::printFigure("merge of 2000 new server transactions (target <= 3)", one.merge, "plain inserts, same rows", one.plain);
+    bench::printFigure("same 2000 pulled again (updated in place)", one.again, "plain inserts, same rows", one.plain);
+    bench::printFigure("merge of 4000 new server transactions", two.merge, "plain inserts, same rows", two.plain);
+    bench::printFigure("4000 against 2000: merge (linear: about 2)", two.merge, "merge of 2000", one.merge);
+
+    // The whole pull over loopback: request, reading 2000 records and the merge.
+    fake::FakeStoreServer server;
+    if (!server.listen())
+        qFatal("fake store server cannot listen");
+    qputenv("SELVANE_SERVER_URL", server.baseUrl().toUtf8());
+    Json body = Json::array();
+    for (const Json &r : day)
+        body.push_back(r);
+    server.setTransactionsTodayJson(QByteArray::fromStdString(json::dumpCompact(body)));
+    std::vector<double> pulls;
+    for (int run = 0; run < kRuns; ++run) {
+        dropDay(db, lastYearId);
+        bench::Quiet quiet;
+        pulls.push_back(bench::timeMs([&] { bench::run(DatabaseService().syncTransactionsFromServer()); }));
+    }
+    bench::printFigure("whole pull of 2000 over loopback (request, read, merge)", bench::median(pulls), "plain inserts, same rows",
+                       one.plain);
+    return 0;
+}

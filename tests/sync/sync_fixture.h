@@ -1,0 +1,174 @@
+#pragma once
+
+// A fresh world for the sync tests: temporary database and settings, a fake store server on 127.0.0.1 whose
+// address is the configured base address, and helpers to run coroutines and to look at tables.
+
+#include "fake_store_server.h"
+#include "services/database_service.h"
+#include "support/test_env.h"
+
+#include <QCoroTask>
+#include <QEventLoop>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTest>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace selvane::test {
+
+class SyncEnv
+{
+public:
+    SyncEnv()
+    {
+        if (!server.listen())
+            qFatal("fake store server cannot listen");
+        useServer();
+    }
+
+    void useServer() { qputenv("SELVANE_SERVER_URL", server.baseUrl().toUtf8()); }
+    // A port on which nothing listens: connections are refused.
+    void useDeadServer()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        qputenv("SELVANE_SERVER_URL", QByteArrayLiteral("http://127.0.0.1:") + QByteArray::number(port));
+    }
+    void useNoServer() { qunsetenv("SELVANE_SERVER_URL"); }
+
+    QStringList log() const { return env.logLines(); }
+    void clearLog() { env.clearLog(); }
+
+    TestEnv env;
+    fake::FakeStoreServer server;
+    DatabaseService db;
+};
+
+namespace detail {
+template<typename T, typename Stored>
+QCoro::Task<> runInto(QCoro::Task<T> task, std::optional<Stored> *result, std::exception_ptr *error, QEventLoop *loop,
+                      bool *done)
+{
+    try {
+        if constexpr (std::is_void_v<T>)
+            co_await task;
+        else
+            result->emplace(co_await task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    *done = true;
+    loop->quit();
+}
+} // namespace detail
+
+// Runs a task to its end and hands back its result or rethrows its error (tests only: the application itself
+// never waits like this).
+template<typename T>
+T run(QCoro::Task<T> task)
+{
+    using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
+    std::optional<Stored> result;
+    std::exception_ptr error;
+    QEventLoop loop;
+    bool done = false;
+    if constexpr (std::is_void_v<T>)
+        detail::runInto<void, bool>(std::move(task), nullptr, &error, &loop, &done);
+    else
+        detail::runInto<T, Stored>(std::move(task), &result, &error, &loop, &done);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
+
+// Every row of a table as one text per row (columns in order, values with their kind), in storage order.
+inline QStringList dumpTable(DatabaseService &db, const QString &table)
+{
+    QStringList rows;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM ") + table);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            cells << (v.isNull() ? QStringLiteral("NULL")
+                                 : QString::fromLatin1(v.typeName()) + u':' + v.toString());
+        }
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+inline QStringList dumpTables(DatabaseService &db, const QStringList &tables)
+{
+    QStringList all;
+    for (const QString &t : tables)
+        all << (t + u':') << dumpTable(db, t);
+    return all;
+}
+
+// Transaction rows written with plain SQL, as a sale stores them.
+struct TxRow
+{
+    TxRow(QString code_, double total_ = 25000.0, int status_ = 4, QVariant note_ = {},
+          QVariant customer_ = QStringLiteral("Budi"), QString date_ = QStringLiteral("2025-03-07T10:00:00.000"),
+          int synced_ = 0)
+        : code(std::move(code_)), total(total_), status(status_), note(std::move(note_)), customer(std::move(customer_)),
+          date(std::move(date_)), synced(synced_)
+    {
+    }
+    QString code;
+    double total;
+    int status;
+    QVariant note;
+    QVariant customer;
+    QString date;
+    int synced;
+};
+
+inline qint64 addTransaction(DatabaseService &db, const TxRow &t)
+{
+    QSqlQuery q = db.exec(
+        QStringLiteral("INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, transaction_admin_ID, "
+                       "transaction_admin_name, transaction_DATE_CREATED, transaction_DATE_MODIFIED, "
+                       "transaction_NOT_DELETED, transaction_VOID_FLAG, transaction_GRAND_TOTAL, "
+                       "transaction_discount_percentage_ID, is_synced, transaction_NOTE, transaction_CODE, "
+                       "transaction_status_ID) VALUES (?, ?, 1, 'Administrator', ?, ?, 1, 0, ?, 0, ?, ?, ?, ?)"),
+        {t.customer, t.date, t.date, t.date, t.total, t.synced, t.note, t.code, t.status});
+    return q.lastInsertId().toLongLong();
+}
+
+inline void addLine(DatabaseService &db, qint64 transactionId, int priceListId, double price, int notDeleted = 1)
+{
+    db.exec(QStringLiteral("INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
+                           "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, "
+                           "transaction_menu_order_DATE_CREATED, transaction_menu_order_NOT_DELETED, "
+                           "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, "
+                           "transaction_menu_order_discount_ID) VALUES (?, ?, ?, '2025-03-07T10:00:00.000', ?, 1, 0, 0)"),
+            {transactionId, priceListId, price, notDeleted});
+}
+
+inline void addPayment(DatabaseService &db, qint64 transactionId, int typeId, double nominal)
+{
+    db.exec(QStringLiteral("INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
+                           "transaction_payment_transaction_ID, transaction_payment_NOMINAL, "
+                           "transaction_payment_DATE_CREATED, transaction_payment_NOT_DELETED, is_synced) "
+                           "VALUES (?, ?, ?, '2025-03-07T10:00:00.000', 1, 0)"),
+            {typeId, transactionId, nominal});
+}
+
+inline QVariant syncedFlag(DatabaseService &db, qint64 transactionId)
+{
+    return db.scalar(QStringLiteral("SELECT is_synced FROM cafe_transaction WHERE transaction_ID = ?"), {transactionId});
+}
+
+} // namespace selvane::test
