@@ -2,6 +2,8 @@
 
 #include "shell_fixture.h"
 
+#include "fake_store_server.h"
+
 #include "screens/login/recovery_dialog.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
@@ -143,20 +145,31 @@ private Q_SLOTS:
 
     void secondPressDuringAnAttemptSignsInOnce()
     {
+        // A server account, so that the attempt is still running when the second press arrives.
+        fake::FakeStoreServer server;
+        QVERIFY(server.listen());
+        fake::Response slow = fake::Response::json(
+            R"({"status":"success","data":{"admin_id":"41","admin_name":"Sari W","admin_username":"sari"}})");
+        slow.delayMs = 300;
+        server.setPostResponse("login", slow);
         Shell s;
+        qputenv("SELVANE_SERVER_URL", server.baseUrl().toUtf8());
         QSignalSpy replaced(s.nav(), &Navigator::replacedAll);
         auto *login = s.top<LoginScreen>();
-        QTest::keyClicks(login->usernameEdit(), QStringLiteral("admin"));
-        QTest::keyClicks(login->passwordEdit(), test::adminPassword());
+        QTest::keyClicks(login->usernameEdit(), QStringLiteral("sari"));
+        QTest::keyClicks(login->passwordEdit(), QStringLiteral("server-side"));
         auto *button = login->findChild<QPushButton *>(QStringLiteral("loginButton"));
-        // Both presses arrive before the event loop runs again; Enter in the password field too.
         button->click();
+        QTRY_COMPARE(server.postRequests("login").size(), 1);
+        // The attempt waits on the server: press again, and Enter in the password field too.
         button->click();
         QTest::keyClick(login->passwordEdit(), Qt::Key_Return);
         QTRY_VERIFY(s.top<DashboardScreen>());
-        QTest::qWait(50);
+        QCOMPARE(server.postRequests("login").size(), 1);
         QCOMPARE(replaced.count(), 1);
         QCOMPARE(s.nav()->depth(), 1);
+        QCOMPARE(AuthService::currentUser()->name, QStringLiteral("Sari W"));
+        qunsetenv("SELVANE_SERVER_URL");
     }
 
     void enterMovesFromUserNameToPasswordAndSubmits()
