@@ -123,13 +123,15 @@ private Q_SLOTS:
         QFETCH(QString, usernameError);
         QFETCH(QString, passwordError);
         Shell s;
+        QSignalSpy attempts(s.top<LoginScreen>(), &LoginScreen::attemptFinished);
         s.typeAndLogin(username, password);
         auto *userErr = label(s, "usernameError");
         auto *passErr = label(s, "passwordError");
         QCOMPARE(userErr->isVisible() ? userErr->text() : QString(), usernameError);
         QCOMPARE(passErr->isVisible() ? passErr->text() : QString(), passwordError);
         // Nothing else happens: no attempt, so no message.
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        QCOMPARE(attempts.count(), 0);
         QVERIFY(!s.notice() || !s.notice()->isVisible());
         QVERIFY(s.top<LoginScreen>());
     }

@@ -179,7 +179,7 @@ private Q_SLOTS:
         choose(s, SidebarSection::order);
         QTRY_VERIFY(s.top<OrderScreen>());
         QVERIFY(s.nav()->pop());
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QCOMPARE(shell->section(), SidebarSection::history);
         QCOMPARE(loads.count(), 2);
     }

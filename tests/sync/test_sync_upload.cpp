@@ -360,7 +360,7 @@ private Q_SLOTS:
         env.server.setPostResponse("save_transaction", slow);
         QCoro::Task<> first = DatabaseService().syncOrdersToServer();
         test::addTransaction(env.db, {QStringLiteral("HI02")});
-        QTest::qWait(100); // the first request is on its way
+        QTRY_COMPARE(env.server.requests().size(), 1); // the first request is on its way
         QVERIFY(DatabaseService::isSyncing());
         test::run(DatabaseService().syncOrdersToServer()); // returns at once, sends nothing
         QCOMPARE(env.server.requests().size(), 1);
