@@ -178,8 +178,10 @@ private Q_SLOTS:
         choose(s, SidebarSection::history);
         choose(s, SidebarSection::order);
         QTRY_VERIFY(s.top<OrderScreen>());
+        QPointer<OrderScreen> order = s.top<OrderScreen>();
         QVERIFY(s.nav()->pop());
-        QTest::qWait(20);
+        // The shell hears of the closed page in the same round of events that deletes the page.
+        QTRY_VERIFY(!order);
         QCOMPARE(shell->section(), SidebarSection::history);
         QCOMPARE(loads.count(), 2);
     }
