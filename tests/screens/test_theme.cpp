@@ -150,6 +150,20 @@ private Q_SLOTS:
         dialog->reject();
     }
 
+    void fadeEndsWhenADialogClosesDuringIt()
+    {
+        Shell s;
+        QTest::mouseClick(s.find<QPushButton>(QStringLiteral("forgotPasswordButton")), Qt::LeftButton);
+        auto *dialog = test::openDialog<RecoveryDialog>();
+        QVERIFY(dialog);
+        QSignalSpy faded(s.app, &HalvoraApp::themeFadeFinished);
+        switchTo(QStringLiteral("crimson"));
+        QCOMPARE(overlays().size(), 2);
+        delete dialog;
+        QVERIFY(faded.wait(3000));
+        QTRY_VERIFY(overlays().isEmpty());
+    }
+
     void everyLaunchStartsWithCoffee()
     {
         // "ocean" is stored before the application starts, as after a restart.
