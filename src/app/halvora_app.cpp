@@ -99,7 +99,8 @@ void HalvoraApp::onThemeChanged()
         connect(fade, &QPropertyAnimation::finished, this, [this, overlay] {
             overlay->hide();
             overlay->deleteLater();
-            m_overlays.removeAll(overlay);
+            // Overlays of windows closed during the fade went with their windows.
+            m_overlays.removeIf([overlay](const QPointer<QLabel> &o) { return !o || o == overlay; });
             if (m_overlays.isEmpty())
                 Q_EMIT themeFadeFinished();
         });

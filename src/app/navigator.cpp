@@ -32,14 +32,17 @@ bool Navigator::pop(const QVariant &result)
     removePage(page);
     setCurrentIndex(count() - 1);
     Q_EMIT pagesChanged();
-    for (const QPointer<Waiter> &w : std::as_const(m_waiters)) {
-        if (w && w->page == page) {
-            m_waiters.removeAll(w);
-            Waiter *waiter = w;
-            Q_EMIT waiter->finished(result);
+    // Take the waiter out before answering it: removing from the list while walking it would leave the
+    // loop's reference on the next waiter (or on a destroyed slot).
+    Waiter *waiter = nullptr;
+    for (qsizetype i = 0; i < m_waiters.size(); ++i) {
+        if (m_waiters.at(i) && m_waiters.at(i)->page == page) {
+            waiter = m_waiters.takeAt(i);
             break;
         }
     }
+    if (waiter)
+        Q_EMIT waiter->finished(result);
     return true;
 }
 

@@ -17,14 +17,19 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace selvane::test {
 
 class Shell
 {
 public:
-    explicit Shell(bool show = true)
+    // `beforeLaunch` runs on the fresh store before the application starts (a till that has been used).
+    explicit Shell(bool show = true, const std::function<void()> &beforeLaunch = {})
     {
         window.resize(1280, 720);
+        if (beforeLaunch)
+            beforeLaunch();
         app = selvane::main(0, nullptr);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -178,10 +178,40 @@ private Q_SLOTS:
         choose(s, SidebarSection::history);
         choose(s, SidebarSection::order);
         QTRY_VERIFY(s.top<OrderScreen>());
+        QPointer<OrderScreen> order = s.top<OrderScreen>();
         QVERIFY(s.nav()->pop());
-        QCoreApplication::processEvents();
+        // The shell hears of the closed page in the same round of events that deletes the page.
+        QTRY_VERIFY(!order);
         QCOMPARE(shell->section(), SidebarSection::history);
         QCOMPARE(loads.count(), 2);
+    }
+
+    void nestedPagesEachHandTheirResultToTheirOwnPusher()
+    {
+        Navigator nav;
+        nav.replaceAll(new QWidget);
+        std::optional<QVariant> outer, inner;
+        bool outerDone = false, innerDone = false;
+        auto pushAndKeep = [&nav](QWidget *page, std::optional<QVariant> &into, bool &done) -> QCoro::Task<> {
+            into = co_await nav.push(page);
+            done = true;
+        };
+        auto *first = new QWidget;
+        auto *second = new QWidget;
+        QCoro::Task<> a = pushAndKeep(first, outer, outerDone);
+        QCoro::Task<> b = pushAndKeep(second, inner, innerDone);
+        QCOMPARE(nav.depth(), 3);
+
+        QVERIFY(nav.pop(QStringLiteral("from the second")));
+        QTRY_VERIFY(innerDone);
+        QCOMPARE(inner->toString(), QStringLiteral("from the second"));
+        QVERIFY(!outerDone);
+        QCOMPARE(nav.top(), first);
+
+        QVERIFY(nav.pop(QStringLiteral("from the first")));
+        QTRY_VERIFY(outerDone);
+        QCOMPARE(outer->toString(), QStringLiteral("from the first"));
+        QCOMPARE(nav.depth(), 1);
     }
 
     void logout_data()

@@ -150,11 +150,27 @@ private Q_SLOTS:
         dialog->reject();
     }
 
+    void fadeEndsWhenADialogClosesDuringIt()
+    {
+        Shell s;
+        QTest::mouseClick(s.find<QPushButton>(QStringLiteral("forgotPasswordButton")), Qt::LeftButton);
+        auto *dialog = test::openDialog<RecoveryDialog>();
+        QVERIFY(dialog);
+        QSignalSpy faded(s.app, &HalvoraApp::themeFadeFinished);
+        switchTo(QStringLiteral("crimson"));
+        QCOMPARE(overlays().size(), 2);
+        delete dialog;
+        QVERIFY(faded.wait(3000));
+        QTRY_VERIFY(overlays().isEmpty());
+    }
+
     void everyLaunchStartsWithCoffee()
     {
-        Shell s(false);
-        DatabaseService db;
-        db.updateStoreProfile(db.getStoreProfile().copyWith(QStringLiteral("ocean")));
+        // "ocean" is stored before the application starts, as after a restart.
+        Shell s(false, [] {
+            DatabaseService db;
+            db.updateStoreProfile(db.getStoreProfile().copyWith(QStringLiteral("ocean")));
+        });
         ThemeService fresh;
         QCOMPARE(fresh.currentPreset(), QStringLiteral("coffee"));
         QCOMPARE(fresh.currentPrimary(), QColor(0x8B5E3C));
@@ -163,6 +179,8 @@ private Q_SLOTS:
         // The application shows the coffee colours although "ocean" is stored.
         s.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+        QCOMPARE(ThemeService::instance().currentPreset(), QStringLiteral("coffee"));
+        QCOMPARE(DatabaseService().getStoreProfile().themePreset, QStringLiteral("ocean"));
         auto *titleBar = s.top<LoginScreen>()->findChild<QWidget *>(QStringLiteral("titleBar"));
         QCOMPARE(pixel(titleBar, -3, titleBar->height() / 2), QColor(0x8B5E3C));
         QCOMPARE(pixel(s.top<LoginScreen>(), 3, -3), QColor(0xF6F1EB));
