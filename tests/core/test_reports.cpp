@@ -165,6 +165,8 @@ private Q_SLOTS:
         QTest::newRow("yesterday: settled order by its first date") << day(3) << day(3) << "Cash:36000.0";
         QTest::newRow("both days, times ignored") << day(3, 23) << day(4, 0)
                                                   << "Cash:54000.0,EDC:18000.0,QRIS Mandiri:48200.0";
+        QTest::newRow("a year and more") << QDateTime(QDate(2024, 5, 1), QTime(8, 0)) << day(20)
+                                         << "Cash:54000.0,EDC:18000.0,QRIS Mandiri:48200.0";
         QTest::newRow("start after end") << day(4) << day(3) << "";
         QTest::newRow("no trade") << day(5) << day(9) << "";
     }
@@ -175,6 +177,16 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         Trade trade;
         QCOMPARE(methodRows(trade.db.getSalesByPaymentMethod(start, end)), expected);
+    }
+
+    void paymentTypesSharingAnIdCountUnderEachName()
+    {
+        Trade trade;
+        trade.db.exec(QStringLiteral("INSERT INTO payment_types (id, name) VALUES ('01', 'Tunai')"));
+        QCOMPARE(methodRows(trade.db.getSalesByPaymentMethod(day(4), day(4))),
+                 QStringLiteral("Cash:18000.0,EDC:18000.0,QRIS Mandiri:48200.0,Tunai:18000.0"));
+        QCOMPARE(methodRows(trade.db.getSalesByPaymentMethod(QDateTime(QDate(2024, 1, 1), QTime(0, 0)), day(4))),
+                 QStringLiteral("Cash:54000.0,EDC:18000.0,QRIS Mandiri:48200.0,Tunai:54000.0"));
     }
 
     void paymentMethodWithoutNameFails()

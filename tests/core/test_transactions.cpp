@@ -14,10 +14,11 @@ UserModel user(const QString &id, const QString &name)
     return UserModel{id, name, name.toLower(), QStringLiteral("kasir")};
 }
 
-QString column(const QList<QVariantMap> &rows, const char *name)
+template <typename RowType>
+QString column(const QList<RowType> &rows, const char *name)
 {
     QStringList values;
-    for (const QVariantMap &row : rows) {
+    for (const RowType &row : rows) {
         const QVariant v = row.value(QLatin1String(name));
         values << (v.isNull() ? QStringLiteral("null")
                    : v.typeId() == QMetaType::Double ? json::formatRealText(v.toDouble())
@@ -282,7 +283,7 @@ private Q_SLOTS:
         const auto entry = shop.db.getTransactionDetails(id);
         QVERIFY(entry.has_value());
         QStringList got;
-        for (const QVariantMap &item : entry->items)
+        for (const Row &item : entry->items)
             got << item.value(QStringLiteral("product_name")).toString() + QLatin1Char('|')
                        + item.value(QStringLiteral("pricelist_id")).toString() + QLatin1Char('|')
                        + real(item.value(QStringLiteral("price"))) + QLatin1Char('|')
@@ -321,7 +322,7 @@ private Q_SLOTS:
 
         const auto entry = shop.db.getTransactionDetails(id);
         CartService settle;
-        for (const QVariantMap &item : entry->items) {
+        for (const Row &item : entry->items) {
             auto p = test::makeProduct(QStringLiteral("x"), item.value(QStringLiteral("product_name")).toString(),
                                        ProductModel::decodeVariants(item.value(QStringLiteral("variants_json"))));
             for (qint64 i = 0; i < item.value(QStringLiteral("quantity")).toLongLong(); ++i)
@@ -366,7 +367,7 @@ private Q_SLOTS:
         QCOMPARE(history.at(0).transaction.value(QStringLiteral("status_name")).toString(), QStringLiteral("Dibatalkan"));
         QCOMPARE(history.at(0).items.size(), 1);
         QVERIFY(history.at(0).payments.isEmpty());
-        const QVariantMap &old = history.at(1).transaction;
+        const Row &old = history.at(1).transaction;
         QCOMPARE(old.value(QStringLiteral("status_name")).toString(), QStringLiteral("Selesai"));
         QCOMPARE(old.value(QStringLiteral("discount_name")).toString(), QStringLiteral("Staff"));
         QCOMPARE(real(old.value(QStringLiteral("discount_percentage"))), QStringLiteral("5.0"));
@@ -381,6 +382,35 @@ private Q_SLOTS:
         QVERIFY(gone.has_value());
         QCOMPARE(gone->transaction.value(QStringLiteral("transaction_CODE")).toString(), QStringLiteral("HI-gone"));
         QVERIFY(!shop.db.getTransactionDetails(goneId + 1));
+    }
+
+    void historyOrderAndSharedReferenceIds()
+    {
+        test::SalesShop shop;
+        // A second discount and a second status answering to the same integer ids.
+        shop.db.exec(QStringLiteral("INSERT INTO discounts (id, name, percentage) VALUES ('02', 'Staff copy', 50)"));
+        shop.db.exec(QStringLiteral("INSERT INTO order_statuses (id, name) VALUES ('04', 'Done')"));
+        shop.db.exec(QStringLiteral("INSERT INTO payment_types (id, name) VALUES ('01', 'Tunai')"));
+        const QString header = QStringLiteral(
+            "INSERT INTO cafe_transaction (transaction_CODE, transaction_DATE, transaction_status_ID, "
+            "transaction_discount_percentage_ID) VALUES (?, ?, 4, 2)");
+        shop.db.exec(header, {QStringLiteral("no date"), QVariant(QMetaType::fromType<QString>())});
+        shop.db.exec(header, {QStringLiteral("early"), QStringLiteral("2025-05-01T08:00:00.000")});
+        shop.db.exec(header, {QStringLiteral("tie 1"), QStringLiteral("2025-05-02T08:00:00.000")});
+        shop.db.exec(header, {QStringLiteral("late"), QStringLiteral("2025-05-03T08:00:00.000")});
+        shop.db.exec(header, {QStringLiteral("tie 2"), QStringLiteral("2025-05-02T08:00:00.000")});
+        shop.db.exec(QStringLiteral("INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
+                                    "transaction_payment_transaction_ID, transaction_payment_NOMINAL) VALUES (1, 2, 5000)"));
+
+        const auto history = shop.db.getOrderHistory();
+        QStringList codes;
+        for (const OrderEntry &e : history)
+            codes << e.transaction.value(QStringLiteral("transaction_CODE")).toString();
+        QCOMPARE(codes.join(QLatin1Char(',')), QStringLiteral("late,tie 1,tie 2,early,no date"));
+        // Each stored row once, named by the first reference row of its id.
+        QCOMPARE(history.at(3).transaction.value(QStringLiteral("status_name")).toString(), QStringLiteral("Selesai"));
+        QCOMPARE(history.at(3).transaction.value(QStringLiteral("discount_name")).toString(), QStringLiteral("Staff"));
+        QCOMPARE(column(history.at(3).payments, "method_name"), QStringLiteral("Cash"));
     }
 
     void cancelOrder()

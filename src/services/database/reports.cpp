@@ -114,15 +114,24 @@ SalesSummary DatabaseService::getTodaysSalesSummary()
 
 PaymentMethodTotals DatabaseService::getSalesByPaymentMethod(const QDateTime &start, const QDateTime &end)
 {
+    const QDate first = start.toLocalTime().date(), last = end.toLocalTime().date();
+    // Every payment row of a live order dated in the range, under each payment type whose id has the row's
+    // integer value. Which table leads only decides the speed: for a few days the day index finds the
+    // orders and their payments follow; over longer ranges one pass over the payments is cheaper.
+    const QString from = first.daysTo(last) <= 31
+                             ? QStringLiteral("FROM cafe_transaction t CROSS JOIN cafe_transaction_payment p "
+                                              "ON p.transaction_payment_transaction_ID = t.transaction_ID ")
+                             : QStringLiteral("FROM cafe_transaction_payment p CROSS JOIN cafe_transaction t "
+                                              "ON p.transaction_payment_transaction_ID = t.transaction_ID ");
     QSqlQuery q = exec(
-        QStringLiteral("SELECT pt.name as payment_method, SUM(p.transaction_payment_NOMINAL) as total_gain "
-                       "FROM cafe_transaction_payment p "
-                       "INNER JOIN payment_types pt ON p.transaction_payment_payment_type_ID = CAST(pt.id AS INTEGER) "
-                       "INNER JOIN cafe_transaction t ON p.transaction_payment_transaction_ID = t.transaction_ID "
-                       "WHERE t.transaction_NOT_DELETED = 1 AND p.transaction_payment_NOT_DELETED = 1 "
-                       "AND date(t.transaction_DATE) >= date(?) AND date(t.transaction_DATE) <= date(?) "
-                       "GROUP BY pt.name"),
-        {dayText(start.toLocalTime().date()), dayText(end.toLocalTime().date())});
+        QStringLiteral("WITH pt AS MATERIALIZED (SELECT CAST(id AS INTEGER) AS type_id, name FROM payment_types) "
+                       "SELECT pt.name as payment_method, SUM(p.transaction_payment_NOMINAL) as total_gain ")
+            + from
+            + QStringLiteral("INNER JOIN pt ON p.transaction_payment_payment_type_ID = pt.type_id "
+                             "WHERE t.transaction_NOT_DELETED = 1 AND p.transaction_payment_NOT_DELETED = 1 "
+                             "AND date(t.transaction_DATE) BETWEEN date(?) AND date(?) "
+                             "GROUP BY pt.name"),
+        {dayText(first), dayText(last)});
     PaymentMethodTotals totals;
     while (q.next()) {
         const QVariant name = q.value(0);

@@ -5,6 +5,9 @@
 #include "utils/error.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <vector>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -72,119 +75,304 @@ void execOrThrow(QSqlQuery &q)
         throw Error(q.lastError().text());
 }
 
-// Each stored row is read once: where a joined reference table holds several rows for one id (ids are text
-// there, compared by their integer value), the first of them in stored order names it.
-const QString kHeaderSql = QStringLiteral(
-    "WITH dm AS (SELECT CAST(id AS INTEGER) AS k, MIN(rowid) AS r FROM discounts GROUP BY 1), "
-    "sm AS (SELECT CAST(id AS INTEGER) AS k, MIN(rowid) AS r FROM order_statuses GROUP BY 1) "
-    "SELECT t.*, d.name AS discount_name, d.percentage AS discount_percentage, s.name AS status_name "
-    "FROM cafe_transaction t "
-    "LEFT JOIN dm ON dm.k = t.transaction_discount_percentage_ID LEFT JOIN discounts d ON d.rowid = dm.r "
-    "LEFT JOIN sm ON sm.k = t.transaction_status_ID LEFT JOIN order_statuses s ON s.rowid = sm.r ");
+const QVariant kNull;
 
-// Line rows grouped by (variant id, unit price, discount id) per order, NULL grouping only with NULL; each
-// group carries the values of its first row and appears where its first row is. A line's product is the
-// first product, in stored order, whose variant list the LIKE pattern matches: that match is worked out once
-// per distinct variant id instead of once per line row.
-QString lineGroupsSql(const QString &filter)
+// A reference table (discounts, order statuses, payment types) by the integer value of its text id, as the
+// transaction tables refer to it (`CAST(id AS INTEGER)`). Where several rows share that value the first in
+// stored order names it, so that every stored transaction row is read exactly once.
+QHash<qint64, QVariantList> firstByIntegerId(DatabaseService &db, const QString &table, const QString &columns)
 {
-    return QStringLiteral(
-               "WITH g AS MATERIALIZED ("
-               "SELECT m.transaction_menu_order_transaction_ID AS tid, MIN(m.transaction_menu_order_ID) AS first_row, "
-               "COUNT(*) AS quantity, m.transaction_menu_order_pricelist_ID AS pid, "
-               "m.transaction_menu_order_PRICE AS price, m.transaction_menu_order_DISCOUNT AS discount_amount, "
-               "m.transaction_menu_order_discount_ID AS did "
-               "FROM cafe_transaction_menu_order m WHERE m.transaction_menu_order_NOT_DELETED = 1 ")
-           + filter
-           + QStringLiteral(
-               " GROUP BY tid, pid, price, did), "
-               "keys AS (SELECT DISTINCT '\"id\":\"' || pid || '\"' AS k FROM g), "
-               "pm AS (SELECT k, (SELECT p.rowid FROM products p WHERE p.variants_json LIKE '%' || k || '%' "
-               "ORDER BY p.rowid LIMIT 1) AS prow FROM keys), "
-               "dm AS (SELECT CAST(id AS INTEGER) AS k, MIN(rowid) AS r FROM discounts GROUP BY 1) "
-               "SELECT g.tid, g.quantity, g.pid, g.price, g.discount_amount, g.did, p.rowid AS product_row, "
-               "p.name AS product_name, p.variants_json, d.name AS discount_name, d.percentage AS discount_percentage "
-               "FROM g LEFT JOIN pm ON pm.k = '\"id\":\"' || g.pid || '\"' LEFT JOIN products p ON p.rowid = pm.prow "
-               "LEFT JOIN dm ON dm.k = g.did LEFT JOIN discounts d ON d.rowid = dm.r "
-               "ORDER BY g.tid, g.first_row");
+    QHash<qint64, QVariantList> byId;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT CAST(id AS INTEGER), ") + columns + QStringLiteral(" FROM ") + table
+                          + QStringLiteral(" ORDER BY rowid"));
+    const int n = q.record().count();
+    while (q.next()) {
+        if (q.value(0).isNull())
+            continue;
+        const qint64 key = q.value(0).toLongLong();
+        if (byId.contains(key))
+            continue;
+        QVariantList values;
+        for (int i = 1; i < n; ++i)
+            values << q.value(i);
+        byId.insert(key, values);
+    }
+    return byId;
 }
 
-QString paymentsSql(const QString &filter)
+// A stored integer column matches `CAST(id AS INTEGER)` only when it holds an integer.
+const QVariantList *lookup(const QHash<qint64, QVariantList> &byId, const QVariant &value)
 {
-    return QStringLiteral(
-               "WITH ptm AS (SELECT CAST(id AS INTEGER) AS k, MIN(rowid) AS r FROM payment_types GROUP BY 1) "
-               "SELECT p.*, pt.name AS method_name FROM cafe_transaction_payment p "
-               "JOIN ptm ON ptm.k = p.transaction_payment_payment_type_ID "
-               "JOIN payment_types pt ON pt.rowid = ptm.r ")
-           + filter + QStringLiteral(" ORDER BY p.transaction_payment_transaction_ID, p.transaction_payment_ID");
+    if (value.isNull() || value.typeId() != QMetaType::LongLong)
+        return nullptr;
+    const auto it = byId.constFind(value.toLongLong());
+    return it == byId.constEnd() ? nullptr : &*it;
 }
 
-QStringList fieldNames(const QSqlQuery &q)
+bool isNumber(const QVariant &v)
+{
+    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int;
+}
+
+// Equality of two stored values as SQLite sees it: NULL only equals NULL, numbers compare by value,
+// text by its characters, and a number never equals a text.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (isNumber(a) && isNumber(b)) {
+        if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double)
+            return a.toLongLong() == b.toLongLong();
+        return a.toDouble() == b.toDouble();
+    }
+    if (isNumber(a) || isNumber(b))
+        return false;
+    return a.toString() == b.toString();
+}
+
+std::shared_ptr<const Row::Layout> withExtraColumns(const QSqlQuery &q, const QStringList &extra)
 {
     const QSqlRecord rec = q.record();
     QStringList names;
     for (int i = 0; i < rec.count(); ++i)
         names << rec.fieldName(i);
-    return names;
+    return std::make_shared<const Row::Layout>(names + extra);
 }
 
-QVariantMap rowMap(const QSqlQuery &q, const QStringList &names)
+QVariantList rowValues(const QSqlQuery &q, int columns, int extra)
 {
-    QVariantMap row;
-    for (int i = 0; i < names.size(); ++i)
-        row.insert(names.at(i), q.value(i));
-    return row;
+    QVariantList values;
+    values.reserve(columns + extra);
+    for (int i = 0; i < columns; ++i)
+        values << q.value(i);
+    return values;
 }
 
-// Reads headers into entries; returns the index of each order id.
-QHash<qint64, qsizetype> readHeaders(QSqlQuery &q, QList<OrderEntry> &entries)
+// Position of each order id among the entries read. Local ids are dense, so a plain table serves them;
+// sparse ids (pulled orders with large ids) fall back to a hash.
+class OrderIndex
 {
-    QHash<qint64, qsizetype> index;
-    const QStringList names = fieldNames(q);
-    const int idColumn = int(names.indexOf(QStringLiteral("transaction_ID")));
-    while (q.next()) {
-        index.insert(q.value(idColumn).toLongLong(), entries.size());
-        entries.append(OrderEntry{rowMap(q, names), {}, {}});
+public:
+    void build(const QList<qint64> &ids)
+    {
+        qint64 maxId = 0;
+        bool dense = true;
+        for (qint64 id : ids) {
+            if (id < 0)
+                dense = false;
+            maxId = std::max(maxId, id);
+        }
+        dense = dense && maxId <= 4 * qint64(ids.size()) + 4096;
+        if (dense) {
+            m_table.assign(size_t(maxId) + 1, -1);
+            for (qsizetype i = 0; i < ids.size(); ++i)
+                m_table[size_t(ids.at(i))] = i;
+        } else {
+            for (qsizetype i = 0; i < ids.size(); ++i)
+                m_hash.insert(ids.at(i), i);
+        }
+        m_dense = dense;
     }
+    // -1 when the id is not among the orders read (or is NULL).
+    qsizetype find(const QVariant &id) const
+    {
+        if (id.isNull())
+            return -1;
+        const qint64 key = id.toLongLong();
+        if (m_dense)
+            return key >= 0 && size_t(key) < m_table.size() ? m_table[size_t(key)] : -1;
+        return m_hash.value(key, -1);
+    }
+
+private:
+    bool m_dense = false;
+    std::vector<qsizetype> m_table;
+    QHash<qint64, qsizetype> m_hash;
+};
+
+// Headers into entries, each with its order discount and status named; returns the index of each order id.
+// SQLite's order of stored values: NULL, then numbers by value, then text by code point (the byte order of
+// its UTF-8), then anything else.
+int storageClass(const QVariant &v)
+{
+    if (v.isNull())
+        return 0;
+    if (isNumber(v))
+        return 1;
+    return v.typeId() == QMetaType::QString ? 2 : 3;
+}
+
+int compareCodePoints(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+        if (x == y)
+            continue;
+        // A surrogate stands for a code point above every other UTF-16 unit.
+        const bool xs = x >= 0xD800 && x <= 0xDFFF, ys = y >= 0xD800 && y <= 0xDFFF;
+        if (xs != ys && (x >= 0xE000 || y >= 0xE000))
+            return xs ? 1 : -1;
+        return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int compareStored(const QVariant &a, const QVariant &b)
+{
+    const int ca = storageClass(a), cb = storageClass(b);
+    if (ca != cb)
+        return ca < cb ? -1 : 1;
+    if (ca == 1) {
+        if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double)
+            return a.toLongLong() < b.toLongLong() ? -1 : (a.toLongLong() > b.toLongLong() ? 1 : 0);
+        return a.toDouble() < b.toDouble() ? -1 : (a.toDouble() > b.toDouble() ? 1 : 0);
+    }
+    if (ca == 2)
+        return compareCodePoints(a.toString(), b.toString());
+    return 0;
+}
+
+OrderIndex readHeaders(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entries, bool newestFirst = false)
+{
+    const auto discounts = firstByIntegerId(db, QStringLiteral("discounts"), QStringLiteral("name, percentage"));
+    const auto statuses = firstByIntegerId(db, QStringLiteral("order_statuses"), QStringLiteral("name"));
+    const auto layout = withExtraColumns(
+        q, {QStringLiteral("discount_name"), QStringLiteral("discount_percentage"), QStringLiteral("status_name")});
+    const int columns = int(layout->names.size()) - 3;
+    const int idColumn = layout->index.value(QStringLiteral("transaction_ID"));
+    const int discountColumn = layout->index.value(QStringLiteral("transaction_discount_percentage_ID"));
+    const int statusColumn = layout->index.value(QStringLiteral("transaction_status_ID"));
+
+    QList<qint64> ids;
+    while (q.next()) {
+        QVariantList values = rowValues(q, columns, 3);
+        const QVariantList *discount = lookup(discounts, values.at(discountColumn));
+        const QVariantList *status = lookup(statuses, values.at(statusColumn));
+        values << (discount ? discount->at(0) : kNull) << (discount ? discount->at(1) : kNull)
+               << (status ? status->at(0) : kNull);
+        entries.append(OrderEntry{Row(layout, std::move(values)), {}, {}});
+    }
+    if (newestFirst) {
+        // Newest transaction_DATE first, orders of equal dates in stored order: what ORDER BY
+        // transaction_DATE DESC gives, without SQLite sorting every whole row.
+        const int dateColumn = layout->index.value(QStringLiteral("transaction_DATE"));
+        std::stable_sort(entries.begin(), entries.end(), [dateColumn](const OrderEntry &a, const OrderEntry &b) {
+            return compareStored(a.transaction.values().at(dateColumn), b.transaction.values().at(dateColumn)) > 0;
+        });
+    }
+    ids.reserve(entries.size());
+    for (const OrderEntry &entry : std::as_const(entries))
+        ids.append(entry.transaction.values().at(idColumn).toLongLong());
+    OrderIndex index;
+    index.build(ids);
     return index;
 }
 
-void readLineGroups(QSqlQuery &q, QList<OrderEntry> &entries, const QHash<qint64, qsizetype> &index)
+// Line rows grouped per order by (variant id, unit price, discount id), NULL grouping only with NULL. A group
+// takes the values of its first row and stands where its first row stands (storage order). A line's
+// product is the first product, in stored order, whose variant list matches the LIKE pattern; that match
+// is asked of SQLite once per distinct variant id, with the id bound exactly as it is stored.
+void readLineGroups(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index)
 {
-    const QString unknownItem = QStringLiteral("Unknown Item");
-    const QString kProductName = QStringLiteral("product_name"), kPrice = QStringLiteral("price"),
-                  kDiscountAmount = QStringLiteral("discount_amount"), kDiscountName = QStringLiteral("discount_name"),
-                  kDiscountPercentage = QStringLiteral("discount_percentage"), kDiscountId = QStringLiteral("discount_id"),
-                  kQuantity = QStringLiteral("quantity"), kVariantsJson = QStringLiteral("variants_json"),
-                  kPricelistId = QStringLiteral("pricelist_id");
+    struct Group
+    {
+        qsizetype entry;
+        QVariant pricelistId, price, discountAmount, discountId;
+        qint64 quantity;
+    };
+    std::vector<Group> groups;
+    groups.reserve(size_t(entries.size()) * 3);
+    std::vector<std::vector<qsizetype>> groupsOfEntry(size_t(entries.size()));
     while (q.next()) {
-        const auto it = index.constFind(q.value(0).toLongLong());
-        if (it == index.constEnd())
+        const qsizetype entry = index.find(q.value(0));
+        if (entry < 0)
             continue;
-        QVariantMap line;
-        line.insert(kProductName, q.value(6).isNull() ? QVariant(unknownItem) : q.value(7));
-        line.insert(kPrice, q.value(3));
-        line.insert(kDiscountAmount, q.value(4));
-        line.insert(kDiscountName, q.value(9));
-        line.insert(kDiscountPercentage, q.value(10));
-        line.insert(kDiscountId, q.value(5));
-        line.insert(kQuantity, q.value(1));
-        line.insert(kVariantsJson, q.value(8));
-        line.insert(kPricelistId, q.value(2));
-        entries[*it].items.append(std::move(line));
+        const QVariant pricelistId = q.value(1), price = q.value(2), discountId = q.value(4);
+        std::vector<qsizetype> &mine = groupsOfEntry[size_t(entry)];
+        bool found = false;
+        for (qsizetype g : mine) {
+            Group &group = groups[size_t(g)];
+            if (sameValue(group.pricelistId, pricelistId) && sameValue(group.price, price)
+                && sameValue(group.discountId, discountId)) {
+                ++group.quantity;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            mine.push_back(qsizetype(groups.size()));
+            groups.push_back(Group{entry, pricelistId, price, q.value(3), discountId, 1});
+        }
+    }
+    q.finish();
+
+    const auto discounts = firstByIntegerId(db, QStringLiteral("discounts"), QStringLiteral("name, percentage"));
+    QSqlQuery productOf(db.database());
+    prepareOrThrow(productOf, QStringLiteral("SELECT name, variants_json FROM products "
+                                             "WHERE variants_json LIKE '%\"id\":\"' || ? || '\"%' "
+                                             "ORDER BY rowid LIMIT 1"));
+    // Found products by the stored variant id's kind and text.
+    QHash<QString, std::pair<QVariant, QVariant>> products;
+    const QString unknownItem = QStringLiteral("Unknown Item");
+    static const auto layout = std::make_shared<const Row::Layout>(QStringList{
+        QStringLiteral("product_name"), QStringLiteral("price"), QStringLiteral("discount_amount"),
+        QStringLiteral("discount_name"), QStringLiteral("discount_percentage"), QStringLiteral("discount_id"),
+        QStringLiteral("quantity"), QStringLiteral("variants_json"), QStringLiteral("pricelist_id")});
+
+    for (const Group &group : std::as_const(groups)) {
+        QVariant productName = unknownItem, variantsJson = kNull;
+        if (!group.pricelistId.isNull()) {
+            const QString key = QString::number(group.pricelistId.typeId()) + QLatin1Char(':')
+                                + (group.pricelistId.typeId() == QMetaType::Double
+                                       ? QString::number(group.pricelistId.toDouble(), 'g', 17)
+                                       : group.pricelistId.toString());
+            auto it = products.find(key);
+            if (it == products.end()) {
+                productOf.bindValue(0, group.pricelistId);
+                execOrThrow(productOf);
+                std::pair<QVariant, QVariant> found{unknownItem, kNull};
+                if (productOf.next())
+                    found = {productOf.value(0), productOf.value(1)};
+                productOf.finish();
+                it = products.insert(key, found);
+            }
+            productName = it->first;
+            variantsJson = it->second;
+        }
+        const QVariantList *discount = lookup(discounts, group.discountId);
+        entries[group.entry].items.append(
+            Row(layout, {productName, group.price, group.discountAmount, discount ? discount->at(0) : kNull,
+                         discount ? discount->at(1) : kNull, group.discountId, group.quantity, variantsJson,
+                         group.pricelistId}));
     }
 }
 
-void readPayments(QSqlQuery &q, QList<OrderEntry> &entries, const QHash<qint64, qsizetype> &index)
+// Payment rows, each with its payment type's name; a payment whose type is not stored is left out.
+void readPayments(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index)
 {
-    const QStringList names = fieldNames(q);
-    const int orderColumn = int(names.indexOf(QStringLiteral("transaction_payment_transaction_ID")));
+    const auto types = firstByIntegerId(db, QStringLiteral("payment_types"), QStringLiteral("name"));
+    const auto layout = withExtraColumns(q, {QStringLiteral("method_name")});
+    const int columns = int(layout->names.size()) - 1;
+    const int orderColumn = layout->index.value(QStringLiteral("transaction_payment_transaction_ID"));
+    const int typeColumn = layout->index.value(QStringLiteral("transaction_payment_payment_type_ID"));
     while (q.next()) {
-        const auto it = index.constFind(q.value(orderColumn).toLongLong());
-        if (it != index.constEnd())
-            entries[*it].payments.append(rowMap(q, names));
+        const qsizetype entry = index.find(q.value(orderColumn));
+        if (entry < 0)
+            continue;
+        const QVariantList *type = lookup(types, q.value(typeColumn));
+        if (!type)
+            continue;
+        QVariantList values = rowValues(q, columns, 1);
+        values << type->at(0);
+        entries[entry].payments.append(Row(layout, std::move(values)));
     }
 }
+
+const QString kLinesSql = QStringLiteral(
+    "SELECT transaction_menu_order_transaction_ID, transaction_menu_order_pricelist_ID, "
+    "transaction_menu_order_PRICE, transaction_menu_order_DISCOUNT, transaction_menu_order_discount_ID "
+    "FROM cafe_transaction_menu_order WHERE transaction_menu_order_NOT_DELETED = 1 ");
 
 } // namespace
 
@@ -295,40 +483,38 @@ void DatabaseService::saveOrder(const QString &code, const CartService &cart, co
 QList<OrderEntry> DatabaseService::getOrderHistory()
 {
     QList<OrderEntry> entries;
-    QSqlQuery headers =
-        exec(kHeaderSql + QStringLiteral("WHERE t.transaction_NOT_DELETED = 1 ORDER BY t.transaction_DATE DESC"));
-    const QHash<qint64, qsizetype> index = readHeaders(headers, entries);
+    QSqlQuery headers = exec(QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_NOT_DELETED = 1"));
+    const OrderIndex index = readHeaders(*this, headers, entries, true);
     headers.finish();
     if (entries.isEmpty())
         return entries;
 
-    QSqlQuery lines = exec(lineGroupsSql(QString()));
-    readLineGroups(lines, entries, index);
-    lines.finish();
+    QSqlQuery lines = exec(kLinesSql + QStringLiteral("ORDER BY transaction_menu_order_ID"));
+    readLineGroups(*this, lines, entries, index);
 
-    QSqlQuery pays = exec(paymentsSql(QString()));
-    readPayments(pays, entries, index);
+    QSqlQuery pays = exec(QStringLiteral("SELECT * FROM cafe_transaction_payment ORDER BY transaction_payment_ID"));
+    readPayments(*this, pays, entries, index);
     return entries;
 }
 
 std::optional<OrderEntry> DatabaseService::getTransactionDetails(qint64 transactionId)
 {
     QList<OrderEntry> entries;
-    QSqlQuery headers = exec(kHeaderSql + QStringLiteral("WHERE t.transaction_ID = ?"), {transactionId});
-    const QHash<qint64, qsizetype> index = readHeaders(headers, entries);
+    QSqlQuery headers = exec(QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_ID = ?"), {transactionId});
+    const OrderIndex index = readHeaders(*this, headers, entries);
     headers.finish();
     if (entries.isEmpty())
         return std::nullopt;
 
-    QSqlQuery lines =
-        exec(lineGroupsSql(QStringLiteral("AND m.transaction_menu_order_transaction_ID = ?")), {transactionId});
-    readLineGroups(lines, entries, index);
-    lines.finish();
+    QSqlQuery lines = exec(kLinesSql + QStringLiteral("AND transaction_menu_order_transaction_ID = ? "
+                                                      "ORDER BY transaction_menu_order_ID"),
+                           {transactionId});
+    readLineGroups(*this, lines, entries, index);
 
-    QSqlQuery pays = exec(paymentsSql(QStringLiteral("WHERE p.transaction_payment_transaction_ID = ? "
-                                                     "AND p.transaction_payment_NOT_DELETED = 1")),
+    QSqlQuery pays = exec(QStringLiteral("SELECT * FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID = ? "
+                                         "AND transaction_payment_NOT_DELETED = 1 ORDER BY transaction_payment_ID"),
                           {transactionId});
-    readPayments(pays, entries, index);
+    readPayments(*this, pays, entries, index);
     return entries.first();
 }
 
@@ -345,6 +531,30 @@ void DatabaseService::updateTransactionStatus(qint64 transactionId)
     exec(QStringLiteral("UPDATE cafe_transaction SET transaction_status_ID = 5, transaction_NOT_DELETED = 1, "
                         "transaction_DATE_MODIFIED = ?, is_synced = 0 WHERE transaction_ID = ?"),
          {dates::nowIso(), transactionId});
+}
+
+Row::Layout::Layout(QStringList columnNames) : names(std::move(columnNames))
+{
+    for (int i = 0; i < names.size(); ++i)
+        index.insert(names.at(i), i);
+}
+
+QVariant Row::value(const QString &column) const
+{
+    if (!m_layout)
+        return {};
+    const auto it = m_layout->index.constFind(column);
+    return it == m_layout->index.constEnd() ? QVariant() : m_values.value(*it);
+}
+
+QVariantMap Row::toMap() const
+{
+    QVariantMap map;
+    if (!m_layout)
+        return map;
+    for (qsizetype i = 0; i < m_layout->names.size(); ++i)
+        map.insert(m_layout->names.at(i), m_values.value(i));
+    return map;
 }
 
 } // namespace selvane
