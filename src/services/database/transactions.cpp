@@ -5,11 +5,11 @@
 #include "utils/error.h"
 
 #include <QHash>
+#include <QSqlError>
+#include <QSqlRecord>
 
 #include <algorithm>
 #include <vector>
-#include <QSqlError>
-#include <QSqlRecord>
 
 namespace selvane {
 
@@ -312,34 +312,43 @@ void readLineGroups(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entrie
     prepareOrThrow(productOf, QStringLiteral("SELECT name, variants_json FROM products "
                                              "WHERE variants_json LIKE '%\"id\":\"' || ? || '\"%' "
                                              "ORDER BY rowid LIMIT 1"));
-    // Found products by the stored variant id's kind and text.
-    QHash<QString, std::pair<QVariant, QVariant>> products;
+    // Products found so far: by integer variant id, and by the kind and text of any other stored id.
+    QHash<qint64, std::pair<QVariant, QVariant>> byInteger;
+    QHash<QString, std::pair<QVariant, QVariant>> byOther;
     const QString unknownItem = QStringLiteral("Unknown Item");
+    auto productFor = [&](const QVariant &pricelistId) -> std::pair<QVariant, QVariant> {
+        productOf.bindValue(0, pricelistId);
+        execOrThrow(productOf);
+        std::pair<QVariant, QVariant> found{unknownItem, kNull};
+        if (productOf.next())
+            found = {productOf.value(0), productOf.value(1)};
+        productOf.finish();
+        return found;
+    };
     static const auto layout = std::make_shared<const Row::Layout>(QStringList{
         QStringLiteral("product_name"), QStringLiteral("price"), QStringLiteral("discount_amount"),
         QStringLiteral("discount_name"), QStringLiteral("discount_percentage"), QStringLiteral("discount_id"),
         QStringLiteral("quantity"), QStringLiteral("variants_json"), QStringLiteral("pricelist_id")});
 
     for (const Group &group : std::as_const(groups)) {
-        QVariant productName = unknownItem, variantsJson = kNull;
-        if (!group.pricelistId.isNull()) {
-            const QString key = QString::number(group.pricelistId.typeId()) + QLatin1Char(':')
-                                + (group.pricelistId.typeId() == QMetaType::Double
-                                       ? QString::number(group.pricelistId.toDouble(), 'g', 17)
-                                       : group.pricelistId.toString());
-            auto it = products.find(key);
-            if (it == products.end()) {
-                productOf.bindValue(0, group.pricelistId);
-                execOrThrow(productOf);
-                std::pair<QVariant, QVariant> found{unknownItem, kNull};
-                if (productOf.next())
-                    found = {productOf.value(0), productOf.value(1)};
-                productOf.finish();
-                it = products.insert(key, found);
-            }
-            productName = it->first;
-            variantsJson = it->second;
+        std::pair<QVariant, QVariant> product{unknownItem, kNull};
+        const QVariant &id = group.pricelistId;
+        if (id.typeId() == QMetaType::LongLong && !id.isNull()) {
+            auto it = byInteger.find(id.toLongLong());
+            if (it == byInteger.end())
+                it = byInteger.insert(id.toLongLong(), productFor(id));
+            product = *it;
+        } else if (!id.isNull()) {
+            const QString key = QString::number(id.typeId()) + QLatin1Char(':')
+                                + (id.typeId() == QMetaType::Double ? QString::number(id.toDouble(), 'g', 17)
+                                                                    : id.toString());
+            auto it = byOther.find(key);
+            if (it == byOther.end())
+                it = byOther.insert(key, productFor(id));
+            product = *it;
         }
+        const QVariant &productName = product.first;
+        const QVariant &variantsJson = product.second;
         const QVariantList *discount = lookup(discounts, group.discountId);
         entries[group.entry].items.append(
             Row(layout, {productName, group.price, group.discountAmount, discount ? discount->at(0) : kNull,
