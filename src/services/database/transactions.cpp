@@ -257,9 +257,35 @@ OrderIndex readHeaders(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &ent
         // Newest transaction_DATE first, orders of equal dates in stored order: what ORDER BY
         // transaction_DATE DESC gives, without SQLite sorting every whole row.
         const int dateColumn = layout->index.value(QStringLiteral("transaction_DATE"));
-        std::stable_sort(entries.begin(), entries.end(), [dateColumn](const OrderEntry &a, const OrderEntry &b) {
-            return compareStored(a.transaction.values().at(dateColumn), b.transaction.values().at(dateColumn)) > 0;
+        struct Key
+        {
+            int storage;
+            QVariant value;
+            QString text;
+        };
+        std::vector<Key> keys;
+        keys.reserve(size_t(entries.size()));
+        for (const OrderEntry &entry : std::as_const(entries)) {
+            const QVariant &v = entry.transaction.values().at(dateColumn);
+            const int storage = storageClass(v);
+            keys.push_back({storage, v, storage == 2 ? v.toString() : QString()});
+        }
+        std::vector<qsizetype> order(keys.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = qsizetype(i);
+        std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+            const Key &x = keys[size_t(a)], &y = keys[size_t(b)];
+            if (x.storage != y.storage)
+                return x.storage > y.storage;
+            if (x.storage == 2)
+                return compareCodePoints(x.text, y.text) > 0;
+            return compareStored(x.value, y.value) > 0;
         });
+        QList<OrderEntry> sorted;
+        sorted.reserve(entries.size());
+        for (qsizetype i : order)
+            sorted.append(std::move(entries[i]));
+        entries = std::move(sorted);
     }
     ids.reserve(entries.size());
     for (const OrderEntry &entry : std::as_const(entries))
