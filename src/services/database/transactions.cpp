@@ -262,13 +262,16 @@ OrderIndex readHeaders(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &ent
             int storage;
             QVariant value;
             QString text;
+            bool surrogates;
         };
         std::vector<Key> keys;
         keys.reserve(size_t(entries.size()));
         for (const OrderEntry &entry : std::as_const(entries)) {
             const QVariant &v = entry.transaction.values().at(dateColumn);
             const int storage = storageClass(v);
-            keys.push_back({storage, v, storage == 2 ? v.toString() : QString()});
+            const QString text = storage == 2 ? v.toString() : QString();
+            const bool surrogates = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+            keys.push_back({storage, v, text, surrogates});
         }
         std::vector<qsizetype> order(keys.size());
         for (size_t i = 0; i < order.size(); ++i)
@@ -277,8 +280,11 @@ OrderIndex readHeaders(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &ent
             const Key &x = keys[size_t(a)], &y = keys[size_t(b)];
             if (x.storage != y.storage)
                 return x.storage > y.storage;
-            if (x.storage == 2)
-                return compareCodePoints(x.text, y.text) > 0;
+            if (x.storage == 2) {
+                // Without surrogates, UTF-16 order is code point order.
+                return (x.surrogates || y.surrogates) ? compareCodePoints(x.text, y.text) > 0
+                                                      : QString::compare(x.text, y.text) > 0;
+            }
             return compareStored(x.value, y.value) > 0;
         });
         QList<OrderEntry> sorted;
@@ -356,6 +362,10 @@ void readLineGroups(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entrie
         QStringLiteral("discount_name"), QStringLiteral("discount_percentage"), QStringLiteral("discount_id"),
         QStringLiteral("quantity"), QStringLiteral("variants_json"), QStringLiteral("pricelist_id")});
 
+    for (size_t e = 0; e < groupsOfEntry.size(); ++e) {
+        if (!groupsOfEntry[e].empty())
+            entries[qsizetype(e)].items.reserve(qsizetype(groupsOfEntry[e].size()));
+    }
     for (const Group &group : std::as_const(groups)) {
         std::pair<QVariant, QVariant> product{unknownItem, kNull};
         const QVariant &id = group.pricelistId;
