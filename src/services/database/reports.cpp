@@ -80,17 +80,26 @@ SalesSummary DatabaseService::getTodaysSalesSummary()
         totals.finish();
 
         QStringList productNames;
+        // Every finished line of the day joined to every product whose variant list matches its LIKE
+        // pattern. Each distinct pattern is matched against the products once, not once per line.
         QSqlQuery products = exec(
             QStringLiteral(
-                "SELECT p.name, COUNT(m.transaction_menu_order_ID) as quantity, "
-                "CAST(SUM(m.transaction_menu_order_PRICE - m.transaction_menu_order_DISCOUNT) AS REAL) as total_revenue "
+                "WITH lines AS MATERIALIZED ("
+                "SELECT m.transaction_menu_order_ID AS line_id, m.transaction_menu_order_PRICE AS price, "
+                "m.transaction_menu_order_DISCOUNT AS discount, "
+                "'%\"id\":\"' || m.transaction_menu_order_pricelist_ID || '\"%' AS pattern "
                 "FROM cafe_transaction_menu_order m "
                 "INNER JOIN cafe_transaction t ON m.transaction_menu_order_transaction_ID = t.transaction_ID "
-                "INNER JOIN products p ON p.variants_json LIKE '%\"id\":\"' || m.transaction_menu_order_pricelist_ID || '\"%' "
                 "WHERE m.transaction_menu_order_NOT_DELETED = 1 AND t.transaction_NOT_DELETED = 1 "
                 "AND transaction_VOID_FLAG = 0 AND transaction_status_ID = 4 "
-                "AND date(m.transaction_menu_order_DATE_CREATED) = date(?) "
-                "GROUP BY p.name ORDER BY quantity DESC"),
+                "AND date(m.transaction_menu_order_DATE_CREATED) = date(?)), "
+                "patterns AS MATERIALIZED (SELECT DISTINCT pattern FROM lines), "
+                "matches AS MATERIALIZED (SELECT patterns.pattern, p.name FROM patterns "
+                "INNER JOIN products p ON p.variants_json LIKE patterns.pattern) "
+                "SELECT matches.name AS name, COUNT(lines.line_id) as quantity, "
+                "CAST(SUM(lines.price - lines.discount) AS REAL) as total_revenue "
+                "FROM lines INNER JOIN matches ON matches.pattern = lines.pattern "
+                "GROUP BY matches.name ORDER BY quantity DESC"),
             {today});
         const QList<QVariantList> productRows = readRows(products, productNames);
         products.finish();
