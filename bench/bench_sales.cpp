@@ -28,7 +28,8 @@
 
 using namespace selvane;
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
@@ -94,14 +95,19 @@ qint64 readAll(sqlite3_stmt *stmt)
         const int n = sqlite3_column_count(stmt);
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER: acc += sqlite3_column_int64(stmt, i); break;
-            case SQLITE_FLOAT: acc += qint64(sqlite3_column_double(stmt, i)); break;
+            case SQLITE_INTEGER:
+                acc += sqlite3_column_int64(stmt, i);
+                break;
+            case SQLITE_FLOAT:
+                acc += qint64(sqlite3_column_double(stmt, i));
+                break;
             case SQLITE_TEXT: {
                 const unsigned char *text = sqlite3_column_text(stmt, i);
                 acc += sqlite3_column_bytes(stmt, i) + (text ? text[0] : 0);
                 break;
             }
-            default: break;
+            default:
+                break;
             }
         }
     }
@@ -120,8 +126,7 @@ qint64 readAll(sqlite3 *db, const char *sql, const std::vector<std::string> &tex
     return rows;
 }
 
-struct Figure
-{
+struct Figure {
     const char *name;
     int runs;
     std::function<void()> measured;
@@ -141,8 +146,9 @@ std::string measure(const Figure &f)
     }
     const double m = median(measured), b = median(baseline);
     char line[256];
-    std::snprintf(line, sizeof line, "%-46s median %9.3f ms   baseline %9.3f ms   ratio %6.2f   (%d runs)%s%s\n",
-                  f.name, m, b, m / b, f.runs, *f.target ? "   target: " : "", f.target);
+    std::snprintf(line, sizeof line,
+                  "%-46s median %9.3f ms   baseline %9.3f ms   ratio %6.2f   (%d runs)%s%s\n", f.name, m, b,
+                  m / b, f.runs, *f.target ? "   target: " : "", f.target);
     return line;
 }
 
@@ -183,10 +189,11 @@ int main(int argc, char **argv)
         return QFile::copy(path, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
     std::printf("Sales benchmarks on %s\n", qPrintable(path));
-    std::printf("Data: %lld orders, %lld line rows, %lld payments, %lld products (%lld variants), %lld discounts; "
-                "generated in %.0f ms\n\n",
-                counts.orders, counts.lineRows, counts.payments, counts.products, counts.variants, counts.discounts,
-                genMs);
+    std::printf(
+        "Data: %lld orders, %lld line rows, %lld payments, %lld products (%lld variants), %lld discounts; "
+        "generated in %.0f ms\n\n",
+        counts.orders, counts.lineRows, counts.payments, counts.products, counts.variants, counts.discounts,
+        genMs);
 
     sqlite3 *raw = nullptr;
     if (sqlite3_open(path.toUtf8().constData(), &raw) != SQLITE_OK)
@@ -213,8 +220,8 @@ int main(int argc, char **argv)
     for (qint64 i = 0; i < 500; ++i)
         ids.push_back(1 + (i * 7919) % last);
     sqlite3_stmt *header = prepare(raw, "SELECT * FROM cafe_transaction WHERE transaction_ID = ?");
-    sqlite3_stmt *lines =
-        prepare(raw, "SELECT * FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID = ?");
+    sqlite3_stmt *lines = prepare(
+        raw, "SELECT * FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID = ?");
     sqlite3_stmt *pays =
         prepare(raw, "SELECT * FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID = ?");
     report({"getTransactionDetails (per order)", 7,
@@ -236,27 +243,36 @@ int main(int argc, char **argv)
     {
         QuietStdout quiet;
         // Today's summary: the day's orders and the day's line rows.
-        summaryLine = measure({"getTodaysSalesSummary (today, year of data)", 9,
-                [&] { g_sink = g_sink + db.getTodaysSalesSummary().transactionCount; },
-                [&] {
-                    readAll(raw, "SELECT * FROM cafe_transaction WHERE date(transaction_DATE) = date(?)", {todayText});
-                    readAll(raw,
-                            "SELECT * FROM cafe_transaction_menu_order "
-                            "WHERE date(transaction_menu_order_DATE_CREATED) = date(?)",
-                            {todayText});
-                },
-                1, "< 50 ms"});
+        summaryLine =
+            measure({"getTodaysSalesSummary (today, year of data)", 9,
+                     [&] { g_sink = g_sink + db.getTodaysSalesSummary().transactionCount; },
+                     [&] {
+                         readAll(raw, "SELECT * FROM cafe_transaction WHERE date(transaction_DATE) = date(?)",
+                                 {todayText});
+                         readAll(raw,
+                                 "SELECT * FROM cafe_transaction_menu_order "
+                                 "WHERE date(transaction_menu_order_DATE_CREATED) = date(?)",
+                                 {todayText});
+                     },
+                     1, "< 50 ms"});
     }
     std::fputs(summaryLine.c_str(), stdout);
-    const char *paymentsInRange = "SELECT p.* FROM cafe_transaction_payment p JOIN cafe_transaction t "
-                                  "ON p.transaction_payment_transaction_ID = t.transaction_ID "
-                                  "WHERE date(t.transaction_DATE) >= date(?) AND date(t.transaction_DATE) <= date(?)";
+    const char *paymentsInRange =
+        "SELECT p.* FROM cafe_transaction_payment p JOIN cafe_transaction t "
+        "ON p.transaction_payment_transaction_ID = t.transaction_ID "
+        "WHERE date(t.transaction_DATE) >= date(?) AND date(t.transaction_DATE) <= date(?)";
     report({"getSalesByPaymentMethod (today)", 9,
             [&] { g_sink = g_sink + db.getSalesByPaymentMethod(now, now).size(); },
-            [&] { readAll(raw, paymentsInRange, {todayText, todayText}); }, 1, "< 50 ms"});
+            [&] {
+                readAll(raw, paymentsInRange, {todayText, todayText});
+            },
+            1, "< 50 ms"});
     report({"getSalesByPaymentMethod (whole year)", 9,
             [&] { g_sink = g_sink + db.getSalesByPaymentMethod(now.addDays(-364), now).size(); },
-            [&] { readAll(raw, paymentsInRange, {firstDayText, todayText}); }, 1, "< 50 ms"});
+            [&] {
+                readAll(raw, paymentsInRange, {firstDayText, todayText});
+            },
+            1, "< 50 ms"});
 
     // saveOrder of a 20-unit cart: five lines of four units, one with an item discount, paid in cash.
     CartService cart;
@@ -265,24 +281,31 @@ int main(int argc, char **argv)
     for (int p = 0; p < 5; ++p) {
         const auto product = productFrom(db, p * 37);
         for (int u = 0; u < 4; ++u)
-            cart.addToCart(product, product->defaultPrice(), product->variants.first().code, p == 2 ? member : nullptr);
+            cart.addToCart(product, product->defaultPrice(), product->variants.first().code,
+                           p == 2 ? member : nullptr);
     }
     const QList<QVariantMap> cash = {{{QStringLiteral("method"), QStringLiteral("Cash")},
                                       {QStringLiteral("amount"), cart.total() + 5000}}};
     sqlite3_stmt *insHeader = prepare(
-        raw, "INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, transaction_admin_ID, "
-             "transaction_admin_name, transaction_DATE_CREATED, transaction_DATE_MODIFIED, transaction_NOT_DELETED, "
-             "transaction_VOID_FLAG, transaction_GRAND_TOTAL, transaction_discount_percentage_ID, is_synced, "
-             "transaction_NOTE, transaction_CODE, transaction_status_ID) VALUES (?, ?, 0, '', ?, ?, 1, 0, ?, 0, 0, NULL, ?, 4)");
-    sqlite3_stmt *insLine = prepare(
-        raw, "INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
-             "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, transaction_menu_order_DATE_CREATED, "
-             "transaction_menu_order_NOT_DELETED, transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, "
-             "transaction_menu_order_discount_ID) VALUES (?, ?, ?, ?, 1, 0, ?, ?)");
+        raw,
+        "INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, transaction_admin_ID, "
+        "transaction_admin_name, transaction_DATE_CREATED, transaction_DATE_MODIFIED, "
+        "transaction_NOT_DELETED, "
+        "transaction_VOID_FLAG, transaction_GRAND_TOTAL, transaction_discount_percentage_ID, is_synced, "
+        "transaction_NOTE, transaction_CODE, transaction_status_ID) VALUES (?, ?, 0, '', ?, ?, 1, 0, ?, 0, "
+        "0, NULL, ?, 4)");
+    sqlite3_stmt *insLine =
+        prepare(raw, "INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
+                     "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, "
+                     "transaction_menu_order_DATE_CREATED, "
+                     "transaction_menu_order_NOT_DELETED, transaction_menu_order_admin_ID, "
+                     "transaction_menu_order_DISCOUNT, "
+                     "transaction_menu_order_discount_ID) VALUES (?, ?, ?, ?, 1, 0, ?, ?)");
     sqlite3_stmt *insPay = prepare(
-        raw, "INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
-             "transaction_payment_transaction_ID, transaction_payment_NOMINAL, transaction_payment_DATE_CREATED, "
-             "transaction_payment_NOT_DELETED) VALUES (1, ?, ?, ?, 1)");
+        raw,
+        "INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
+        "transaction_payment_transaction_ID, transaction_payment_NOMINAL, transaction_payment_DATE_CREATED, "
+        "transaction_payment_NOT_DELETED) VALUES (1, ?, ?, ?, 1)");
     const QList<CartLine> cartLines = cart.cartItems();
     const double total = cart.total();
     report({"saveOrder (20-unit cart)", 21,
@@ -309,7 +332,8 @@ int main(int argc, char **argv)
                         sqlite3_bind_double(insLine, 3, l.first.price());
                         sqlite3_bind_text(insLine, 4, stamp.c_str(), -1, SQLITE_TRANSIENT);
                         sqlite3_bind_double(insLine, 5, unitDiscount);
-                        sqlite3_bind_int64(insLine, 6, l.first.discount() ? l.first.discount()->id.toLongLong() : 0);
+                        sqlite3_bind_int64(insLine, 6,
+                                           l.first.discount() ? l.first.discount()->id.toLongLong() : 0);
                         sqlite3_step(insLine);
                         sqlite3_reset(insLine);
                     }

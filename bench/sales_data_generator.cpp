@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
-namespace selvane::bench {
+namespace selvane::bench
+{
 
-namespace {
+namespace
+{
 
 void check(int rc, sqlite3 *db, const char *what)
 {
@@ -24,7 +26,10 @@ void check(int rc, sqlite3 *db, const char *what)
         throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
-void run(sqlite3 *db, const char *sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql); }
+void run(sqlite3 *db, const char *sql)
+{
+    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
 
 class Statement
 {
@@ -62,8 +67,7 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
-struct Variant
-{
+struct Variant {
     qint64 id;
     double price;
 };
@@ -90,20 +94,24 @@ SalesDataCounts generateSalesYear(const QString &databasePath, const QDate &last
 
     try {
         run(db, "BEGIN IMMEDIATE");
-        run(db, "DELETE FROM products; DELETE FROM categories; DELETE FROM discounts; DELETE FROM payment_types; "
-                "DELETE FROM order_statuses");
+        run(db,
+            "DELETE FROM products; DELETE FROM categories; DELETE FROM discounts; DELETE FROM payment_types; "
+            "DELETE FROM order_statuses");
 
         Statement category(db, "INSERT INTO categories (id, label) VALUES (?, ?)");
-        const QStringList labels = {QStringLiteral("Kopi"), QStringLiteral("Teh"), QStringLiteral("Makanan"),
-                                    QStringLiteral("Snack"), QStringLiteral("Kue"), QStringLiteral("Minuman Dingin")};
+        const QStringList labels = {QStringLiteral("Kopi"),    QStringLiteral("Teh"),
+                                    QStringLiteral("Makanan"), QStringLiteral("Snack"),
+                                    QStringLiteral("Kue"),     QStringLiteral("Minuman Dingin")};
         for (int i = 0; i < labels.size(); ++i)
             category.text(1, "cat" + std::to_string(i + 1)).text(2, labels.at(i).toStdString()).step();
 
         // 200 products with 1 to 3 variants; variant ids are unique across the catalogue and run from 1, so
         // that short ids (12) and longer ones (123) both occur.
         std::vector<Variant> variants;
-        Statement product(db, "INSERT INTO products (id, name, categoryId, variants_json) VALUES (?, ?, ?, ?)");
-        const QStringList sizes = {QStringLiteral("Reguler"), QStringLiteral("Large"), QStringLiteral("Jumbo")};
+        Statement product(db,
+                          "INSERT INTO products (id, name, categoryId, variants_json) VALUES (?, ?, ?, ?)");
+        const QStringList sizes = {QStringLiteral("Reguler"), QStringLiteral("Large"),
+                                   QStringLiteral("Jumbo")};
         for (int p = 1; p <= 200; ++p) {
             ProductModel model;
             model.id = QStringLiteral("prod%1").arg(p);
@@ -130,7 +138,10 @@ SalesDataCounts generateSalesYear(const QString &databasePath, const QDate &last
         Statement discount(db, "INSERT INTO discounts (id, name, percentage) VALUES (?, ?, ?)");
         const double percentages[] = {5, 10, 15, 20, 25, 7, 12.5, 30, 50, 100};
         for (int d = 1; d <= 10; ++d) {
-            discount.text(1, std::to_string(d)).text(2, "Diskon " + std::to_string(d)).real(3, percentages[d - 1]).step();
+            discount.text(1, std::to_string(d))
+                .text(2, "Diskon " + std::to_string(d))
+                .real(3, percentages[d - 1])
+                .step();
             ++counts.discounts;
         }
 
@@ -144,22 +155,21 @@ SalesDataCounts generateSalesYear(const QString &databasePath, const QDate &last
             status.text(1, std::to_string(s)).text(2, statusNames[s - 1]).step();
 
         Statement header(db,
-                         "INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, transaction_admin_ID, "
+                         "INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, "
+                         "transaction_admin_ID, "
                          "transaction_admin_name, transaction_DATE_CREATED, transaction_DATE_MODIFIED, "
                          "transaction_NOT_DELETED, transaction_VOID_FLAG, transaction_GRAND_TOTAL, "
                          "transaction_discount_percentage_ID, is_synced, transaction_NOTE, transaction_CODE, "
                          "transaction_status_ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        Statement line(db,
-                       "INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
-                       "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, "
-                       "transaction_menu_order_DATE_CREATED, transaction_menu_order_NOT_DELETED, "
-                       "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, "
-                       "transaction_menu_order_discount_ID) VALUES (?, ?, ?, ?, 1, ?, ?, ?)");
-        Statement payment(db,
-                          "INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
-                          "transaction_payment_transaction_ID, transaction_payment_NOMINAL, "
-                          "transaction_payment_DATE_CREATED, transaction_payment_NOT_DELETED, is_synced) "
-                          "VALUES (?, ?, ?, ?, 1, ?)");
+        Statement line(db, "INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
+                           "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, "
+                           "transaction_menu_order_DATE_CREATED, transaction_menu_order_NOT_DELETED, "
+                           "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, "
+                           "transaction_menu_order_discount_ID) VALUES (?, ?, ?, ?, 1, ?, ?, ?)");
+        Statement payment(db, "INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
+                              "transaction_payment_transaction_ID, transaction_payment_NOMINAL, "
+                              "transaction_payment_DATE_CREATED, transaction_payment_NOT_DELETED, is_synced) "
+                              "VALUES (?, ?, ?, ?, 1, ?)");
 
         const QDate firstDay = lastDay.addDays(-364);
         const char *customers[] = {"Budi", "Sari", "Ani", "Rina", "Dewi", "Agus", "Joko", "Putri", "Walk-in"};
@@ -180,15 +190,20 @@ SalesDataCounts generateSalesYear(const QString &databasePath, const QDate &last
                 const qint64 admin = uniform(1, 4);
 
                 // About four units per order, in one to three lines.
-                struct Line { Variant v; int qty; qint64 discountId; double pct; };
+                struct Line {
+                    Variant v;
+                    int qty;
+                    qint64 discountId;
+                    double pct;
+                };
                 std::vector<Line> lines;
                 const int nLines = uniform(1, 3);
                 for (int l = 0; l < nLines; ++l) {
                     const Variant &v = variants[size_t(uniform(0, int(variants.size()) - 1))];
                     const bool discounted = chance(0.15);
                     const int d = uniform(1, 10);
-                    lines.push_back({v, uniform(1, 3), discounted ? d : 0,
-                                     discounted ? percentages[d - 1] : 0.0});
+                    lines.push_back(
+                        {v, uniform(1, 3), discounted ? d : 0, discounted ? percentages[d - 1] : 0.0});
                 }
                 double subtotal = 0.0, itemDiscounts = 0.0;
                 for (const Line &l : lines) {
@@ -197,11 +212,12 @@ SalesDataCounts generateSalesYear(const QString &databasePath, const QDate &last
                 }
                 const bool orderDiscount = chance(0.05);
                 const int od = uniform(1, 5);
-                const double total = subtotal - itemDiscounts
-                                     - (subtotal - itemDiscounts) * ((orderDiscount ? percentages[od - 1] : 0.0) / 100);
-                const std::string code = std::string(status == 2 ? "HOLD" : "HI")
-                                         + when.toString(QStringLiteral("ddMM")).toStdString()
-                                         + std::to_string(when.toMSecsSinceEpoch() % 1000000);
+                const double total =
+                    subtotal - itemDiscounts -
+                    (subtotal - itemDiscounts) * ((orderDiscount ? percentages[od - 1] : 0.0) / 100);
+                const std::string code = std::string(status == 2 ? "HOLD" : "HI") +
+                                         when.toString(QStringLiteral("ddMM")).toStdString() +
+                                         std::to_string(when.toMSecsSinceEpoch() % 1000000);
 
                 const qint64 id = header.text(1, customers[uniform(0, 8)])
                                       .text(2, date)
@@ -238,10 +254,20 @@ SalesDataCounts generateSalesYear(const QString &databasePath, const QDate &last
                 const bool split = chance(0.21);
                 const qint64 firstType = uniform(1, 4);
                 const double first = split ? std::floor(total / 2000) * 1000 : total;
-                payment.integer(1, firstType).integer(2, id).real(3, first).text(4, date).integer(5, 1).step();
+                payment.integer(1, firstType)
+                    .integer(2, id)
+                    .real(3, first)
+                    .text(4, date)
+                    .integer(5, 1)
+                    .step();
                 ++counts.payments;
                 if (split) {
-                    payment.integer(1, 1).integer(2, id).real(3, total - first).text(4, date).integer(5, 1).step();
+                    payment.integer(1, 1)
+                        .integer(2, id)
+                        .real(3, total - first)
+                        .text(4, date)
+                        .integer(5, 1)
+                        .step();
                     ++counts.payments;
                 }
             }

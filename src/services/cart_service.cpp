@@ -2,8 +2,8 @@
 
 #include <QHashFunctions>
 
-
-namespace selvane {
+namespace selvane
+{
 
 CartItem::CartItem(ProductRef product, double price, std::optional<QString> size, DiscountRef discount,
                    std::optional<QString> note)
@@ -16,8 +16,8 @@ bool CartItem::operator==(const CartItem &other) const
 {
     const QString id = m_product ? m_product->id : QString();
     const QString otherId = other.m_product ? other.m_product->id : QString();
-    return id == otherId && m_size == other.m_size && m_price == other.m_price
-           && m_discount.get() == other.m_discount.get() && m_note == other.m_note;
+    return id == otherId && m_size == other.m_size && m_price == other.m_price &&
+           m_discount.get() == other.m_discount.get() && m_note == other.m_note;
 }
 
 size_t qHash(const CartItem &item, size_t seed) noexcept
@@ -100,9 +100,15 @@ double CartService::discountAmount() const
     return (subtotal() - itemDiscountsAmount()) * (percentage / 100);
 }
 
-double CartService::total() const { return subtotal() - itemDiscountsAmount() - discountAmount(); }
+double CartService::total() const
+{
+    return subtotal() - itemDiscountsAmount() - discountAmount();
+}
 
-double CartService::totalNoDiscount() const { return subtotal() - itemDiscountsAmount(); }
+double CartService::totalNoDiscount() const
+{
+    return subtotal() - itemDiscountsAmount();
+}
 
 qint64 CartService::itemCount() const
 {

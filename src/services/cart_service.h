@@ -10,7 +10,8 @@
 #include <optional>
 #include <utility>
 
-namespace selvane {
+namespace selvane
+{
 
 using ProductRef = std::shared_ptr<const ProductModel>;
 using DiscountRef = std::shared_ptr<const DiscountModel>;

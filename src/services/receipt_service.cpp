@@ -4,11 +4,16 @@
 #include "utils/dates.h"
 #include "utils/formatters.h"
 
-namespace selvane {
+namespace selvane
+{
 
-namespace {
+namespace
+{
 
-QString dateText(TimePoint t) { return dates::toLocalDateTime(t).toString(QStringLiteral("dd-MM-yyyy HH:mm")); }
+QString dateText(TimePoint t)
+{
+    return dates::toLocalDateTime(t).toString(QStringLiteral("dd-MM-yyyy HH:mm"));
+}
 
 QString itemTitle(const CartItem &item)
 {
@@ -37,7 +42,8 @@ QString ReceiptService::padCenter(const QString &text, int width)
 
 QString ReceiptService::generateTextReceipt(const CartService &cart, const QString &orderId,
                                             const QString &customerName, const std::optional<QString> &note,
-                                            const QList<QVariantMap> &payments, const StoreProfileModel &profile,
+                                            const QList<QVariantMap> &payments,
+                                            const StoreProfileModel &profile,
                                             const std::optional<QString> &cashierName,
                                             const std::optional<TimePoint> &date)
 {
@@ -80,12 +86,13 @@ QString ReceiptService::generateTextReceipt(const CartService &cart, const QStri
         const double amount = price * double(line.second);
         const double lineDiscount = CartService::lineDiscount(item, line.second);
         out << itemTitle(item).left(w);
-        out << QString(QString::number(line.second) + QStringLiteral(" X ") + Formatters::formatPrice(price)
-                       + QStringLiteral(" = ") + Formatters::formatPrice(amount))
+        out << QString(QString::number(line.second) + QStringLiteral(" X ") + Formatters::formatPrice(price) +
+                       QStringLiteral(" = ") + Formatters::formatPrice(amount))
                    .rightJustified(w, QLatin1Char(' '));
         if (lineDiscount > 0) {
-            out << QString(QStringLiteral("Discount (") + Formatters::formatPercent(item.discountPercentage())
-                           + QStringLiteral("%) = -") + Formatters::formatPrice(lineDiscount))
+            out << QString(QStringLiteral("Discount (") +
+                           Formatters::formatPercent(item.discountPercentage()) + QStringLiteral("%) = -") +
+                           Formatters::formatPrice(lineDiscount))
                        .rightJustified(w, QLatin1Char(' '));
         }
         if (item.note() && !item.note()->isEmpty())
@@ -98,10 +105,10 @@ QString ReceiptService::generateTextReceipt(const CartService &cart, const QStri
     const double discountAmount = cart.discountAmount();
     if (cart.orderDiscount) {
         const QString amountText = Formatters::formatPrice(discountAmount);
-        out << QString(QStringLiteral("Discount (") + Formatters::formatPercent(cart.orderDiscount->percentage)
-                       + QStringLiteral("%)"))
-                       .leftJustified(w - int(amountText.size()) - 1, QLatin1Char(' '))
-                   + QLatin1Char('-') + amountText;
+        out << QString(QStringLiteral("Discount (") +
+                       Formatters::formatPercent(cart.orderDiscount->percentage) + QStringLiteral("%)"))
+                       .leftJustified(w - int(amountText.size()) - 1, QLatin1Char(' ')) +
+                   QLatin1Char('-') + amountText;
     }
     const double total = cart.subtotal() - cart.itemDiscountsAmount() - discountAmount;
     out << labelValue(QStringLiteral("TOTAL:"), Formatters::formatPrice(total), w);
@@ -122,7 +129,8 @@ QString ReceiptService::generateTextReceipt(const CartService &cart, const QStri
                           Formatters::formatPrice(payment.value(QStringLiteral("amount")).toDouble()), w);
     }
     out << separator;
-    out << padCenter(profile.receiptFooter.isEmpty() ? QStringLiteral("Thank you for your order!") : profile.receiptFooter,
+    out << padCenter(profile.receiptFooter.isEmpty() ? QStringLiteral("Thank you for your order!")
+                                                     : profile.receiptFooter,
                      w);
     out << separator;
     out << QStringLiteral("[SECTION_BREAK]");
@@ -138,11 +146,12 @@ QString ReceiptService::generateTextReceipt(const CartService &cart, const QStri
     if (hasNote)
         out << QStringLiteral("Note     : ") + *note;
     out << separator;
-    out << QStringLiteral("Item").leftJustified(w - 4, QLatin1Char(' ')) + QStringLiteral("Qty").rightJustified(4, QLatin1Char(' '));
+    out << QStringLiteral("Item").leftJustified(w - 4, QLatin1Char(' ')) +
+               QStringLiteral("Qty").rightJustified(4, QLatin1Char(' '));
     out << separator;
     for (const CartLine &line : lines) {
-        out << itemTitle(line.first).left(w - 4).leftJustified(w - 4, QLatin1Char(' '))
-                   + QString::number(line.second).rightJustified(4, QLatin1Char(' '));
+        out << itemTitle(line.first).left(w - 4).leftJustified(w - 4, QLatin1Char(' ')) +
+                   QString::number(line.second).rightJustified(4, QLatin1Char(' '));
         if (line.first.note() && !line.first.note()->isEmpty())
             out << QStringLiteral("    Note: ") + *line.first.note();
     }

@@ -9,7 +9,8 @@
 
 #include <optional>
 
-namespace selvane {
+namespace selvane
+{
 
 class CartService;
 
@@ -21,9 +22,9 @@ public:
     // payments: maps of "method" (text) and "amount" (real), in the order paid. date: the stored
     // transaction time for a reprint; absent for a sale being completed now. The print time is read once
     // from the clock.
-    static QString generateTextReceipt(const CartService &cart, const QString &orderId, const QString &customerName,
-                                       const std::optional<QString> &note, const QList<QVariantMap> &payments,
-                                       const StoreProfileModel &profile,
+    static QString generateTextReceipt(const CartService &cart, const QString &orderId,
+                                       const QString &customerName, const std::optional<QString> &note,
+                                       const QList<QVariantMap> &payments, const StoreProfileModel &profile,
                                        const std::optional<QString> &cashierName = std::nullopt,
                                        const std::optional<TimePoint> &date = std::nullopt);
 

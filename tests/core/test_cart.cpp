@@ -6,7 +6,8 @@
 
 using namespace selvane;
 
-namespace {
+namespace
+{
 ProductRef product(const QString &id, const QString &name = QStringLiteral("Kopi"))
 {
     auto p = std::make_shared<ProductModel>();
@@ -24,8 +25,7 @@ DiscountRef discount(double percentage, const QString &id = QStringLiteral("1"))
     return d;
 }
 
-struct LineSpec
-{
+struct LineSpec {
     ProductRef product;
     double price;
     std::optional<QString> size;
@@ -93,21 +93,27 @@ private Q_SLOTS:
         m_base = {p, 18000, QStringLiteral("REG"), d, QStringLiteral("less ice")};
         QTest::newRow("identical") << m_base << 1;
         QTest::newRow("same id, other product record")
-            << LineSpec{product(QStringLiteral("p1"), QStringLiteral("Renamed")), 18000, QStringLiteral("REG"), d,
-                        QStringLiteral("less ice")}
+            << LineSpec{product(QStringLiteral("p1"), QStringLiteral("Renamed")), 18000,
+                        QStringLiteral("REG"), d, QStringLiteral("less ice")}
             << 1;
-        QTest::newRow("other product") << LineSpec{product(QStringLiteral("p2")), 18000, QStringLiteral("REG"), d,
-                                                   QStringLiteral("less ice")}
+        QTest::newRow("other product") << LineSpec{product(QStringLiteral("p2")), 18000,
+                                                   QStringLiteral("REG"), d, QStringLiteral("less ice")}
                                        << 2;
-        QTest::newRow("other size") << LineSpec{p, 18000, QStringLiteral("LRG"), d, QStringLiteral("less ice")} << 2;
+        QTest::newRow("other size") << LineSpec{p, 18000, QStringLiteral("LRG"), d,
+                                                QStringLiteral("less ice")}
+                                    << 2;
         QTest::newRow("no size") << LineSpec{p, 18000, std::nullopt, d, QStringLiteral("less ice")} << 2;
-        QTest::newRow("other price") << LineSpec{p, 18500, QStringLiteral("REG"), d, QStringLiteral("less ice")} << 2;
+        QTest::newRow("other price") << LineSpec{p, 18500, QStringLiteral("REG"), d,
+                                                 QStringLiteral("less ice")}
+                                     << 2;
         QTest::newRow("equal discount loaded again")
             << LineSpec{p, 18000, QStringLiteral("REG"), discount(10), QStringLiteral("less ice")} << 2;
-        QTest::newRow("no discount") << LineSpec{p, 18000, QStringLiteral("REG"), nullptr, QStringLiteral("less ice")}
+        QTest::newRow("no discount") << LineSpec{p, 18000, QStringLiteral("REG"), nullptr,
+                                                 QStringLiteral("less ice")}
                                      << 2;
         QTest::newRow("no note") << LineSpec{p, 18000, QStringLiteral("REG"), d, std::nullopt} << 2;
-        QTest::newRow("other note") << LineSpec{p, 18000, QStringLiteral("REG"), d, QStringLiteral("hot")} << 2;
+        QTest::newRow("other note") << LineSpec{p, 18000, QStringLiteral("REG"), d, QStringLiteral("hot")}
+                                    << 2;
     }
     void lineIdentity()
     {
@@ -181,8 +187,8 @@ private Q_SLOTS:
         cart.clear();
         QVERIFY(!cart.orderDiscount);
         QVERIFY(cart.isEmpty());
-        QVERIFY(cart.subtotal() == 0.0 && cart.itemDiscountsAmount() == 0.0 && cart.discountAmount() == 0.0
-                && cart.total() == 0.0 && cart.totalNoDiscount() == 0.0);
+        QVERIFY(cart.subtotal() == 0.0 && cart.itemDiscountsAmount() == 0.0 && cart.discountAmount() == 0.0 &&
+                cart.total() == 0.0 && cart.totalNoDiscount() == 0.0);
         QCOMPARE(cart.itemCount(), 0);
     }
 

@@ -7,7 +7,8 @@
 
 using namespace selvane;
 
-namespace {
+namespace
+{
 QString fixture(const char *name)
 {
     QFile f(QStringLiteral(SALES_FIXTURES "/") + QLatin1String(name));
@@ -36,10 +37,14 @@ ProductRef product(const QString &name)
 
 DiscountRef discount(double percentage)
 {
-    return std::make_shared<DiscountModel>(DiscountModel{QStringLiteral("1"), QStringLiteral("Member"), percentage});
+    return std::make_shared<DiscountModel>(
+        DiscountModel{QStringLiteral("1"), QStringLiteral("Member"), percentage});
 }
 
-QStringList linesOf(const QString &text) { return text.split(QLatin1Char('\n')); }
+QStringList linesOf(const QString &text)
+{
+    return text.split(QLatin1Char('\n'));
+}
 } // namespace
 
 class TestReceipt : public QObject
@@ -53,8 +58,9 @@ class TestReceipt : public QObject
                     const std::optional<TimePoint> &date = std::nullopt)
     {
         test::ClockGuard guard(m_clock);
-        return ReceiptService::generateTextReceipt(cart, QStringLiteral("HI0305481207"), QStringLiteral("Budi"), note,
-                                                   test::payments(payments), profile, QStringLiteral("Admin"), date);
+        return ReceiptService::generateTextReceipt(cart, QStringLiteral("HI0305481207"),
+                                                   QStringLiteral("Budi"), note, test::payments(payments),
+                                                   profile, QStringLiteral("Admin"), date);
     }
 
 private Q_SLOTS:
@@ -75,8 +81,10 @@ private Q_SLOTS:
         cart.addToCart(product(QStringLiteral("Croissant")), 22000, QStringLiteral("CRS"));
         cart.addToCart(product(QStringLiteral("Caffe Latte")), 18000, QStringLiteral("REG"), member);
         if (orderDiscount > 0)
-            cart.setDiscount(std::make_shared<DiscountModel>(DiscountModel{QStringLiteral("2"), QStringLiteral("Promo"), orderDiscount}));
-        QCOMPARE(receipt(cart, QStringLiteral("Cash:60000"), cornerCafe()), fixture(file.toUtf8().constData()));
+            cart.setDiscount(std::make_shared<DiscountModel>(
+                DiscountModel{QStringLiteral("2"), QStringLiteral("Promo"), orderDiscount}));
+        QCOMPARE(receipt(cart, QStringLiteral("Cash:60000"), cornerCafe()),
+                 fixture(file.toUtf8().constData()));
     }
 
     void paperWidth_data()
@@ -101,7 +109,8 @@ private Q_SLOTS:
         QCOMPARE(lines.at(1).size(), width);
         QVERIFY(lines.contains(QStringLiteral("Item").leftJustified(width)));
         QVERIFY(lines.contains(QStringLiteral("Item").leftJustified(width - 4) + QStringLiteral(" Qty")));
-        QVERIFY(lines.contains(QStringLiteral("TOTAL:") + QStringLiteral("22.000").rightJustified(width - 6)));
+        QVERIFY(
+            lines.contains(QStringLiteral("TOTAL:") + QStringLiteral("22.000").rightJustified(width - 6)));
         QCOMPARE(lines.filter(sep).size(), 11);
     }
 
@@ -130,13 +139,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("returnLine");
         const double paidJustOver18000 = 18000.01; // 18000.01 − 18000 is just below 0.01
         const double paidJustOver50000 = 50000.01; // 50000.01 − 50000 is just above 0.01
-        QTest::newRow("exact") << 18000.0 << "Cash:18000" << "";
-        QTest::newRow("18000.01 against 18000") << 18000.0 << QStringLiteral("Cash:%1").arg(paidJustOver18000, 0, 'f', 2) << "";
-        QTest::newRow("50000.01 against 50000") << 50000.0 << QStringLiteral("Cash:%1").arg(paidJustOver50000, 0, 'f', 2)
-                                                << "RETURN:                     0,01";
-        QTest::newRow("underpaid") << 18000.0 << "Cash:10000" << "";
-        QTest::newRow("non-cash overpayment counts") << 18000.0 << "EDC:20000" << "RETURN:                    2.000";
-        QTest::newRow("all methods together") << 18000.0 << "QRIS:10000|Cash:10000" << "RETURN:                    2.000";
+        QTest::newRow("exact") << 18000.0 << "Cash:18000"
+                               << "";
+        QTest::newRow("18000.01 against 18000")
+            << 18000.0 << QStringLiteral("Cash:%1").arg(paidJustOver18000, 0, 'f', 2) << "";
+        QTest::newRow("50000.01 against 50000")
+            << 50000.0 << QStringLiteral("Cash:%1").arg(paidJustOver50000, 0, 'f', 2)
+            << "RETURN:                     0,01";
+        QTest::newRow("underpaid") << 18000.0 << "Cash:10000"
+                                   << "";
+        QTest::newRow("non-cash overpayment counts") << 18000.0 << "EDC:20000"
+                                                     << "RETURN:                    2.000";
+        QTest::newRow("all methods together") << 18000.0 << "QRIS:10000|Cash:10000"
+                                              << "RETURN:                    2.000";
     }
     void returnLine()
     {
@@ -145,7 +160,8 @@ private Q_SLOTS:
         QFETCH(QString, returnLine);
         CartService cart;
         cart.addToCart(product(QStringLiteral("Kopi")), price);
-        const QStringList found = linesOf(receipt(cart, payments, cornerCafe())).filter(QStringLiteral("RETURN:"));
+        const QStringList found =
+            linesOf(receipt(cart, payments, cornerCafe())).filter(QStringLiteral("RETURN:"));
         QCOMPARE(found.join(QLatin1Char('|')), returnLine);
     }
 
@@ -168,8 +184,10 @@ private Q_SLOTS:
         CartService cart;
         cart.addToCart(product(QStringLiteral("Kopi")), 5000);
         const std::optional<TimePoint> date =
-            given ? std::optional<TimePoint>(m_clock.now() + std::chrono::minutes(offsetMinutes)) : std::nullopt;
-        const QStringList lines = linesOf(receipt(cart, QStringLiteral("Cash:5000"), cornerCafe(), std::nullopt, date));
+            given ? std::optional<TimePoint>(m_clock.now() + std::chrono::minutes(offsetMinutes))
+                  : std::nullopt;
+        const QStringList lines =
+            linesOf(receipt(cart, QStringLiteral("Cash:5000"), cornerCafe(), std::nullopt, date));
         QCOMPARE(lines.filter(QStringLiteral("Printed Date     : 03-05-2025 14:07")).size(), printedLines);
         QVERIFY(lines.contains(QStringLiteral("Date             : ") + dateShown));
         QVERIFY(lines.contains(QStringLiteral("Date     : ") + dateShown));
@@ -182,7 +200,8 @@ private Q_SLOTS:
         profile.receiptHeader = QStringLiteral("Terima Kasih");
         profile.receiptFooter = QStringLiteral("Sampai jumpa");
         CartService cart;
-        cart.addToCart(product(QStringLiteral("Teh")), 5000, QStringLiteral(""), discount(0), QStringLiteral("no ice"));
+        cart.addToCart(product(QStringLiteral("Teh")), 5000, QStringLiteral(""), discount(0),
+                       QStringLiteral("no ice"));
         test::ClockGuard guard(m_clock);
         const QString text = ReceiptService::generateTextReceipt(
             cart, QStringLiteral("HI1"), QStringLiteral("Ani"), QStringLiteral("table 4"),

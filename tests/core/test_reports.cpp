@@ -9,12 +9,14 @@
 using namespace selvane;
 using test::real;
 
-namespace {
+namespace
+{
 QString productRows(const SalesSummary &s)
 {
     QStringList rows;
     for (const ProductSales &p : s.popularProducts)
-        rows << p.name + QLatin1Char(':') + QString::number(p.quantity) + QLatin1Char(':') + json::formatRealText(p.totalRevenue);
+        rows << p.name + QLatin1Char(':') + QString::number(p.quantity) + QLatin1Char(':') +
+                    json::formatRealText(p.totalRevenue);
     return rows.join(QLatin1Char(','));
 }
 
@@ -28,7 +30,10 @@ QString methodRows(const PaymentMethodTotals &totals)
     return rows.join(QLatin1Char(','));
 }
 
-QDateTime day(int d, int h = 12) { return QDateTime(QDate(2025, 5, d), QTime(h, 0), Qt::LocalTime); }
+QDateTime day(int d, int h = 12)
+{
+    return QDateTime(QDate(2025, 5, d), QTime(h, 0), Qt::LocalTime);
+}
 } // namespace
 
 class TestReports : public QObject
@@ -36,25 +41,28 @@ class TestReports : public QObject
     Q_OBJECT
 
     // A day of trade with every kind of order the reports must tell apart; "today" is 4 May 2025.
-    struct Trade : test::SalesShop
-    {
+    struct Trade : test::SalesShop {
         Trade()
         {
-            db.insertProduct(*test::makeProduct(QStringLiteral("p-twin"), QStringLiteral("Latte Twin"),
-                                                {{QStringLiteral("11"), QStringLiteral("R"), 18000, QStringLiteral("TWN")}}));
-            db.insertProduct(*test::makeProduct(QStringLiteral("p-crs2"), QStringLiteral("Croissant"),
-                                                {{QStringLiteral("555"), QStringLiteral("Mini"), 10000, QStringLiteral("MINI")}}));
+            db.insertProduct(*test::makeProduct(
+                QStringLiteral("p-twin"), QStringLiteral("Latte Twin"),
+                {{QStringLiteral("11"), QStringLiteral("R"), 18000, QStringLiteral("TWN")}}));
+            db.insertProduct(*test::makeProduct(
+                QStringLiteral("p-crs2"), QStringLiteral("Croissant"),
+                {{QStringLiteral("555"), QStringLiteral("Mini"), 10000, QStringLiteral("MINI")}}));
 
             // Held yesterday, settled this morning.
             clock.set(test::localTime(2025, 5, 3, 14, 7));
             CartService two;
             two.addToCart(latte, 18000, QStringLiteral("LAT-REG"));
             two.addToCart(latte, 18000, QStringLiteral("LAT-REG"));
-            db.saveOrder(QStringLiteral("HOLD0305"), two, QStringLiteral("A"), {}, std::nullopt, QStringLiteral("2"));
+            db.saveOrder(QStringLiteral("HOLD0305"), two, QStringLiteral("A"), {}, std::nullopt,
+                         QStringLiteral("2"));
             const qint64 held = *db.getLastTransactionId();
             clock.set(test::localTime(2025, 5, 4, 9, 0));
-            db.saveOrder(QStringLiteral("HI0305"), two, QStringLiteral("A"), test::payments(QStringLiteral("Cash:36000")),
-                         std::nullopt, QStringLiteral("4"), held);
+            db.saveOrder(QStringLiteral("HI0305"), two, QStringLiteral("A"),
+                         test::payments(QStringLiteral("Cash:36000")), std::nullopt, QStringLiteral("4"),
+                         held);
 
             // Today's one finished sale, with lines that match no product.
             clock.set(test::localTime(2025, 5, 4, 10, 15, 30, 5, 9));
@@ -62,14 +70,17 @@ class TestReports : public QObject
             sale.addToCart(croissant, 22000, QStringLiteral("CRS"));
             sale.addToCart(latte, 18000, QStringLiteral("LAT-REG"), member);
             sale.addToCart(test::makeProduct(QStringLiteral("p-crs2"), QStringLiteral("Croissant"),
-                                             {{QStringLiteral("555"), QStringLiteral("Mini"), 10000, QStringLiteral("MINI")}}),
+                                             {{QStringLiteral("555"), QStringLiteral("Mini"), 10000,
+                                               QStringLiteral("MINI")}}),
                            10000);
             db.saveOrder(QStringLiteral("HI-B"), sale, QStringLiteral("B"),
-                         test::payments(QStringLiteral("QRIS Mandiri:48200")), std::nullopt, QStringLiteral("4"));
+                         test::payments(QStringLiteral("QRIS Mandiri:48200")), std::nullopt,
+                         QStringLiteral("4"));
             const qint64 b = *db.getLastTransactionId();
             const QString raw = QStringLiteral(
                 "INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
-                "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, transaction_menu_order_DISCOUNT, "
+                "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, "
+                "transaction_menu_order_DISCOUNT, "
                 "transaction_menu_order_DATE_CREATED) VALUES (?, ?, 1000, 0, '2025-05-04T10:15:30')");
             db.exec(raw, {b, 12});
             db.exec(raw, {b, QVariant(QMetaType::fromType<qint64>())});
@@ -77,20 +88,23 @@ class TestReports : public QObject
             CartService one;
             one.addToCart(latte, 18000, QStringLiteral("LAT-REG"));
             // Held today.
-            db.saveOrder(QStringLiteral("HOLD-C"), one, QStringLiteral("C"), {}, std::nullopt, QStringLiteral("2"));
+            db.saveOrder(QStringLiteral("HOLD-C"), one, QStringLiteral("C"), {}, std::nullopt,
+                         QStringLiteral("2"));
             // Voided on the server.
-            db.saveOrder(QStringLiteral("HI-D"), one, QStringLiteral("D"), test::payments(QStringLiteral("EDC:18000")),
-                         std::nullopt, QStringLiteral("4"));
-            db.exec(QStringLiteral("UPDATE cafe_transaction SET transaction_VOID_FLAG = 1 WHERE transaction_ID = ?"),
+            db.saveOrder(QStringLiteral("HI-D"), one, QStringLiteral("D"),
+                         test::payments(QStringLiteral("EDC:18000")), std::nullopt, QStringLiteral("4"));
+            db.exec(QStringLiteral(
+                        "UPDATE cafe_transaction SET transaction_VOID_FLAG = 1 WHERE transaction_ID = ?"),
                     {*db.getLastTransactionId()});
             // Cancelled here.
-            db.saveOrder(QStringLiteral("HI-E"), one, QStringLiteral("E"), test::payments(QStringLiteral("Cash:18000")),
-                         std::nullopt, QStringLiteral("4"));
+            db.saveOrder(QStringLiteral("HI-E"), one, QStringLiteral("E"),
+                         test::payments(QStringLiteral("Cash:18000")), std::nullopt, QStringLiteral("4"));
             db.updateTransactionStatus(*db.getLastTransactionId());
             // Deleted.
-            db.saveOrder(QStringLiteral("HI-F"), one, QStringLiteral("F"), test::payments(QStringLiteral("Cash:18000")),
-                         std::nullopt, QStringLiteral("4"));
-            db.exec(QStringLiteral("UPDATE cafe_transaction SET transaction_NOT_DELETED = 0 WHERE transaction_ID = ?"),
+            db.saveOrder(QStringLiteral("HI-F"), one, QStringLiteral("F"),
+                         test::payments(QStringLiteral("Cash:18000")), std::nullopt, QStringLiteral("4"));
+            db.exec(QStringLiteral(
+                        "UPDATE cafe_transaction SET transaction_NOT_DELETED = 0 WHERE transaction_ID = ?"),
                     {*db.getLastTransactionId()});
             // A date SQLite cannot read.
             db.exec(QStringLiteral("INSERT INTO cafe_transaction (transaction_DATE, transaction_GRAND_TOTAL, "
@@ -112,14 +126,16 @@ private Q_SLOTS:
         QCOMPARE(today.popularProducts.last().name, QStringLiteral("Croissant"));
         QStringList rows = productRows(today).split(QLatin1Char(','));
         rows.sort();
-        QCOMPARE(rows, QStringList({QStringLiteral("Caffe Latte:3:52200.0"), QStringLiteral("Croissant:2:32000.0"),
-                                    QStringLiteral("Latte Twin:3:52200.0")}));
+        QCOMPARE(rows,
+                 QStringList({QStringLiteral("Caffe Latte:3:52200.0"), QStringLiteral("Croissant:2:32000.0"),
+                              QStringLiteral("Latte Twin:3:52200.0")}));
 
         const QStringList log = trade.env.logLines();
         QCOMPARE(log.size(), 2);
         QCOMPARE(log.at(0), QStringLiteral("salse data: [{transaction_count: 1, total_sales: 48200.0}]"));
         QVERIFY2(log.at(1).startsWith(QStringLiteral("popular products: [{name: ")), qPrintable(log.at(1)));
-        QVERIFY(log.at(1).endsWith(QStringLiteral("{name: Croissant, quantity: 2, total_revenue: 32000.0}]")));
+        QVERIFY(
+            log.at(1).endsWith(QStringLiteral("{name: Croissant, quantity: 2, total_revenue: 32000.0}]")));
 
         // Yesterday: the settled order counts by its first date; its lines moved to today.
         trade.clock.set(test::localTime(2025, 5, 3, 23, 59, 59, 999));
@@ -163,8 +179,8 @@ private Q_SLOTS:
         // Void, cancelled and held orders' payments count; deleted orders' do not.
         QTest::newRow("today") << day(4, 0) << day(4, 23) << "Cash:18000.0,EDC:18000.0,QRIS Mandiri:48200.0";
         QTest::newRow("yesterday: settled order by its first date") << day(3) << day(3) << "Cash:36000.0";
-        QTest::newRow("both days, times ignored") << day(3, 23) << day(4, 0)
-                                                  << "Cash:54000.0,EDC:18000.0,QRIS Mandiri:48200.0";
+        QTest::newRow("both days, times ignored")
+            << day(3, 23) << day(4, 0) << "Cash:54000.0,EDC:18000.0,QRIS Mandiri:48200.0";
         QTest::newRow("a year and more") << QDateTime(QDate(2024, 5, 1), QTime(8, 0)) << day(20)
                                          << "Cash:54000.0,EDC:18000.0,QRIS Mandiri:48200.0";
         QTest::newRow("start after end") << day(4) << day(3) << "";
@@ -185,8 +201,9 @@ private Q_SLOTS:
         trade.db.exec(QStringLiteral("INSERT INTO payment_types (id, name) VALUES ('01', 'Tunai')"));
         QCOMPARE(methodRows(trade.db.getSalesByPaymentMethod(day(4), day(4))),
                  QStringLiteral("Cash:18000.0,EDC:18000.0,QRIS Mandiri:48200.0,Tunai:18000.0"));
-        QCOMPARE(methodRows(trade.db.getSalesByPaymentMethod(QDateTime(QDate(2024, 1, 1), QTime(0, 0)), day(4))),
-                 QStringLiteral("Cash:54000.0,EDC:18000.0,QRIS Mandiri:48200.0,Tunai:54000.0"));
+        QCOMPARE(
+            methodRows(trade.db.getSalesByPaymentMethod(QDateTime(QDate(2024, 1, 1), QTime(0, 0)), day(4))),
+            QStringLiteral("Cash:54000.0,EDC:18000.0,QRIS Mandiri:48200.0,Tunai:54000.0"));
     }
 
     void paymentMethodWithoutNameFails()
@@ -201,8 +218,9 @@ private Q_SLOTS:
         Trade trade;
         const QString list = QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
                                             "WHERE type = 'index' AND name LIKE 'idx_%' ORDER BY name)");
-        const QString all = QStringLiteral("idx_menu_order_day,idx_menu_order_transaction,idx_payment_transaction,"
-                                           "idx_transaction_code,idx_transaction_day");
+        const QString all =
+            QStringLiteral("idx_menu_order_day,idx_menu_order_transaction,idx_payment_transaction,"
+                           "idx_transaction_code,idx_transaction_day");
         QCOMPARE(trade.db.scalar(list).toString(), all);
         const QString before = methodRows(trade.db.getSalesByPaymentMethod(day(3), day(4)));
         for (const QString &name : all.split(QLatin1Char(',')))
@@ -213,10 +231,11 @@ private Q_SLOTS:
         QCOMPARE(methodRows(trade.db.getSalesByPaymentMethod(day(3), day(4))), before);
         // The day filter is written so that its index serves it.
         QString plan;
-        for (const auto &row : trade.db.select(QStringLiteral(
-                 "EXPLAIN QUERY PLAN SELECT COUNT(*) FROM cafe_transaction WHERE transaction_NOT_DELETED = 1 "
-                 "AND date(transaction_DATE) = date(?)"),
-                                               {QStringLiteral("2025-05-04")}))
+        for (const auto &row :
+             trade.db.select(QStringLiteral("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM cafe_transaction WHERE "
+                                            "transaction_NOT_DELETED = 1 "
+                                            "AND date(transaction_DATE) = date(?)"),
+                             {QStringLiteral("2025-05-04")}))
             plan += row.value(QStringLiteral("detail")).toString();
         QVERIFY2(plan.contains(QStringLiteral("idx_transaction_day")), qPrintable(plan));
     }

@@ -6,9 +6,11 @@
 
 #include <QSqlRecord>
 
-namespace selvane {
+namespace selvane
+{
 
-namespace {
+namespace
+{
 
 QString valueText(const QVariant &value)
 {
@@ -57,8 +59,9 @@ QList<QVariantList> readRows(QSqlQuery &q, QStringList &names)
 
 QString dayText(const QDate &date)
 {
-    return QString::number(date.year()) + QLatin1Char('-') + QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'))
-           + QLatin1Char('-') + QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
+    return QString::number(date.year()) + QLatin1Char('-') +
+           QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0')) + QLatin1Char('-') +
+           QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -110,10 +113,12 @@ SalesSummary DatabaseService::getTodaysSalesSummary()
         SalesSummary summary;
         if (!totalRows.isEmpty()) {
             summary.totalSales = totalRows.first().at(1).isNull() ? 0.0 : totalRows.first().at(1).toDouble();
-            summary.transactionCount = totalRows.first().at(0).isNull() ? 0 : totalRows.first().at(0).toLongLong();
+            summary.transactionCount =
+                totalRows.first().at(0).isNull() ? 0 : totalRows.first().at(0).toLongLong();
         }
         for (const QVariantList &row : productRows)
-            summary.popularProducts.append({row.at(0).toString(), row.at(1).toLongLong(), row.at(2).toDouble()});
+            summary.popularProducts.append(
+                {row.at(0).toString(), row.at(1).toLongLong(), row.at(2).toDouble()});
         return summary;
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Error fetching today's sales summary: ") + errorText(e));
@@ -133,13 +138,14 @@ PaymentMethodTotals DatabaseService::getSalesByPaymentMethod(const QDateTime &st
                              : QStringLiteral("FROM cafe_transaction_payment p CROSS JOIN cafe_transaction t "
                                               "ON p.transaction_payment_transaction_ID = t.transaction_ID ");
     QSqlQuery q = exec(
-        QStringLiteral("WITH pt AS MATERIALIZED (SELECT CAST(id AS INTEGER) AS type_id, name FROM payment_types) "
-                       "SELECT pt.name as payment_method, SUM(p.transaction_payment_NOMINAL) as total_gain ")
-            + from
-            + QStringLiteral("INNER JOIN pt ON p.transaction_payment_payment_type_ID = pt.type_id "
-                             "WHERE t.transaction_NOT_DELETED = 1 AND p.transaction_payment_NOT_DELETED = 1 "
-                             "AND date(t.transaction_DATE) BETWEEN date(?) AND date(?) "
-                             "GROUP BY pt.name"),
+        QStringLiteral(
+            "WITH pt AS MATERIALIZED (SELECT CAST(id AS INTEGER) AS type_id, name FROM payment_types) "
+            "SELECT pt.name as payment_method, SUM(p.transaction_payment_NOMINAL) as total_gain ") +
+            from +
+            QStringLiteral("INNER JOIN pt ON p.transaction_payment_payment_type_ID = pt.type_id "
+                           "WHERE t.transaction_NOT_DELETED = 1 AND p.transaction_payment_NOT_DELETED = 1 "
+                           "AND date(t.transaction_DATE) BETWEEN date(?) AND date(?) "
+                           "GROUP BY pt.name"),
         {dayText(first), dayText(last)});
     PaymentMethodTotals totals;
     while (q.next()) {

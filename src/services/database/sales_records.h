@@ -10,15 +10,15 @@
 #include <memory>
 #include <utility>
 
-namespace selvane {
+namespace selvane
+{
 
 // One stored row as column name -> value, read like a QVariantMap. The column names live once per read
 // and are shared by all its rows, which keeps a year of orders cheap to hold.
 class Row
 {
 public:
-    struct Layout
-    {
+    struct Layout {
         explicit Layout(QStringList names);
         QStringList names;
         QHash<QString, int> index;
@@ -43,8 +43,7 @@ private:
 };
 
 // One stored order as the order history and the held-order screens read it.
-struct OrderEntry
-{
+struct OrderEntry {
     // The `cafe_transaction` row, all columns, plus discount_name, discount_percentage and status_name.
     Row transaction;
     // Grouped lines: product_name, price, discount_amount, discount_name, discount_percentage, discount_id,
@@ -55,15 +54,13 @@ struct OrderEntry
 };
 
 // Units and revenue of one product name in today's finished sales.
-struct ProductSales
-{
+struct ProductSales {
     QString name;
     qint64 quantity = 0;
     double totalRevenue = 0.0;
 };
 
-struct SalesSummary
-{
+struct SalesSummary {
     double totalSales = 0.0;
     qint64 transactionCount = 0;
     // Most units first.

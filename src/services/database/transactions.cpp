@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <vector>
 
-namespace selvane {
+namespace selvane
+{
 
-namespace {
+namespace
+{
 
 // A decimal integer, or NULL when the text is not one.
 QVariant integerOrNull(const QString &text)
@@ -24,14 +26,20 @@ QVariant integerOrNull(const QString &text)
 }
 
 // Text bound as text: a null QString would be stored as NULL.
-QVariant textValue(const QString &text) { return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text); }
+QVariant textValue(const QString &text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
 
 QVariant optionalText(const std::optional<QString> &text)
 {
     return text ? textValue(*text) : QVariant(QMetaType::fromType<QString>());
 }
 
-bool isText(const QVariant &value) { return !value.isNull() && value.typeId() == QMetaType::QString; }
+bool isText(const QVariant &value)
+{
+    return !value.isNull() && value.typeId() == QMetaType::QString;
+}
 
 // The payment type id of a method name: the first stored type of exactly that name, 1 when none matches or
 // its id is not a number.
@@ -51,8 +59,8 @@ qint64 mapPaymentMethodToId(const QList<QVariantMap> &paymentTypes, const QStrin
 const ProductVariant &chosenVariant(const CartItem &item)
 {
     if (!item.product() || item.product()->variants.isEmpty())
-        throw Error(QStringLiteral("A product in the cart has no variant: ")
-                    + (item.product() ? item.product()->name : QStringLiteral("(none)")));
+        throw Error(QStringLiteral("A product in the cart has no variant: ") +
+                    (item.product() ? item.product()->name : QStringLiteral("(none)")));
     const QList<ProductVariant> &variants = item.product()->variants;
     if (item.size()) {
         for (const ProductVariant &v : variants) {
@@ -80,11 +88,12 @@ const QVariant kNull;
 // A reference table (discounts, order statuses, payment types) by the integer value of its text id, as the
 // transaction tables refer to it (`CAST(id AS INTEGER)`). Where several rows share that value the first in
 // stored order names it, so that every stored transaction row is read exactly once.
-QHash<qint64, QVariantList> firstByIntegerId(DatabaseService &db, const QString &table, const QString &columns)
+QHash<qint64, QVariantList> firstByIntegerId(DatabaseService &db, const QString &table,
+                                             const QString &columns)
 {
     QHash<qint64, QVariantList> byId;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT CAST(id AS INTEGER), ") + columns + QStringLiteral(" FROM ") + table
-                          + QStringLiteral(" ORDER BY rowid"));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT CAST(id AS INTEGER), ") + columns +
+                          QStringLiteral(" FROM ") + table + QStringLiteral(" ORDER BY rowid"));
     const int n = q.record().count();
     while (q.next()) {
         if (q.value(0).isNull())
@@ -111,7 +120,8 @@ const QVariantList *lookup(const QHash<qint64, QVariantList> &byId, const QVaria
 
 bool isNumber(const QVariant &v)
 {
-    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int;
+    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double ||
+           v.typeId() == QMetaType::Int;
 }
 
 // Equality of two stored values as SQLite sees it: NULL only equals NULL, numbers compare by value,
@@ -233,12 +243,15 @@ int compareStored(const QVariant &a, const QVariant &b)
     return 0;
 }
 
-OrderIndex readHeaders(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entries, bool newestFirst = false)
+OrderIndex readHeaders(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entries,
+                       bool newestFirst = false)
 {
-    const auto discounts = firstByIntegerId(db, QStringLiteral("discounts"), QStringLiteral("name, percentage"));
+    const auto discounts =
+        firstByIntegerId(db, QStringLiteral("discounts"), QStringLiteral("name, percentage"));
     const auto statuses = firstByIntegerId(db, QStringLiteral("order_statuses"), QStringLiteral("name"));
-    const auto layout = withExtraColumns(
-        q, {QStringLiteral("discount_name"), QStringLiteral("discount_percentage"), QStringLiteral("status_name")});
+    const auto layout =
+        withExtraColumns(q, {QStringLiteral("discount_name"), QStringLiteral("discount_percentage"),
+                             QStringLiteral("status_name")});
     const int columns = int(layout->names.size()) - 3;
     const int idColumn = layout->index.value(QStringLiteral("transaction_ID"));
     const int discountColumn = layout->index.value(QStringLiteral("transaction_discount_percentage_ID"));
@@ -257,8 +270,7 @@ OrderIndex readHeaders(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &ent
         // Newest transaction_DATE first, orders of equal dates in stored order: what ORDER BY
         // transaction_DATE DESC gives, without SQLite sorting every whole row.
         const int dateColumn = layout->index.value(QStringLiteral("transaction_DATE"));
-        struct Key
-        {
+        struct Key {
             int storage;
             QVariant value;
             QString text;
@@ -270,7 +282,8 @@ OrderIndex readHeaders(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &ent
             const QVariant &v = entry.transaction.values().at(dateColumn);
             const int storage = storageClass(v);
             const QString text = storage == 2 ? v.toString() : QString();
-            const bool surrogates = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+            const bool surrogates =
+                std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
             keys.push_back({storage, v, text, surrogates});
         }
         std::vector<qsizetype> order(keys.size());
@@ -307,8 +320,7 @@ OrderIndex readHeaders(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &ent
 // is asked of SQLite once per distinct variant id, with the id bound exactly as it is stored.
 void readLineGroups(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index)
 {
-    struct Group
-    {
+    struct Group {
         qsizetype entry;
         QVariant pricelistId, price, discountAmount, discountId;
         qint64 quantity;
@@ -325,8 +337,8 @@ void readLineGroups(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entrie
         bool found = false;
         for (qsizetype g : mine) {
             Group &group = groups[size_t(g)];
-            if (sameValue(group.pricelistId, pricelistId) && sameValue(group.price, price)
-                && sameValue(group.discountId, discountId)) {
+            if (sameValue(group.pricelistId, pricelistId) && sameValue(group.price, price) &&
+                sameValue(group.discountId, discountId)) {
                 ++group.quantity;
                 found = true;
                 break;
@@ -339,7 +351,8 @@ void readLineGroups(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entrie
     }
     q.finish();
 
-    const auto discounts = firstByIntegerId(db, QStringLiteral("discounts"), QStringLiteral("name, percentage"));
+    const auto discounts =
+        firstByIntegerId(db, QStringLiteral("discounts"), QStringLiteral("name, percentage"));
     QSqlQuery productOf(db.database());
     prepareOrThrow(productOf, QStringLiteral("SELECT name, variants_json FROM products "
                                              "WHERE variants_json LIKE '%\"id\":\"' || ? || '\"%' "
@@ -375,9 +388,9 @@ void readLineGroups(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entrie
                 it = byInteger.insert(id.toLongLong(), productFor(id));
             product = *it;
         } else if (!id.isNull()) {
-            const QString key = QString::number(id.typeId()) + QLatin1Char(':')
-                                + (id.typeId() == QMetaType::Double ? QString::number(id.toDouble(), 'g', 17)
-                                                                    : id.toString());
+            const QString key =
+                QString::number(id.typeId()) + QLatin1Char(':') +
+                (id.typeId() == QMetaType::Double ? QString::number(id.toDouble(), 'g', 17) : id.toString());
             auto it = byOther.find(key);
             if (it == byOther.end())
                 it = byOther.insert(key, productFor(id));
@@ -442,45 +455,51 @@ void DatabaseService::saveOrder(const QString &code, const CartService &cart, co
     qint64 orderId = 0;
     if (!transactionId) {
         QSqlQuery q = exec(
-            QStringLiteral("INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, "
-                           "transaction_admin_ID, transaction_admin_name, transaction_DATE_CREATED, "
-                           "transaction_DATE_MODIFIED, transaction_NOT_DELETED, transaction_VOID_FLAG, "
-                           "transaction_GRAND_TOTAL, transaction_discount_percentage_ID, is_synced, transaction_NOTE, "
-                           "transaction_CODE, transaction_status_ID) VALUES (?, ?, ?, ?, ?, ?, 1, 0, ?, ?, 0, ?, ?, ?)"),
-            {textValue(customerName), now, userId, userName, now, now, total, orderDiscountId, optionalText(note),
-             textValue(code), status});
+            QStringLiteral(
+                "INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, "
+                "transaction_admin_ID, transaction_admin_name, transaction_DATE_CREATED, "
+                "transaction_DATE_MODIFIED, transaction_NOT_DELETED, transaction_VOID_FLAG, "
+                "transaction_GRAND_TOTAL, transaction_discount_percentage_ID, is_synced, transaction_NOTE, "
+                "transaction_CODE, transaction_status_ID) VALUES (?, ?, ?, ?, ?, ?, 1, 0, ?, ?, 0, ?, ?, ?)"),
+            {textValue(customerName), now, userId, userName, now, now, total, orderDiscountId,
+             optionalText(note), textValue(code), status});
         orderId = q.lastInsertId().toLongLong();
     } else {
         orderId = *transactionId;
         QSqlQuery q = exec(
-            QStringLiteral("UPDATE cafe_transaction SET transaction_CUSTOMER_NAME = ?, transaction_DATE_MODIFIED = ?, "
-                           "transaction_admin_name = ?, transaction_NOT_DELETED = 1, transaction_VOID_FLAG = 0, "
-                           "transaction_GRAND_TOTAL = ?, transaction_discount_percentage_ID = ?, is_synced = 0, "
-                           "transaction_NOTE = ?, transaction_CODE = ?, transaction_status_ID = ? "
-                           "WHERE transaction_ID = ?"),
-            {textValue(customerName), now, userName, total, orderDiscountId, optionalText(note), textValue(code),
-             status, orderId});
+            QStringLiteral(
+                "UPDATE cafe_transaction SET transaction_CUSTOMER_NAME = ?, transaction_DATE_MODIFIED = ?, "
+                "transaction_admin_name = ?, transaction_NOT_DELETED = 1, transaction_VOID_FLAG = 0, "
+                "transaction_GRAND_TOTAL = ?, transaction_discount_percentage_ID = ?, is_synced = 0, "
+                "transaction_NOTE = ?, transaction_CODE = ?, transaction_status_ID = ? "
+                "WHERE transaction_ID = ?"),
+            {textValue(customerName), now, userName, total, orderDiscountId, optionalText(note),
+             textValue(code), status, orderId});
         // Lines or payments without their order must never be left behind.
         if (q.numRowsAffected() < 1)
             throw Error(QStringLiteral("The order to update no longer exists"));
-        exec(QStringLiteral("DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID = ?"),
+        exec(QStringLiteral(
+                 "DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID = ?"),
              {orderId});
-        exec(QStringLiteral("DELETE FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID = ?"),
+        exec(QStringLiteral(
+                 "DELETE FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID = ?"),
              {orderId});
     }
 
     QSqlQuery lineInsert(db);
-    prepareOrThrow(lineInsert,
-                   QStringLiteral("INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
-                                  "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, "
-                                  "transaction_menu_order_DATE_CREATED, transaction_menu_order_NOT_DELETED, "
-                                  "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, "
-                                  "transaction_menu_order_discount_ID) VALUES (?, ?, ?, ?, 1, ?, ?, ?)"));
+    prepareOrThrow(
+        lineInsert,
+        QStringLiteral("INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
+                       "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, "
+                       "transaction_menu_order_DATE_CREATED, transaction_menu_order_NOT_DELETED, "
+                       "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, "
+                       "transaction_menu_order_discount_ID) VALUES (?, ?, ?, ?, 1, ?, ?, ?)"));
     for (const CartLine &line : cart.cartItems()) {
         const CartItem &item = line.first;
         const ProductVariant &variant = chosenVariant(item);
         const double unitDiscount = (item.price() * item.discountPercentage()) / 100;
-        const QVariant discountId = integerOrNull(item.discount() ? item.discount()->id : QStringLiteral("0"));
+        const QVariant discountId =
+            integerOrNull(item.discount() ? item.discount()->id : QStringLiteral("0"));
         const QVariant pricelistId = integerOrNull(variant.id);
         for (qint64 unit = 0; unit < line.second; ++unit) {
             lineInsert.bindValue(0, orderId);
@@ -500,11 +519,12 @@ void DatabaseService::saveOrder(const QString &code, const CartService &cart, co
     double change = paid - total;
 
     QSqlQuery paymentInsert(db);
-    prepareOrThrow(paymentInsert,
-                   QStringLiteral("INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
-                                  "transaction_payment_transaction_ID, transaction_payment_NOMINAL, "
-                                  "transaction_payment_DATE_CREATED, transaction_payment_NOT_DELETED) "
-                                  "VALUES (?, ?, ?, ?, 1)"));
+    prepareOrThrow(
+        paymentInsert,
+        QStringLiteral("INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
+                       "transaction_payment_transaction_ID, transaction_payment_NOMINAL, "
+                       "transaction_payment_DATE_CREATED, transaction_payment_NOT_DELETED) "
+                       "VALUES (?, ?, ?, ?, 1)"));
     for (const QVariantMap &payment : payments) {
         const double amount = payment.value(QStringLiteral("amount")).toDouble();
         const QString method = payment.value(QStringLiteral("method")).toString();
@@ -528,7 +548,8 @@ void DatabaseService::saveOrder(const QString &code, const CartService &cart, co
 QList<OrderEntry> DatabaseService::getOrderHistory()
 {
     QList<OrderEntry> entries;
-    QSqlQuery headers = exec(QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_NOT_DELETED = 1"));
+    QSqlQuery headers =
+        exec(QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_NOT_DELETED = 1"));
     const OrderIndex index = readHeaders(*this, headers, entries, true);
     headers.finish();
     if (entries.isEmpty())
@@ -537,7 +558,8 @@ QList<OrderEntry> DatabaseService::getOrderHistory()
     QSqlQuery lines = exec(kLinesSql + QStringLiteral("ORDER BY transaction_menu_order_ID"));
     readLineGroups(*this, lines, entries, index);
 
-    QSqlQuery pays = exec(QStringLiteral("SELECT * FROM cafe_transaction_payment ORDER BY transaction_payment_ID"));
+    QSqlQuery pays =
+        exec(QStringLiteral("SELECT * FROM cafe_transaction_payment ORDER BY transaction_payment_ID"));
     readPayments(*this, pays, entries, index);
     return entries;
 }
@@ -545,7 +567,8 @@ QList<OrderEntry> DatabaseService::getOrderHistory()
 std::optional<OrderEntry> DatabaseService::getTransactionDetails(qint64 transactionId)
 {
     QList<OrderEntry> entries;
-    QSqlQuery headers = exec(QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_ID = ?"), {transactionId});
+    QSqlQuery headers =
+        exec(QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_ID = ?"), {transactionId});
     const OrderIndex index = readHeaders(*this, headers, entries);
     headers.finish();
     if (entries.isEmpty())
@@ -556,16 +579,18 @@ std::optional<OrderEntry> DatabaseService::getTransactionDetails(qint64 transact
                            {transactionId});
     readLineGroups(*this, lines, entries, index);
 
-    QSqlQuery pays = exec(QStringLiteral("SELECT * FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID = ? "
-                                         "AND transaction_payment_NOT_DELETED = 1 ORDER BY transaction_payment_ID"),
-                          {transactionId});
+    QSqlQuery pays = exec(
+        QStringLiteral("SELECT * FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID = ? "
+                       "AND transaction_payment_NOT_DELETED = 1 ORDER BY transaction_payment_ID"),
+        {transactionId});
     readPayments(*this, pays, entries, index);
     return entries.first();
 }
 
 std::optional<qint64> DatabaseService::getLastTransactionId()
 {
-    const QVariant last = scalar(QStringLiteral("SELECT MAX(transaction_ID) as last_id FROM cafe_transaction"));
+    const QVariant last =
+        scalar(QStringLiteral("SELECT MAX(transaction_ID) as last_id FROM cafe_transaction"));
     if (last.isNull())
         return std::nullopt;
     return last.toLongLong();
