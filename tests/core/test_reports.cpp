@@ -106,6 +106,9 @@ class TestReports : public QObject
             db.exec(QStringLiteral(
                         "UPDATE cafe_transaction SET transaction_NOT_DELETED = 0 WHERE transaction_ID = ?"),
                     {*db.getLastTransactionId()});
+            // A finished order stored without fractional seconds, late in the day.
+            db.exec(QStringLiteral("INSERT INTO cafe_transaction (transaction_DATE, transaction_GRAND_TOTAL, "
+                                   "transaction_status_ID) VALUES ('2025-05-04T23:59:59', 1000, 4)"));
             // A date SQLite cannot read.
             db.exec(QStringLiteral("INSERT INTO cafe_transaction (transaction_DATE, transaction_GRAND_TOTAL, "
                                    "transaction_status_ID) VALUES ('04/05/2025', 999, 4)"));
@@ -118,8 +121,8 @@ private Q_SLOTS:
     {
         Trade trade;
         const SalesSummary today = trade.db.getTodaysSalesSummary();
-        QCOMPARE(today.transactionCount, 1);
-        QCOMPARE(json::formatRealText(today.totalSales), QStringLiteral("48200.0"));
+        QCOMPARE(today.transactionCount, 2);
+        QCOMPARE(json::formatRealText(today.totalSales), QStringLiteral("49200.0"));
         // The settled order's lines are dated today; a variant id in two products counts under both names;
         // two products of one name are one row; ids 12 and NULL match nothing.
         QCOMPARE(today.popularProducts.size(), 3);
@@ -132,7 +135,7 @@ private Q_SLOTS:
 
         const QStringList log = trade.env.logLines();
         QCOMPARE(log.size(), 2);
-        QCOMPARE(log.at(0), QStringLiteral("salse data: [{transaction_count: 1, total_sales: 48200.0}]"));
+        QCOMPARE(log.at(0), QStringLiteral("salse data: [{transaction_count: 2, total_sales: 49200.0}]"));
         QVERIFY2(log.at(1).startsWith(QStringLiteral("popular products: [{name: ")), qPrintable(log.at(1)));
         QVERIFY(
             log.at(1).endsWith(QStringLiteral("{name: Croissant, quantity: 2, total_revenue: 32000.0}]")));
