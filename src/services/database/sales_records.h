@@ -35,6 +35,7 @@ public:
     bool contains(const QString &column) const { return m_layout && m_layout->index.contains(column); }
     QStringList columns() const { return m_layout ? m_layout->names : QStringList(); }
     const QVariantList &values() const { return m_values; }
+    QVariantList &values() { return m_values; }
     QVariantMap toMap() const;
 
 private:

@@ -320,33 +320,42 @@ OrderIndex readHeaders(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &ent
 // is asked of SQLite once per distinct variant id, with the id bound exactly as it is stored.
 void readLineGroups(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index)
 {
-    struct Group {
-        qsizetype entry;
-        QVariant pricelistId, price, discountAmount, discountId;
-        qint64 quantity;
+    enum Column {
+        ProductName,
+        Price,
+        DiscountAmount,
+        DiscountName,
+        DiscountPercentage,
+        DiscountId,
+        Quantity,
+        VariantsJson,
+        PricelistId
     };
-    std::vector<Group> groups;
-    groups.reserve(size_t(entries.size()) * 3);
-    std::vector<std::vector<qsizetype>> groupsOfEntry(size_t(entries.size()));
+    static const auto layout = std::make_shared<const Row::Layout>(QStringList{
+        QStringLiteral("product_name"), QStringLiteral("price"), QStringLiteral("discount_amount"),
+        QStringLiteral("discount_name"), QStringLiteral("discount_percentage"), QStringLiteral("discount_id"),
+        QStringLiteral("quantity"), QStringLiteral("variants_json"), QStringLiteral("pricelist_id")});
+
+    // An order has a handful of groups: each row is compared with its order's groups in turn.
     while (q.next()) {
         const qsizetype entry = index.find(q.value(0));
         if (entry < 0)
             continue;
         const QVariant pricelistId = q.value(1), price = q.value(2), discountId = q.value(4);
-        std::vector<qsizetype> &mine = groupsOfEntry[size_t(entry)];
+        QList<Row> &items = entries[entry].items;
         bool found = false;
-        for (qsizetype g : mine) {
-            Group &group = groups[size_t(g)];
-            if (sameValue(group.pricelistId, pricelistId) && sameValue(group.price, price) &&
-                sameValue(group.discountId, discountId)) {
-                ++group.quantity;
+        for (Row &item : items) {
+            QVariantList &v = item.values();
+            if (sameValue(v.at(PricelistId), pricelistId) && sameValue(v.at(Price), price) &&
+                sameValue(v.at(DiscountId), discountId)) {
+                v[Quantity] = v.at(Quantity).toLongLong() + 1;
                 found = true;
                 break;
             }
         }
         if (!found) {
-            mine.push_back(qsizetype(groups.size()));
-            groups.push_back(Group{entry, pricelistId, price, q.value(3), discountId, 1});
+            items.append(Row(
+                layout, {kNull, price, q.value(3), kNull, kNull, discountId, qint64(1), kNull, pricelistId}));
         }
     }
     q.finish();
@@ -357,9 +366,6 @@ void readLineGroups(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entrie
     prepareOrThrow(productOf, QStringLiteral("SELECT name, variants_json FROM products "
                                              "WHERE variants_json LIKE '%\"id\":\"' || ? || '\"%' "
                                              "ORDER BY rowid LIMIT 1"));
-    // Products found so far: by integer variant id, and by the kind and text of any other stored id.
-    QHash<qint64, std::pair<QVariant, QVariant>> byInteger;
-    QHash<QString, std::pair<QVariant, QVariant>> byOther;
     const QString unknownItem = QStringLiteral("Unknown Item");
     auto productFor = [&](const QVariant &pricelistId) -> std::pair<QVariant, QVariant> {
         productOf.bindValue(0, pricelistId);
@@ -370,39 +376,37 @@ void readLineGroups(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entrie
         productOf.finish();
         return found;
     };
-    static const auto layout = std::make_shared<const Row::Layout>(QStringList{
-        QStringLiteral("product_name"), QStringLiteral("price"), QStringLiteral("discount_amount"),
-        QStringLiteral("discount_name"), QStringLiteral("discount_percentage"), QStringLiteral("discount_id"),
-        QStringLiteral("quantity"), QStringLiteral("variants_json"), QStringLiteral("pricelist_id")});
+    // Products found so far: by integer variant id, and by the kind and text of any other stored id.
+    QHash<qint64, std::pair<QVariant, QVariant>> byInteger;
+    QHash<QString, std::pair<QVariant, QVariant>> byOther;
 
-    for (size_t e = 0; e < groupsOfEntry.size(); ++e) {
-        if (!groupsOfEntry[e].empty())
-            entries[qsizetype(e)].items.reserve(qsizetype(groupsOfEntry[e].size()));
-    }
-    for (const Group &group : std::as_const(groups)) {
-        std::pair<QVariant, QVariant> product{unknownItem, kNull};
-        const QVariant &id = group.pricelistId;
-        if (id.typeId() == QMetaType::LongLong && !id.isNull()) {
-            auto it = byInteger.find(id.toLongLong());
-            if (it == byInteger.end())
-                it = byInteger.insert(id.toLongLong(), productFor(id));
-            product = *it;
-        } else if (!id.isNull()) {
-            const QString key =
-                QString::number(id.typeId()) + QLatin1Char(':') +
-                (id.typeId() == QMetaType::Double ? QString::number(id.toDouble(), 'g', 17) : id.toString());
-            auto it = byOther.find(key);
-            if (it == byOther.end())
-                it = byOther.insert(key, productFor(id));
-            product = *it;
+    for (OrderEntry &entry : entries) {
+        for (Row &item : entry.items) {
+            QVariantList &v = item.values();
+            std::pair<QVariant, QVariant> product{unknownItem, kNull};
+            const QVariant &id = v.at(PricelistId);
+            if (id.typeId() == QMetaType::LongLong && !id.isNull()) {
+                auto it = byInteger.find(id.toLongLong());
+                if (it == byInteger.end())
+                    it = byInteger.insert(id.toLongLong(), productFor(id));
+                product = *it;
+            } else if (!id.isNull()) {
+                const QString key =
+                    QString::number(id.typeId()) + QLatin1Char(':') +
+                    (id.typeId() == QMetaType::Double ? QString::number(id.toDouble(), 'g', 17)
+                                                      : id.toString());
+                auto it = byOther.find(key);
+                if (it == byOther.end())
+                    it = byOther.insert(key, productFor(id));
+                product = *it;
+            }
+            v[ProductName] = product.first;
+            v[VariantsJson] = product.second;
+            if (const QVariantList *discount = lookup(discounts, v.at(DiscountId))) {
+                v[DiscountName] = discount->at(0);
+                v[DiscountPercentage] = discount->at(1);
+            }
         }
-        const QVariant &productName = product.first;
-        const QVariant &variantsJson = product.second;
-        const QVariantList *discount = lookup(discounts, group.discountId);
-        entries[group.entry].items.append(
-            Row(layout, {productName, group.price, group.discountAmount, discount ? discount->at(0) : kNull,
-                         discount ? discount->at(1) : kNull, group.discountId, group.quantity, variantsJson,
-                         group.pricelistId}));
     }
 }
 
