@@ -4,10 +4,12 @@
 #include "models/discount_model.h"
 #include "models/product_model.h"
 #include "models/store_profile_model.h"
+#include "services/database/sales_records.h"
 
 #include "utils/json_util.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -18,6 +20,8 @@
 #include <optional>
 
 namespace selvane {
+
+class CartService;
 
 // The local data store. Instances hold nothing: every one of them uses the one process-wide SQLite
 // connection, opened by the first operation that needs it and kept for the life of the process.
@@ -142,6 +146,32 @@ public:
     // zone); other text unchanged; the empty text becomes now.
     static QString normalizeDate(const QString &text);
     // ==== end of store server synchronisation ====
+
+    // ==== sales: transaction records (database/transactions.cpp) ====
+
+    // Stores a cart as an order in one database transaction: a new order, or over the existing order
+    // `transactionId` (first date, creation date and first user kept; lines and payments replaced). One line
+    // row per unit; change is taken off "Cash" payments. Payments are maps of "method" (text) and
+    // "amount" (real). Throws, leaving nothing of the call behind, when anything fails, including an
+    // existing id that names no order.
+    void saveOrder(const QString &code, const CartService &cart, const QString &customerName,
+                   const QList<QVariantMap> &payments, const std::optional<QString> &note, const QString &statusId,
+                   std::optional<qint64> transactionId = std::nullopt);
+    // All live orders, newest transaction_DATE first.
+    QList<OrderEntry> getOrderHistory();
+    // One order, deleted or not; none when the id names no order.
+    std::optional<OrderEntry> getTransactionDetails(qint64 transactionId);
+    std::optional<qint64> getLastTransactionId();
+    // Cancels an order (status 5) and marks it for upload again.
+    void updateTransactionStatus(qint64 transactionId);
+
+    // ==== sales: reports (database/reports.cpp) ====
+
+    // Today's finished sales: totals and units per product name. A failing statement is logged and gives
+    // the empty summary; only a failure to open the database reaches the caller.
+    SalesSummary getTodaysSalesSummary();
+    // Money taken per payment method over the calendar days of start to end, both inclusive.
+    PaymentMethodTotals getSalesByPaymentMethod(const QDateTime &start, const QDateTime &end);
 };
 
 } // namespace selvane

@@ -82,14 +82,18 @@ QStringList createIndexStatements()
 {
     QStringList statements;
 
-    // ---- sync: the transaction pull finds a server transaction by its code, else by date, total and
-    // customer name, and replaces the lines and payments of the one it found; the upload reads them by
-    // transaction. (The first three have the same names and forms as the sales indexes.) ----
-    statements << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_transaction_code ON cafe_transaction (transaction_CODE)")
-               << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_menu_order_transaction "
+    // ---- sales: lines and payments by their order, orders by code, and the day filters of the reports.
+    // The expression indexes are written exactly as the report queries write their date filters, which is
+    // what lets SQLite use them. ----
+    statements << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_menu_order_transaction "
                                  "ON cafe_transaction_menu_order (transaction_menu_order_transaction_ID)")
                << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payment_transaction "
                                  "ON cafe_transaction_payment (transaction_payment_transaction_ID)")
+               << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_transaction_code ON cafe_transaction (transaction_CODE)")
+               << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_transaction_day "
+                                 "ON cafe_transaction (date(transaction_DATE))")
+               << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_menu_order_day "
+                                 "ON cafe_transaction_menu_order (date(transaction_menu_order_DATE_CREATED))")
                << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_transaction_date ON cafe_transaction (transaction_DATE)");
 
     return statements;

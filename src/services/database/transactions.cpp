@@ -1,0 +1,634 @@
+#include "services/auth_service.h"
+#include "services/cart_service.h"
+#include "services/database_service.h"
+#include "utils/dates.h"
+#include "utils/error.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <vector>
+
+namespace selvane
+{
+
+namespace
+{
+
+// A decimal integer, or NULL when the text is not one.
+QVariant integerOrNull(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    return ok ? QVariant(value) : QVariant(QMetaType::fromType<qint64>());
+}
+
+// Text bound as text: a null QString would be stored as NULL.
+QVariant textValue(const QString &text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+QVariant optionalText(const std::optional<QString> &text)
+{
+    return text ? textValue(*text) : QVariant(QMetaType::fromType<QString>());
+}
+
+bool isText(const QVariant &value)
+{
+    return !value.isNull() && value.typeId() == QMetaType::QString;
+}
+
+// The payment type id of a method name: the first stored type of exactly that name, 1 when none matches or
+// its id is not a number.
+qint64 mapPaymentMethodToId(const QList<QVariantMap> &paymentTypes, const QString &method)
+{
+    for (const QVariantMap &type : paymentTypes) {
+        const QVariant name = type.value(QStringLiteral("name"));
+        if (!isText(name) || name.toString() != method)
+            continue;
+        bool ok = false;
+        const qint64 id = type.value(QStringLiteral("id")).toString().toLongLong(&ok, 10);
+        return ok ? id : 1;
+    }
+    return 1;
+}
+
+const ProductVariant &chosenVariant(const CartItem &item)
+{
+    if (!item.product() || item.product()->variants.isEmpty())
+        throw Error(QStringLiteral("A product in the cart has no variant: ") +
+                    (item.product() ? item.product()->name : QStringLiteral("(none)")));
+    const QList<ProductVariant> &variants = item.product()->variants;
+    if (item.size()) {
+        for (const ProductVariant &v : variants) {
+            if (v.code == *item.size())
+                return v;
+        }
+    }
+    return variants.first();
+}
+
+void prepareOrThrow(QSqlQuery &q, const QString &sql)
+{
+    if (!q.prepare(sql))
+        throw Error(q.lastError().text());
+}
+
+void execOrThrow(QSqlQuery &q)
+{
+    if (!q.exec())
+        throw Error(q.lastError().text());
+}
+
+const QVariant kNull;
+
+// A reference table (discounts, order statuses, payment types) by the integer value of its text id, as the
+// transaction tables refer to it (`CAST(id AS INTEGER)`). Where several rows share that value the first in
+// stored order names it, so that every stored transaction row is read exactly once.
+QHash<qint64, QVariantList> firstByIntegerId(DatabaseService &db, const QString &table,
+                                             const QString &columns)
+{
+    QHash<qint64, QVariantList> byId;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT CAST(id AS INTEGER), ") + columns +
+                          QStringLiteral(" FROM ") + table + QStringLiteral(" ORDER BY rowid"));
+    const int n = q.record().count();
+    while (q.next()) {
+        if (q.value(0).isNull())
+            continue;
+        const qint64 key = q.value(0).toLongLong();
+        if (byId.contains(key))
+            continue;
+        QVariantList values;
+        for (int i = 1; i < n; ++i)
+            values << q.value(i);
+        byId.insert(key, values);
+    }
+    return byId;
+}
+
+// A stored integer column matches `CAST(id AS INTEGER)` only when it holds an integer.
+const QVariantList *lookup(const QHash<qint64, QVariantList> &byId, const QVariant &value)
+{
+    if (value.isNull() || value.typeId() != QMetaType::LongLong)
+        return nullptr;
+    const auto it = byId.constFind(value.toLongLong());
+    return it == byId.constEnd() ? nullptr : &*it;
+}
+
+bool isNumber(const QVariant &v)
+{
+    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double ||
+           v.typeId() == QMetaType::Int;
+}
+
+// Equality of two stored values as SQLite sees it: NULL only equals NULL, numbers compare by value,
+// text by its characters, and a number never equals a text.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (isNumber(a) && isNumber(b)) {
+        if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double)
+            return a.toLongLong() == b.toLongLong();
+        return a.toDouble() == b.toDouble();
+    }
+    if (isNumber(a) || isNumber(b))
+        return false;
+    return a.toString() == b.toString();
+}
+
+std::shared_ptr<const Row::Layout> withExtraColumns(const QSqlQuery &q, const QStringList &extra)
+{
+    const QSqlRecord rec = q.record();
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
+    return std::make_shared<const Row::Layout>(names + extra);
+}
+
+QVariantList rowValues(const QSqlQuery &q, int columns, int extra)
+{
+    QVariantList values;
+    values.reserve(columns + extra);
+    for (int i = 0; i < columns; ++i)
+        values << q.value(i);
+    return values;
+}
+
+// Position of each order id among the entries read. Local ids are dense, so a plain table serves them;
+// sparse ids (pulled orders with large ids) fall back to a hash.
+class OrderIndex
+{
+public:
+    void build(const QList<qint64> &ids)
+    {
+        qint64 maxId = 0;
+        bool dense = true;
+        for (qint64 id : ids) {
+            if (id < 0)
+                dense = false;
+            maxId = std::max(maxId, id);
+        }
+        dense = dense && maxId <= 4 * qint64(ids.size()) + 4096;
+        if (dense) {
+            m_table.assign(size_t(maxId) + 1, -1);
+            for (qsizetype i = 0; i < ids.size(); ++i)
+                m_table[size_t(ids.at(i))] = i;
+        } else {
+            for (qsizetype i = 0; i < ids.size(); ++i)
+                m_hash.insert(ids.at(i), i);
+        }
+        m_dense = dense;
+    }
+    // -1 when the id is not among the orders read (or is NULL).
+    qsizetype find(const QVariant &id) const
+    {
+        if (id.isNull())
+            return -1;
+        const qint64 key = id.toLongLong();
+        if (m_dense)
+            return key >= 0 && size_t(key) < m_table.size() ? m_table[size_t(key)] : -1;
+        return m_hash.value(key, -1);
+    }
+
+private:
+    bool m_dense = false;
+    std::vector<qsizetype> m_table;
+    QHash<qint64, qsizetype> m_hash;
+};
+
+// Headers into entries, each with its order discount and status named; returns the index of each order id.
+// SQLite's order of stored values: NULL, then numbers by value, then text by code point (the byte order of
+// its UTF-8), then anything else.
+int storageClass(const QVariant &v)
+{
+    if (v.isNull())
+        return 0;
+    if (isNumber(v))
+        return 1;
+    return v.typeId() == QMetaType::QString ? 2 : 3;
+}
+
+int compareCodePoints(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+        if (x == y)
+            continue;
+        // A surrogate stands for a code point above every other UTF-16 unit.
+        const bool xs = x >= 0xD800 && x <= 0xDFFF, ys = y >= 0xD800 && y <= 0xDFFF;
+        if (xs != ys && (x >= 0xE000 || y >= 0xE000))
+            return xs ? 1 : -1;
+        return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int compareStored(const QVariant &a, const QVariant &b)
+{
+    const int ca = storageClass(a), cb = storageClass(b);
+    if (ca != cb)
+        return ca < cb ? -1 : 1;
+    if (ca == 1) {
+        if (a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double)
+            return a.toLongLong() < b.toLongLong() ? -1 : (a.toLongLong() > b.toLongLong() ? 1 : 0);
+        return a.toDouble() < b.toDouble() ? -1 : (a.toDouble() > b.toDouble() ? 1 : 0);
+    }
+    if (ca == 2)
+        return compareCodePoints(a.toString(), b.toString());
+    return 0;
+}
+
+OrderIndex readHeaders(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entries,
+                       bool newestFirst = false)
+{
+    const auto discounts =
+        firstByIntegerId(db, QStringLiteral("discounts"), QStringLiteral("name, percentage"));
+    const auto statuses = firstByIntegerId(db, QStringLiteral("order_statuses"), QStringLiteral("name"));
+    const auto layout =
+        withExtraColumns(q, {QStringLiteral("discount_name"), QStringLiteral("discount_percentage"),
+                             QStringLiteral("status_name")});
+    const int columns = int(layout->names.size()) - 3;
+    const int idColumn = layout->index.value(QStringLiteral("transaction_ID"));
+    const int discountColumn = layout->index.value(QStringLiteral("transaction_discount_percentage_ID"));
+    const int statusColumn = layout->index.value(QStringLiteral("transaction_status_ID"));
+
+    QList<qint64> ids;
+    while (q.next()) {
+        QVariantList values = rowValues(q, columns, 3);
+        const QVariantList *discount = lookup(discounts, values.at(discountColumn));
+        const QVariantList *status = lookup(statuses, values.at(statusColumn));
+        values << (discount ? discount->at(0) : kNull) << (discount ? discount->at(1) : kNull)
+               << (status ? status->at(0) : kNull);
+        entries.append(OrderEntry{Row(layout, std::move(values)), {}, {}});
+    }
+    if (newestFirst) {
+        // Newest transaction_DATE first, orders of equal dates in stored order: what ORDER BY
+        // transaction_DATE DESC gives, without SQLite sorting every whole row.
+        const int dateColumn = layout->index.value(QStringLiteral("transaction_DATE"));
+        struct Key {
+            int storage;
+            QVariant value;
+            QString text;
+            bool surrogates;
+        };
+        std::vector<Key> keys;
+        keys.reserve(size_t(entries.size()));
+        for (const OrderEntry &entry : std::as_const(entries)) {
+            const QVariant &v = entry.transaction.values().at(dateColumn);
+            const int storage = storageClass(v);
+            const QString text = storage == 2 ? v.toString() : QString();
+            const bool surrogates =
+                std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+            keys.push_back({storage, v, text, surrogates});
+        }
+        std::vector<qsizetype> order(keys.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = qsizetype(i);
+        std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+            const Key &x = keys[size_t(a)], &y = keys[size_t(b)];
+            if (x.storage != y.storage)
+                return x.storage > y.storage;
+            if (x.storage == 2) {
+                // Without surrogates, UTF-16 order is code point order.
+                return (x.surrogates || y.surrogates) ? compareCodePoints(x.text, y.text) > 0
+                                                      : QString::compare(x.text, y.text) > 0;
+            }
+            return compareStored(x.value, y.value) > 0;
+        });
+        QList<OrderEntry> sorted;
+        sorted.reserve(entries.size());
+        for (qsizetype i : order)
+            sorted.append(std::move(entries[i]));
+        entries = std::move(sorted);
+    }
+    ids.reserve(entries.size());
+    for (const OrderEntry &entry : std::as_const(entries))
+        ids.append(entry.transaction.values().at(idColumn).toLongLong());
+    OrderIndex index;
+    index.build(ids);
+    return index;
+}
+
+// Line rows grouped per order by (variant id, unit price, discount id), NULL grouping only with NULL. A group
+// takes the values of its first row and stands where its first row stands (storage order). A line's
+// product is the first product, in stored order, whose variant list matches the LIKE pattern; that match
+// is asked of SQLite once per distinct variant id, with the id bound exactly as it is stored.
+void readLineGroups(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index)
+{
+    enum Column {
+        ProductName,
+        Price,
+        DiscountAmount,
+        DiscountName,
+        DiscountPercentage,
+        DiscountId,
+        Quantity,
+        VariantsJson,
+        PricelistId
+    };
+    static const auto layout = std::make_shared<const Row::Layout>(QStringList{
+        QStringLiteral("product_name"), QStringLiteral("price"), QStringLiteral("discount_amount"),
+        QStringLiteral("discount_name"), QStringLiteral("discount_percentage"), QStringLiteral("discount_id"),
+        QStringLiteral("quantity"), QStringLiteral("variants_json"), QStringLiteral("pricelist_id")});
+
+    // An order has a handful of groups: each row is compared with its order's groups in turn.
+    while (q.next()) {
+        const qsizetype entry = index.find(q.value(0));
+        if (entry < 0)
+            continue;
+        const QVariant pricelistId = q.value(1), price = q.value(2), discountId = q.value(4);
+        QList<Row> &items = entries[entry].items;
+        bool found = false;
+        for (Row &item : items) {
+            QVariantList &v = item.values();
+            if (sameValue(v.at(PricelistId), pricelistId) && sameValue(v.at(Price), price) &&
+                sameValue(v.at(DiscountId), discountId)) {
+                v[Quantity] = v.at(Quantity).toLongLong() + 1;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            items.append(Row(
+                layout, {kNull, price, q.value(3), kNull, kNull, discountId, qint64(1), kNull, pricelistId}));
+        }
+    }
+    q.finish();
+
+    const auto discounts =
+        firstByIntegerId(db, QStringLiteral("discounts"), QStringLiteral("name, percentage"));
+    QSqlQuery productOf(db.database());
+    prepareOrThrow(productOf, QStringLiteral("SELECT name, variants_json FROM products "
+                                             "WHERE variants_json LIKE '%\"id\":\"' || ? || '\"%' "
+                                             "ORDER BY rowid LIMIT 1"));
+    const QString unknownItem = QStringLiteral("Unknown Item");
+    auto productFor = [&](const QVariant &pricelistId) -> std::pair<QVariant, QVariant> {
+        productOf.bindValue(0, pricelistId);
+        execOrThrow(productOf);
+        std::pair<QVariant, QVariant> found{unknownItem, kNull};
+        if (productOf.next())
+            found = {productOf.value(0), productOf.value(1)};
+        productOf.finish();
+        return found;
+    };
+    // Products found so far: by integer variant id, and by the kind and text of any other stored id.
+    QHash<qint64, std::pair<QVariant, QVariant>> byInteger;
+    QHash<QString, std::pair<QVariant, QVariant>> byOther;
+
+    for (OrderEntry &entry : entries) {
+        for (Row &item : entry.items) {
+            QVariantList &v = item.values();
+            std::pair<QVariant, QVariant> product{unknownItem, kNull};
+            const QVariant &id = v.at(PricelistId);
+            if (id.typeId() == QMetaType::LongLong && !id.isNull()) {
+                auto it = byInteger.find(id.toLongLong());
+                if (it == byInteger.end())
+                    it = byInteger.insert(id.toLongLong(), productFor(id));
+                product = *it;
+            } else if (!id.isNull()) {
+                const QString key =
+                    QString::number(id.typeId()) + QLatin1Char(':') +
+                    (id.typeId() == QMetaType::Double ? QString::number(id.toDouble(), 'g', 17)
+                                                      : id.toString());
+                auto it = byOther.find(key);
+                if (it == byOther.end())
+                    it = byOther.insert(key, productFor(id));
+                product = *it;
+            }
+            v[ProductName] = product.first;
+            v[VariantsJson] = product.second;
+            if (const QVariantList *discount = lookup(discounts, v.at(DiscountId))) {
+                v[DiscountName] = discount->at(0);
+                v[DiscountPercentage] = discount->at(1);
+            }
+        }
+    }
+}
+
+// Payment rows, each with its payment type's name; a payment whose type is not stored is left out.
+void readPayments(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index)
+{
+    const auto types = firstByIntegerId(db, QStringLiteral("payment_types"), QStringLiteral("name"));
+    const auto layout = withExtraColumns(q, {QStringLiteral("method_name")});
+    const int columns = int(layout->names.size()) - 1;
+    const int orderColumn = layout->index.value(QStringLiteral("transaction_payment_transaction_ID"));
+    const int typeColumn = layout->index.value(QStringLiteral("transaction_payment_payment_type_ID"));
+    while (q.next()) {
+        const qsizetype entry = index.find(q.value(orderColumn));
+        if (entry < 0)
+            continue;
+        const QVariantList *type = lookup(types, q.value(typeColumn));
+        if (!type)
+            continue;
+        QVariantList values = rowValues(q, columns, 1);
+        values << type->at(0);
+        entries[entry].payments.append(Row(layout, std::move(values)));
+    }
+}
+
+const QString kLinesSql = QStringLiteral(
+    "SELECT transaction_menu_order_transaction_ID, transaction_menu_order_pricelist_ID, "
+    "transaction_menu_order_PRICE, transaction_menu_order_DISCOUNT, transaction_menu_order_discount_ID "
+    "FROM cafe_transaction_menu_order WHERE transaction_menu_order_NOT_DELETED = 1 ");
+
+} // namespace
+
+void DatabaseService::saveOrder(const QString &code, const CartService &cart, const QString &customerName,
+                                const QList<QVariantMap> &payments, const std::optional<QString> &note,
+                                const QString &statusId, std::optional<qint64> transactionId)
+{
+    QSqlDatabase db = database();
+    const QString now = dates::nowIso();
+    const std::optional<UserModel> user = AuthService::currentUser();
+    const QVariant userId = integerOrNull(user ? user->id : QStringLiteral("0"));
+    const QVariant userName = textValue(user ? user->name : QStringLiteral(""));
+    // Read before the transaction, every stored type included, so that types no longer offered still map.
+    const QList<QVariantMap> paymentTypes = select(QStringLiteral("SELECT * FROM payment_types"));
+
+    const QVariant orderDiscountId =
+        integerOrNull(cart.orderDiscount ? cart.orderDiscount->id : QStringLiteral("0"));
+    const QVariant status = integerOrNull(statusId);
+    const double total = cart.total();
+
+    Transaction tx(*this);
+    qint64 orderId = 0;
+    if (!transactionId) {
+        QSqlQuery q = exec(
+            QStringLiteral(
+                "INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, "
+                "transaction_admin_ID, transaction_admin_name, transaction_DATE_CREATED, "
+                "transaction_DATE_MODIFIED, transaction_NOT_DELETED, transaction_VOID_FLAG, "
+                "transaction_GRAND_TOTAL, transaction_discount_percentage_ID, is_synced, transaction_NOTE, "
+                "transaction_CODE, transaction_status_ID) VALUES (?, ?, ?, ?, ?, ?, 1, 0, ?, ?, 0, ?, ?, ?)"),
+            {textValue(customerName), now, userId, userName, now, now, total, orderDiscountId,
+             optionalText(note), textValue(code), status});
+        orderId = q.lastInsertId().toLongLong();
+    } else {
+        orderId = *transactionId;
+        QSqlQuery q = exec(
+            QStringLiteral(
+                "UPDATE cafe_transaction SET transaction_CUSTOMER_NAME = ?, transaction_DATE_MODIFIED = ?, "
+                "transaction_admin_name = ?, transaction_NOT_DELETED = 1, transaction_VOID_FLAG = 0, "
+                "transaction_GRAND_TOTAL = ?, transaction_discount_percentage_ID = ?, is_synced = 0, "
+                "transaction_NOTE = ?, transaction_CODE = ?, transaction_status_ID = ? "
+                "WHERE transaction_ID = ?"),
+            {textValue(customerName), now, userName, total, orderDiscountId, optionalText(note),
+             textValue(code), status, orderId});
+        // Lines or payments without their order must never be left behind.
+        if (q.numRowsAffected() < 1)
+            throw Error(QStringLiteral("The order to update no longer exists"));
+        exec(QStringLiteral(
+                 "DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID = ?"),
+             {orderId});
+        exec(QStringLiteral(
+                 "DELETE FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID = ?"),
+             {orderId});
+    }
+
+    QSqlQuery lineInsert(db);
+    prepareOrThrow(
+        lineInsert,
+        QStringLiteral("INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
+                       "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, "
+                       "transaction_menu_order_DATE_CREATED, transaction_menu_order_NOT_DELETED, "
+                       "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, "
+                       "transaction_menu_order_discount_ID) VALUES (?, ?, ?, ?, 1, ?, ?, ?)"));
+    for (const CartLine &line : cart.cartItems()) {
+        const CartItem &item = line.first;
+        const ProductVariant &variant = chosenVariant(item);
+        const double unitDiscount = (item.price() * item.discountPercentage()) / 100;
+        const QVariant discountId =
+            integerOrNull(item.discount() ? item.discount()->id : QStringLiteral("0"));
+        const QVariant pricelistId = integerOrNull(variant.id);
+        for (qint64 unit = 0; unit < line.second; ++unit) {
+            lineInsert.bindValue(0, orderId);
+            lineInsert.bindValue(1, pricelistId);
+            lineInsert.bindValue(2, item.price());
+            lineInsert.bindValue(3, now);
+            lineInsert.bindValue(4, userId);
+            lineInsert.bindValue(5, unitDiscount);
+            lineInsert.bindValue(6, discountId);
+            execOrThrow(lineInsert);
+        }
+    }
+
+    double paid = 0.0;
+    for (const QVariantMap &payment : payments)
+        paid += payment.value(QStringLiteral("amount")).toDouble();
+    double change = paid - total;
+
+    QSqlQuery paymentInsert(db);
+    prepareOrThrow(
+        paymentInsert,
+        QStringLiteral("INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
+                       "transaction_payment_transaction_ID, transaction_payment_NOMINAL, "
+                       "transaction_payment_DATE_CREATED, transaction_payment_NOT_DELETED) "
+                       "VALUES (?, ?, ?, ?, 1)"));
+    for (const QVariantMap &payment : payments) {
+        const double amount = payment.value(QStringLiteral("amount")).toDouble();
+        const QString method = payment.value(QStringLiteral("method")).toString();
+        double stored = amount;
+        // Change is given in cash only: an overpayment by any other method is kept in full.
+        if (change > 0 && method == QLatin1String("Cash")) {
+            const double taken = change > amount ? amount : change;
+            stored = amount - taken;
+            change -= taken;
+        }
+        paymentInsert.bindValue(0, mapPaymentMethodToId(paymentTypes, method));
+        paymentInsert.bindValue(1, orderId);
+        paymentInsert.bindValue(2, stored);
+        paymentInsert.bindValue(3, now);
+        execOrThrow(paymentInsert);
+    }
+
+    tx.commit();
+}
+
+QList<OrderEntry> DatabaseService::getOrderHistory()
+{
+    QList<OrderEntry> entries;
+    QSqlQuery headers =
+        exec(QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_NOT_DELETED = 1"));
+    const OrderIndex index = readHeaders(*this, headers, entries, true);
+    headers.finish();
+    if (entries.isEmpty())
+        return entries;
+
+    QSqlQuery lines = exec(kLinesSql + QStringLiteral("ORDER BY transaction_menu_order_ID"));
+    readLineGroups(*this, lines, entries, index);
+
+    QSqlQuery pays =
+        exec(QStringLiteral("SELECT * FROM cafe_transaction_payment ORDER BY transaction_payment_ID"));
+    readPayments(*this, pays, entries, index);
+    return entries;
+}
+
+std::optional<OrderEntry> DatabaseService::getTransactionDetails(qint64 transactionId)
+{
+    QList<OrderEntry> entries;
+    QSqlQuery headers =
+        exec(QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_ID = ?"), {transactionId});
+    const OrderIndex index = readHeaders(*this, headers, entries);
+    headers.finish();
+    if (entries.isEmpty())
+        return std::nullopt;
+
+    QSqlQuery lines = exec(kLinesSql + QStringLiteral("AND transaction_menu_order_transaction_ID = ? "
+                                                      "ORDER BY transaction_menu_order_ID"),
+                           {transactionId});
+    readLineGroups(*this, lines, entries, index);
+
+    QSqlQuery pays = exec(
+        QStringLiteral("SELECT * FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID = ? "
+                       "AND transaction_payment_NOT_DELETED = 1 ORDER BY transaction_payment_ID"),
+        {transactionId});
+    readPayments(*this, pays, entries, index);
+    return entries.first();
+}
+
+std::optional<qint64> DatabaseService::getLastTransactionId()
+{
+    const QVariant last =
+        scalar(QStringLiteral("SELECT MAX(transaction_ID) as last_id FROM cafe_transaction"));
+    if (last.isNull())
+        return std::nullopt;
+    return last.toLongLong();
+}
+
+void DatabaseService::updateTransactionStatus(qint64 transactionId)
+{
+    exec(QStringLiteral("UPDATE cafe_transaction SET transaction_status_ID = 5, transaction_NOT_DELETED = 1, "
+                        "transaction_DATE_MODIFIED = ?, is_synced = 0 WHERE transaction_ID = ?"),
+         {dates::nowIso(), transactionId});
+}
+
+Row::Layout::Layout(QStringList columnNames) : names(std::move(columnNames))
+{
+    for (int i = 0; i < names.size(); ++i)
+        index.insert(names.at(i), i);
+}
+
+QVariant Row::value(const QString &column) const
+{
+    if (!m_layout)
+        return {};
+    const auto it = m_layout->index.constFind(column);
+    return it == m_layout->index.constEnd() ? QVariant() : m_values.value(*it);
+}
+
+QVariantMap Row::toMap() const
+{
+    QVariantMap map;
+    if (!m_layout)
+        return map;
+    for (qsizetype i = 0; i < m_layout->names.size(); ++i)
+        map.insert(m_layout->names.at(i), m_values.value(i));
+    return map;
+}
+
+} // namespace selvane

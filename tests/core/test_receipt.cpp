@@ -1,0 +1,247 @@
+#include "sales_fixture.h"
+
+#include "services/receipt_service.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace selvane;
+
+namespace
+{
+QString fixture(const char *name)
+{
+    QFile f(QStringLiteral(SALES_FIXTURES "/") + QLatin1String(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("missing fixture");
+    return QString::fromUtf8(f.readAll());
+}
+
+StoreProfileModel cornerCafe(qint64 paperSize = 58)
+{
+    StoreProfileModel p;
+    p.storeName = QStringLiteral("Corner Cafe");
+    p.storeAddress = QStringLiteral("12 Example Road");
+    p.storePhone = QStringLiteral("555-0123");
+    p.paperSize = paperSize;
+    return p;
+}
+
+ProductRef product(const QString &name)
+{
+    auto p = std::make_shared<ProductModel>();
+    p->id = name;
+    p->name = name;
+    return p;
+}
+
+DiscountRef discount(double percentage)
+{
+    return std::make_shared<DiscountModel>(
+        DiscountModel{QStringLiteral("1"), QStringLiteral("Member"), percentage});
+}
+
+QStringList linesOf(const QString &text)
+{
+    return text.split(QLatin1Char('\n'));
+}
+} // namespace
+
+class TestReceipt : public QObject
+{
+    Q_OBJECT
+
+    test::FixedClock m_clock{test::localTime(2025, 5, 3, 14, 7, 12, 345)};
+
+    QString receipt(const CartService &cart, const QString &payments, const StoreProfileModel &profile,
+                    const std::optional<QString> &note = std::nullopt,
+                    const std::optional<TimePoint> &date = std::nullopt)
+    {
+        test::ClockGuard guard(m_clock);
+        return ReceiptService::generateTextReceipt(cart, QStringLiteral("HI0305481207"),
+                                                   QStringLiteral("Budi"), note, test::payments(payments),
+                                                   profile, QStringLiteral("Admin"), date);
+    }
+
+private Q_SLOTS:
+    void workedExample_data()
+    {
+        QTest::addColumn<double>("orderDiscount");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("no order discount") << 0.0 << "receipt_worked_example.txt";
+        QTest::newRow("5 % order discount") << 5.0 << "receipt_worked_example_discount5.txt";
+    }
+    void workedExample()
+    {
+        QFETCH(double, orderDiscount);
+        QFETCH(QString, file);
+        CartService cart;
+        const auto member = discount(10);
+        cart.addToCart(product(QStringLiteral("Caffe Latte")), 18000, QStringLiteral("REG"), member);
+        cart.addToCart(product(QStringLiteral("Croissant")), 22000, QStringLiteral("CRS"));
+        cart.addToCart(product(QStringLiteral("Caffe Latte")), 18000, QStringLiteral("REG"), member);
+        if (orderDiscount > 0)
+            cart.setDiscount(std::make_shared<DiscountModel>(
+                DiscountModel{QStringLiteral("2"), QStringLiteral("Promo"), orderDiscount}));
+        QCOMPARE(receipt(cart, QStringLiteral("Cash:60000"), cornerCafe()),
+                 fixture(file.toUtf8().constData()));
+    }
+
+    void paperWidth_data()
+    {
+        QTest::addColumn<qint64>("paperSize");
+        QTest::addColumn<int>("width");
+        QTest::newRow("80 mm") << qint64(80) << 42;
+        QTest::newRow("58 mm") << qint64(58) << 32;
+        QTest::newRow("0") << qint64(0) << 32;
+        QTest::newRow("other") << qint64(110) << 32;
+    }
+    void paperWidth()
+    {
+        QFETCH(qint64, paperSize);
+        QFETCH(int, width);
+        CartService cart;
+        cart.addToCart(product(QStringLiteral("Croissant")), 22000, QStringLiteral("CRS"));
+        const QStringList lines = linesOf(receipt(cart, QStringLiteral("Cash:22000"), cornerCafe(paperSize)));
+        const QString sep(width, QLatin1Char('-'));
+        QCOMPARE(lines.at(4), sep);
+        QCOMPARE(lines.at(1), ReceiptService::padCenter(QStringLiteral("Corner Cafe"), width));
+        QCOMPARE(lines.at(1).size(), width);
+        QVERIFY(lines.contains(QStringLiteral("Item").leftJustified(width)));
+        QVERIFY(lines.contains(QStringLiteral("Item").leftJustified(width - 4) + QStringLiteral(" Qty")));
+        QVERIFY(
+            lines.contains(QStringLiteral("TOTAL:") + QStringLiteral("22.000").rightJustified(width - 6)));
+        QCOMPARE(lines.filter(sep).size(), 11);
+    }
+
+    void longTextsAreCut()
+    {
+        StoreProfileModel profile = cornerCafe();
+        profile.storeName = QStringLiteral("The Very Long Named Neighbourhood Cafe!"); // 39 characters
+        CartService cart;
+        const QString name = QStringLiteral("Iced Caramel Macchiato Oat Milk Extra Shot");
+        for (int i = 0; i < 12; ++i)
+            cart.addToCart(product(name), 30000, QStringLiteral("LRG"));
+        const QStringList lines = linesOf(receipt(cart, QStringLiteral("QRIS:360000"), profile));
+        QCOMPARE(lines.at(1), QStringLiteral("The Very Long Named Neighbourhoo"));
+        QVERIFY(lines.contains(QStringLiteral("THE VERY LONG NAMED NEIGHBOURHOO")));
+        QVERIFY(lines.contains(QStringLiteral("Iced Caramel Macchiato Oat Milk ")));
+        QVERIFY(lines.contains(QStringLiteral("Iced Caramel Macchiato Oat M  12")));
+        // Value lines are not cut: they grow past the width.
+        QVERIFY(lines.contains(QStringLiteral("12 X 30.000 = 360.000").rightJustified(32)));
+        QVERIFY(lines.contains(QStringLiteral("Date             : 03-05-2025 14:07")));
+    }
+
+    void returnLine_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("payments");
+        QTest::addColumn<QString>("returnLine");
+        const double paidJustOver18000 = 18000.01; // 18000.01 − 18000 is just below 0.01
+        const double paidJustOver50000 = 50000.01; // 50000.01 − 50000 is just above 0.01
+        QTest::newRow("exact") << 18000.0 << "Cash:18000"
+                               << "";
+        QTest::newRow("18000.01 against 18000")
+            << 18000.0 << QStringLiteral("Cash:%1").arg(paidJustOver18000, 0, 'f', 2) << "";
+        QTest::newRow("50000.01 against 50000")
+            << 50000.0 << QStringLiteral("Cash:%1").arg(paidJustOver50000, 0, 'f', 2)
+            << "RETURN:                     0,01";
+        QTest::newRow("underpaid") << 18000.0 << "Cash:10000"
+                                   << "";
+        QTest::newRow("non-cash overpayment counts") << 18000.0 << "EDC:20000"
+                                                     << "RETURN:                    2.000";
+        QTest::newRow("all methods together") << 18000.0 << "QRIS:10000|Cash:10000"
+                                              << "RETURN:                    2.000";
+    }
+    void returnLine()
+    {
+        QFETCH(double, price);
+        QFETCH(QString, payments);
+        QFETCH(QString, returnLine);
+        CartService cart;
+        cart.addToCart(product(QStringLiteral("Kopi")), price);
+        const QStringList found =
+            linesOf(receipt(cart, payments, cornerCafe())).filter(QStringLiteral("RETURN:"));
+        QCOMPARE(found.join(QLatin1Char('|')), returnLine);
+    }
+
+    void printedDateOnReprints_data()
+    {
+        QTest::addColumn<bool>("given");
+        QTest::addColumn<qint64>("offsetMinutes");
+        QTest::addColumn<int>("printedLines");
+        QTest::addColumn<QString>("dateShown");
+        QTest::newRow("new sale") << false << qint64(0) << 0 << "03-05-2025 14:07";
+        QTest::newRow("reprint of an earlier sale") << true << qint64(-90) << 2 << "03-05-2025 12:37";
+        QTest::newRow("date equal to the print time") << true << qint64(0) << 0 << "03-05-2025 14:07";
+    }
+    void printedDateOnReprints()
+    {
+        QFETCH(bool, given);
+        QFETCH(qint64, offsetMinutes);
+        QFETCH(int, printedLines);
+        QFETCH(QString, dateShown);
+        CartService cart;
+        cart.addToCart(product(QStringLiteral("Kopi")), 5000);
+        const std::optional<TimePoint> date =
+            given ? std::optional<TimePoint>(m_clock.now() + std::chrono::minutes(offsetMinutes))
+                  : std::nullopt;
+        const QStringList lines =
+            linesOf(receipt(cart, QStringLiteral("Cash:5000"), cornerCafe(), std::nullopt, date));
+        QCOMPARE(lines.filter(QStringLiteral("Printed Date     : 03-05-2025 14:07")).size(), printedLines);
+        QVERIFY(lines.contains(QStringLiteral("Date             : ") + dateShown));
+        QVERIFY(lines.contains(QStringLiteral("Date     : ") + dateShown));
+    }
+
+    void optionalLines()
+    {
+        StoreProfileModel profile;
+        profile.storeName = QString();
+        profile.receiptHeader = QStringLiteral("Terima Kasih");
+        profile.receiptFooter = QStringLiteral("Sampai jumpa");
+        CartService cart;
+        cart.addToCart(product(QStringLiteral("Teh")), 5000, QStringLiteral(""), discount(0),
+                       QStringLiteral("no ice"));
+        test::ClockGuard guard(m_clock);
+        const QString text = ReceiptService::generateTextReceipt(
+            cart, QStringLiteral("HI1"), QStringLiteral("Ani"), QStringLiteral("table 4"),
+            test::payments(QStringLiteral("Cash:5000")), profile, QStringLiteral(""));
+        QVERIFY(text.endsWith(QStringLiteral("--------------------------------\n")));
+        const QStringList lines = linesOf(text);
+        QCOMPARE(lines.at(0), QString());
+        QCOMPARE(lines.at(1), QString(32, QLatin1Char(' ')));
+        QCOMPARE(lines.at(2), QStringLiteral("          Terima Kasih          "));
+        QCOMPARE(lines.at(3), QString(32, QLatin1Char('-')));
+        QVERIFY(lines.contains(QStringLiteral("Note             : table 4")));
+        QVERIFY(lines.contains(QStringLiteral("Note     : table 4")));
+        QVERIFY(lines.filter(QStringLiteral("Cashier")).isEmpty());
+        QVERIFY(lines.filter(QStringLiteral("Discount")).isEmpty());
+        QVERIFY(lines.contains(QStringLiteral("Teh ()")));
+        QVERIFY(lines.contains(QStringLiteral("Teh ()").leftJustified(28) + QStringLiteral("   1")));
+        QCOMPARE(lines.filter(QStringLiteral("    Note: no ice")).size(), 2);
+        QVERIFY(lines.contains(QStringLiteral("          Sampai jumpa          ")));
+        QVERIFY(lines.contains(QStringLiteral("          - STAFF COPY          ")));
+    }
+
+    void padCenter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("padded");
+        QTest::newRow("even gap") << "ab" << 6 << "  ab  ";
+        QTest::newRow("odd gap puts the extra blank right") << "abc" << 6 << " abc  ";
+        QTest::newRow("exact") << "abcdef" << 6 << "abcdef";
+        QTest::newRow("cut") << "abcdefgh" << 6 << "abcdef";
+        QTest::newRow("empty") << "" << 3 << "   ";
+    }
+    void padCenter()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(QString, padded);
+        QCOMPARE(ReceiptService::padCenter(text, width), padded);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReceipt)
+#include "test_receipt.moc"
