@@ -147,7 +147,8 @@ private Q_SLOTS:
             R"({"payment_type_ID":"2","payment_type_NAME":"QRIS","payment_type_NOT_DELETED":0},)"
             R"({"payment_type_ID":"3","payment_type_NAME":"EDC","payment_type_NOT_DELETED":"0"},)"
             R"({"payment_type_ID":"4","payment_type_NAME":"Transfer"},)"
-            R"({"payment_type_ID":"5","payment_type_NAME":"Kartu","payment_type_NOT_DELETED":"ya"}])");
+            R"({"payment_type_ID":"5","payment_type_NAME":"Kartu","payment_type_NOT_DELETED":"ya"},)"
+            R"({"payment_type_ID":"6","payment_type_NAME":"Debit","payment_type_NOT_DELETED":"1e300"}])");
         env.server.setDiscountsJson(
             R"([{"discount_percentage_ID":"1","discount_percentage_NAME":"Setengah","discount_percentage_PERCENT":"12.5"},)"
             R"(7,{"discount_percentage_ID":2,"discount_percentage_NAME":"Angka","discount_percentage_PERCENT":20},)"
@@ -164,8 +165,9 @@ private Q_SLOTS:
                               QStringLiteral("QString:2|QString:QRIS|qlonglong:0"),
                               QStringLiteral("QString:3|QString:EDC|qlonglong:0"),
                               QStringLiteral("QString:4|QString:Transfer|qlonglong:1"),
-                              QStringLiteral("QString:5|QString:Kartu|qlonglong:1")}));
-        QCOMPARE(env.db.getPaymentTypes().size(), 3);
+                              QStringLiteral("QString:5|QString:Kartu|qlonglong:1"),
+                              QStringLiteral("QString:6|QString:Debit|qlonglong:1")}));
+        QCOMPARE(env.db.getPaymentTypes().size(), 4);
         const QList<DiscountModel> discounts = env.db.getDiscounts();
         QCOMPARE(discounts.size(), 4);
         QCOMPARE(discounts[0].id, QStringLiteral("1"));

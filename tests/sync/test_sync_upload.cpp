@@ -300,23 +300,46 @@ private Q_SLOTS:
         QVERIFY(json::parse(env.server.savedTransactions().first()) == json::parse(secondPayload.toUtf8()).at("transaction_data"));
     }
 
-    // Marks are written in batches, but never later than the end of the upload, and a batch goes before
-    // the next request once its first acceptance is half a second old.
+    // Marks are written in batches, but never later than the end of the upload, and a batch is written
+    // once its first acceptance is half a second old, while the next request is on its way.
     void marksAreWrittenWhileAnUploadGoesOn()
     {
         test::SyncEnv env;
         for (const char *code : {"HI01", "HI02", "HI03"})
             test::addTransaction(env.db, {QString::fromLatin1(code)});
         fake::Response slow = fake::Response::json(kSuccess);
-        slow.delayMs = 700;
+        slow.delayMs = 1000;
         env.server.setPostResponse("save_transaction", slow);
         QCoro::Task<> upload = DatabaseService().syncOrdersToServer();
-        // After the second answer (about 1.4 s) the first acceptance is 0.7 s old: the batch is written
-        // before the third request goes out.
+        // The first acceptance (about 1 s) is marked half a second later, while the second request waits;
+        // the second acceptance (about 2 s) while the third request waits.
         QTRY_COMPARE_WITH_TIMEOUT(env.server.requests().size(), 3, 5000);
-        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt(), 2);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt(), 2, 900);
+        QVERIFY(DatabaseService::isSyncing()); // the third answer is still awaited
         test::run(std::move(upload));
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt(), 3);
+    }
+
+    // An accepted transaction is marked within about half a second even while the next request hangs: a
+    // server that stalls on the next transaction must not leave an accepted one to be sent again.
+    void markWrittenWhileTheNextAnswerIsAwaited()
+    {
+        test::SyncEnv env;
+        const qint64 first = test::addTransaction(env.db, {QStringLiteral("HI01")});
+        const qint64 second = test::addTransaction(env.db, {QStringLiteral("HI02")});
+        env.server.queuePostResponse("save_transaction", fake::Response::json(kSuccess));
+        fake::Response stalled = fake::Response::json(kSuccess);
+        stalled.delayMs = 4000;
+        env.server.queuePostResponse("save_transaction", stalled);
+        QCoro::Task<> upload = DatabaseService().syncOrdersToServer();
+        QTRY_COMPARE(env.server.requests().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(test::syncedFlag(env.db, first).toInt(), 1, 2500);
+        QVERIFY(DatabaseService::isSyncing()); // the second answer is still awaited
+        QCOMPARE(test::syncedFlag(env.db, second).toInt(), 0);
+        test::run(std::move(upload));
+        QCOMPARE(test::syncedFlag(env.db, second).toInt(), 1);
     }
 
     void guardReleasedAfterAnError()

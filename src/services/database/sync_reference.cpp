@@ -6,6 +6,8 @@
 #include "utils/error.h"
 #include "utils/log.h"
 
+#include <cmath>
+
 namespace selvane {
 
 namespace {
@@ -41,13 +43,14 @@ QList<QVariantMap> defaultPaymentTypes()
 
 // The server's flag: an integer or a numeric text, 1 when absent or not a number. A flag of 0 is stored
 // as 0, so that the server can withdraw a payment type from the checkout.
-int notDeletedFlag(const Json &paymentType)
+qint64 notDeletedFlag(const Json &paymentType)
 {
     const QString text = sync::memberText(paymentType, "payment_type_NOT_DELETED", QStringLiteral("1"));
     if (const auto i = sync::parseInteger(text))
-        return int(*i);
-    if (const auto d = sync::parseDecimal(text))
-        return int(*d);
+        return *i;
+    // A number too large for an integer ("1e300") is not a flag; converting it would be undefined.
+    if (const auto d = sync::parseDecimal(text); d && std::fabs(*d) < 9.0e15)
+        return qint64(*d);
     return 1;
 }
 

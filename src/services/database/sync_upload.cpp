@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QTimer>
 
 #include <map>
 #include <vector>
@@ -132,9 +133,10 @@ std::map<qint64, Json> payloadsOf(DatabaseService &db, const std::vector<qint64>
 const QString kSeparator = QString(49, u'-');
 
 // Accepted transactions waiting for their mark. A commit costs several disk flushes, far more than a request
-// to the server, so the marks are written in batches: one database transaction per batch, written before
-// the next request once its first acceptance is half a second old (or it holds 200 rows), and always before
-// the upload ends (also when it ends with an error or is destroyed). Inside that transaction each row, its
+// to the server, so the marks are written in batches: one database transaction per batch, written once its
+// first acceptance is half a second old (by a timer, so also while the next request is still awaiting an
+// answer that may never come), before the next request when it holds 200 rows, and always before the
+// upload ends (also when it ends with an error or is destroyed). Inside that transaction each row, its
 // lines and its payments are compared with what was sent: a change made while the request was on its way
 // or since its acceptance (a void, a settlement) keeps the row pending, so that it goes out with the next
 // upload. A crash before a batch is written only sends those transactions once more under the same code.
@@ -144,7 +146,14 @@ public:
     static constexpr int kMaxRows = 200;
     static constexpr qint64 kMaxAgeMs = 500;
 
+    MarkBatch()
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { flushLogged(); });
+    }
     ~MarkBatch() { flushLogged(); }
+    MarkBatch(const MarkBatch &) = delete;
+    MarkBatch &operator=(const MarkBatch &) = delete;
 
     // A failure to mark leaves the rows pending (they go again next time); it is logged, not raised.
     void flushLogged() noexcept
@@ -158,8 +167,10 @@ public:
 
     void add(qint64 id, Json sent)
     {
-        if (m_rows.empty())
+        if (m_rows.empty()) {
             m_age.start();
+            m_timer.start(int(kMaxAgeMs));
+        }
         m_rows.push_back({id, std::move(sent)});
     }
 
@@ -167,6 +178,7 @@ public:
 
     void flush()
     {
+        m_timer.stop();
         if (m_rows.empty())
             return;
         std::vector<Row> rows;
@@ -201,6 +213,7 @@ private:
     };
     std::vector<Row> m_rows;
     QElapsedTimer m_age;
+    QTimer m_timer;
 };
 
 } // namespace
