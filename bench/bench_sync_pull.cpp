@@ -2,12 +2,12 @@
 // plain inserts of the same rows; and the same day doubled, to see that the merge grows linearly.
 
 #include "fake_store_server.h"
+#include "sales_data_generator.h"
 #include "services/database_service.h"
 #include "sync_bench_util.h"
 #include "utils/json_util.h"
 
 #include <QDate>
-#include <QRandomGenerator>
 #include <QSqlQuery>
 
 using namespace selvane;
@@ -15,71 +15,6 @@ using namespace selvane;
 namespace {
 
 constexpr int kRuns = 5;
-
-QString dateTime(const QDate &day, int secondOfDay)
-{
-    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T%1:%2:%3.000")
-                                                             .arg(secondOfDay / 3600, 2, 10, QLatin1Char('0'))
-                                                             .arg(secondOfDay / 60 % 60, 2, 10, QLatin1Char('0'))
-                                                             .arg(secondOfDay % 60, 2, 10, QLatin1Char('0'));
-}
-
-// A year of a busy café: about 40,000 orders, 160,000 line rows and 45,000 payments, written with plain
-// prepared inserts in one transaction.
-void generateYear(DatabaseService &db, const QDate &today)
-{
-    QRandomGenerator rng(20250307);
-    DatabaseService::Transaction tx(db);
-    QSqlQuery header(db.database()), line(db.database()), payment(db.database());
-    header.prepare(QStringLiteral(
-        "INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, transaction_admin_ID, "
-        "transaction_admin_name, transaction_DATE_CREATED, transaction_DATE_MODIFIED, transaction_NOT_DELETED, "
-        "transaction_VOID_FLAG, transaction_GRAND_TOTAL, transaction_discount_percentage_ID, is_synced, "
-        "transaction_NOTE, transaction_CODE, transaction_status_ID) VALUES (?, ?, 1, 'Administrator', ?, ?, 1, 0, ?, 0, 1, NULL, ?, ?)"));
-    line.prepare(QStringLiteral(
-        "INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, transaction_menu_order_pricelist_ID, "
-        "transaction_menu_order_PRICE, transaction_menu_order_DATE_CREATED, transaction_menu_order_NOT_DELETED, "
-        "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, transaction_menu_order_discount_ID) "
-        "VALUES (?, ?, ?, ?, 1, 1, 0, 0)"));
-    payment.prepare(QStringLiteral(
-        "INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, transaction_payment_transaction_ID, "
-        "transaction_payment_NOMINAL, transaction_payment_DATE_CREATED, transaction_payment_NOT_DELETED, is_synced) "
-        "VALUES (?, ?, ?, ?, 1, 0)"));
-    int order = 0;
-    for (int d = 365; d >= 1; --d) {
-        const QDate day = today.addDays(-d);
-        const int orders = 100 + int(rng.bounded(20));
-        for (int o = 0; o < orders; ++o, ++order) {
-            const QString when = dateTime(day, 7 * 3600 + o * 300 + int(rng.bounded(300)));
-            const int lines = 1 + int(rng.bounded(7)); // four on average
-            const double price = 12000.0 + 1000.0 * rng.bounded(10);
-            header.addBindValue(QStringLiteral("Pelanggan %1").arg(order % 500));
-            header.addBindValue(when);
-            header.addBindValue(when);
-            header.addBindValue(when);
-            header.addBindValue(price * lines);
-            header.addBindValue(QStringLiteral("HI%1%2").arg(day.toString(QStringLiteral("ddMM"))).arg(order % 1000000, 6, 10, QLatin1Char('0')));
-            header.addBindValue(o % 40 == 0 ? 2 : 4);
-            header.exec();
-            const qint64 id = header.lastInsertId().toLongLong();
-            for (int l = 0; l < lines; ++l) {
-                line.addBindValue(id);
-                line.addBindValue(1 + int(rng.bounded(26)));
-                line.addBindValue(price);
-                line.addBindValue(when);
-                line.exec();
-            }
-            for (int p = 0; p < (o % 8 == 0 ? 2 : 1); ++p) {
-                payment.addBindValue(1 + p);
-                payment.addBindValue(id);
-                payment.addBindValue(price * lines / (o % 8 == 0 ? 2 : 1));
-                payment.addBindValue(when);
-                payment.exec();
-            }
-        }
-    }
-    tx.commit();
-}
 
 // The day's transactions as the server sends them: one record per transaction, four lines, one payment.
 QList<Json> serverDay(const QDate &today, int count)
@@ -229,7 +164,8 @@ int main(int argc, char **argv)
     bench::World world;
     const QDate today = QDate::currentDate();
     DatabaseService db;
-    generateYear(db, today);
+    db.database(); // the tables, then a year of a busy café written beside the open connection
+    bench::generateSalesYear(DatabaseService::databasePath(), today);
     const qint64 lastYearId = db.scalar(QStringLiteral("SELECT MAX(transaction_ID) FROM cafe_transaction")).toLongLong();
     std::printf("year of data: %d orders, %d line rows, %d payments\n",
                 db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")).toInt(),
