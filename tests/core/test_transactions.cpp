@@ -465,6 +465,14 @@ private Q_SLOTS:
         shop.db.exec(QStringLiteral(
             "INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
             "transaction_payment_transaction_ID, transaction_payment_NOMINAL) VALUES (1, 2, 5000)"));
+        // Rows whose owner id is a fraction or a text belong to no order.
+        shop.db.exec(
+            QStringLiteral("INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
+                           "transaction_payment_transaction_ID, transaction_payment_NOMINAL) VALUES (1, 2.4, "
+                           "7000), (1, '2x', 8000)"));
+        shop.db.exec(
+            QStringLiteral("INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
+                           "transaction_menu_order_PRICE) VALUES (2.4, 1000), ('2x', 1000)"));
 
         const auto history = shop.db.getOrderHistory();
         QStringList codes;
@@ -487,6 +495,7 @@ private Q_SLOTS:
         QCOMPARE(history.at(3).transaction.value(QStringLiteral("discount_name")).toString(),
                  QStringLiteral("Staff"));
         QCOMPARE(column(history.at(3).payments, "method_name"), QStringLiteral("Cash"));
+        QVERIFY(history.at(3).items.isEmpty());
     }
 
     void cancelOrder()

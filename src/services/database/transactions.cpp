@@ -183,10 +183,11 @@ public:
         }
         m_dense = dense;
     }
-    // -1 when the id is not among the orders read (or is NULL).
+    // -1 when the id is not among the orders read, or is not an integer (NULL, a text or a fraction never
+    // equals an order id).
     qsizetype find(const QVariant &id) const
     {
-        if (id.isNull())
+        if (id.isNull() || id.typeId() != QMetaType::LongLong)
             return -1;
         const qint64 key = id.toLongLong();
         if (m_dense)
@@ -288,7 +289,8 @@ OrderIndex readHeaders(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &ent
             const QString text = storage == 2 ? v.toString() : QString();
             const bool surrogates =
                 std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
-            keys.push_back({storage, v, text, surrogates, entry.transaction.values().at(idColumn).toLongLong()});
+            keys.push_back(
+                {storage, v, text, surrogates, entry.transaction.values().at(idColumn).toLongLong()});
         }
         std::vector<qsizetype> order(keys.size());
         for (size_t i = 0; i < order.size(); ++i)
