@@ -461,21 +461,41 @@ private Q_SLOTS:
         shop.db.exec(header, {QStringLiteral("tie 1"), QStringLiteral("2025-05-02T08:00:00.000")});
         shop.db.exec(header, {QStringLiteral("late"), QStringLiteral("2025-05-03T08:00:00.000")});
         shop.db.exec(header, {QStringLiteral("tie 2"), QStringLiteral("2025-05-02T08:00:00.000")});
+        shop.db.exec(header, {QStringLiteral("no date 2"), QVariant(QMetaType::fromType<QString>())});
         shop.db.exec(QStringLiteral(
             "INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
             "transaction_payment_transaction_ID, transaction_payment_NOMINAL) VALUES (1, 2, 5000)"));
+        // Rows whose owner id is a fraction or a text belong to no order.
+        shop.db.exec(
+            QStringLiteral("INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
+                           "transaction_payment_transaction_ID, transaction_payment_NOMINAL) VALUES (1, 2.4, "
+                           "7000), (1, '2x', 8000)"));
+        shop.db.exec(
+            QStringLiteral("INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
+                           "transaction_menu_order_PRICE) VALUES (2.4, 1000), ('2x', 1000)"));
 
         const auto history = shop.db.getOrderHistory();
         QStringList codes;
         for (const OrderEntry &e : history)
             codes << e.transaction.value(QStringLiteral("transaction_CODE")).toString();
-        QCOMPARE(codes.join(QLatin1Char(',')), QStringLiteral("late,tie 1,tie 2,early,no date"));
+        // Exactly the order SQLite gives the history's ORDER BY on this store (it walks the date index
+        // backwards): equal dates and missing dates come highest id first.
+        QStringList sqliteCodes;
+        for (const QVariantMap &row : shop.db.select(QStringLiteral(
+                 "SELECT t.transaction_CODE FROM cafe_transaction t LEFT JOIN discounts d "
+                 "ON t.transaction_discount_percentage_ID = CAST(d.id AS INTEGER) LEFT JOIN order_statuses s "
+                 "ON t.transaction_status_ID = CAST(s.id AS INTEGER) WHERE t.transaction_NOT_DELETED = 1 "
+                 "AND d.id IS NOT '02' AND s.id IS NOT '04' ORDER BY t.transaction_DATE DESC")))
+            sqliteCodes << row.value(QStringLiteral("transaction_CODE")).toString();
+        QCOMPARE(codes.join(QLatin1Char(',')), QStringLiteral("late,tie 2,tie 1,early,no date 2,no date"));
+        QCOMPARE(codes, sqliteCodes);
         // Each stored row once, named by the first reference row of its id.
         QCOMPARE(history.at(3).transaction.value(QStringLiteral("status_name")).toString(),
                  QStringLiteral("Selesai"));
         QCOMPARE(history.at(3).transaction.value(QStringLiteral("discount_name")).toString(),
                  QStringLiteral("Staff"));
         QCOMPARE(column(history.at(3).payments, "method_name"), QStringLiteral("Cash"));
+        QVERIFY(history.at(3).items.isEmpty());
     }
 
     void cancelOrder()

@@ -183,10 +183,11 @@ public:
         }
         m_dense = dense;
     }
-    // -1 when the id is not among the orders read (or is NULL).
+    // -1 when the id is not among the orders read, or is not an integer (NULL, a text or a fraction never
+    // equals an order id).
     qsizetype find(const QVariant &id) const
     {
-        if (id.isNull())
+        if (id.isNull() || id.typeId() != QMetaType::LongLong)
             return -1;
         const qint64 key = id.toLongLong();
         if (m_dense)
@@ -240,7 +241,9 @@ int compareStored(const QVariant &a, const QVariant &b)
     }
     if (ca == 2)
         return compareCodePoints(a.toString(), b.toString());
-    return 0;
+    // Blobs: byte by byte, a shorter prefix first.
+    const QByteArray x = a.toByteArray(), y = b.toByteArray();
+    return x < y ? -1 : (y < x ? 1 : 0);
 }
 
 OrderIndex readHeaders(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entries,
@@ -267,14 +270,16 @@ OrderIndex readHeaders(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &ent
         entries.append(OrderEntry{Row(layout, std::move(values)), {}, {}});
     }
     if (newestFirst) {
-        // Newest transaction_DATE first, orders of equal dates in stored order: what ORDER BY
-        // transaction_DATE DESC gives, without SQLite sorting every whole row.
+        // Newest transaction_DATE first, what ORDER BY transaction_DATE DESC gives without SQLite sorting
+        // every whole row. SQLite answers that ORDER BY by walking the date index backwards, so orders of
+        // equal dates (and those without a date, which come last) come highest id first.
         const int dateColumn = layout->index.value(QStringLiteral("transaction_DATE"));
         struct Key {
             int storage;
             QVariant value;
             QString text;
             bool surrogates;
+            qint64 id;
         };
         std::vector<Key> keys;
         keys.reserve(size_t(entries.size()));
@@ -284,21 +289,24 @@ OrderIndex readHeaders(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &ent
             const QString text = storage == 2 ? v.toString() : QString();
             const bool surrogates =
                 std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
-            keys.push_back({storage, v, text, surrogates});
+            keys.push_back(
+                {storage, v, text, surrogates, entry.transaction.values().at(idColumn).toLongLong()});
         }
         std::vector<qsizetype> order(keys.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = qsizetype(i);
-        std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+        std::sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
             const Key &x = keys[size_t(a)], &y = keys[size_t(b)];
+            int c = 0;
             if (x.storage != y.storage)
-                return x.storage > y.storage;
-            if (x.storage == 2) {
+                c = x.storage < y.storage ? -1 : 1;
+            else if (x.storage == 2)
                 // Without surrogates, UTF-16 order is code point order.
-                return (x.surrogates || y.surrogates) ? compareCodePoints(x.text, y.text) > 0
-                                                      : QString::compare(x.text, y.text) > 0;
-            }
-            return compareStored(x.value, y.value) > 0;
+                c = (x.surrogates || y.surrogates) ? compareCodePoints(x.text, y.text)
+                                                   : QString::compare(x.text, y.text);
+            else
+                c = compareStored(x.value, y.value);
+            return c != 0 ? c > 0 : x.id > y.id;
         });
         QList<OrderEntry> sorted;
         sorted.reserve(entries.size());
