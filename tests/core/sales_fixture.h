@@ -29,11 +29,11 @@ inline std::shared_ptr<ProductModel> makeProduct(const QString &id, const QStrin
     return p;
 }
 
-inline QList<QVariantMap> payments(const QString &spec)
+inline QList<QVariantMap> payments(const QString &text)
 {
     // "Cash:50000|EDC:20000"
     QList<QVariantMap> list;
-    for (const QString &part : spec.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+    for (const QString &part : text.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         const QStringList kv = part.split(QLatin1Char(':'));
         list.append({{QStringLiteral("method"), kv.at(0)}, {QStringLiteral("amount"), kv.at(1).toDouble()}});
     }
