@@ -358,11 +358,12 @@ private Q_SLOTS:
         socket.connectToHost(QHostAddress::LocalHost, m_server->port());
         QVERIFY(QCoro::waitFor(qCoro(socket).waitForConnected(5000)));
         socket.write("POST /api/ HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n");
-        socket.flush();
-        QCoro::waitFor(QCoro::sleepFor(50ms));
+        // Each piece is written out and the server's side of the event loop runs before the next one.
+        QVERIFY(socket.flush() || socket.bytesToWrite() == 0);
+        QCoreApplication::processEvents();
         socket.write("Content-Length: 10\r\n\r\npost=l");
-        socket.flush();
-        QCoro::waitFor(QCoro::sleepFor(50ms));
+        QVERIFY(socket.flush() || socket.bytesToWrite() == 0);
+        QCoreApplication::processEvents();
         QVERIFY(m_server->requests().isEmpty());
         socket.write("ogin");
         QTRY_COMPARE(m_server->requests().size(), 1);
