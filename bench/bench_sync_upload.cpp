@@ -99,14 +99,22 @@ int main(int argc, char **argv)
         bodies << StoreClient::encodeForm({{QStringLiteral("post"), QStringLiteral("save_transaction")},
                                            {QStringLiteral("transaction_data"), json::dumpCompactText(db.transactionPayload(id))}});
 
+    // "--only bare" or "--only upload" runs one side alone (for a profiler).
+    const QStringList args = app.arguments();
+    const qsizetype only = args.indexOf(QStringLiteral("--only"));
+    const QString side = only >= 0 ? args.value(only + 1) : QString();
     std::vector<double> bare, upload;
     for (int run = 0; run < kRuns; ++run) {
         {
             bench::Quiet quiet;
-            bare.push_back(bench::timeMs([&] { bench::run(bareLoop(server.baseUrl() + QStringLiteral("/api/"), bodies)); }));
+            if (side != u"upload")
+                bare.push_back(bench::timeMs([&] { bench::run(bareLoop(server.baseUrl() + QStringLiteral("/api/"), bodies)); }));
             db.exec(QStringLiteral("UPDATE cafe_transaction SET is_synced = 0"));
-            upload.push_back(bench::timeMs([&] { bench::run(DatabaseService().syncOrdersToServer()); }));
+            if (side != u"bare")
+                upload.push_back(bench::timeMs([&] { bench::run(DatabaseService().syncOrdersToServer()); }));
         }
+        if (side == u"bare")
+            continue;
         const int synced = db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt();
         if (synced != kTransactions)
             qFatal("upload: %d of %d transactions accepted", synced, kTransactions);

@@ -24,6 +24,30 @@ std::string formatReal(double value)
 QString formatRealText(double value) { return QString::fromStdString(formatReal(value)); }
 
 namespace {
+template<typename Integer>
+void appendInteger(Integer value, std::string &out)
+{
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, res.ptr);
+}
+
+// A string as JSON. Plain ASCII text without quotes, backslashes or control characters is written as it
+// stands; anything else goes through the library's own escaping (which also replaces invalid UTF-8).
+void appendString(const std::string &text, std::string &out)
+{
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b >= 0x80 || c == '"' || c == '\\') {
+            out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+            return;
+        }
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
 void dumpInto(const Json &v, std::string &out)
 {
     switch (v.type()) {
@@ -34,7 +58,7 @@ void dumpInto(const Json &v, std::string &out)
             if (!first)
                 out += ',';
             first = false;
-            out += Json(it.key()).dump();
+            appendString(it.key(), out);
             out += ':';
             dumpInto(it.value(), out);
         }
@@ -53,8 +77,23 @@ void dumpInto(const Json &v, std::string &out)
         out += ']';
         break;
     }
+    case Json::value_t::string:
+        appendString(v.get_ref<const std::string &>(), out);
+        break;
+    case Json::value_t::number_integer:
+        appendInteger(v.get<std::int64_t>(), out);
+        break;
+    case Json::value_t::number_unsigned:
+        appendInteger(v.get<std::uint64_t>(), out);
+        break;
     case Json::value_t::number_float:
         out += formatReal(v.get<double>());
+        break;
+    case Json::value_t::null:
+        out += "null";
+        break;
+    case Json::value_t::boolean:
+        out += v.get<bool>() ? "true" : "false";
         break;
     default:
         out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -65,6 +104,7 @@ void dumpInto(const Json &v, std::string &out)
 std::string dumpCompact(const Json &value)
 {
     std::string out;
+    out.reserve(256);
     dumpInto(value, out);
     return out;
 }
@@ -80,23 +120,30 @@ Json parse(const QByteArray &utf8)
     }
 }
 
-Json fromVariant(const QVariant &value)
+void appendColumnValue(const QVariant &value, std::string &out)
 {
-    if (value.isNull())
-        return nullptr;
+    if (value.isNull()) {
+        out += "null";
+        return;
+    }
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
+        appendInteger(value.toLongLong(), out);
+        break;
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        return value.toLongLong();
+        appendInteger(value.toULongLong(), out);
+        break;
     case QMetaType::Double:
     case QMetaType::Float:
-        return value.toDouble();
+        out += formatReal(value.toDouble());
+        break;
     case QMetaType::Bool:
-        return value.toBool();
+        out += value.toBool() ? "true" : "false";
+        break;
     default:
-        return value.toString().toStdString();
+        appendString(value.toString().toStdString(), out);
     }
 }
 

@@ -25,8 +25,8 @@ QString dumpCompactText(const Json &value);
 // Parses text; throws selvane::Error with the parser's message when it is not JSON.
 Json parse(const QByteArray &utf8);
 
-// The JSON value of a stored column value: NULL, integer, real or text keep their kind.
-Json fromVariant(const QVariant &value);
+// Appends the compact JSON of a stored column value: NULL, integer, real or text keep their kind.
+void appendColumnValue(const QVariant &value, std::string &out);
 
 // The text form of a JSON scalar as written where text is needed: a string as it is, an integer as its
 // digits, a real by formatReal, true/false as "true"/"false". Null gives an empty QString (isNull()).

@@ -12,14 +12,21 @@ LogSink &sink()
 }
 } // namespace
 
-void logLine(const QString &line)
+void logLine(const QString &line) { logLines(QStringList{line}); }
+
+void logLines(const QStringList &lines)
 {
-    const QByteArray bytes = line.toUtf8();
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += line.toUtf8();
+        bytes += '\n';
+    }
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fputc('\n', stdout);
     std::fflush(stdout);
-    if (sink())
-        sink()(line);
+    if (sink()) {
+        for (const QString &line : lines)
+            sink()(line);
+    }
 }
 
 void setLogSink(LogSink s) { sink() = std::move(s); }

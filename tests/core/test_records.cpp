@@ -39,6 +39,32 @@ private Q_SLOTS:
         QCOMPARE(json::formatRealText(value), text);
     }
 
+    // The compact writer: member order kept, no white space, reals by the real writer, strings escaped as
+    // JSON requires (non-ASCII text as it stands, invalid UTF-8 replaced).
+    void compactWriter_data()
+    {
+        QTest::addColumn<QByteArray>("value"); // built from this JSON text, or a raw string when it starts with '!'
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("members in order") << QByteArray("{\"b\": 1, \"a\": [true, false, null], \"c\": {}}")
+                                          << QByteArray("{\"b\":1,\"a\":[true,false,null],\"c\":{}}");
+        QTest::newRow("integers") << QByteArray("[-7, 0, 18446744073709551615]") << QByteArray("[-7,0,18446744073709551615]");
+        QTest::newRow("reals") << QByteArray("[15000.0, 0.5, 1e15]") << QByteArray("[15000.0,0.5,1000000000000000.0]");
+        QTest::newRow("quote, backslash and new line")
+            << QByteArray("{\"say \\\"hi\\\"\": \"a\\\\b\\nc\\t\"}") << QByteArray("{\"say \\\"hi\\\"\":\"a\\\\b\\nc\\t\"}");
+        QTest::newRow("control character") << QByteArray("[\"\\u0001\"]") << QByteArray("[\"\\u0001\"]");
+        QTest::newRow("non-ASCII as it stands") << QByteArray("[\"Caf\xc3\xa9 \xe2\x98\x95\"]")
+                                                << QByteArray("[\"Caf\xc3\xa9 \xe2\x98\x95\"]");
+        QTest::newRow("plain text") << QByteArray("{\"note\":\"tanpa gula + es\"}") << QByteArray("{\"note\":\"tanpa gula + es\"}");
+        QTest::newRow("invalid UTF-8 replaced") << QByteArray("!ab\xff") << QByteArray("\"ab\xef\xbf\xbd\"");
+    }
+    void compactWriter()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, text);
+        const Json json = value.startsWith('!') ? Json(value.mid(1).toStdString()) : json::parse(value);
+        QCOMPARE(QByteArray::fromStdString(json::dumpCompact(json)), text);
+    }
+
     void formatPrice_data()
     {
         QTest::addColumn<double>("amount");

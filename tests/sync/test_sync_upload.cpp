@@ -152,6 +152,8 @@ private Q_SLOTS:
         QTest::newRow("status 500") << 500 << QByteArray("Internal error") << false
                                     << QStringList{QStringLiteral("Server Error 500 for Transaction 1"),
                                                    QStringLiteral("Raw response body: Internal error")};
+        QTest::newRow("not UTF-8") << 200 << QByteArray("{\"status\":\"success\xff\"}") << false
+                                   << QStringList{QStringLiteral("Failed to sync transaction 1: The response body is not valid UTF-8")};
         QTest::newRow("redirect") << 302 << QByteArray() << false
                                   << QStringList{QStringLiteral("Server Error 302 for Transaction 1"),
                                                  QStringLiteral("Raw response body: ")};
@@ -298,6 +300,31 @@ private Q_SLOTS:
         QCOMPARE(env.log().at(3), QStringLiteral("Transaction 1 synced successfully."));
         // The server holds the changed version.
         QVERIFY(json::parse(env.server.savedTransactions().first()) == json::parse(secondPayload.toUtf8()).at("transaction_data"));
+    }
+
+    // Transactions are read a few dozen at a time, ahead of their requests: a change made to a later one
+    // while an earlier one is on its way still reaches the server, at the latest with the next upload.
+    void changeToALaterTransactionReachesTheServer()
+    {
+        test::SyncEnv env;
+        const qint64 first = test::addTransaction(env.db, {QStringLiteral("HI01")});
+        const qint64 later = test::addTransaction(env.db, {QStringLiteral("HI02")});
+        DatabaseService db;
+        bool changed = false;
+        env.server.setHandler([&](const fake::Request &) -> std::optional<fake::Response> {
+            if (!changed)
+                db.exec(QStringLiteral("UPDATE cafe_transaction SET transaction_status_ID = 5 WHERE transaction_ID = ?"), {later});
+            changed = true;
+            return std::nullopt;
+        });
+        test::run(DatabaseService().syncOrdersToServer());
+        test::run(DatabaseService().syncOrdersToServer());
+        QCOMPARE(test::syncedFlag(env.db, first).toInt(), 1);
+        QCOMPARE(test::syncedFlag(env.db, later).toInt(), 1);
+        // The last version the server saved of the later transaction is the changed one.
+        const Json lastSaved = json::parse(env.server.savedTransactions().last());
+        QCOMPARE(lastSaved.at("transaction").at("transaction_CODE").get<std::string>(), std::string("HI02"));
+        QCOMPARE(lastSaved.at("transaction").at("transaction_status_ID").get<int>(), 5);
     }
 
     // Marks are written in batches, but never later than the end of the upload, and a batch is written

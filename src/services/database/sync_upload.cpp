@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -25,112 +26,111 @@ struct GuardRelease
     ~GuardRelease() { s_isSyncing = false; }
 };
 
-// The rows of an executed query as JSON objects with their members in column order and values of the kind
-// stored.
-QList<Json> rowsOf(QSqlQuery &q)
+// " IN (?,?,...)" with one mark per value, and the values to bind to it.
+QString inList(size_t count)
 {
-    const QSqlRecord record = q.record();
-    std::vector<std::string> names;
-    names.reserve(size_t(record.count()));
-    for (int i = 0; i < record.count(); ++i)
-        names.push_back(record.fieldName(i).toStdString());
-    QList<Json> rows;
-    while (q.next()) {
-        Json row = Json::object();
-        for (int i = 0; i < int(names.size()); ++i)
-            row[names[size_t(i)]] = json::fromVariant(q.value(i));
-        rows.append(std::move(row));
-    }
-    return rows;
+    QString in = QStringLiteral(" IN (");
+    for (size_t i = 0; i < count; ++i)
+        in += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+    return in + u')';
 }
 
-QList<Json> selectRows(DatabaseService &db, const QString &sql, const QVariantList &binds = {})
+QVariantList idBinds(const std::vector<qint64> &ids)
 {
-    QSqlQuery q = db.exec(sql, binds);
-    return rowsOf(q);
+    QVariantList binds;
+    binds.reserve(qsizetype(ids.size()));
+    for (const qint64 id : ids)
+        binds << id;
+    return binds;
 }
 
-// The lines and payments of one transaction at a time, with the two statements prepared once per upload.
-class PayloadReader
+// The payload of one transaction as compact JSON, built piece by piece:
+// {"transaction":{...},"items":[{...},...],"payments":[{...},...]}.
+struct PayloadParts
 {
-public:
-    explicit PayloadReader(DatabaseService &db)
-        : m_lines(prepare(db, QStringLiteral("SELECT * FROM cafe_transaction_menu_order "
-                                             "WHERE transaction_menu_order_transaction_ID = ?"))),
-          m_payments(prepare(db, QStringLiteral("SELECT * FROM cafe_transaction_payment "
-                                                "WHERE transaction_payment_transaction_ID = ?")))
-    {
-    }
+    std::string transaction;
+    std::string items;
+    std::string payments;
 
-    Json payload(const Json &transaction, qint64 id)
+    std::string text() const
     {
-        Json items = Json::array();
-        for (Json &row : read(m_lines, id))
-            items.push_back(std::move(row));
-        Json payments = Json::array();
-        for (Json &row : read(m_payments, id))
-            payments.push_back(std::move(row));
-        return Json{{"transaction", transaction}, {"items", std::move(items)}, {"payments", std::move(payments)}};
+        std::string out;
+        out.reserve(transaction.size() + items.size() + payments.size() + 48);
+        out += R"({"transaction":)";
+        out += transaction;
+        out += R"(,"items":[)";
+        out += items;
+        out += R"(],"payments":[)";
+        out += payments;
+        out += "]}";
+        return out;
     }
-
-private:
-    static QSqlQuery prepare(DatabaseService &db, const QString &sql)
-    {
-        QSqlQuery q(db.database());
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw Error(q.lastError().text());
-        return q;
-    }
-
-    static QList<Json> read(QSqlQuery &q, qint64 id)
-    {
-        q.bindValue(0, id);
-        if (!q.exec())
-            throw Error(q.lastError().text());
-        QList<Json> rows = rowsOf(q);
-        q.finish(); // holds no lock while the request is on its way
-        return rows;
-    }
-
-    QSqlQuery m_lines;
-    QSqlQuery m_payments;
 };
 
-// The current payloads of several transactions, read with three statements. Lines and payments keep the
-// order in which the database returns them, as when read one transaction at a time.
-std::map<qint64, Json> payloadsOf(DatabaseService &db, const std::vector<qint64> &ids)
+// Runs "<select> IN (ids)" and hands every row, written as a compact JSON object with its members in
+// column order and each value of the kind stored, to `take` together with the value of column `key`.
+template<typename Take>
+void eachRowText(DatabaseService &db, const QString &select, const std::vector<qint64> &ids, const QString &key,
+                 Take take)
 {
-    QStringList marks;
-    QVariantList binds;
-    for (const qint64 id : ids) {
-        marks << QStringLiteral("?");
-        binds << id;
+    QSqlQuery q = db.exec(select + inList(ids.size()), idBinds(ids));
+    const QSqlRecord record = q.record();
+    const int keyColumn = record.indexOf(key);
+    std::vector<std::string> prefixes; // `{"name":` for the first column, `,"name":` for the others
+    for (int i = 0; i < record.count(); ++i) {
+        std::string prefix(1, i == 0 ? '{' : ',');
+        prefix += json::dumpCompact(Json(record.fieldName(i).toStdString()));
+        prefix += ':';
+        prefixes.push_back(std::move(prefix));
     }
-    const QString in = QStringLiteral(" IN (") + marks.join(u',') + u')';
-    std::map<qint64, Json> payloads;
-    for (Json &row : selectRows(db, QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_ID") + in, binds)) {
-        const qint64 id = row.at("transaction_ID").get<qint64>();
-        payloads[id] = Json{{"transaction", std::move(row)}, {"items", Json::array()}, {"payments", Json::array()}};
-    }
-    const auto attach = [&](const QString &sql, const char *owner, const char *member) {
-        for (Json &row : selectRows(db, sql + in, binds)) {
-            const Json &ownerId = row.at(owner);
-            if (!ownerId.is_number_integer())
-                continue;
-            const auto it = payloads.find(ownerId.get<qint64>());
-            if (it != payloads.end())
-                it->second[member].push_back(std::move(row));
+    std::string row;
+    while (q.next()) {
+        row.clear();
+        for (int i = 0; i < int(prefixes.size()); ++i) {
+            row += prefixes[size_t(i)];
+            json::appendColumnValue(q.value(i), row);
         }
+        row += '}';
+        take(q.value(keyColumn), row);
+    }
+}
+
+// The current payloads of several transactions, read with three statements. Lines and payments keep the
+// order in which the database returns them. A line or payment whose owner id is not stored as an integer
+// belongs to no transaction.
+std::map<qint64, std::string> payloadsOf(DatabaseService &db, const std::vector<qint64> &ids)
+{
+    std::map<qint64, PayloadParts> parts;
+    eachRowText(db, QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_ID"), ids,
+                QStringLiteral("transaction_ID"),
+                [&](const QVariant &id, const std::string &row) { parts[id.toLongLong()].transaction = row; });
+    const auto attach = [&](std::string PayloadParts::*member) {
+        return [&parts, member](const QVariant &owner, const std::string &row) {
+            if (owner.typeId() != QMetaType::LongLong && owner.typeId() != QMetaType::Int)
+                return;
+            const auto it = parts.find(owner.toLongLong());
+            if (it == parts.end())
+                return;
+            std::string &list = it->second.*member;
+            if (!list.empty())
+                list += ',';
+            list += row;
+        };
     };
-    attach(QStringLiteral("SELECT * FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID"),
-           "transaction_menu_order_transaction_ID", "items");
-    attach(QStringLiteral("SELECT * FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID"),
-           "transaction_payment_transaction_ID", "payments");
+    eachRowText(db, QStringLiteral("SELECT * FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID"),
+                ids, QStringLiteral("transaction_menu_order_transaction_ID"), attach(&PayloadParts::items));
+    eachRowText(db, QStringLiteral("SELECT * FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID"),
+                ids, QStringLiteral("transaction_payment_transaction_ID"), attach(&PayloadParts::payments));
+    std::map<qint64, std::string> payloads;
+    for (const auto &[id, p] : parts)
+        payloads.emplace(id, p.text());
     return payloads;
 }
 
 const QString kSeparator = QString(49, u'-');
+
+// How many pending transactions are read from the database at a time.
+constexpr size_t kReadAhead = 32;
 
 // Accepted transactions waiting for their mark. A commit costs several disk flushes, far more than a request
 // to the server, so the marks are written in batches: one database transaction per batch, written once its
@@ -165,7 +165,7 @@ public:
         }
     }
 
-    void add(qint64 id, Json sent)
+    void add(qint64 id, std::string sent)
     {
         if (m_rows.empty()) {
             m_age.start();
@@ -188,14 +188,18 @@ public:
             ids.push_back(row.id);
         DatabaseService db;
         DatabaseService::Transaction tx(db);
-        const std::map<qint64, Json> now = payloadsOf(db, ids);
+        const std::map<qint64, std::string> now = payloadsOf(db, ids);
+        std::vector<qint64> unchanged;
         for (const Row &row : rows) {
             const auto current = now.find(row.id);
             if (current != now.end() && current->second == row.sent)
-                db.exec(QStringLiteral("UPDATE cafe_transaction SET is_synced = 1 WHERE transaction_ID = ?"), {row.id});
+                unchanged.push_back(row.id);
             else
                 logChanged(row.id);
         }
+        if (!unchanged.empty())
+            db.exec(QStringLiteral("UPDATE cafe_transaction SET is_synced = 1 WHERE transaction_ID") + inList(unchanged.size()),
+                    idBinds(unchanged));
         tx.commit();
     }
 
@@ -209,7 +213,7 @@ private:
     struct Row
     {
         qint64 id;
-        Json sent;
+        std::string sent;
     };
     std::vector<Row> m_rows;
     QElapsedTimer m_age;
@@ -222,11 +226,8 @@ bool DatabaseService::isSyncing() { return s_isSyncing; }
 
 Json DatabaseService::transactionPayload(qint64 transactionId)
 {
-    const QList<Json> rows =
-        selectRows(*this, QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_ID = ?"), {transactionId});
-    if (rows.isEmpty())
-        return Json::object();
-    return PayloadReader(*this).payload(rows.first(), transactionId);
+    const std::map<qint64, std::string> payloads = payloadsOf(*this, {transactionId});
+    return payloads.empty() ? Json::object() : Json::parse(payloads.begin()->second);
 }
 
 QCoro::Task<> DatabaseService::syncOrdersToServer()
@@ -241,60 +242,90 @@ QCoro::Task<> DatabaseService::syncOrdersToServer()
 QCoro::Task<> DatabaseService::syncOrdersToServerInternal()
 {
     DatabaseService db;
-    const QList<Json> pending = selectRows(db, QStringLiteral("SELECT * FROM cafe_transaction WHERE is_synced = 0"));
-    if (pending.isEmpty())
-        co_return;
-    PayloadReader reader(db);
+    std::vector<qint64> pending;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT transaction_ID FROM cafe_transaction WHERE is_synced = 0"));
+        while (q.next())
+            pending.push_back(q.value(0).toLongLong());
+    }
     MarkBatch marks;
-    for (const Json &transaction : pending) {
-        if (marks.due())
-            marks.flushLogged();
-        const qint64 id = transaction.at("transaction_ID").get<qint64>();
-        const QString idText = QString::number(id);
+    for (size_t first = 0; first < pending.size(); first += kReadAhead) {
+        const std::vector<qint64> group(pending.begin() + qsizetype(first),
+                                        pending.begin() + qsizetype(std::min(first + kReadAhead, pending.size())));
+        // Read together: every statement that starts on its own takes and drops the file lock again, which
+        // costs more than the request itself on a near server. A change made after this read is still
+        // caught when the marks are written.
+        std::map<qint64, std::string> payloads;
         try {
-            const Json data = reader.payload(transaction, id);
-            const QString dataText = json::dumpCompactText(data);
-            // Built outside the co_await expression: GCC 12 cannot keep string literals alive across a
-            // suspension.
-            StoreClient::Fields fields;
-            fields.append({QStringLiteral("post"), QStringLiteral("save_transaction")});
-            fields.append({QStringLiteral("transaction_data"), dataText});
-            const QString path = QStringLiteral("/api/");
-            const StoreResponse response = co_await StoreClient().postForm(path, fields);
-
-            logLine(QStringLiteral("--- Syncing Transaction ") + idText + QStringLiteral(" to Server ---"));
-            // The compact form of {"post": "save_transaction", "transaction_data": <the object>}.
-            logLine(QStringLiteral(R"(Payload: {"post":"save_transaction","transaction_data":)") + dataText + u'}');
-            logLine(kSeparator);
-
-            if (response.status != 200) {
-                logLine(QStringLiteral("Server Error ") + QString::number(response.status)
-                        + QStringLiteral(" for Transaction ") + idText);
-                logLine(QStringLiteral("Raw response body: ") + response.textForLog());
-                continue;
-            }
-            const QString body = response.text();
-            const QString rawLine = QStringLiteral("Raw response body from server: \"") + body + u'"';
-            Json answer;
-            try {
-                answer = StoreClient::parseJson(body.trimmed());
-                if (!answer.is_object())
-                    throw ResponseFormatError(QStringLiteral("The answer is not a JSON object"));
-            } catch (const ResponseFormatError &e) {
-                logLine(QStringLiteral("JSON Parsing Error for Transaction ") + idText + QStringLiteral(": ")
-                        + e.message());
-                logLine(rawLine);
-                continue;
-            }
-            const auto status = answer.find("status");
-            if (status == answer.end() || !status->is_string() || status->get_ref<const std::string &>() != "success")
-                continue;
-            // Accepted by the server; the mark follows with its batch.
-            marks.add(id, data);
-            logLine(QStringLiteral("Transaction ") + idText + QStringLiteral(" synced successfully."));
-            logLine(rawLine);
+            DatabaseService::Transaction read(db, "DEFERRED");
+            payloads = payloadsOf(db, group);
+            read.commit();
         } catch (const std::exception &e) {
-            logLine(QStringLiteral("Failed to sync transaction ") + idText + QStringLiteral(": ") + failureText(e));
+            for (const qint64 id : group)
+                logLine(QStringLiteral("Failed to sync transaction ") + QString::number(id) + QStringLiteral(": ")
+                        + failureText(e));
+            continue;
+        }
+        for (const qint64 id : group) {
+            if (marks.due())
+                marks.flushLogged();
+            const auto found = payloads.find(id);
+            if (found == payloads.end())
+                continue; // gone since the pending list was read
+            std::string &data = found->second;
+            const QString idText = QString::number(id);
+            QStringList lines;
+            try {
+                const QString dataText = QString::fromStdString(data);
+                // Built outside the co_await expression: GCC 12 cannot keep string literals alive across a
+                // suspension.
+                StoreClient::Fields fields;
+                fields.append({QStringLiteral("post"), QStringLiteral("save_transaction")});
+                fields.append({QStringLiteral("transaction_data"), dataText});
+                const QString path = QStringLiteral("/api/");
+                const StoreResponse response = co_await StoreClient().postForm(path, fields);
+
+                // The lines of one answer go out together.
+                lines = QStringList{
+                    QStringLiteral("--- Syncing Transaction ") + idText + QStringLiteral(" to Server ---"),
+                    // The compact form of {"post": "save_transaction", "transaction_data": <the object>}.
+                    QStringLiteral(R"(Payload: {"post":"save_transaction","transaction_data":)") + dataText + u'}',
+                    kSeparator};
+                if (response.status != 200) {
+                    lines << QStringLiteral("Server Error ") + QString::number(response.status)
+                                 + QStringLiteral(" for Transaction ") + idText
+                          << QStringLiteral("Raw response body: ") + response.textForLog();
+                    logLines(lines);
+                    continue;
+                }
+                const QString body = response.text();
+                const QString rawLine = QStringLiteral("Raw response body from server: \"") + body + u'"';
+                Json answer;
+                try {
+                    answer = StoreClient::parseJson(body.trimmed());
+                    if (!answer.is_object())
+                        throw ResponseFormatError(QStringLiteral("The answer is not a JSON object"));
+                } catch (const ResponseFormatError &e) {
+                    lines << QStringLiteral("JSON Parsing Error for Transaction ") + idText + QStringLiteral(": ")
+                                 + e.message()
+                          << rawLine;
+                    logLines(lines);
+                    continue;
+                }
+                const auto status = answer.find("status");
+                if (status == answer.end() || !status->is_string()
+                    || status->get_ref<const std::string &>() != "success") {
+                    logLines(lines);
+                    continue;
+                }
+                // Accepted by the server; the mark follows with its batch.
+                marks.add(id, std::move(data));
+                lines << QStringLiteral("Transaction ") + idText + QStringLiteral(" synced successfully.") << rawLine;
+                logLines(lines);
+            } catch (const std::exception &e) {
+                lines << QStringLiteral("Failed to sync transaction ") + idText + QStringLiteral(": ") + failureText(e);
+                logLines(lines);
+            }
         }
     }
 }
