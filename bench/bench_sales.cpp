@@ -2,6 +2,7 @@
 // baseline measured in the same run through the plain SQLite C API (the same rows read with plain
 // statements, every column, or the same rows inserted with prepared statements in one transaction).
 
+#include "bench_util.h"
 #include "sales_data_generator.h"
 
 #include "services/cart_service.h"
@@ -15,12 +16,10 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -47,28 +46,6 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Diagnostic lines of the operations go to /dev/null while they are timed: they are written all the same.
-class QuietStdout
-{
-public:
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        m_saved = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(m_saved, 1);
-        close(m_saved);
-    }
-
-private:
-    int m_saved = -1;
-};
 
 sqlite3_stmt *prepare(sqlite3 *db, const char *sql)
 {
@@ -241,7 +218,7 @@ int main(int argc, char **argv)
 
     std::string summaryLine;
     {
-        QuietStdout quiet;
+        bench::Quiet quiet; // the operations' diagnostic lines are written all the same, to /dev/null
         // Today's summary: the day's orders and the day's line rows.
         summaryLine =
             measure({"getTodaysSalesSummary (today, year of data)", 9,

@@ -4,7 +4,7 @@
 #include "fake_store_server.h"
 #include "services/database_service.h"
 #include "services/store_client.h"
-#include "sync_bench_util.h"
+#include "bench_util.h"
 #include "utils/json_util.h"
 
 #include <QCoroNetworkReply>

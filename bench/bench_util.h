@@ -1,7 +1,7 @@
 #pragma once
 
-// Small pieces shared by the sync benchmarks: a private world (temporary data and settings directories),
-// running a coroutine to its end, timing, and keeping the upload's log lines off the terminal while timing.
+// Small pieces shared by the benchmarks: a private world (temporary data and settings directories),
+// running a coroutine to its end, timing, and keeping diagnostic lines off the terminal while timing.
 
 #include <QCoreApplication>
 #include <QCoroTask>
