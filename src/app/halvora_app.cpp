@@ -1,9 +1,9 @@
 #include "app/halvora_app.h"
 
 #include "app/app_info.h"
-#include "app/navigator.h"
 #include "screens/login/login_screen.h"
-#include "services/theme_service.h"
+#include "ui/navigator.h"
+#include "ui/theme_service.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

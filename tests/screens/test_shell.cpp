@@ -6,9 +6,9 @@
 #include "screens/order/order_screen.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
+#include "ui/title_bar.h"
 #include "widgets/elided_label.h"
 #include "widgets/sidebar.h"
-#include "widgets/title_bar.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -4,7 +4,7 @@
 
 #include "screens/login/recovery_dialog.h"
 #include "services/database_service.h"
-#include "services/theme_service.h"
+#include "ui/theme_service.h"
 #include "widgets/sidebar.h"
 
 #include <QGraphicsOpacityEffect>

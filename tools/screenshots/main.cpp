@@ -5,10 +5,10 @@
 
 #include "app/halvora_app.h"
 #include "app/main.h"
-#include "app/navigator.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/login/login_screen.h"
 #include "services/database_service.h"
+#include "ui/navigator.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

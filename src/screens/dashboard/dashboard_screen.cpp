@@ -1,13 +1,14 @@
 #include "screens/dashboard/dashboard_screen.h"
 
-#include "app/async.h"
-#include "app/navigator.h"
 #include "screens/dashboard/dashboard_content.h"
 #include "screens/login/login_screen.h"
 #include "screens/order/order_screen.h"
 #include "services/auth_service.h"
+#include "services/fire_and_forget.h"
+#include "ui/navigator.h"
+#include "ui/show_dialog.h"
+#include "ui/title_bar.h"
 #include "widgets/sidebar.h"
-#include "widgets/title_bar.h"
 
 #include <QVBoxLayout>
 
@@ -62,7 +63,7 @@ void DashboardScreen::selectSection(SidebarSection section)
     if (!sectionAllowed(section, AuthService::currentUser()))
         return;
     if (section == SidebarSection::order) {
-        runDetached(openOrderPage());
+        fireAndForget(openOrderPage(), QStringLiteral("Order page"));
         return;
     }
     if (section == SidebarSection::dashboard && m_state.section == SidebarSection::dashboard

@@ -1,17 +1,18 @@
 #include "screens/login/login_screen.h"
 
-#include "app/async.h"
-#include "app/navigator.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/login/recovery_dialog.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
-#include "services/theme_service.h"
+#include "services/fire_and_forget.h"
+#include "ui/icons.h"
+#include "ui/navigator.h"
+#include "ui/notice.h"
+#include "ui/show_dialog.h"
+#include "ui/theme_service.h"
+#include "ui/title_bar.h"
 #include "widgets/elided_label.h"
-#include "widgets/icons.h"
 #include "widgets/logo.h"
-#include "widgets/notice.h"
-#include "widgets/title_bar.h"
 
 #include <QAction>
 #include <QFrame>
@@ -162,9 +163,11 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
     form->addWidget(hint);
 
     connect(m_username, &QLineEdit::returnPressed, m_password, [this] { m_password->setFocus(); });
-    connect(m_password, &QLineEdit::returnPressed, this, [this] { runDetached(submit()); });
-    connect(m_loginButton, &QPushButton::clicked, this, [this] { runDetached(submit()); });
-    connect(m_forgotButton, &QPushButton::clicked, this, [this] { runDetached(showForgotPasswordDialog()); });
+    connect(m_password, &QLineEdit::returnPressed, this, [this] { fireAndForget(submit(), QStringLiteral("Sign-in")); });
+    connect(m_loginButton, &QPushButton::clicked, this, [this] { fireAndForget(submit(), QStringLiteral("Sign-in")); });
+    connect(m_forgotButton, &QPushButton::clicked, this, [this] {
+        fireAndForget(showForgotPasswordDialog(), QStringLiteral("Password recovery"));
+    });
     connect(m_passwordToggle, &QAction::triggered, this, [this] {
         m_state.passwordHidden = !m_state.passwordHidden;
         refresh();

@@ -1,10 +1,10 @@
 #include "screens/order/order_screen.h"
 
-#include "app/navigator.h"
 #include "screens/login/login_screen.h"
 #include "services/auth_service.h"
+#include "ui/navigator.h"
+#include "ui/title_bar.h"
 #include "widgets/sidebar.h"
-#include "widgets/title_bar.h"
 
 #include <QVBoxLayout>
 

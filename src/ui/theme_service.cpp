@@ -1,4 +1,4 @@
-#include "services/theme_service.h"
+#include "ui/theme_service.h"
 
 #include "services/database_service.h"
 
