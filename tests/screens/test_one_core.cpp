@@ -83,7 +83,7 @@ private Q_SLOTS:
         shell->openSidebar();
         QCOMPARE(shell->findChild<QLabel *>(QStringLiteral("sidebarUserName"))->text(), QStringLiteral("Dewi Lestari"));
         // The kasir role set here hides the administrator's entries there.
-        QVERIFY(!shell->drawer()->sidebar()->item(SidebarSection::users)->isVisibleTo(shell->drawer()->sidebar()));
+        QVERIFY(!shell->sidebar()->item(SidebarSection::users)->isVisibleTo(shell->sidebar()));
     }
 };
 

@@ -92,7 +92,7 @@ private Q_SLOTS:
         QVERIFY(whitePixels(titleBar->findChild<QLabel *>(QStringLiteral("titleLabel"))) > 20);
         QCOMPARE(pixel(shell->findChild<QWidget *>(QStringLiteral("contentArea")), 3, 3), background);
 
-        Sidebar *sidebar = shell->drawer()->sidebar();
+        Sidebar *sidebar = shell->sidebar();
         SidebarItem *highlighted = sidebar->item(SidebarSection::dashboard);
         SidebarItem *other = sidebar->item(SidebarSection::history);
         QCOMPARE(pixel(highlighted, -30, highlighted->height() / 2), primary);

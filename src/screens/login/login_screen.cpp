@@ -1,12 +1,10 @@
 #include "screens/login/login_screen.h"
 
-#include "screens/dashboard/dashboard_screen.h"
 #include "screens/login/recovery_dialog.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "ui/icons.h"
-#include "ui/navigator.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
 #include "ui/theme_service.h"
@@ -251,8 +249,7 @@ QCoro::Task<> LoginScreen::submit()
         co_return;
     m_state.leaving = true;
     Q_EMIT attemptFinished(true);
-    if (Navigator *nav = Navigator::of(this))
-        nav->replaceAll(new DashboardScreen);
+    Q_EMIT signedIn();
 }
 
 QCoro::Task<> LoginScreen::showForgotPasswordDialog()
