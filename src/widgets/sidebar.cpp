@@ -3,6 +3,8 @@
 #include "services/auth_service.h"
 #include "services/database_service.h"
 #include "ui/page_shell.h"
+#include "utils/error.h"
+#include "utils/log.h"
 #include "widgets/elided_label.h"
 #include "widgets/logo.h"
 
@@ -177,8 +179,9 @@ void Sidebar::readProfile()
         m_state.storeAddress = profile.storeAddress;
         m_state.logoPath = profile.logoPath;
         m_state.profileRead = true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // The header keeps what it showed last; a store that cannot be read shows the built-in texts.
+        logLine(QStringLiteral("Store profile could not be read for the sidebar: ") + errorText(e));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/app_info.h"
 #include "services/auth_service.h"
+#include "services/database_service.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 #include "widgets/sidebar.h"
@@ -84,6 +85,19 @@ private Q_SLOTS:
         QCOMPARE(shell->findChild<QLabel *>(QStringLiteral("sidebarUserName"))->text(), QStringLiteral("Dewi Lestari"));
         // The kasir role set here hides the administrator's entries there.
         QVERIFY(!shell->sidebar()->item(SidebarSection::users)->isVisibleTo(shell->sidebar()));
+    }
+
+    void logSinkIsOneForBothTargets()
+    {
+        Shell s;
+        s.signIn(QStringLiteral("admin"), test::adminPassword());
+        auto *shell = s.top<DashboardScreen>();
+        // The sink installed here hears a line written by the application library (the sidebar).
+        s.env.clearLog();
+        DatabaseService().exec(QStringLiteral("DROP TABLE store_profile"));
+        shell->openSidebar();
+        QCOMPARE(s.env.logLines().size(), 1);
+        QVERIFY(s.env.logLines().first().startsWith(QLatin1String("Store profile could not be read for the sidebar")));
     }
 };
 

@@ -261,6 +261,21 @@ private Q_SLOTS:
         s.signIn(QStringLiteral("admin"), test::adminPassword());
     }
 
+    void sidebarKeepsItsHeaderWhenTheProfileCannotBeRead()
+    {
+        Shell s;
+        s.signIn(QStringLiteral("admin"), test::adminPassword());
+        auto *shell = s.top<DashboardScreen>();
+        s.env.clearLog();
+        DatabaseService().exec(QStringLiteral("DROP TABLE store_profile"));
+        shell->openSidebar();
+        QCOMPARE(shell->sidebar()->findChild<QLabel *>(QStringLiteral("sidebarStoreName"))->text(),
+                 QStringLiteral("Selvane Store"));
+        QCOMPARE(s.env.logLines().size(), 1);
+        QVERIFY(s.env.logLines().first().startsWith(
+            QLatin1String("Store profile could not be read for the sidebar: Exception: ")));
+    }
+
     void sidebarHeaderFallbacksAndCompactLayout()
     {
         Shell s;

@@ -240,7 +240,9 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(service.currentPreset(), QStringLiteral("charcoal"));
         QCOMPARE(service.currentPrimary(), QColor(0x374151));
-        QVERIFY(env.logLines().isEmpty());
+        // Nothing is shown; the diagnostic output says why the choice was not kept.
+        QCOMPARE(env.logLines().size(), 1);
+        QVERIFY(env.logLines().first().startsWith(QLatin1String("Theme preset could not be stored: Exception: ")));
     }
 };
 

@@ -9,6 +9,8 @@
 #include "ui/show_dialog.h"
 #include "ui/theme_service.h"
 #include "ui/title_bar.h"
+#include "utils/error.h"
+#include "utils/log.h"
 #include "widgets/elided_label.h"
 #include "widgets/logo.h"
 
@@ -187,8 +189,9 @@ void LoginScreen::readProfile()
 {
     try {
         m_state.profile = DatabaseService().getStoreProfile();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // The header shows the application's own name until the store can be read.
+        logLine(QStringLiteral("Store profile could not be read for the sign-in screen: ") + errorText(e));
         m_state.profile.reset();
     }
 }
