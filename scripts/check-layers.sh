@@ -17,14 +17,15 @@ cd "$(dirname "$0")/.."
 # Includes that break a rule today and are being mended elsewhere: reported, not failed. Remove a line
 # once its include is gone (the check says so when that has happened).
 known=(
-  "src/utils/app_config.cpp services/password_hash.h" # the password hash moves below utils
+  "src/utils/app_config.cpp services/password_hash.h" # gone once the hash sits below utils
 )
 
 # One pass of awk over every quoted include: the list of files under src/ comes first (to tell our own
 # headers from library ones), then the includes as "file:line:text".
 {
   find src -type f \( -name '*.h' -o -name '*.cpp' \) | sed 's/^/F /'
-  grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' src --include='*.h' --include='*.cpp' | sort | sed 's/^/I /'
+  grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' src --include='*.h' --include='*.cpp' |
+    sort | sed 's/^/I /'
 } | awk -v known="$(printf '%s\n' "${known[@]}")" -v script="$0" '
 # The layer of a path under src/ ("src/screens/login/x.h" gives "screens/login").
 function layer(path,   parts, n) {
@@ -52,7 +53,8 @@ function allowed(from, to) {
   if (from == "models") return to == "utils"
   if (from == "services") return to == "utils" || to == "models"
   if (from == "ui") return core(to)
-  if (from == "widgets" || from == "printing") return core(to) || to == "ui" || to == "widgets" || to == "printing"
+  if (from == "widgets" || from == "printing")
+    return core(to) || to == "ui" || to == "widgets" || to == "printing"
   if (from ~ /^screens\//) return to != "app" && to !~ /^screens\//
   return 1 # app, or a folder this check does not know yet
 }
@@ -84,9 +86,11 @@ $1 == "I" {
 }
 END {
   for (k in exception)
-    if (!exception[k]) printf "note: the known exception \"%s\" no longer occurs; remove it from %s\n", k, script
+    if (!exception[k])
+      printf "note: the known exception \"%s\" no longer occurs; remove it from %s\n", k, script
   if (failed) {
-    print "Layer check failed: a file includes a layer above its own (see the list in " script ")." > "/dev/stderr"
+    print "Layer check failed: a file includes a layer above its own (see the layers in " script ")." \
+      > "/dev/stderr"
     exit 1
   }
   print "Layer check passed."

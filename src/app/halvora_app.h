@@ -11,8 +11,8 @@ class Navigator;
 class Router;
 
 // The root of the application: the page stack, whose pages the router changes (starting on the sign-in
-// screen), and the theme of the preset in force. A theme change re-colours every open screen and dialog, fading from the old colours
-// to the new ones.
+// screen), and the theme of the preset in force. A theme change re-colours every open screen and dialog,
+// fading from the old colours to the new ones.
 class HalvoraApp : public QWidget
 {
     Q_OBJECT

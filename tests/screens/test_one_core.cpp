@@ -82,7 +82,8 @@ private Q_SLOTS:
                                               QStringLiteral("dewi"), QStringLiteral("kasir")});
         auto *shell = s.top<DashboardScreen>();
         shell->openSidebar();
-        QCOMPARE(shell->findChild<QLabel *>(QStringLiteral("sidebarUserName"))->text(), QStringLiteral("Dewi Lestari"));
+        QCOMPARE(shell->findChild<QLabel *>(QStringLiteral("sidebarUserName"))->text(),
+                 QStringLiteral("Dewi Lestari"));
         // The kasir role set here hides the administrator's entries there.
         QVERIFY(!shell->sidebar()->item(SidebarSection::users)->isVisibleTo(shell->sidebar()));
     }
@@ -97,7 +98,8 @@ private Q_SLOTS:
         DatabaseService().exec(QStringLiteral("DROP TABLE store_profile"));
         shell->openSidebar();
         QCOMPARE(s.env.logLines().size(), 1);
-        QVERIFY(s.env.logLines().first().startsWith(QLatin1String("Store profile could not be read for the sidebar")));
+        QVERIFY(s.env.logLines().first().startsWith(
+            QLatin1String("Store profile could not be read for the sidebar")));
     }
 };
 

@@ -163,8 +163,9 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
     form->addWidget(hint);
 
     connect(m_username, &QLineEdit::returnPressed, m_password, [this] { m_password->setFocus(); });
-    connect(m_password, &QLineEdit::returnPressed, this, [this] { fireAndForget(submit(), QStringLiteral("Sign-in")); });
-    connect(m_loginButton, &QPushButton::clicked, this, [this] { fireAndForget(submit(), QStringLiteral("Sign-in")); });
+    const auto signIn = [this] { fireAndForget(submit(), QStringLiteral("Sign-in")); };
+    connect(m_password, &QLineEdit::returnPressed, this, signIn);
+    connect(m_loginButton, &QPushButton::clicked, this, signIn);
     connect(m_forgotButton, &QPushButton::clicked, this, [this] {
         fireAndForget(showForgotPasswordDialog(), QStringLiteral("Password recovery"));
     });
