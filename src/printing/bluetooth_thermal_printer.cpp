@@ -18,9 +18,11 @@
 #include <memory>
 #include <optional>
 
-namespace selvane {
+namespace selvane
+{
 
-namespace {
+namespace
+{
 
 const QString kBluez = QStringLiteral("org.bluez");
 
@@ -48,14 +50,16 @@ QCoro::Task<QDBusMessage> callBus(QDBusMessage message)
     if (!bus.isConnected()) {
         throw Error(QStringLiteral("Bluetooth is not available: the system message bus cannot be reached"));
     }
-    QDBusPendingCallWatcher watcher(bus.asyncCall(message, int(BluetoothThermalPrinter::kBusTimeLimit.count())));
+    QDBusPendingCallWatcher watcher(
+        bus.asyncCall(message, int(BluetoothThermalPrinter::kBusTimeLimit.count())));
     if (!watcher.isFinished())
         co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
     const QDBusMessage reply = watcher.reply();
     if (reply.type() == QDBusMessage::ErrorMessage) {
         if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
             reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-            throw Error(QStringLiteral("Bluetooth is not available: the Bluetooth service (BlueZ) is not running"));
+            throw Error(
+                QStringLiteral("Bluetooth is not available: the Bluetooth service (BlueZ) is not running"));
         throw Error(QStringLiteral("Bluetooth is not available: ") + reply.errorMessage());
     }
     co_return reply;
@@ -115,14 +119,14 @@ bool BluetoothThermalPrinter::socketConnected() const
 
 QCoro::Task<> BluetoothThermalPrinter::requireBluez()
 {
-    QDBusMessage ping = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                       QStringLiteral("/org/freedesktop/DBus"),
-                                                       QStringLiteral("org.freedesktop.DBus"),
-                                                       QStringLiteral("NameHasOwner"));
+    QDBusMessage ping = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     ping << kBluez;
     const QDBusMessage reply = co_await callBus(ping);
     if (reply.arguments().isEmpty() || !reply.arguments().constFirst().toBool())
-        throw Error(QStringLiteral("Bluetooth is not available: the Bluetooth service (BlueZ) is not running"));
+        throw Error(
+            QStringLiteral("Bluetooth is not available: the Bluetooth service (BlueZ) is not running"));
 }
 
 QCoro::Task<bool> BluetoothThermalPrinter::isConnected()
@@ -135,9 +139,9 @@ QCoro::Task<bool> BluetoothThermalPrinter::isConnected()
 
 QCoro::Task<QList<PairedDevice>> BluetoothThermalPrinter::pairedDevices()
 {
-    const QDBusMessage call = QDBusMessage::createMethodCall(kBluez, QStringLiteral("/"),
-                                                             QStringLiteral("org.freedesktop.DBus.ObjectManager"),
-                                                             QStringLiteral("GetManagedObjects"));
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        kBluez, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+        QStringLiteral("GetManagedObjects"));
     const QDBusMessage reply = co_await callBus(call);
     co_return pairedFrom(reply);
 }
@@ -201,7 +205,8 @@ QCoro::Task<> BluetoothThermalPrinter::write(QByteArray bytes)
         QTimer::singleShot(kWriteTimeLimit, o, [o] { o->finish(false); });
         co_await qCoro(o, &Outcome::finished);
         if (!*o->result || !socket || socket->state() != QBluetoothSocket::SocketState::ConnectedState)
-            throw Error(QStringLiteral("The printer did not take the line in time or the connection was lost"));
+            throw Error(
+                QStringLiteral("The printer did not take the line in time or the connection was lost"));
     }
     if (!socket)
         throw Error(QStringLiteral("The printer connection was lost"));

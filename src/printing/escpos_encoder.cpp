@@ -2,9 +2,11 @@
 
 #include <QHash>
 
-namespace selvane {
+namespace selvane
+{
 
-namespace {
+namespace
+{
 
 // The characters of PC850's upper half, byte 0x80 first; the lower half is ASCII.
 constexpr char32_t kPc850Upper[128] = {
@@ -61,12 +63,12 @@ QByteArray EscPosEncoder::line(const QString &text, int size, int alignment)
     const char sizeByte = size >= 0 && size <= 2 ? sizes[size] : 0x00;
     const char alignByte = alignment >= 0 && alignment <= 2 ? char(alignment) : 0;
     QByteArray out;
-    out += "\x1b\x40";                  // ESC @: initialise
-    out += "\x1b\x74";                  // ESC t: code page
+    out += "\x1b\x40"; // ESC @: initialise
+    out += "\x1b\x74"; // ESC t: code page
     out += kCodePage;
-    out += "\x1b\x61";                  // ESC a: alignment
+    out += "\x1b\x61"; // ESC a: alignment
     out += alignByte;
-    out += "\x1d\x21";                  // GS !: character size
+    out += "\x1d\x21"; // GS !: character size
     out += sizeByte;
     out += encodeText(text);
     out += '\n';

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <memory>
 
-namespace selvane {
+namespace selvane
+{
 
-namespace {
+namespace
+{
 
 // Windows-1252 bytes 0x80 to 0x9F; 0 marks the five bytes that have no character. 0xA0 to 0xFF are the
 // Latin-1 characters of the same numbers.
@@ -21,8 +23,7 @@ constexpr char32_t kWinAnsi80[32] = {
 
 // libharu calls this from inside its C code: it only notes the first error, and the C++ side checks the
 // note after each call returns, so that no exception ever unwinds through libharu's frames.
-struct HaruErrors
-{
+struct HaruErrors {
     HPDF_STATUS errorNo = 0;
     HPDF_STATUS detailNo = 0;
 };
@@ -36,8 +37,7 @@ void HPDF_STDCALL noteHaruError(HPDF_STATUS errorNo, HPDF_STATUS detailNo, void 
     }
 }
 
-struct DocFree
-{
+struct DocFree {
     void operator()(HPDF_Doc doc) const { HPDF_Free(doc); }
 };
 using Doc = std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, DocFree>;

@@ -6,7 +6,8 @@
 
 #include <QCoreApplication>
 
-namespace selvane {
+namespace selvane
+{
 
 void installPlatformPrinting()
 {

@@ -220,14 +220,16 @@ QCoro::Task<> ReceiptService::printReceipt(QString text) const
     co_await service->printPdf(jobName, pdf);
 }
 
-QCoro::Task<> ReceiptService::printBluetooth(QString text, std::function<void(const QString &)> onStatus) const
+QCoro::Task<> ReceiptService::printBluetooth(QString text,
+                                             std::function<void(const QString &)> onStatus) const
 {
     ThermalPrinter *printer = m_printer;
     if (!(co_await printer->isConnected()))
         co_return;
     const QStringList sections = sectionsOf(text);
     for (qsizetype i = 0; i < sections.size(); ++i) {
-        onStatus(i == 0 ? QStringLiteral("Printing Customer Copy...") : QStringLiteral("Printing Staff Copy..."));
+        onStatus(i == 0 ? QStringLiteral("Printing Customer Copy...")
+                        : QStringLiteral("Printing Staff Copy..."));
         // Only the section as a whole is trimmed: a centred line keeps the blanks that centre it.
         const QStringList lines = sections.at(i).trimmed().split(QLatin1Char('\n'));
         for (const QString &line : lines) {

@@ -9,7 +9,8 @@
 
 class QWidget;
 
-namespace selvane {
+namespace selvane
+{
 
 class PrintStatus;
 
@@ -19,8 +20,7 @@ class PrintStatus;
 class BluetoothPrintFlow
 {
 public:
-    struct Options
-    {
+    struct Options {
         // The dialogs stack on this widget, so that it is blocked while they are open (the order screen
         // passes its open receipt dialog); the screen itself when none.
         QWidget *over = nullptr;
@@ -41,7 +41,8 @@ public:
     // (6 seconds), whichever comes first; tests shorten them.
     static std::chrono::milliseconds closeAfterFinishing();
     static std::chrono::milliseconds closeAfterReturn();
-    static void setCloseDelays(std::chrono::milliseconds afterFinishing, std::chrono::milliseconds afterReturn);
+    static void setCloseDelays(std::chrono::milliseconds afterFinishing,
+                               std::chrono::milliseconds afterReturn);
 };
 
 } // namespace selvane

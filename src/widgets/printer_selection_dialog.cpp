@@ -7,9 +7,11 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-namespace selvane {
+namespace selvane
+{
 
-namespace {
+namespace
+{
 QWidget *deviceRow(const PairedDevice &device, QWidget *parent)
 {
     auto *row = new QWidget(parent);
@@ -60,7 +62,8 @@ PrinterSelectionDialog::PrinterSelectionDialog(const QList<PairedDevice> &device
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(m_list);
 
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { choose(m_list->row(item)); });
     connect(m_list, &QListWidget::itemActivated, this,
             [this](QListWidgetItem *item) { choose(m_list->row(item)); });
 }

@@ -7,7 +7,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-namespace selvane {
+namespace selvane
+{
 
 PrintingStatusDialog::PrintingStatusDialog(PrintStatus *status, QWidget *parent) : QDialog(parent)
 {
@@ -39,7 +40,10 @@ PrintingStatusDialog::PrintingStatusDialog(PrintStatus *status, QWidget *parent)
         connect(status, &PrintStatus::changed, m_text, &QLabel::setText);
 }
 
-QString PrintingStatusDialog::statusText() const { return m_text->text(); }
+QString PrintingStatusDialog::statusText() const
+{
+    return m_text->text();
+}
 
 void PrintingStatusDialog::finish()
 {

@@ -5,7 +5,8 @@
 
 class QLabel;
 
-namespace selvane {
+namespace selvane
+{
 
 class PrintStatus;
 

@@ -236,7 +236,8 @@ private Q_SLOTS:
         // Characters, not UTF-16 units: an emoji is one column and is never cut in half.
         const QString cake = QStringLiteral("\U0001F370");
         QTest::newRow("emoji counts once") << cake << 32 << QString(15, u' ') + cake + QString(16, u' ');
-        QTest::newRow("cut after a whole emoji") << QString(31, u'a') + cake + cake << 32 << QString(31, u'a') + cake;
+        QTest::newRow("cut after a whole emoji")
+            << QString(31, u'a') + cake + cake << 32 << QString(31, u'a') + cake;
         QTest::newRow("cut before an emoji") << "abc\U0001F370" << 3 << "abc";
     }
     void padCenter()
@@ -263,9 +264,11 @@ private Q_SLOTS:
             test::payments(QStringLiteral("\U0001F4B3 Kartu:12000")), profile));
         QCOMPARE(lines.at(1), QString(30, u'S') + QStringLiteral("\U0001F370\U0001F370"));
         QVERIFY(lines.contains(QStringLiteral("\U0001F375 Teh").leftJustified(29) + QStringLiteral("   1")));
-        QVERIFY(lines.contains(QString(26, u'K') + QStringLiteral("\U0001F370\U0001F370") + QStringLiteral("   1")));
-        QVERIFY(lines.contains(QString(26, u'K') + QStringLiteral("\U0001F370\U0001F370\U0001F370")));
-        QVERIFY(lines.contains(QStringLiteral("\U0001F4B3 Kartu") + QString(19, u' ') + QStringLiteral("12.000")));
+        const QString cake = QStringLiteral("\U0001F370");
+        QVERIFY(lines.contains(QString(26, u'K') + cake + cake + QStringLiteral("   1")));
+        QVERIFY(lines.contains(QString(26, u'K') + cake + cake + cake));
+        const QString card = QStringLiteral("\U0001F4B3 Kartu"); // 7 characters, 8 UTF-16 units
+        QVERIFY(lines.contains(card + QString(19, u' ') + QStringLiteral("12.000")));
     }
 };
 

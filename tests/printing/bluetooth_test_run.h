@@ -11,10 +11,10 @@
 
 #include <optional>
 
-namespace selvane::test {
-
-struct CallResult
+namespace selvane::test
 {
+
+struct CallResult {
     bool finished = false;
     std::optional<QString> error;
     qint64 milliseconds = -1;

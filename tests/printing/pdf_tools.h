@@ -9,7 +9,8 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
-namespace selvane::test {
+namespace selvane::test
+{
 
 class PdfFile
 {
@@ -35,7 +36,7 @@ public:
     QSizeF pageSize(int page) const
     {
         const QString text = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QString::number(page),
-                                                            QStringLiteral("-l"), QString::number(page)});
+                                                             QStringLiteral("-l"), QString::number(page)});
         const QRegularExpressionMatch m =
             QRegularExpression(QStringLiteral("Page\\s+%1 size:\\s+([\\d.]+) x ([\\d.]+) pts").arg(page))
                 .match(text);
@@ -47,7 +48,8 @@ public:
     {
         QStringList args{QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8")};
         if (page > 0)
-            args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+            args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+                 << QString::number(page);
         return run(QStringLiteral("pdftotext"), args, true);
     }
 
@@ -60,7 +62,8 @@ private:
         QProcess process;
         process.start(tool, args);
         if (!process.waitForFinished(30000) || process.exitCode() != 0)
-            return QStringLiteral("%1 failed: %2").arg(tool, QString::fromUtf8(process.readAllStandardError()));
+            return QStringLiteral("%1 failed: %2")
+                .arg(tool, QString::fromUtf8(process.readAllStandardError()));
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 

@@ -18,7 +18,8 @@ using ManagedObjects = QMap<QDBusObjectPath, InterfaceMap>;
 Q_DECLARE_METATYPE(InterfaceMap)
 Q_DECLARE_METATYPE(ManagedObjects)
 
-namespace {
+namespace
+{
 
 QProcess *g_bus = nullptr;
 QString g_address;
@@ -64,11 +65,12 @@ private Q_SLOTS:
     void withoutBluezEveryCallFailsQuickly()
     {
         BluetoothThermalPrinter printer;
-        const QString error =
-            QStringLiteral("Exception: Bluetooth is not available: the Bluetooth service (BlueZ) is not running");
+        const QString error = QStringLiteral(
+            "Exception: Bluetooth is not available: the Bluetooth service (BlueZ) is not running");
         for (const test::CallResult &result :
              {test::finish(printer.isConnected()), test::finish(printer.pairedDevices()),
-              test::finish(printer.connectTo(PairedDevice{QStringLiteral("TM"), QStringLiteral("00:11:22:33:44:55")})),
+              test::finish(
+                  printer.connectTo(PairedDevice{QStringLiteral("TM"), QStringLiteral("00:11:22:33:44:55")})),
               test::finish(printer.printLine(QStringLiteral("A"), 0, 0)), test::finish(printer.lineFeed())}) {
             QVERIFY(result.finished);
             QCOMPARE(result.error, error);
@@ -84,17 +86,22 @@ private Q_SLOTS:
         QVERIFY(bluezBus.isConnected());
         FakeBluez bluez;
         bluez.objects = {
-            {QDBusObjectPath(QStringLiteral("/org/bluez")), {{QStringLiteral("org.bluez.AgentManager1"), {}}}},
+            {QDBusObjectPath(QStringLiteral("/org/bluez")),
+             {{QStringLiteral("org.bluez.AgentManager1"), {}}}},
             {QDBusObjectPath(QStringLiteral("/org/bluez/hci0")),
-             {{QStringLiteral("org.bluez.Adapter1"), {{QStringLiteral("Address"), QStringLiteral("C0:FF:EE:00:00:01")},
-                                                      {QStringLiteral("Powered"), true}}}}},
+             {{QStringLiteral("org.bluez.Adapter1"),
+               {{QStringLiteral("Address"), QStringLiteral("C0:FF:EE:00:00:01")},
+                {QStringLiteral("Powered"), true}}}}},
             {QDBusObjectPath(QStringLiteral("/org/bluez/hci0/dev_00_11_22_33_44_55")),
              {{QStringLiteral("org.freedesktop.DBus.Properties"), {}},
-              {QStringLiteral("org.bluez.Device1"), device(QStringLiteral("00:11:22:33:44:55"), QStringLiteral("TM-58"), true)}}},
+              {QStringLiteral("org.bluez.Device1"),
+               device(QStringLiteral("00:11:22:33:44:55"), QStringLiteral("TM-58"), true)}}},
             {QDBusObjectPath(QStringLiteral("/org/bluez/hci0/dev_66_77_88_99_AA_BB")),
-             {{QStringLiteral("org.bluez.Device1"), device(QStringLiteral("66:77:88:99:AA:BB"), std::nullopt, true)}}},
+             {{QStringLiteral("org.bluez.Device1"),
+               device(QStringLiteral("66:77:88:99:AA:BB"), std::nullopt, true)}}},
             {QDBusObjectPath(QStringLiteral("/org/bluez/hci0/dev_CC_CC_CC_CC_CC_CC")),
-             {{QStringLiteral("org.bluez.Device1"), device(QStringLiteral("CC:CC:CC:CC:CC:CC"), QStringLiteral("Phone"), false)}}},
+             {{QStringLiteral("org.bluez.Device1"),
+               device(QStringLiteral("CC:CC:CC:CC:CC:CC"), QStringLiteral("Phone"), false)}}},
         };
         QVERIFY(bluezBus.registerObject(QStringLiteral("/"), &bluez, QDBusConnection::ExportAllSlots));
         QVERIFY(bluezBus.registerService(QStringLiteral("org.bluez")));
@@ -114,7 +121,9 @@ private Q_SLOTS:
 
         // With BlueZ there but no connection: not connected, and lines cannot be printed.
         bool connected = true;
-        auto query = [](BluetoothThermalPrinter &p, bool &out) -> QCoro::Task<> { out = co_await p.isConnected(); };
+        auto query = [](BluetoothThermalPrinter &p, bool &out) -> QCoro::Task<> {
+            out = co_await p.isConnected();
+        };
         QCOMPARE(test::finish(query(printer, connected)).error, std::nullopt);
         QCOMPARE(connected, false);
         QCOMPARE(test::finish(printer.printLine(QStringLiteral("A"), 0, 0)).error,
@@ -139,7 +148,8 @@ int main(int argc, char **argv)
     QProcess bus;
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (!daemon.isEmpty()) {
-        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                           QStringLiteral("--print-address")});
         if (bus.waitForStarted(5000) && bus.waitForReadyRead(5000))
             g_address = QString::fromUtf8(bus.readLine()).trimmed();
     }

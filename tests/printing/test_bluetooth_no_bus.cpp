@@ -28,17 +28,27 @@ private Q_SLOTS:
         BluetoothThermalPrinter printer;
         test::CallResult result;
         switch (call) {
-        case 0: result = test::finish(printer.isConnected()); break;
-        case 1: result = test::finish(printer.pairedDevices()); break;
-        case 2:
-            result = test::finish(printer.connectTo(PairedDevice{QStringLiteral("TM"), QStringLiteral("00:11:22:33:44:55")}));
+        case 0:
+            result = test::finish(printer.isConnected());
             break;
-        case 3: result = test::finish(printer.printLine(QStringLiteral("A"), 0, 0)); break;
-        default: result = test::finish(printer.lineFeed()); break;
+        case 1:
+            result = test::finish(printer.pairedDevices());
+            break;
+        case 2:
+            result = test::finish(
+                printer.connectTo(PairedDevice{QStringLiteral("TM"), QStringLiteral("00:11:22:33:44:55")}));
+            break;
+        case 3:
+            result = test::finish(printer.printLine(QStringLiteral("A"), 0, 0));
+            break;
+        default:
+            result = test::finish(printer.lineFeed());
+            break;
         }
         QVERIFY(result.finished);
         QCOMPARE(result.error,
-                 QStringLiteral("Exception: Bluetooth is not available: the system message bus cannot be reached"));
+                 QStringLiteral(
+                     "Exception: Bluetooth is not available: the system message bus cannot be reached"));
         QVERIFY2(result.milliseconds < 1500, qPrintable(QString::number(result.milliseconds)));
     }
 };

@@ -4,8 +4,12 @@
 
 using namespace selvane;
 
-namespace {
-QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
+namespace
+{
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
 } // namespace
 
 class TestEscPosEncoder : public QObject
@@ -41,7 +45,8 @@ private Q_SLOTS:
         QTest::newRow("é is in PC850") << QStringLiteral("Caf\u00e9") << hex("436166 82");
         QTest::newRow("ü Ñ £") << QStringLiteral("\u00fc\u00d1\u00a3") << hex("81 a5 9c");
         QTest::newRow("emoji is one stand-in") << QStringLiteral("Kue \U0001F370!") << QByteArray("Kue ?!");
-        QTest::newRow("two emoji, two stand-ins") << QStringLiteral("\U0001F370\U0001F375") << QByteArray("??");
+        QTest::newRow("two emoji, two stand-ins")
+            << QStringLiteral("\U0001F370\U0001F375") << QByteArray("??");
         QTest::newRow("ESC in a name cannot command the printer")
             << QStringLiteral("A\u001b@B") << QByteArray("A?@B");
         QTest::newRow("GS, tab, line break, DEL")

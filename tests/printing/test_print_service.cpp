@@ -17,7 +17,8 @@
 
 using namespace selvane;
 
-namespace {
+namespace
+{
 
 // How many pixels of the page are dark: text drawn, not an empty sheet.
 int darkPixels(const QImage &image)
@@ -40,9 +41,9 @@ private Q_SLOTS:
     void rendersEveryPageAsOneJob()
     {
         HaruPdfBuilder builder;
-        const QByteArray source = builder.textPages(
-            {QStringLiteral("Corner Cafe\n---\nLatte 2 X 18.000"), QStringLiteral("STAFF COPY\n\nLatte   2\n\n\n\nEnd")},
-            ReceiptService::pageFormat());
+        const QByteArray source = builder.textPages({QStringLiteral("Corner Cafe\n---\nLatte 2 X 18.000"),
+                                                     QStringLiteral("STAFF COPY\n\nLatte   2\n\n\n\nEnd")},
+                                                    ReceiptService::pageFormat());
         const test::PdfFile sourcePdf(source);
 
         QTemporaryDir dir;

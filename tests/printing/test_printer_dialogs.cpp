@@ -19,13 +19,13 @@
 using namespace selvane;
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 const QString kAddress = QStringLiteral("00:11:22:33:44:55");
 
 // One run of the flow, kept alive by the test; `done` once it has ended.
-struct FlowRun
-{
+struct FlowRun {
     bool done = false;
     std::optional<QString> error;
     QElapsedTimer clock;
@@ -58,23 +58,28 @@ class TestPrinterDialogs : public QObject
     void start(FlowRun &run, const QString &text, BluetoothPrintFlow::Options options = {})
     {
         run.clock.start();
-        run.task.emplace(watch(BluetoothPrintFlow::showPrinterSelectionDialog(
-                                   m_screen.get(), ReceiptService(*m_printer, m_service), m_status, text, options),
-                               &run));
+        run.task.emplace(
+            watch(BluetoothPrintFlow::showPrinterSelectionDialog(
+                      m_screen.get(), ReceiptService(*m_printer, m_service), m_status, text, options),
+                  &run));
     }
 
     static PrinterSelectionDialog *selectionDialog()
     {
         PrinterSelectionDialog *dialog = nullptr;
-        (void)QTest::qWaitFor([&] { return (dialog = qobject_cast<PrinterSelectionDialog *>(QApplication::activeModalWidget())); },
-                        5000);
+        (void)QTest::qWaitFor(
+            [&] {
+                return (dialog = qobject_cast<PrinterSelectionDialog *>(QApplication::activeModalWidget()));
+            },
+            5000);
         return dialog;
     }
 
     static void chooseRow(PrinterSelectionDialog *dialog, int row)
     {
         QListWidget *list = dialog->list();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
     }
 
     PrintingStatusDialog *statusDialog() const { return m_screen->findChild<PrintingStatusDialog *>(); }
@@ -100,7 +105,8 @@ private Q_SLOTS:
         m_screen->resize(800, 600);
         m_status = new PrintStatus(m_screen.get());
         m_printer = std::make_unique<test::FakeThermalPrinter>();
-        m_printer->devices = {PairedDevice{std::nullopt, kAddress}, PairedDevice{QStringLiteral("TM-58"), std::nullopt}};
+        m_printer->devices = {PairedDevice{std::nullopt, kAddress},
+                              PairedDevice{QStringLiteral("TM-58"), std::nullopt}};
         m_printer->connected = false;
         m_screen->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_screen.get()));
@@ -230,9 +236,10 @@ private Q_SLOTS:
         QCOMPARE(status->parentWidget(), &receipt);
         connect(status, &QDialog::finished, this, [&] {
             closedAt = run.clock.elapsed();
-            feedsWhenClosed = int(m_printer->log.mid(m_printer->log.lastIndexOf(QStringLiteral("line 0 0 |B|")))
-                                      .filter(QStringLiteral("feed"))
-                                      .size());
+            feedsWhenClosed =
+                int(m_printer->log.mid(m_printer->log.lastIndexOf(QStringLiteral("line 0 0 |B|")))
+                        .filter(QStringLiteral("feed"))
+                        .size());
         });
 
         // It shows each status as it comes, and neither Escape nor the close button closes it.
@@ -242,7 +249,13 @@ private Q_SLOTS:
         QVERIFY(status && status->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(status->statusText(), QStringLiteral("Printing Staff Copy..."), 2000);
 
+        // A dialog opened above the status dialog is not what the close shuts.
+        QDialog above(&receipt);
+        above.open();
         QTRY_VERIFY_WITH_TIMEOUT(closedAt >= 0, 5000);
+        QTRY_VERIFY(!status);
+        QVERIFY(above.isVisible());
+
         QVERIFY2(closedAt - finishingAt >= 190, qPrintable(QString::number(closedAt - finishingAt)));
         QVERIFY2(feedsWhenClosed < 3, qPrintable(QString::number(feedsWhenClosed)));
         QTRY_VERIFY(run.done);
@@ -251,6 +264,7 @@ private Q_SLOTS:
         later.open();
         QTest::qWait(int(BluetoothPrintFlow::closeAfterReturn().count()) + 200);
         QVERIFY(receipt.isVisible());
+        QVERIFY(above.isVisible());
         QVERIFY(later.isVisible());
         QCOMPARE(m_status->text(), QStringLiteral("Finishing..."));
     }
@@ -272,8 +286,9 @@ private Q_SLOTS:
         QCOMPARE(status->statusText(), QStringLiteral("Connecting to printer..."));
         QTRY_VERIFY_WITH_TIMEOUT(closedAt >= 0, 3000);
         QVERIFY2(closedAt - run.endedAt >= 390, qPrintable(QString::number(closedAt - run.endedAt)));
-        QCOMPARE(m_printer->log, (QStringList{QStringLiteral("devices"), QStringLiteral("connected?"),
-                                              QStringLiteral("connect ") + kAddress, QStringLiteral("connected?")}));
+        QCOMPARE(m_printer->log,
+                 (QStringList{QStringLiteral("devices"), QStringLiteral("connected?"),
+                              QStringLiteral("connect ") + kAddress, QStringLiteral("connected?")}));
         QCOMPARE(noticeText(), QString());
     }
 

@@ -16,14 +16,16 @@
 using namespace selvane;
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 
 // Runs a task to its end on the event loop, as the application would, and returns what it threw.
 template <typename T> std::optional<QString> run(QCoro::Task<T> task, T *result = nullptr)
 {
     bool done = false;
     std::optional<QString> error;
-    auto wrapper = [](QCoro::Task<T> t, bool &finished, std::optional<QString> &err, T *out) -> QCoro::Task<> {
+    auto wrapper = [](QCoro::Task<T> t, bool &finished, std::optional<QString> &err,
+                      T *out) -> QCoro::Task<> {
         try {
             if (out)
                 *out = co_await std::move(t);
@@ -74,9 +76,9 @@ QString receiptText(const QString &storeName, const QString &productName, qint64
     profile.storePhone = QStringLiteral("0812-555");
     profile.paperSize = paperSize;
     CartService cart;
-    cart.addToCart(product(productName), 18000, QStringLiteral("REG"),
-                   std::make_shared<DiscountModel>(
-                       DiscountModel{QStringLiteral("1"), QStringLiteral("Member"), 10}));
+    cart.addToCart(
+        product(productName), 18000, QStringLiteral("REG"),
+        std::make_shared<DiscountModel>(DiscountModel{QStringLiteral("1"), QStringLiteral("Member"), 10}));
     cart.addToCart(product(QStringLiteral("Croissant")), 22000);
     const QList<QVariantMap> payments{
         {{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 50000.0}}};
@@ -85,7 +87,10 @@ QString receiptText(const QString &storeName, const QString &productName, qint64
 }
 
 // A line of `n` characters, counting an emoji as one.
-int chars(const QString &text) { return int(text.toUcs4().size()); }
+int chars(const QString &text)
+{
+    return int(text.toUcs4().size());
+}
 
 } // namespace
 
@@ -139,8 +144,9 @@ private Q_SLOTS:
         test::FakeThermalPrinter *printer = m_printer;
         clock.start();
         const auto error = run(service().printBluetooth(
-            QStringLiteral("\n      Corner Cafe       \n  Jl. Melati  \n------\n\nLatte   2\n\n[SECTION_BREAK]\n"
-                           "  STAFF COPY  \n\n\nLatte   2\n"),
+            QStringLiteral(
+                "\n      Corner Cafe       \n  Jl. Melati  \n------\n\nLatte   2\n\n[SECTION_BREAK]\n"
+                "  STAFF COPY  \n\n\nLatte   2\n"),
             [&](const QString &status) {
                 printer->log << QStringLiteral("status ") + status;
                 if (status.startsWith(QLatin1String("Please cut"))) {
@@ -163,7 +169,10 @@ private Q_SLOTS:
             QStringLiteral("line 0 0 |------|"),
             QStringLiteral("feed"),
             QStringLiteral("line 0 0 |Latte   2|"),
-            QStringLiteral("feed"), QStringLiteral("feed"), QStringLiteral("feed"), QStringLiteral("feed"),
+            QStringLiteral("feed"),
+            QStringLiteral("feed"),
+            QStringLiteral("feed"),
+            QStringLiteral("feed"),
             QStringLiteral("status Please cut/tear paper..."),
             QStringLiteral("status Printing Staff Copy..."),
             QStringLiteral("line 0 0 |STAFF COPY  |"),
@@ -171,7 +180,9 @@ private Q_SLOTS:
             QStringLiteral("feed"),
             QStringLiteral("line 0 0 |Latte   2|"),
             QStringLiteral("status Finishing..."),
-            QStringLiteral("feed"), QStringLiteral("feed"), QStringLiteral("feed"),
+            QStringLiteral("feed"),
+            QStringLiteral("feed"),
+            QStringLiteral("feed"),
         };
         QCOMPARE(m_printer->log, expected);
         // The pause between the copies is a wait on the event loop, not a blocked thread.
@@ -187,15 +198,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("log");
         QTest::newRow("no section break: one customer copy, no pause")
             << QStringLiteral("\nA\n B\n") << true
-            << QStringList{QStringLiteral("connected?"), QStringLiteral("status Printing Customer Copy..."),
-                           QStringLiteral("line 0 0 |A|"), QStringLiteral("line 0 0 | B|"),
-                           QStringLiteral("status Finishing..."), QStringLiteral("feed"), QStringLiteral("feed"),
+            << QStringList{QStringLiteral("connected?"),
+                           QStringLiteral("status Printing Customer Copy..."),
+                           QStringLiteral("line 0 0 |A|"),
+                           QStringLiteral("line 0 0 | B|"),
+                           QStringLiteral("status Finishing..."),
+                           QStringLiteral("feed"),
+                           QStringLiteral("feed"),
                            QStringLiteral("feed")};
         QTest::newRow("a line of blanks is a line feed")
             << QStringLiteral("A\n   \nB") << true
-            << QStringList{QStringLiteral("connected?"), QStringLiteral("status Printing Customer Copy..."),
-                           QStringLiteral("line 0 0 |A|"), QStringLiteral("feed"), QStringLiteral("line 0 0 |B|"),
-                           QStringLiteral("status Finishing..."), QStringLiteral("feed"), QStringLiteral("feed"),
+            << QStringList{QStringLiteral("connected?"),   QStringLiteral("status Printing Customer Copy..."),
+                           QStringLiteral("line 0 0 |A|"), QStringLiteral("feed"),
+                           QStringLiteral("line 0 0 |B|"), QStringLiteral("status Finishing..."),
+                           QStringLiteral("feed"),         QStringLiteral("feed"),
                            QStringLiteral("feed")};
         QTest::newRow("printer not connected: nothing printed, nothing reported")
             << QStringLiteral("A[SECTION_BREAK]B") << false << QStringList{QStringLiteral("connected?")};
@@ -213,7 +229,8 @@ private Q_SLOTS:
     void bluetoothErrorStopsPrinting()
     {
         m_printer->failOn = QStringLiteral("line 0 0 |B|");
-        QCOMPARE(printBluetooth(QStringLiteral("A\nB\nC")), QStringLiteral("Exception: Printer out of paper"));
+        QCOMPARE(printBluetooth(QStringLiteral("A\nB\nC")),
+                 QStringLiteral("Exception: Printer out of paper"));
         QCOMPARE(m_printer->log.last(), QStringLiteral("line 0 0 |B|"));
         QVERIFY(m_printer->entries(QStringLiteral("|C|")).isEmpty());
     }
@@ -227,9 +244,11 @@ private Q_SLOTS:
         QTest::newRow("an open connection is kept")
             << true << false << true << QStringList{QStringLiteral("connected?")};
         QTest::newRow("connects") << false << true << true
-                                  << QStringList{QStringLiteral("connected?"), QStringLiteral("connect 00:11")};
+                                  << QStringList{QStringLiteral("connected?"),
+                                                 QStringLiteral("connect 00:11")};
         QTest::newRow("refused") << false << false << false
-                                 << QStringList{QStringLiteral("connected?"), QStringLiteral("connect 00:11")};
+                                 << QStringList{QStringLiteral("connected?"),
+                                                QStringLiteral("connect 00:11")};
     }
     void connectToDevice()
     {
@@ -275,7 +294,8 @@ private Q_SLOTS:
     void pdfHasOneCourierPagePerSection()
     {
         QFETCH(qint64, paperSize);
-        const QString text = receiptText(QStringLiteral("Corner Cafe"), QStringLiteral("Caffe Latte"), paperSize);
+        const QString text =
+            receiptText(QStringLiteral("Corner Cafe"), QStringLiteral("Caffe Latte"), paperSize);
         QCOMPARE(run(service().printReceipt(text)), std::nullopt);
         QCOMPARE(m_service->jobs.size(), 1);
         QCOMPARE(m_service->jobs.at(0).name, QStringLiteral("receipt.pdf"));
@@ -321,12 +341,13 @@ private Q_SLOTS:
         QTest::newRow("fits") << QStringLiteral("abc") << QStringList{QStringLiteral("abc")};
         QTest::newRow("exactly the width") << QStringLiteral("abcd") << QStringList{QStringLiteral("abcd")};
         QTest::newRow("cut every 4, blanks kept")
-            << QStringLiteral("ab  cdefghi") << QStringList{QStringLiteral("ab  "), QStringLiteral("cdef"),
-                                                             QStringLiteral("ghi")};
-        QTest::newRow("empty lines stay") << QStringLiteral("a\n\nb")
-                                          << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
+            << QStringLiteral("ab  cdefghi")
+            << QStringList{QStringLiteral("ab  "), QStringLiteral("cdef"), QStringLiteral("ghi")};
+        QTest::newRow("empty lines stay")
+            << QStringLiteral("a\n\nb") << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
         QTest::newRow("an emoji is one character and stays whole")
-            << QStringLiteral("abc\U0001F370de") << QStringList{QStringLiteral("abc\U0001F370"), QStringLiteral("de")};
+            << QStringLiteral("abc\U0001F370de")
+            << QStringList{QStringLiteral("abc\U0001F370"), QStringLiteral("de")};
     }
     void wrapRule()
     {
@@ -364,14 +385,19 @@ private Q_SLOTS:
     {
         QFETCH(qint64, paperSize);
         QFETCH(int, width);
-        const QString text =
-            receiptText(QStringLiteral("Kedai \U0001F370 Caf\u00e9"), QStringLiteral("Kue \U0001F370 Coklat"), paperSize);
+        const QString text = receiptText(QStringLiteral("Kedai \U0001F370 Caf\u00e9"),
+                                         QStringLiteral("Kue \U0001F370 Coklat"), paperSize);
 
         // Every line that the layout pads is exactly `width` characters, an emoji counting as one.
         // Lines that are not padded: the header values, the customer copy's item names, the payments title.
-        const QStringList grown{QStringLiteral("Order ID"), QStringLiteral("Date"), QStringLiteral("Customer"),
-                                QStringLiteral("Cashier"), QStringLiteral("PAYMENT DETAILS:"),
-                                QStringLiteral("[SECTION_BREAK]"), QStringLiteral("Kue "), QStringLiteral("Croissant")};
+        const QStringList grown{QStringLiteral("Order ID"),
+                                QStringLiteral("Date"),
+                                QStringLiteral("Customer"),
+                                QStringLiteral("Cashier"),
+                                QStringLiteral("PAYMENT DETAILS:"),
+                                QStringLiteral("[SECTION_BREAK]"),
+                                QStringLiteral("Kue "),
+                                QStringLiteral("Croissant")};
         int checked = 0;
         const QStringList lines = text.split(QLatin1Char('\n'));
         for (int i = 0; i < lines.size(); ++i) {
@@ -385,7 +411,8 @@ private Q_SLOTS:
             ++checked;
         }
         QVERIFY(checked >= 20);
-        QVERIFY(lines.contains(ReceiptService::padCenter(QStringLiteral("Kedai \U0001F370 Caf\u00e9"), width)));
+        QVERIFY(
+            lines.contains(ReceiptService::padCenter(QStringLiteral("Kedai \U0001F370 Caf\u00e9"), width)));
         QVERIFY(lines.contains(QStringLiteral("Kue \U0001F370 Coklat (REG)")));
 
         // The PDF reads back as the receipt, the emoji drawn as its stand-in and "é" as itself.
@@ -418,7 +445,8 @@ private Q_SLOTS:
             QVERIFY2(e.message().contains(QLatin1String("libharu error")), qPrintable(e.message()));
         }
         // The builder still works afterwards.
-        QCOMPARE(test::PdfFile(m_pdf.textPages({QStringLiteral("A")}, ReceiptService::pageFormat())).pages(), 1);
+        QCOMPARE(test::PdfFile(m_pdf.textPages({QStringLiteral("A")}, ReceiptService::pageFormat())).pages(),
+                 1);
     }
 
     void noPlatformPrintingFailsClearly()

@@ -13,7 +13,8 @@
 #include <chrono>
 #include <optional>
 
-namespace selvane::test {
+namespace selvane::test
+{
 
 // Log entries: "connected?", "devices", "connect <address>", "line <size> <alignment> |<text>|", "feed".
 // A test may append its own entries (status texts) to the same log, so that the order of both shows.
@@ -21,11 +22,11 @@ class FakeThermalPrinter : public ThermalPrinter
 {
 public:
     QStringList log;
-    bool connected = true;         // the answer to the connection query
-    bool connectSucceeds = true;   // the answer to connect
-    bool connectOpens = true;      // a successful connect also makes the connection query answer true
+    bool connected = true;       // the answer to the connection query
+    bool connectSucceeds = true; // the answer to connect
+    bool connectOpens = true;    // a successful connect also makes the connection query answer true
     QList<PairedDevice> devices;
-    QString failOn;                // a call whose log entry starts with this fails with an Error
+    QString failOn; // a call whose log entry starts with this fails with an Error
     QString failure = QStringLiteral("Printer out of paper");
     std::chrono::milliseconds callTime{0}; // every call waits this long first, as a real printer does
 
@@ -73,8 +74,7 @@ private:
     }
 };
 
-struct PrintJob
-{
+struct PrintJob {
     QString name;
     QByteArray pdf;
 };

@@ -3,11 +3,11 @@
 #include <QByteArray>
 #include <QStringList>
 
-namespace selvane {
+namespace selvane
+{
 
 // Pages of a fixed width whose height follows their text, in points (1/72 inch).
-struct PdfPageFormat
-{
+struct PdfPageFormat {
     double width = 0;
     double margin = 0;   // the same on all four sides
     double fontSize = 0; // of the standard Courier font

@@ -6,12 +6,12 @@
 
 #include <optional>
 
-namespace selvane {
+namespace selvane
+{
 
 // A paired Bluetooth device as the thermal printer reports it. Devices read from the paired list have
 // type 0 and are not connected.
-struct PairedDevice
-{
+struct PairedDevice {
     std::optional<QString> name;
     std::optional<QString> address;
     int type = 0;
