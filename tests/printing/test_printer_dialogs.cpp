@@ -132,6 +132,19 @@ private Q_SLOTS:
         QCOMPARE(m_printer->log, QStringList{QStringLiteral("devices")});
     }
 
+    // Where listing fails (no Bluetooth service), the flow ends with that error for the diagnostic
+    // output and shows the cashier nothing.
+    void listingFailureShowsNothing()
+    {
+        m_printer->failOn = QStringLiteral("devices");
+        FlowRun run;
+        start(run, QStringLiteral("A"));
+        QTRY_VERIFY(run.done);
+        QCOMPARE(run.error, QStringLiteral("Exception: Printer out of paper"));
+        QCOMPARE(noticeText(), QString());
+        QVERIFY(!m_screen->findChild<PrinterSelectionDialog *>());
+    }
+
     void selectionListsDevicesAndCanBeDismissed()
     {
         FlowRun run;
