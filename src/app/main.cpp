@@ -1,6 +1,7 @@
 #include "app/main.h"
 
 #include "app/halvora_app.h"
+#include "printing/platform_printing.h"
 #include "utils/error.h"
 #include "utils/log.h"
 
@@ -52,6 +53,7 @@ HalvoraApp *main(int, char **)
 {
     prepareRuntime();
     loadSqlite();
+    installPlatformPrinting();
     return new HalvoraApp;
 }
 
