@@ -271,8 +271,12 @@ void CheckoutDialog::keyPressEvent(QKeyEvent *event)
 void CheckoutDialog::rebuildPaymentRows()
 {
     while (QLayoutItem *item = m_paymentRows->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // Its remove button may be the sender of the click being handled: detach now, delete later.
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
     for (const Payment &p : std::as_const(m_state.payments)) {

@@ -100,6 +100,8 @@ public:
     // Opens the page and waits until loading has run all its steps.
     bool open(QSize size = QSize(1200, 800), bool waitLoaded = true)
     {
+        // The till has pulled this server's menu before: the stored catalogue is the server's.
+        run(db.syncMenuFromServer());
         screen = std::make_unique<OrderContent>(printer);
         screen->setUploadWait(std::chrono::milliseconds(3000));
         QSignalSpy loaded(screen.get(), &OrderContent::menuLoaded);
@@ -133,6 +135,7 @@ public:
                 return true;
             }
         }
+        qWarning("no card %s among %s", qPrintable(name), qPrintable(shownProducts().join(u'|')));
         return false;
     }
     QStringList shownProducts() const
@@ -171,7 +174,7 @@ public:
 template <typename T = QDialog> T *waitDialog(const QString &name, int ms = 5000)
 {
     T *dialog = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->objectName() == name && w->isVisible() && (dialog = qobject_cast<T *>(w)))

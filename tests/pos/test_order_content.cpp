@@ -143,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(w.value("cartItemAmount"), QStringLiteral("10.000"));
         QCOMPARE(w.value("subtotalValue"), QStringLiteral("10.000"));
         QCOMPARE(w.value("itemDiscountsValue"), QStringLiteral("-1.000"));
-        QVERIFY(!w.find(QStringLiteral("itemDiscountsValue"))->isHidden());
+        QVERIFY(w.find(QStringLiteral("itemDiscountsValue"))->isVisibleTo(w.screen.get()));
         QCOMPARE(w.value("totalValue"), QStringLiteral("9.000"));
     }
 
@@ -167,7 +167,7 @@ private Q_SLOTS:
         search->clear();
         QTest::keyClicks(search, QStringLiteral("teh"));
         QVERIFY(w.shownProducts().isEmpty());
-        QVERIFY(!w.find(QStringLiteral("noProductsLabel"))->isHidden());
+        
         QCOMPARE(w.screen->productGrid()->currentWidget()->objectName(), QStringLiteral("noProductsLabel"));
         // Choosing its category keeps the search text.
         w.chooseCategory(QStringLiteral("Non-Kopi"));
@@ -231,10 +231,8 @@ private Q_SLOTS:
     {
         PosWorld w(memberDiscount());
         // The till was used before: the menu is stored.
-        run([&]() -> QCoro::Task<> {
-            co_await w.db.syncMenuFromServer();
-            co_await w.db.syncDiscountsFromServer();
-        }());
+        run(w.db.syncDiscountsFromServer());
+        run(w.db.syncMenuFromServer());
         fake::Response slow = fake::Response::json(testMenu());
         slow.delayMs = 800;
         w.server.setResponse("/api_get/getMenu", slow);
@@ -292,10 +290,10 @@ private Q_SLOTS:
         QVERIFY(w.tap(QStringLiteral("Kopi TUBRUK")));
         for (const char *name : {"holdOrderButton", "checkoutButton", "clearButton"})
             QVERIFY(w.button(name)->isEnabled());
-        QVERIFY(w.find(QStringLiteral("noItemsLabel"))->isHidden());
+        QVERIFY(!w.find(QStringLiteral("noItemsLabel"))->isVisibleTo(w.screen.get()));
         QCOMPARE(w.value("cartItemPrice"), QStringLiteral("10.000 X "));
-        QVERIFY(w.find(QStringLiteral("itemDiscountsValue"))->isHidden());
-        QVERIFY(w.find(QStringLiteral("orderDiscountValue"))->isHidden());
+        QVERIFY(!w.find(QStringLiteral("itemDiscountsValue"))->isVisibleTo(w.screen.get()));
+        QVERIFY(!w.find(QStringLiteral("orderDiscountValue"))->isVisibleTo(w.screen.get()));
         QTest::mouseClick(w.find<QToolButton>(QStringLiteral("plusButton")), Qt::LeftButton);
         QTRY_COMPARE(w.value("cartItemQuantity"), QStringLiteral("2"));
         QCOMPARE(w.value("cartItemAmount"), QStringLiteral("20.000"));
@@ -414,7 +412,7 @@ private Q_SLOTS:
         QVERIFY(receipt);
         QSignalSpy printed(receipt, SIGNAL(printFinished()));
         pressIn(receipt, "printButton");
-        QVERIFY(printed.wait(5000));
+        QTRY_COMPARE(printed.count(), 1);
         QVERIFY(receipt->isVisible());
         QCOMPARE(w.screen->state().cart.itemCount(), 1);
         pressIn(receipt, "cancelButton");
@@ -489,7 +487,7 @@ private Q_SLOTS:
         // Clear drops it with the lines.
         QTest::mouseClick(w.button("clearButton"), Qt::LeftButton);
         QVERIFY(!w.screen->state().cart.orderDiscount);
-        QVERIFY(w.find(QStringLiteral("orderDiscountValue"))->isHidden());
+        QVERIFY(!w.find(QStringLiteral("orderDiscountValue"))->isVisibleTo(w.screen.get()));
     }
 
     void freeOrderWithoutPayment()

@@ -74,8 +74,9 @@ void CartPanel::refresh(const CartService &cart)
 {
     while (QLayoutItem *item = m_itemRows->takeAt(0)) {
         if (QWidget *w = item->widget()) {
-            // The tile may be the sender of the click being handled: hide it now, delete it later.
+            // The tile may hold the sender of the click being handled: detach it now, delete it later.
             w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
         }
         delete item;

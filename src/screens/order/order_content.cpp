@@ -36,8 +36,8 @@ namespace {
 
 constexpr int kCompactBelow = 600;
 
-// Tells a waiting checkout that the upload it started has ended. It lives on its own (no parent) until
-// the upload ends, so the wait never outlives what it waits for.
+// Tells a waiting checkout that the upload it started has ended. Both the upload and the wait hold it,
+// and it goes only when both are done: the wait resumes through a queued call on it, which must find it.
 class UploadWatch : public QObject
 {
     Q_OBJECT
@@ -47,27 +47,26 @@ Q_SIGNALS:
     void finished();
 };
 
-QCoro::Task<> runUpload(QPointer<UploadWatch> watch)
+using WatchRef = std::shared_ptr<UploadWatch>;
+
+QCoro::Task<> runUpload(WatchRef watch)
 {
     try {
         co_await DatabaseService().syncOrdersToServer();
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Upload after checkout failed: ") + errorText(e));
     }
-    if (watch) {
-        watch->done = true;
-        Q_EMIT watch->finished();
-        watch->deleteLater();
-    }
+    watch->done = true;
+    Q_EMIT watch->finished();
 }
 
 // Starts the upload and waits for it at most `limit`; the upload carries on in the background after that.
 QCoro::Task<> uploadWithin(std::chrono::milliseconds limit)
 {
-    QPointer<UploadWatch> watch = new UploadWatch;
+    const WatchRef watch(new UploadWatch, [](UploadWatch *w) { w->deleteLater(); });
     fireAndForget(runUpload(watch), QStringLiteral("Upload after checkout"));
-    if (watch && !watch->done)
-        co_await qCoro(watch.data(), &UploadWatch::finished, limit);
+    if (!watch->done)
+        co_await qCoro(watch.get(), &UploadWatch::finished, limit);
 }
 
 QMessageBox *messageDialog(const QString &name, const QString &title, const QString &text, QWidget *parent)
