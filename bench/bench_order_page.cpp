@@ -18,7 +18,8 @@
 
 using namespace selvane;
 
-namespace {
+namespace
+{
 
 constexpr int kProducts = 2000;
 constexpr int kRuns = 7;
@@ -32,10 +33,13 @@ void storeMenu(DatabaseService &db)
     for (int i = 0; i < kProducts; ++i) {
         ProductModel p;
         p.id = QString::number(i + 1);
-        p.name = QStringLiteral("Menu %1 %2").arg(i % 3 == 0 ? QStringLiteral("Kopi") : QStringLiteral("Teh")).arg(i);
+        p.name = QStringLiteral("Menu %1 %2")
+                     .arg(i % 3 == 0 ? QStringLiteral("Kopi") : QStringLiteral("Teh"))
+                     .arg(i);
         // Most products in the first category: the filter has a full grid to draw.
         p.categoryId = i % 4 == 0 ? QString::number(2 + i % 7) : QStringLiteral("1");
-        p.variants = {ProductVariant{QString::number(10000 + i), QStringLiteral("Reguler"), 18000.0, QStringLiteral("reg")}};
+        p.variants = {ProductVariant{QString::number(10000 + i), QStringLiteral("Reguler"), 18000.0,
+                                     QStringLiteral("reg")}};
         products << p;
     }
     db.saveMenuData(categories, products);

@@ -18,9 +18,11 @@
 
 #include <cmath>
 
-namespace selvane {
+namespace selvane
+{
 
-namespace {
+namespace
+{
 
 constexpr double kPaidTolerance = 0.01;
 
@@ -55,7 +57,8 @@ QWidget *amountRow(const QString &label, const QString &valueName, QLabel **valu
 
 } // namespace
 
-CheckoutDialog::CheckoutDialog(CartService &cart, QList<DiscountRef> discounts, QList<QVariantMap> paymentTypes,
+CheckoutDialog::CheckoutDialog(CartService &cart, QList<DiscountRef> discounts,
+                               QList<QVariantMap> paymentTypes,
                                const std::optional<QString> &initialCustomerName,
                                const std::optional<QString> &initialNote, QWidget *parent)
     : QDialog(parent), m_cart(cart), m_discounts(std::move(discounts))
@@ -108,8 +111,8 @@ CheckoutDialog::CheckoutDialog(CartService &cart, QList<DiscountRef> discounts, 
     connect(m_discount, &QComboBox::activated, this, &CheckoutDialog::chooseDiscount);
     column->addWidget(m_discount);
 
-    column->addWidget(amountRow(QStringLiteral("Total Order"), QStringLiteral("totalOrderValue"), &m_totalOrder,
-                                content));
+    column->addWidget(
+        amountRow(QStringLiteral("Total Order"), QStringLiteral("totalOrderValue"), &m_totalOrder, content));
     column->addWidget(
         amountRow(QStringLiteral("Discount"), QStringLiteral("discountValue"), &m_discountValue, content));
     column->addWidget(amountRow(QStringLiteral("Remaining Balance"), QStringLiteral("remainingValue"),
@@ -214,7 +217,10 @@ double CheckoutDialog::remaining() const
     return m_cart.total() - paid;
 }
 
-double CheckoutDialog::change() const { return cashChange(paymentMaps(), m_cart.total()); }
+double CheckoutDialog::change() const
+{
+    return cashChange(paymentMaps(), m_cart.total());
+}
 
 void CheckoutDialog::addPayment()
 {
@@ -317,7 +323,8 @@ void CheckoutDialog::refresh()
     // A free order (a full discount) needs no payment.
     const bool paid = left <= kPaidTolerance && (!m_state.payments.isEmpty() || total <= kPaidTolerance);
     m_complete->setEnabled(!m_state.isProcessing && paid && !m_name->text().trimmed().isEmpty());
-    m_complete->setText(m_state.isProcessing ? QStringLiteral("\u2026") : QStringLiteral("Complete Transaction"));
+    m_complete->setText(m_state.isProcessing ? QStringLiteral("\u2026")
+                                             : QStringLiteral("Complete Transaction"));
 }
 
 } // namespace selvane

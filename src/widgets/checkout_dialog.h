@@ -17,7 +17,8 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
-namespace selvane {
+namespace selvane
+{
 
 // Completes an order: customer name, note, order discount and payments until nothing is left to pay. It
 // saves nothing; the caller reads result() once it has closed. Choosing an order discount writes the
@@ -27,8 +28,7 @@ class CheckoutDialog : public QDialog
     Q_OBJECT
 
 public:
-    struct Result
-    {
+    struct Result {
         QString name;                // trimmed, never empty
         QList<QVariantMap> payments; // {"method", "amount"} in the order added
         QString note;                // trimmed, possibly empty
@@ -58,14 +58,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    struct Payment
-    {
+    struct Payment {
         int id; // entries are told apart by id, even when method and amount are equal
         QString method;
         double amount;
     };
-    struct State
-    {
+    struct State {
         QString selectedMethod;
         QList<Payment> payments;
         int nextId = 1;

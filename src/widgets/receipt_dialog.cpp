@@ -13,9 +13,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace selvane {
+namespace selvane
+{
 
-namespace {
+namespace
+{
 
 QCoro::Task<> runPrint(QPointer<ReceiptDialog> dialog, std::shared_ptr<ReceiptPrinter> printer, QString text)
 {
@@ -34,8 +36,8 @@ QCoro::Task<> runPrint(QPointer<ReceiptDialog> dialog, std::shared_ptr<ReceiptPr
     }
 }
 
-QCoro::Task<> runBluetooth(QPointer<ReceiptDialog> dialog, std::shared_ptr<ReceiptPrinter> printer, QString text,
-                           QPointer<QWidget> screen)
+QCoro::Task<> runBluetooth(QPointer<ReceiptDialog> dialog, std::shared_ptr<ReceiptPrinter> printer,
+                           QString text, QPointer<QWidget> screen)
 {
     co_await printer->printBluetooth(text, screen.data());
     if (dialog)
@@ -44,8 +46,8 @@ QCoro::Task<> runBluetooth(QPointer<ReceiptDialog> dialog, std::shared_ptr<Recei
 
 } // namespace
 
-ReceiptDialog::ReceiptDialog(const QString &receiptText, std::shared_ptr<ReceiptPrinter> printer, QWidget *screen,
-                             QWidget *parent)
+ReceiptDialog::ReceiptDialog(const QString &receiptText, std::shared_ptr<ReceiptPrinter> printer,
+                             QWidget *screen, QWidget *parent)
     : QDialog(parent), m_text(receiptText), m_printer(std::move(printer)), m_screen(screen)
 {
     setObjectName(QStringLiteral("receiptDialog"));

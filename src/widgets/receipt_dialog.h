@@ -8,7 +8,8 @@
 
 class QPushButton;
 
-namespace selvane {
+namespace selvane
+{
 
 class ReceiptPrinter;
 

@@ -3,7 +3,8 @@
 #include "utils/error.h"
 #include "utils/log.h"
 
-namespace selvane {
+namespace selvane
+{
 
 QCoro::Task<> NoReceiptPrinter::printPdf(QString receiptText)
 {

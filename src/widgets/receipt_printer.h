@@ -5,7 +5,8 @@
 
 class QWidget;
 
-namespace selvane {
+namespace selvane
+{
 
 // The two ways a receipt leaves the till, as the receipt dialog calls them. The real printing back-ends
 // plug in here; until they do, NoReceiptPrinter answers.

@@ -26,7 +26,8 @@
 
 #include <memory>
 
-namespace selvane::test {
+namespace selvane::test
+{
 
 // Records what the receipt dialog asked for; "Print" can be told to fail.
 class RecordingPrinter : public ReceiptPrinter
@@ -112,7 +113,10 @@ public:
         return !waitLoaded || loaded.wait(10000);
     }
 
-    template <typename T = QWidget> T *find(const QString &name) const { return screen->findChild<T *>(name); }
+    template <typename T = QWidget> T *find(const QString &name) const
+    {
+        return screen->findChild<T *>(name);
+    }
     QPushButton *button(const char *name) const { return find<QPushButton>(QString::fromLatin1(name)); }
 
     ProductRef product(const QString &name) const

@@ -17,7 +17,8 @@
 
 using namespace selvane;
 
-namespace {
+namespace
+{
 
 ProductRef product(double price)
 {
@@ -25,7 +26,8 @@ ProductRef product(double price)
     p->id = QStringLiteral("p1");
     p->name = QStringLiteral("Kopi Susu");
     p->categoryId = QStringLiteral("c1");
-    p->variants = {ProductVariant{QStringLiteral("v1"), QStringLiteral("Regular"), price, QStringLiteral("R")}};
+    p->variants = {
+        ProductVariant{QStringLiteral("v1"), QStringLiteral("Regular"), price, QStringLiteral("R")}};
     return p;
 }
 
@@ -44,8 +46,7 @@ QList<QVariantMap> types(const QStringList &names)
 }
 
 // A dialog over a cart of one line at `total`, shown, with the given payment types.
-struct Fixture
-{
+struct Fixture {
     explicit Fixture(double total, QList<DiscountRef> discounts = {},
                      const QStringList &methods = {QStringLiteral("Cash"), QStringLiteral("QRIS"),
                                                    QStringLiteral("EDC")})
@@ -76,7 +77,10 @@ struct Fixture
         QTest::keyClicks(edit, amount);
         QTest::mouseClick(w<QToolButton>("addPaymentButton"), Qt::LeftButton);
     }
-    int paymentRows() const { return int(dialog->findChildren<QWidget *>(QStringLiteral("paymentRow")).size()); }
+    int paymentRows() const
+    {
+        return int(dialog->findChildren<QWidget *>(QStringLiteral("paymentRow")).size());
+    }
 
     CartService cart;
     std::unique_ptr<CheckoutDialog> dialog;
@@ -102,7 +106,8 @@ private Q_SLOTS:
             << 50000.0 << QStringList{QStringLiteral("Cash:30000"), QStringLiteral("Cash:30000")} << "0"
             << "10.000" << false << true;
         QTest::newRow("card overpayment gives no change")
-            << 50000.0 << QStringList{QStringLiteral("EDC:60000")} << "0" << "" << false << true;
+            << 50000.0 << QStringList{QStringLiteral("EDC:60000")} << "0"
+            << "" << false << true;
         // The change is what the save takes off the cash: the smaller of the cash and the overpayment.
         QTest::newRow("mixed: change from the cash part")
             << 50000.0 << QStringList{QStringLiteral("QRIS:30000"), QStringLiteral("Cash:30000")} << "0"
@@ -111,12 +116,15 @@ private Q_SLOTS:
             << 50000.0 << QStringList{QStringLiteral("EDC:55000"), QStringLiteral("Cash:2000")} << "0"
             << "2.000" << false << true;
         QTest::newRow("0.005 left counts as paid")
-            << 50000.0 << QStringList{QStringLiteral("Cash:49999.995")} << "0,005" << "" << false << true;
+            << 50000.0 << QStringList{QStringLiteral("Cash:49999.995")} << "0,005"
+            << "" << false << true;
         QTest::newRow("0.02 left is still due")
-            << 50000.0 << QStringList{QStringLiteral("Cash:49999.98")} << "0,02" << "" << true << false;
-        QTest::newRow("part paid") << 50000.0 << QStringList{QStringLiteral("QRIS:20000")} << "30.000" << ""
-                                   << true << false;
-        QTest::newRow("nothing paid") << 18000.0 << QStringList{} << "18.000" << "" << true << false;
+            << 50000.0 << QStringList{QStringLiteral("Cash:49999.98")} << "0,02"
+            << "" << true << false;
+        QTest::newRow("part paid") << 50000.0 << QStringList{QStringLiteral("QRIS:20000")} << "30.000"
+                                   << "" << true << false;
+        QTest::newRow("nothing paid") << 18000.0 << QStringList{} << "18.000"
+                                      << "" << true << false;
     }
     void amountLines()
     {
@@ -147,19 +155,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("added"); // 0: nothing added
-        QTest::newRow("plain") << "C" << "25000" << 25000.0;
-        QTest::newRow("point decimals, blanks around") << "C" << " 12.5 " << 12.5;
-        QTest::newRow("grouping comma") << "C" << "30,000" << 0.0;
-        QTest::newRow("indonesian locale keeps the point") << "id_ID" << "12.5" << 12.5;
-        QTest::newRow("indonesian grouping point") << "id_ID" << "30.000" << 30.0;
-        QTest::newRow("indonesian decimal comma") << "id_ID" << "12,5" << 0.0;
-        QTest::newRow("zero") << "C" << "0" << 0.0;
-        QTest::newRow("negative") << "C" << "-5000" << 0.0;
-        QTest::newRow("text") << "C" << "abc" << 0.0;
-        QTest::newRow("empty") << "C" << "" << 0.0;
-        QTest::newRow("inf") << "C" << "inf" << 0.0;
-        QTest::newRow("nan") << "C" << "nan" << 0.0;
-        QTest::newRow("overflowing exponent") << "C" << "1e999" << 0.0;
+        QTest::newRow("plain") << "C"
+                               << "25000" << 25000.0;
+        QTest::newRow("point decimals, blanks around") << "C"
+                                                       << " 12.5 " << 12.5;
+        QTest::newRow("grouping comma") << "C"
+                                        << "30,000" << 0.0;
+        QTest::newRow("indonesian locale keeps the point") << "id_ID"
+                                                           << "12.5" << 12.5;
+        QTest::newRow("indonesian grouping point") << "id_ID"
+                                                   << "30.000" << 30.0;
+        QTest::newRow("indonesian decimal comma") << "id_ID"
+                                                  << "12,5" << 0.0;
+        QTest::newRow("zero") << "C"
+                              << "0" << 0.0;
+        QTest::newRow("negative") << "C"
+                                  << "-5000" << 0.0;
+        QTest::newRow("text") << "C"
+                              << "abc" << 0.0;
+        QTest::newRow("empty") << "C"
+                               << "" << 0.0;
+        QTest::newRow("inf") << "C"
+                             << "inf" << 0.0;
+        QTest::newRow("nan") << "C"
+                             << "nan" << 0.0;
+        QTest::newRow("overflowing exponent") << "C"
+                                              << "1e999" << 0.0;
     }
     void amountParsing()
     {

@@ -19,7 +19,8 @@
 using namespace selvane;
 using namespace selvane::test;
 
-namespace {
+namespace
+{
 
 // Fills the open checkout dialog: name, then each "method:amount", then presses "Complete Transaction".
 void completeCheckout(const QString &name, const QStringList &payments, bool press = true)
@@ -34,7 +35,8 @@ void completeCheckout(const QString &name, const QStringList &payments, bool pre
         method->setCurrentIndex(index);
         emit method->activated(index);
         QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("amountEdit")), p.section(u':', 1));
-        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("addPaymentButton")), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("addPaymentButton")),
+                          Qt::LeftButton);
     }
     if (press) {
         auto *complete = dialog->findChild<QPushButton *>(QStringLiteral("completeButton"));
@@ -43,7 +45,10 @@ void completeCheckout(const QString &name, const QStringList &payments, bool pre
     }
 }
 
-QDialog *receiptDialog() { return waitDialog(QStringLiteral("receiptDialog")); }
+QDialog *receiptDialog()
+{
+    return waitDialog(QStringLiteral("receiptDialog"));
+}
 
 void pressIn(QDialog *dialog, const char *name)
 {
@@ -107,8 +112,10 @@ private Q_SLOTS:
         QVERIFY(w.tap(QStringLiteral("Kopi Susu")));
         dialog = waitDialog(QStringLiteral("itemOptionsDialog"));
         QVERIFY(dialog);
-        QTest::mouseClick(dialog->findChildren<QRadioButton *>(QStringLiteral("variantRadio")).at(1), Qt::LeftButton);
-        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("itemNoteEdit")), QStringLiteral("  no sugar "));
+        QTest::mouseClick(dialog->findChildren<QRadioButton *>(QStringLiteral("variantRadio")).at(1),
+                          Qt::LeftButton);
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("itemNoteEdit")),
+                         QStringLiteral("  no sugar "));
         QVERIFY(w.screen->state().cart.isEmpty());
         pressIn(dialog, "addToCartButton");
         QTRY_COMPARE(w.screen->state().cart.cartItems().size(), 1);
@@ -152,7 +159,8 @@ private Q_SLOTS:
         PosWorld w;
         QVERIFY(w.open());
         QCOMPARE(w.screen->state().selectedCategoryId, QStringLiteral("1"));
-        QCOMPARE(w.shownProducts(), (QStringList{QStringLiteral("Kopi Susu"), QStringLiteral("Kopi TUBRUK")}));
+        QCOMPARE(w.shownProducts(),
+                 (QStringList{QStringLiteral("Kopi Susu"), QStringLiteral("Kopi TUBRUK")}));
         auto *search = w.find<QLineEdit>(QStringLiteral("searchEdit"));
         QCOMPARE(search->placeholderText(), QStringLiteral("Search menu..."));
         QTest::keyClicks(search, QStringLiteral("TUB"));
@@ -167,7 +175,7 @@ private Q_SLOTS:
         search->clear();
         QTest::keyClicks(search, QStringLiteral("teh"));
         QVERIFY(w.shownProducts().isEmpty());
-        
+
         QCOMPARE(w.screen->productGrid()->currentWidget()->objectName(), QStringLiteral("noProductsLabel"));
         // Choosing its category keeps the search text.
         w.chooseCategory(QStringLiteral("Non-Kopi"));
@@ -186,7 +194,8 @@ private Q_SLOTS:
         view->setCurrentIndex(w.screen->productGrid()->model()->index(1));
         QTest::keyClick(view, Qt::Key_Return);
         QCOMPARE(w.screen->state().cart.itemCount(), 1);
-        QCOMPARE(w.screen->state().cart.cartItems().first().first.product()->name, QStringLiteral("Kopi TUBRUK"));
+        QCOMPARE(w.screen->state().cart.cartItems().first().first.product()->name,
+                 QStringLiteral("Kopi TUBRUK"));
     }
 
     void layoutFollowsTheWindowWidth_data()
@@ -330,7 +339,8 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Hold Order"));
         QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("holdCustomerNameEdit")), name);
-        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("holdNoteEdit")), QStringLiteral(" meja 4 "));
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("holdNoteEdit")),
+                         QStringLiteral(" meja 4 "));
         pressIn(dialog, "savePendingButton");
         if (!saved) {
             QTRY_VERIFY(!dialog->isVisible());
@@ -342,9 +352,13 @@ private Q_SLOTS:
         QCOMPARE(w.noticeText(), QStringLiteral("Order saved for later payment."));
         const auto rows = w.db.select(QStringLiteral("SELECT * FROM cafe_transaction"));
         QCOMPARE(rows.size(), 1);
-        QVERIFY(rows.first().value(QStringLiteral("transaction_CODE")).toString().startsWith(QStringLiteral("HOLD")));
+        QVERIFY(rows.first()
+                    .value(QStringLiteral("transaction_CODE"))
+                    .toString()
+                    .startsWith(QStringLiteral("HOLD")));
         QCOMPARE(rows.first().value(QStringLiteral("transaction_status_ID")).toInt(), 2);
-        QCOMPARE(rows.first().value(QStringLiteral("transaction_CUSTOMER_NAME")).toString(), QStringLiteral("Budi"));
+        QCOMPARE(rows.first().value(QStringLiteral("transaction_CUSTOMER_NAME")).toString(),
+                 QStringLiteral("Budi"));
         QCOMPARE(rows.first().value(QStringLiteral("transaction_NOTE")).toString(), QStringLiteral("meja 4"));
         QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_menu_order")), 2);
         QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_payment")), 0);
@@ -365,7 +379,8 @@ private Q_SLOTS:
         QDialog *receipt = receiptDialog();
         QVERIFY(receipt);
         QCOMPARE(receipt->windowTitle(), QStringLiteral("RECEIPT"));
-        const QString text = receipt->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))->toPlainText();
+        const QString text =
+            receipt->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))->toPlainText();
         QVERIFY(text.contains(QString(48, u'=')));
         QVERIFY(!text.contains(QStringLiteral("[SECTION_BREAK]")));
         QVERIFY(text.contains(QStringLiteral("Kasir Satu")));
@@ -379,8 +394,9 @@ private Q_SLOTS:
         QVERIFY(text.contains(code));
         QCOMPARE(tx.first().value(QStringLiteral("transaction_status_ID")).toInt(), 4);
         QCOMPARE(tx.first().value(QStringLiteral("transaction_GRAND_TOTAL")).toDouble(), 20000.0);
-        const auto pays = w.db.select(QStringLiteral("SELECT transaction_payment_NOMINAL AS n FROM "
-                                                     "cafe_transaction_payment ORDER BY transaction_payment_ID"));
+        const auto pays =
+            w.db.select(QStringLiteral("SELECT transaction_payment_NOMINAL AS n FROM "
+                                       "cafe_transaction_payment ORDER BY transaction_payment_ID"));
         QCOMPARE(pays.size(), 2);
         QCOMPARE(pays.at(0).value(QStringLiteral("n")).toDouble(), 5000.0);
         QCOMPARE(pays.at(1).value(QStringLiteral("n")).toDouble(), 15000.0);
@@ -428,16 +444,21 @@ private Q_SLOTS:
         w.chooseCategory(QStringLiteral("Non-Kopi"));
         QVERIFY(w.tap(QStringLiteral("Es Teh Manis")));
         QTest::mouseClick(w.button("checkoutButton"), Qt::LeftButton);
-        completeCheckout(QStringLiteral("Sari"), {QStringLiteral("QRIS:30000"), QStringLiteral("Cash:30000")}, false);
+        completeCheckout(QStringLiteral("Sari"), {QStringLiteral("QRIS:30000"), QStringLiteral("Cash:30000")},
+                         false);
         auto *dialog = waitDialog<CheckoutDialog>(QStringLiteral("checkoutDialog"));
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("returnValue"))->text(), QStringLiteral("10.000"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("returnValue"))->text(),
+                 QStringLiteral("10.000"));
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("completeButton")), Qt::LeftButton);
         QDialog *receipt = receiptDialog();
         QVERIFY(receipt);
-        const QString text = receipt->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))->toPlainText();
+        const QString text =
+            receipt->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))->toPlainText();
         QVERIFY(text.contains(QStringLiteral("RETURN:                   10.000")));
         const double stored =
-            w.db.scalar(QStringLiteral("SELECT SUM(transaction_payment_NOMINAL) FROM cafe_transaction_payment")).toDouble();
+            w.db.scalar(
+                    QStringLiteral("SELECT SUM(transaction_payment_NOMINAL) FROM cafe_transaction_payment"))
+                .toDouble();
         QCOMPARE(60000.0 - stored, 10000.0);
         pressIn(receipt, "cancelButton");
     }
@@ -578,7 +599,8 @@ private Q_SLOTS:
         w.db.exec(QStringLiteral("ALTER TABLE store_profile RENAME TO store_profile_gone"));
         auto *message = waitDialog<QMessageBox>(QStringLiteral("receiptErrorDialog"));
         QVERIFY(message);
-        const QString code = w.db.scalar(QStringLiteral("SELECT transaction_CODE FROM cafe_transaction")).toString();
+        const QString code =
+            w.db.scalar(QStringLiteral("SELECT transaction_CODE FROM cafe_transaction")).toString();
         QVERIFY(message->text().contains(code));
         QVERIFY(!waitDialog(QStringLiteral("checkoutErrorDialog"), 50));
         QTRY_VERIFY(w.screen->state().cart.isEmpty());
@@ -645,15 +667,19 @@ private Q_SLOTS:
             QTest::mouseClick(w.button("holdOrderButton"), Qt::LeftButton);
             auto *dialog = waitDialog(QStringLiteral("holdOrderDialog"));
             QVERIFY(dialog);
-            QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("holdCustomerNameEdit")), QStringLiteral("Budi"));
+            QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("holdCustomerNameEdit")),
+                             QStringLiteral("Budi"));
             pressIn(dialog, "savePendingButton");
             QTRY_VERIFY(w.screen->state().cart.isEmpty());
         }
-        const auto rows = w.db.select(QStringLiteral("SELECT transaction_CODE AS c FROM cafe_transaction ORDER BY transaction_ID"));
+        const auto rows = w.db.select(
+            QStringLiteral("SELECT transaction_CODE AS c FROM cafe_transaction ORDER BY transaction_ID"));
         QCOMPARE(rows.size(), 2);
         const QString day = dates::toLocalDateTime(clock.now()).toString(QStringLiteral("ddMM"));
-        QCOMPARE(rows.at(0).value(QStringLiteral("c")).toString(), QStringLiteral("HOLD") + day + QStringLiteral("123"));
-        QCOMPARE(rows.at(1).value(QStringLiteral("c")).toString(), QStringLiteral("HOLD") + day + QStringLiteral("124"));
+        QCOMPARE(rows.at(0).value(QStringLiteral("c")).toString(),
+                 QStringLiteral("HOLD") + day + QStringLiteral("123"));
+        QCOMPARE(rows.at(1).value(QStringLiteral("c")).toString(),
+                 QStringLiteral("HOLD") + day + QStringLiteral("124"));
     }
 };
 

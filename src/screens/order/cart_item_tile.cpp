@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace selvane {
+namespace selvane
+{
 
-namespace {
+namespace
+{
 QLabel *plain(const QString &text, const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -79,8 +81,8 @@ CartItemTile::CartItemTile(const CartItem &item, qint64 quantity,
     }
 
     auto *priceRow = new QHBoxLayout;
-    priceRow->addWidget(
-        plain(Formatters::formatPrice(item.price()) + QStringLiteral(" X "), QStringLiteral("cartItemPrice"), this));
+    priceRow->addWidget(plain(Formatters::formatPrice(item.price()) + QStringLiteral(" X "),
+                              QStringLiteral("cartItemPrice"), this));
     auto *minus = new QtyButton(order_icons::Remove, QStringLiteral("minusButton"), this);
     priceRow->addWidget(minus);
     priceRow->addWidget(plain(QString::number(quantity), QStringLiteral("cartItemQuantity"), this));
@@ -90,8 +92,8 @@ CartItemTile::CartItemTile(const CartItem &item, qint64 quantity,
     info->addLayout(priceRow);
     row->addLayout(info, 1);
 
-    QLabel *amount = plain(Formatters::formatPrice(double(quantity) * item.price()), QStringLiteral("cartItemAmount"),
-                           this);
+    QLabel *amount = plain(Formatters::formatPrice(double(quantity) * item.price()),
+                           QStringLiteral("cartItemAmount"), this);
     row->addWidget(amount, 0, Qt::AlignRight | Qt::AlignVCenter);
 
     // The tile is rebuilt after every change, so each button keeps its own copy of the line.

@@ -7,7 +7,8 @@
 
 #include <functional>
 
-namespace selvane {
+namespace selvane
+{
 
 // The round minus or plus button of a cart line.
 class QtyButton : public QToolButton
@@ -26,8 +27,8 @@ class CartItemTile : public QWidget
 
 public:
     // `changeQuantity` receives the line and -1 or +1.
-    CartItemTile(const CartItem &item, qint64 quantity, std::function<void(const CartItem &, int)> changeQuantity,
-                 QWidget *parent = nullptr);
+    CartItemTile(const CartItem &item, qint64 quantity,
+                 std::function<void(const CartItem &, int)> changeQuantity, QWidget *parent = nullptr);
 };
 
 } // namespace selvane

@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace selvane {
+namespace selvane
+{
 
-CartPanel::CartPanel(Callbacks callbacks, QWidget *parent) : QWidget(parent), m_callbacks(std::move(callbacks))
+CartPanel::CartPanel(Callbacks callbacks, QWidget *parent)
+    : QWidget(parent), m_callbacks(std::move(callbacks))
 {
     setObjectName(QStringLiteral("cartPanel"));
     auto *column = new QVBoxLayout(this);
@@ -20,7 +22,8 @@ CartPanel::CartPanel(Callbacks callbacks, QWidget *parent) : QWidget(parent), m_
     // CartHeader: the point-of-sale picture and the till's name.
     auto *header = new QHBoxLayout;
     auto *picture = new QLabel(this);
-    picture->setPixmap(order_icons::pixmap(order_icons::PointOfSale, palette().color(QPalette::Highlight), 28));
+    picture->setPixmap(
+        order_icons::pixmap(order_icons::PointOfSale, palette().color(QPalette::Highlight), 28));
     header->addWidget(picture);
     auto *title = new QLabel(QStringLiteral("Selvane"), this);
     title->setObjectName(QStringLiteral("cartTitle"));
@@ -56,8 +59,9 @@ CartPanel::CartPanel(Callbacks callbacks, QWidget *parent) : QWidget(parent), m_
     left->addWidget(m_hold);
     left->addWidget(m_checkout);
     actions->addLayout(left, 1);
-    m_clear = new QPushButton(order_icons::icon(order_icons::Clear, palette().color(QPalette::ButtonText), 18),
-                              QStringLiteral("Clear"), this);
+    m_clear =
+        new QPushButton(order_icons::icon(order_icons::Clear, palette().color(QPalette::ButtonText), 18),
+                        QStringLiteral("Clear"), this);
     m_clear->setObjectName(QStringLiteral("clearButton"));
     m_clear->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 6px;"
                                           " padding: 6px 12px; background: transparent; }"));

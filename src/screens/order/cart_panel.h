@@ -10,7 +10,8 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
-namespace selvane {
+namespace selvane
+{
 
 class CartTotals;
 
@@ -21,8 +22,7 @@ class CartPanel : public QWidget
     Q_OBJECT
 
 public:
-    struct Callbacks
-    {
+    struct Callbacks {
         std::function<void(const CartItem &, int)> changeQuantity;
         std::function<void()> checkout;
         std::function<void()> holdOrder;

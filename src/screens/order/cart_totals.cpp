@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace selvane {
+namespace selvane
+{
 
-namespace {
+namespace
+{
 QWidget *totalsRow(const QString &label, const QString &valueName, QLabel **labelOut, QLabel **valueOut,
                    QWidget *parent)
 {
@@ -37,17 +39,19 @@ CartTotals::CartTotals(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("cartTotals"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
-    column->addWidget(totalsRow(QStringLiteral("Items"), QStringLiteral("itemsValue"), nullptr, &m_items, this));
+    column->addWidget(
+        totalsRow(QStringLiteral("Items"), QStringLiteral("itemsValue"), nullptr, &m_items, this));
     column->addWidget(
         totalsRow(QStringLiteral("Subtotal"), QStringLiteral("subtotalValue"), nullptr, &m_subtotal, this));
-    m_itemDiscountsRow = totalsRow(QStringLiteral("Item Discounts"), QStringLiteral("itemDiscountsValue"), nullptr,
-                                   &m_itemDiscounts, this);
+    m_itemDiscountsRow = totalsRow(QStringLiteral("Item Discounts"), QStringLiteral("itemDiscountsValue"),
+                                   nullptr, &m_itemDiscounts, this);
     column->addWidget(m_itemDiscountsRow);
     m_orderDiscountRow = totalsRow(QString(), QStringLiteral("orderDiscountValue"), &m_orderDiscountLabel,
                                    &m_orderDiscount, this);
     column->addWidget(m_orderDiscountRow);
     QLabel *totalLabel = nullptr;
-    column->addWidget(totalsRow(QStringLiteral("Total"), QStringLiteral("totalValue"), &totalLabel, &m_total, this));
+    column->addWidget(
+        totalsRow(QStringLiteral("Total"), QStringLiteral("totalValue"), &totalLabel, &m_total, this));
     QFont big = m_total->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.3);
@@ -65,7 +69,8 @@ void CartTotals::refresh(const CartService &cart)
     m_orderDiscountRow->setVisible(bool(cart.orderDiscount));
     if (cart.orderDiscount)
         m_orderDiscountLabel->setText(QStringLiteral("Discount (") +
-                                      Formatters::formatPercent(cart.orderDiscount->percentage) + QStringLiteral("%)"));
+                                      Formatters::formatPercent(cart.orderDiscount->percentage) +
+                                      QStringLiteral("%)"));
     m_orderDiscount->setText(QStringLiteral("-") + Formatters::formatPrice(cart.discountAmount()));
     m_total->setText(Formatters::formatPrice(cart.total()));
 }

@@ -4,7 +4,8 @@
 
 class QLabel;
 
-namespace selvane {
+namespace selvane
+{
 
 class CartService;
 

@@ -6,7 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace selvane {
+namespace selvane
+{
 
 HoldOrderDialog::HoldOrderDialog(QWidget *parent) : QDialog(parent)
 {

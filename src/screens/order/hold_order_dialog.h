@@ -6,7 +6,8 @@
 
 class QLineEdit;
 
-namespace selvane {
+namespace selvane
+{
 
 // Asks for the customer name and a note before the cart is stored as a held order. "Save Pending" is
 // always enabled; the caller drops a blank name.
@@ -15,8 +16,7 @@ class HoldOrderDialog : public QDialog
     Q_OBJECT
 
 public:
-    struct Entry
-    {
+    struct Entry {
         QString name; // trimmed
         QString note; // trimmed
     };

@@ -11,7 +11,8 @@ class QButtonGroup;
 class QComboBox;
 class QLineEdit;
 
-namespace selvane {
+namespace selvane
+{
 
 // Options for one product before it goes into the cart: its variant (only for 2 or more variants), an item
 // discount and a note. Nothing reaches the cart before "Add to Cart"; the caller reads choice() then.
@@ -20,8 +21,7 @@ class ItemOptionsDialog : public QDialog
     Q_OBJECT
 
 public:
-    struct Choice
-    {
+    struct Choice {
         double price = 0.0;
         std::optional<QString> size;
         DiscountRef discount;

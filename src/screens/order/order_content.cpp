@@ -30,9 +30,11 @@
 
 #include <algorithm>
 
-namespace selvane {
+namespace selvane
+{
 
-namespace {
+namespace
+{
 
 constexpr int kCompactBelow = 600;
 
@@ -132,10 +134,11 @@ OrderContent::OrderContent(std::shared_ptr<ReceiptPrinter> printer, QWidget *par
     m_grid = new ProductGrid(m_menu);
     menuColumn->addWidget(m_grid, 1);
 
-    m_cartPanel = new CartPanel(CartPanel::Callbacks{
-        [this](const CartItem &item, int delta) { changeQuantity(item, delta); },
-        [this] { fireAndForget(checkout(), QStringLiteral("Checkout")); },
-        [this] { fireAndForget(holdOrder(), QStringLiteral("Holding the order")); }, [this] { clearCart(); }});
+    m_cartPanel = new CartPanel(
+        CartPanel::Callbacks{[this](const CartItem &item, int delta) { changeQuantity(item, delta); },
+                             [this] { fireAndForget(checkout(), QStringLiteral("Checkout")); },
+                             [this] { fireAndForget(holdOrder(), QStringLiteral("Holding the order")); },
+                             [this] { clearCart(); }});
 
     // Compact: one scrolling column, menu above cart.
     m_compactScroll = new QScrollArea(m_main);
@@ -403,8 +406,8 @@ QCoro::Task<> OrderContent::checkout()
         receiptDialog->deleteLater();
     } else {
         messageDialog(QStringLiteral("receiptErrorDialog"), QStringLiteral("Receipt Error"),
-                      QStringLiteral("Order ") + code + QStringLiteral(" is saved, but its receipt could not be made: ") +
-                          failure,
+                      QStringLiteral("Order ") + code +
+                          QStringLiteral(" is saved, but its receipt could not be made: ") + failure,
                       this);
     }
     m_state.cart.clear();

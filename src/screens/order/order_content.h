@@ -17,7 +17,8 @@ class QStackedWidget;
 class QVBoxLayout;
 class QHBoxLayout;
 
-namespace selvane {
+namespace selvane
+{
 
 class CartPanel;
 class CategoryStrip;
@@ -32,8 +33,7 @@ class OrderContent : public QWidget
     Q_OBJECT
 
 public:
-    struct State
-    {
+    struct State {
         CartService cart;
         QList<CategoryModel> categories;
         // Shared records: a reload replaces the lists while cart lines keep the records loaded first.

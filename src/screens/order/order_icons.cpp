@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-namespace selvane::order_icons {
+namespace selvane::order_icons
+{
 
 QPixmap pixmap(char16_t codepoint, const QColor &color, int size)
 {
@@ -25,6 +26,9 @@ QPixmap pixmap(char16_t codepoint, const QColor &color, int size)
     return pm;
 }
 
-QIcon icon(char16_t codepoint, const QColor &color, int size) { return QIcon(pixmap(codepoint, color, size)); }
+QIcon icon(char16_t codepoint, const QColor &color, int size)
+{
+    return QIcon(pixmap(codepoint, color, size));
+}
 
 } // namespace selvane::order_icons

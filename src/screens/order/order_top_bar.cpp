@@ -7,7 +7,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace selvane {
+namespace selvane
+{
 
 OrderTopBar::OrderTopBar(QWidget *parent) : QWidget(parent)
 {

@@ -9,11 +9,15 @@
 
 #include <algorithm>
 
-namespace selvane {
+namespace selvane
+{
 
 ProductCard::ProductCard(QObject *parent) : QStyledItemDelegate(parent) {}
 
-QSize ProductCard::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const { return m_tileSize; }
+QSize ProductCard::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return m_tileSize;
+}
 
 void ProductCard::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -26,7 +30,8 @@ void ProductCard::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     QPainterPath shape;
     shape.addRoundedRect(card, 12, 12);
     painter->fillPath(shape, hovered ? pal.color(QPalette::AlternateBase) : pal.color(QPalette::Base));
-    painter->setPen(QPen(current ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid), current ? 2 : 1));
+    painter->setPen(
+        QPen(current ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid), current ? 2 : 1));
     painter->drawPath(shape);
 
     const int iconSize = std::max(24, std::min(card.width(), card.height()) / 3);

@@ -3,7 +3,8 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
-namespace selvane {
+namespace selvane
+{
 
 // Draws one product card of the grid: a product icon above the product's name in bold. No price.
 class ProductCard : public QStyledItemDelegate
@@ -16,7 +17,8 @@ public:
     void setTileSize(const QSize &size) { m_tileSize = size; }
     QSize tileSize() const { return m_tileSize; }
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace selvane {
+namespace selvane
+{
 
-namespace {
+namespace
+{
 constexpr int kGap = 12;
 constexpr double kAspect = 0.95; // width / height
 } // namespace
@@ -73,7 +75,10 @@ ProductGrid::ProductGrid(QWidget *parent) : QStackedWidget(parent)
     setCurrentWidget(m_empty);
 }
 
-int ProductGrid::columnsFor(int width) { return std::clamp(width / 160, 2, 6); }
+int ProductGrid::columnsFor(int width)
+{
+    return std::clamp(width / 160, 2, 6);
+}
 
 void ProductGrid::setProducts(QList<ProductRef> products)
 {
@@ -91,7 +96,10 @@ void ProductGrid::setCompact(bool compact)
     relayout();
 }
 
-QRect ProductGrid::cardRect(int row) const { return m_view->visualRect(m_model->index(row)); }
+QRect ProductGrid::cardRect(int row) const
+{
+    return m_view->visualRect(m_model->index(row));
+}
 
 void ProductGrid::resizeEvent(QResizeEvent *event)
 {

@@ -9,7 +9,8 @@
 
 class QLabel;
 
-namespace selvane {
+namespace selvane
+{
 
 class ProductCard;
 

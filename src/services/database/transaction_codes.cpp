@@ -6,7 +6,8 @@
 
 #include <chrono>
 
-namespace selvane {
+namespace selvane
+{
 
 QString newTransactionCode(DatabaseService &db, const QString &prefix)
 {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace selvane {
+namespace selvane
+{
 
 class DatabaseService;
 
