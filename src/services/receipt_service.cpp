@@ -1,5 +1,7 @@
 #include "services/receipt_service.h"
 
+#include "services/cash_change.h"
+
 #include "services/cart_service.h"
 #include "utils/dates.h"
 #include "utils/formatters.h"
@@ -143,13 +145,8 @@ QString ReceiptService::generateTextReceipt(const CartService &cart, const QStri
     const double total = cart.subtotal() - cart.itemDiscountsAmount() - discountAmount;
     out << labelValue(QStringLiteral("TOTAL:"), Formatters::formatPrice(total), w);
 
-    // Every payment method counts towards the change printed here.
-    double paid = 0.0;
-    for (const QVariantMap &payment : payments)
-        paid += payment.value(QStringLiteral("amount")).toDouble();
-    double change = paid - total;
-    if (!(change > 0))
-        change = 0;
+    // The change handed back in cash, as the order save takes it off the cash payments.
+    const double change = cashChange(payments, total);
     if (change > 0.01)
         out << labelValue(QStringLiteral("RETURN:"), Formatters::formatPrice(change), w);
     out << separator;

@@ -148,10 +148,15 @@ private Q_SLOTS:
             << "RETURN:                     0,01";
         QTest::newRow("underpaid") << 18000.0 << "Cash:10000"
                                    << "";
-        QTest::newRow("non-cash overpayment counts") << 18000.0 << "EDC:20000"
-                                                     << "RETURN:                    2.000";
+        // Only cash is handed back: a card overpayment gives no change.
+        QTest::newRow("non-cash overpayment gives no change") << 18000.0 << "EDC:20000"
+                                                              << "";
         QTest::newRow("all methods together") << 18000.0 << "QRIS:10000|Cash:10000"
                                               << "RETURN:                    2.000";
+        QTest::newRow("change limited to the cash paid") << 50000.0 << "QRIS:30000|Cash:30000"
+                                                         << "RETURN:                   10.000";
+        QTest::newRow("change limited to a small cash part") << 50000.0 << "EDC:55000|Cash:2000"
+                                                             << "RETURN:                    2.000";
     }
     void returnLine()
     {
