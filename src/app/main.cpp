@@ -1,6 +1,7 @@
 #include "app/main.h"
 
 #include "app/halvora_app.h"
+#include "engine/app_entry.h"
 #include "utils/error.h"
 #include "utils/log.h"
 
@@ -9,6 +10,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStandardPaths>
+
+#include <cstdio>
+#include <exception>
 
 namespace selvane {
 
@@ -56,3 +60,15 @@ HalvoraApp *main(int, char **)
 }
 
 } // namespace selvane
+
+// The engine's way in. A failure to start ends here with one line on standard error: the engine then has
+// no view to give its host, which exits with code 1.
+extern "C" Q_DECL_EXPORT void *selvane_app_main(int argc, const char *const *argv)
+{
+    try {
+        return selvane::main(argc, const_cast<char **>(argv));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "halvora: start-up failed: %s\n", e.what());
+    }
+    return nullptr;
+}
