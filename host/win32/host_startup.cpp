@@ -81,7 +81,7 @@ int RunWindowsHost()
     CoInitializeEx(nullptr, kCoinitApartmentThreaded);
 
     // The data folder beside the executable, never the working directory's.
-    EngineProject project(ExecutableFolder(), "data");
+    EngineProject project(ExecutableFolder(), "data", EngineProject::Platform::Windows);
     project.setEntrypointArguments(CommandLineArguments());
 
     auto window = std::make_unique<EngineWindow>(std::move(project));

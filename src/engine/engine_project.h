@@ -14,18 +14,28 @@ namespace selvane {
 class EngineProject
 {
 public:
+    // How paths and the application library are named: "data\\app.dll" or "data/app.so".
+    enum class Platform { Windows, Unix };
+#if defined(_WIN32)
+    static constexpr Platform kThisPlatform = Platform::Windows;
+#else
+    static constexpr Platform kThisPlatform = Platform::Unix;
+#endif
+
     // `dataFolder` is relative; it is looked up in `baseFolder`, which hosts set to the folder of their
     // own executable: a relative path would otherwise be taken from the working directory, and a library
     // planted there would be loaded in place of ours.
-    EngineProject(std::string baseFolder, std::string dataFolder)
-        : m_baseFolder(std::move(baseFolder)), m_dataFolder(std::move(dataFolder))
+    EngineProject(std::string baseFolder, std::string dataFolder, Platform platform = kThisPlatform)
+        : m_baseFolder(std::move(baseFolder)), m_dataFolder(std::move(dataFolder)),
+          m_separator(platform == Platform::Windows ? '\\' : '/'),
+          m_appLibraryName(platform == Platform::Windows ? "app.dll" : "app.so")
     {
     }
 
     // The three paths as the engine convention names them inside the data folder.
-    std::string assetsRelativePath() const { return m_dataFolder + kSeparator + "assets"; }
-    std::string icuDataRelativePath() const { return m_dataFolder + kSeparator + "icudtl.dat"; }
-    std::string appLibraryRelativePath() const { return m_dataFolder + kSeparator + kAppLibraryName; }
+    std::string assetsRelativePath() const { return m_dataFolder + m_separator + "assets"; }
+    std::string icuDataRelativePath() const { return m_dataFolder + m_separator + "icudtl.dat"; }
+    std::string appLibraryRelativePath() const { return m_dataFolder + m_separator + m_appLibraryName; }
 
     // The same, rooted at the base folder.
     std::string assetsPath() const { return rooted(assetsRelativePath()); }
@@ -51,25 +61,19 @@ public:
         return use(properties);
     }
 
-#if defined(_WIN32)
-    static constexpr char kSeparator = '\\';
-    static constexpr const char *kAppLibraryName = "app.dll";
-#else
-    static constexpr char kSeparator = '/';
-    static constexpr const char *kAppLibraryName = "app.so";
-#endif
-
 private:
     std::string rooted(const std::string &relative) const
     {
         if (m_baseFolder.empty())
             return relative;
         const char last = m_baseFolder.back();
-        return (last == '/' || last == kSeparator ? m_baseFolder : m_baseFolder + kSeparator) + relative;
+        return (last == '/' || last == m_separator ? m_baseFolder : m_baseFolder + m_separator) + relative;
     }
 
     std::string m_baseFolder;
     std::string m_dataFolder;
+    char m_separator;
+    const char *m_appLibraryName;
     std::vector<std::string> m_arguments;
 };
 
