@@ -46,7 +46,8 @@ SelvaneEngine::SelvaneEngine(const SelvaneEngineProperties &properties)
     }
     m_entry = reinterpret_cast<SelvaneAppEntry>(m_library.resolve(SELVANE_APP_ENTRY_SYMBOL));
     if (!m_entry)
-        std::fprintf(stderr, "halvora: %s\n", qUtf8Printable(m_library.errorString()));
+        std::fprintf(stderr, "halvora: the application library %s has no entry point %s\n", qUtf8Printable(path),
+                     SELVANE_APP_ENTRY_SYMBOL);
 }
 
 SelvaneEngine::~SelvaneEngine()

@@ -46,7 +46,7 @@ public:
     void reloadSystemFonts();
 
     // How long a next-frame callback waits for a frame before it runs anyway.
-    static int frameFallbackMs;
+    SELVANE_ENGINE_API static int frameFallbackMs;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
