@@ -75,6 +75,13 @@ wine_cases() {
   wineserver -w
   echo "windows-host: Wine prefix ready in $((SECONDS - started)) s"
 
+  # 0. The resources as Windows reads them: the version block and the icon group 101 in every size.
+  local resources
+  resources="$(wine "$dir/close_window.exe" --resources "Z:${dir//\//\\}\\halvora.exe" 2>&1 | tr -d '\r')" || true
+  echo "windows-host: resources: $resources"
+  [ "$resources" = "version 1.0.0.1 1.0.0+1 halvora halvora.exe icon 256 48 32 16" ] ||
+    fail "the version resource or the icon is not as built: $resources"
+
   # 1. Started from a working directory that holds a planted data\app.dll (not even a library): the host
   #    loads the application from the data folder beside itself, opens the window, closes with code 0.
   mkdir -p "$work/cwd/data"
