@@ -39,7 +39,7 @@ bool RunnerWindow::open(const QString &title, QPoint origin, QSize size)
         return false;
     if (QWidget *content = this->view()) {
         content->setGeometry(rect());
-        content->setFocus();
+        focusContent(content);
     }
     // Hidden until the engine's first frame, then shown normal.
     selvane_engine_set_next_frame_callback(selvane_view_controller_get_engine(m_controller), &onFirstFrame, this);
@@ -51,6 +51,14 @@ QWidget *RunnerWindow::view() const
 {
     SelvaneViewRef view = m_controller ? selvane_view_controller_get_view(m_controller) : nullptr;
     return view ? QWidget::find(static_cast<WId>(selvane_view_get_native_window(view))) : nullptr;
+}
+
+void RunnerWindow::focusContent(QWidget *content)
+{
+    // The keyboard goes to the application; a field inside it that has the focus keeps it.
+    QWidget *focused = focusWidget();
+    if (focused != content && !content->isAncestorOf(focused))
+        content->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void RunnerWindow::onFirstFrame(void *window)
@@ -84,7 +92,7 @@ void RunnerWindow::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         if (QWidget *content = view())
-            content->setFocus();
+            focusContent(content);
     }
     QWidget::changeEvent(event);
 }

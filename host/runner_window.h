@@ -33,6 +33,7 @@ protected:
 
 private:
     void releaseViewController();
+    void focusContent(QWidget *content);
     static void onFirstFrame(void *window);
 
     EngineProject m_project;

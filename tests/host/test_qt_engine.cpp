@@ -228,6 +228,12 @@ private slots:
         QVERIFY(view);
         QCOMPARE(view->geometry(), window.rect());
         QTRY_VERIFY(window.findChild<QPushButton *>(QStringLiteral("loginButton")));
+        // The keyboard is the application's: the user name field has it, also once the window is active.
+        auto *username = window.findChild<QLineEdit *>(QStringLiteral("usernameEdit"));
+        QVERIFY(username);
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        QTRY_VERIFY(username->hasFocus());
 
         window.resize(1000, 700);
         QTRY_COMPARE(view->geometry(), window.rect());
