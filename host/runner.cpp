@@ -7,7 +7,8 @@
 
 #include <memory>
 
-namespace selvane {
+namespace selvane
+{
 
 int runHost(const QString &executableFolder, const QStringList &arguments)
 {

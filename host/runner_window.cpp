@@ -5,7 +5,8 @@
 
 #include <cstdio>
 
-namespace selvane {
+namespace selvane
+{
 
 RunnerWindow::RunnerWindow(EngineProject project) : m_project(std::move(project))
 {
@@ -42,7 +43,8 @@ bool RunnerWindow::open(const QString &title, QPoint origin, QSize size)
         focusContent(content);
     }
     // Hidden until the engine's first frame, then shown normal.
-    selvane_engine_set_next_frame_callback(selvane_view_controller_get_engine(m_controller), &onFirstFrame, this);
+    selvane_engine_set_next_frame_callback(selvane_view_controller_get_engine(m_controller), &onFirstFrame,
+                                           this);
     selvane_view_controller_force_redraw(m_controller);
     return true;
 }

@@ -10,7 +10,8 @@
 
 #include <QWidget>
 
-namespace selvane {
+namespace selvane
+{
 
 class RunnerWindow : public QWidget
 {

@@ -2,7 +2,8 @@
 
 #include "engine/printing_plugin.h"
 
-namespace selvane::host {
+namespace selvane::host
+{
 
 using namespace selvane::win32;
 
@@ -64,8 +65,9 @@ Lresult EngineWindow::MessageHandler(Hwnd window, Uint message, Wparam wparam, L
 {
     if (m_controller) {
         std::intptr_t result = 0;
-        if (selvane_view_controller_handle_top_level_message(
-                m_controller, reinterpret_cast<SelvaneNativeWindow>(window), message, wparam, lparam, &result))
+        if (selvane_view_controller_handle_top_level_message(m_controller,
+                                                             reinterpret_cast<SelvaneNativeWindow>(window),
+                                                             message, wparam, lparam, &result))
             return result;
     }
     if (message == kWmFontChange && m_controller)

@@ -7,16 +7,19 @@
 
 #include <memory>
 
-namespace selvane::host {
+namespace selvane::host
+{
 
 using namespace selvane::win32;
 
-namespace {
+namespace
+{
 std::string Utf8FromUtf16(const wchar_t *text, int length = -1)
 {
     if (!text)
         return {};
-    const int size = WideCharToMultiByte(kCpUtf8, kWcErrInvalidChars, text, length, nullptr, 0, nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(kCpUtf8, kWcErrInvalidChars, text, length, nullptr, 0, nullptr, nullptr);
     if (size <= 0)
         return {};
     std::string utf8(static_cast<std::size_t>(size), '\0');

@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <string>
 
-namespace selvane::win32 {
+namespace selvane::win32
+{
 
 using Hwnd = void *;
 using Hinstance = void *;
@@ -33,14 +34,12 @@ using Atom = std::uint16_t;
 
 using WindowProc = Lresult (*)(Hwnd, Uint, Wparam, Lparam);
 
-struct Point
-{
+struct Point {
     Long x = 0;
     Long y = 0;
 };
 
-struct Rect
-{
+struct Rect {
     Long left = 0;
     Long top = 0;
     Long right = 0;
@@ -48,8 +47,7 @@ struct Rect
 };
 
 // Laid out as MSG.
-struct Msg
-{
+struct Msg {
     Hwnd hwnd = nullptr;
     Uint message = 0;
     Wparam wParam = 0;
@@ -60,8 +58,7 @@ struct Msg
 };
 
 // The fields of WNDCLASSW that the host sets; the others are zero.
-struct WindowClass
-{
+struct WindowClass {
     Uint style = 0;
     WindowProc windowProc = nullptr;
     Hinstance instance = nullptr;

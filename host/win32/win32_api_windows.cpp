@@ -11,7 +11,8 @@
 #include <io.h>
 #include <iostream>
 
-namespace selvane::win32 {
+namespace selvane::win32
+{
 
 // The seam's constants are the system's.
 static_assert(kWmDestroy == WM_DESTROY);
@@ -42,18 +43,24 @@ static_assert(kErrorSuccess == ERROR_SUCCESS);
 static_assert(kDwmwaUseImmersiveDarkMode == DWMWA_USE_IMMERSIVE_DARK_MODE);
 #endif
 // The seam's types have the system's sizes and layouts.
-static_assert(sizeof(Hwnd) == sizeof(HWND) && sizeof(Wparam) == sizeof(WPARAM) && sizeof(Lparam) == sizeof(LPARAM));
-static_assert(sizeof(Lresult) == sizeof(LRESULT) && sizeof(Uint) == sizeof(UINT) && sizeof(Dword) == sizeof(DWORD));
-static_assert(sizeof(Bool) == sizeof(BOOL) && sizeof(Long) == sizeof(LONG) && sizeof(Hresult) == sizeof(HRESULT));
+static_assert(sizeof(Hwnd) == sizeof(HWND) && sizeof(Wparam) == sizeof(WPARAM) &&
+              sizeof(Lparam) == sizeof(LPARAM));
+static_assert(sizeof(Lresult) == sizeof(LRESULT) && sizeof(Uint) == sizeof(UINT) &&
+              sizeof(Dword) == sizeof(DWORD));
+static_assert(sizeof(Bool) == sizeof(BOOL) && sizeof(Long) == sizeof(LONG) &&
+              sizeof(Hresult) == sizeof(HRESULT));
 static_assert(sizeof(Atom) == sizeof(ATOM) && sizeof(wchar_t) == sizeof(WCHAR));
 static_assert(sizeof(Point) == sizeof(POINT) && offsetof(Point, y) == offsetof(POINT, y));
 static_assert(sizeof(Rect) == sizeof(RECT) && offsetof(Rect, top) == offsetof(RECT, top) &&
-              offsetof(Rect, right) == offsetof(RECT, right) && offsetof(Rect, bottom) == offsetof(RECT, bottom));
+              offsetof(Rect, right) == offsetof(RECT, right) &&
+              offsetof(Rect, bottom) == offsetof(RECT, bottom));
 static_assert(sizeof(Msg) == sizeof(MSG) && offsetof(Msg, message) == offsetof(MSG, message) &&
-              offsetof(Msg, wParam) == offsetof(MSG, wParam) && offsetof(Msg, lParam) == offsetof(MSG, lParam) &&
-              offsetof(Msg, time) == offsetof(MSG, time) && offsetof(Msg, pt) == offsetof(MSG, pt));
+              offsetof(Msg, wParam) == offsetof(MSG, wParam) &&
+              offsetof(Msg, lParam) == offsetof(MSG, lParam) && offsetof(Msg, time) == offsetof(MSG, time) &&
+              offsetof(Msg, pt) == offsetof(MSG, pt));
 
-namespace {
+namespace
+{
 HWND H(Hwnd window)
 {
     return static_cast<HWND>(window);

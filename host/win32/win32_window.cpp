@@ -2,14 +2,16 @@
 
 #include "engine/engine_embedding.h"
 
-namespace selvane::host {
+namespace selvane::host
+{
 
 using namespace selvane::win32;
 
 int Win32Window::s_liveCount = 0;
 bool Win32Window::s_classRegistered = false;
 
-namespace {
+namespace
+{
 // Logical pixels to physical ones, truncated towards zero.
 int Scale(int logical, double factor)
 {
@@ -155,9 +157,9 @@ void Win32Window::ApplySystemTheme(Hwnd window)
 {
     Dword lightTheme = 0;
     Dword size = sizeof(lightTheme);
-    const long status = RegGetValueW(currentUserKey(),
-                                     L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                                     L"AppsUseLightTheme", kRrfRtRegDword, nullptr, &lightTheme, &size);
+    const long status =
+        RegGetValueW(currentUserKey(), L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                     L"AppsUseLightTheme", kRrfRtRegDword, nullptr, &lightTheme, &size);
     if (status != kErrorSuccess)
         return;
     const Bool dark = lightTheme == 0 ? 1 : 0;

@@ -8,18 +8,17 @@
 
 #include <string>
 
-namespace selvane::host {
+namespace selvane::host
+{
 
 class Win32Window
 {
 public:
-    struct Point
-    {
+    struct Point {
         int x = 0;
         int y = 0;
     };
-    struct Size
-    {
+    struct Size {
         int width = 0;
         int height = 0;
     };

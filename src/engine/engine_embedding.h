@@ -56,8 +56,7 @@ SELVANE_ENGINE_API void selvane_engine_reload_system_fonts(SelvaneEngineRef engi
 // Calls `callback` once, on the engine's thread, after the next frame the engine produces. A later call
 // replaces a callback that has not run yet; a null callback cancels it. Destroying the engine drops it.
 SELVANE_ENGINE_API void selvane_engine_set_next_frame_callback(SelvaneEngineRef engine,
-                                                               SelvaneFrameCallback callback,
-                                                               void *userData);
+                                                               SelvaneFrameCallback callback, void *userData);
 // The registrar through which the named plugin attaches itself to this engine; owned by the engine.
 SELVANE_ENGINE_API SelvanePluginRegistrarRef selvane_engine_get_plugin_registrar(SelvaneEngineRef engine,
                                                                                  const char *pluginName);

@@ -13,7 +13,8 @@
 
 int SelvaneEngine::frameFallbackMs = 500;
 
-namespace {
+namespace
+{
 // The runtime of a host that is not a Qt program itself; it lives as long as the process.
 void ensureRuntime()
 {
@@ -46,8 +47,8 @@ SelvaneEngine::SelvaneEngine(const SelvaneEngineProperties &properties)
     }
     m_entry = reinterpret_cast<SelvaneAppEntry>(m_library.resolve(SELVANE_APP_ENTRY_SYMBOL));
     if (!m_entry)
-        std::fprintf(stderr, "halvora: the application library %s has no entry point %s\n", qUtf8Printable(path),
-                     SELVANE_APP_ENTRY_SYMBOL);
+        std::fprintf(stderr, "halvora: the application library %s has no entry point %s\n",
+                     qUtf8Printable(path), SELVANE_APP_ENTRY_SYMBOL);
 }
 
 SelvaneEngine::~SelvaneEngine()

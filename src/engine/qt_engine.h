@@ -8,8 +8,8 @@
 #include "engine/engine_embedding.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QLibrary>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -20,14 +20,12 @@
 #include <memory>
 #include <string>
 
-struct SelvanePluginRegistrar
-{
+struct SelvanePluginRegistrar {
     SelvaneEngineRef engine = nullptr;
     std::string pluginName;
 };
 
-struct SelvaneEngine : public QObject
-{
+struct SelvaneEngine : public QObject {
     Q_OBJECT
 public:
     explicit SelvaneEngine(const SelvaneEngineProperties &properties);
@@ -66,8 +64,7 @@ private:
     std::map<std::string, std::unique_ptr<SelvanePluginRegistrar>> m_registrars;
 };
 
-struct SelvaneView
-{
+struct SelvaneView {
     explicit SelvaneView(QWidget *root) : root(root) {}
     ~SelvaneView();
     SelvaneNativeWindow nativeWindow() const;
@@ -78,8 +75,7 @@ struct SelvaneView
     std::unique_ptr<QWindow> foreignHost;
 };
 
-struct SelvaneViewController
-{
+struct SelvaneViewController {
     std::unique_ptr<SelvaneEngine> engine;
     std::unique_ptr<SelvaneView> view;
 };

@@ -7,11 +7,13 @@
 #include <memory>
 #include <sstream>
 
-namespace selvane::test {
+namespace selvane::test
+{
 
 using namespace selvane::win32;
 
-namespace {
+namespace
+{
 std::unique_ptr<FakeWin32> g_win32 = std::make_unique<FakeWin32>();
 std::unique_ptr<FakeEngine> g_engine = std::make_unique<FakeEngine>();
 std::uintptr_t g_nextWindow = 0x100;
@@ -22,8 +24,7 @@ Hmonitor const kMonitor = reinterpret_cast<Hmonitor>(0xA0);
 Hmodule const kUser32 = reinterpret_cast<Hmodule>(0x5000);
 FarProc const kEnableNonClient = reinterpret_cast<FarProc>(0x5001);
 
-struct FakeCreateStruct
-{
+struct FakeCreateStruct {
     void *param = nullptr;
 };
 
@@ -38,7 +39,8 @@ std::string narrow(const wchar_t *text)
 std::string hex(const void *p)
 {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "0x%lx", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(p)));
+    std::snprintf(buffer, sizeof buffer, "0x%lx",
+                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(p)));
     return buffer;
 }
 
@@ -177,7 +179,8 @@ void FakeEngine::produceFrame()
 
 // ---- the seam ----
 
-namespace selvane::win32 {
+namespace selvane::win32
+{
 
 using selvane::test::g_win32;
 using namespace selvane::test;
@@ -349,8 +352,9 @@ Bool UnregisterClassW(const wchar_t *className, Hinstance instance)
 Hwnd CreateWindowExW(Dword exStyle, const wchar_t *className, const wchar_t *windowName, Dword style, int x,
                      int y, int width, int height, Hwnd parent, void *menu, Hinstance instance, void *param)
 {
-    record("CreateWindowExW", exStyle, narrow(className), narrow(windowName), hex(reinterpret_cast<void *>(
-        static_cast<std::uintptr_t>(style))), x, y, width, height, hex(parent), hex(menu), hex(instance));
+    record("CreateWindowExW", exStyle, narrow(className), narrow(windowName),
+           hex(reinterpret_cast<void *>(static_cast<std::uintptr_t>(style))), x, y, width, height,
+           hex(parent), hex(menu), hex(instance));
     if (g_win32->createWindowFails)
         return nullptr;
     Hwnd window = reinterpret_cast<Hwnd>(g_nextWindow++);
@@ -524,8 +528,8 @@ Lresult DispatchMessageW(const Msg *message)
 long RegGetValueW(Hkey key, const wchar_t *subKey, const wchar_t *value, Dword flags, Dword *, void *data,
                   Dword *dataSize)
 {
-    record("RegGetValueW", key == currentUserKey() ? "HKEY_CURRENT_USER" : hex(key), narrow(subKey), narrow(value),
-        flags);
+    record("RegGetValueW", key == currentUserKey() ? "HKEY_CURRENT_USER" : hex(key), narrow(subKey),
+           narrow(value), flags);
     if (!g_win32->appsUseLightTheme)
         return 2; // ERROR_FILE_NOT_FOUND
     if (!data || !dataSize || *dataSize < sizeof(Dword))
@@ -548,26 +552,23 @@ Hresult DwmSetWindowAttribute(Hwnd window, Dword attribute, const void *value, D
 
 // ---- the engine ----
 
-struct SelvaneEngine
-{
+struct SelvaneEngine {
     int id = 0;
 };
-struct SelvaneView
-{
+struct SelvaneView {
     SelvaneNativeWindow window = selvane::test::kViewWindow;
 };
-struct SelvanePluginRegistrar
-{
+struct SelvanePluginRegistrar {
     std::string name;
 };
-struct SelvaneViewController
-{
+struct SelvaneViewController {
     std::unique_ptr<SelvaneEngine> engine;
     SelvaneView view;
     bool alive = true;
 };
 
-namespace {
+namespace
+{
 using selvane::test::g_engine;
 using selvane::test::logEngine;
 std::vector<std::unique_ptr<SelvanePluginRegistrar>> g_registrars;
@@ -659,8 +660,9 @@ void selvane_view_controller_force_redraw(SelvaneViewControllerRef)
     logEngine("selvane_view_controller_force_redraw");
 }
 
-bool selvane_view_controller_handle_top_level_message(SelvaneViewControllerRef controller, SelvaneNativeWindow,
-                                                      uint32_t message, uintptr_t, intptr_t, intptr_t *result)
+bool selvane_view_controller_handle_top_level_message(SelvaneViewControllerRef controller,
+                                                      SelvaneNativeWindow, uint32_t message, uintptr_t,
+                                                      intptr_t, intptr_t *result)
 {
     if (!controller->alive)
         ++g_engine->messagesToDeadController;

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-namespace selvane::test {
-
-struct FakeWindow
+namespace selvane::test
 {
+
+struct FakeWindow {
     win32::WindowProc proc = nullptr;
     std::intptr_t userData = 0;
     win32::Rect rect;
@@ -29,8 +29,7 @@ struct FakeWindow
 
 // One step of the message loop: a message for a window (null: the first top-level window created) or an
 // action run from the loop.
-struct LoopStep
-{
+struct LoopStep {
     win32::Hwnd window = nullptr;
     win32::Uint message = 0;
     win32::Wparam wparam = 0;
@@ -38,8 +37,7 @@ struct LoopStep
     std::function<void()> action;
 };
 
-struct FakeWin32
-{
+struct FakeWin32 {
     // ---- what the system answers ----
     bool attachConsole = true;
     bool debuggerPresent = false;
@@ -47,7 +45,8 @@ struct FakeWin32
     bool reopenOutput = true;
     bool reopenError = true;
     // The split command line, program path first; none when CommandLineToArgvW fails.
-    std::optional<std::vector<std::wstring>> commandLine = std::vector<std::wstring>{L"C:\\Selvane\\halvora.exe"};
+    std::optional<std::vector<std::wstring>> commandLine =
+        std::vector<std::wstring>{L"C:\\Selvane\\halvora.exe"};
     std::wstring modulePath = L"C:\\Selvane\\halvora.exe";
     std::optional<win32::Dword> appsUseLightTheme;
     bool createWindowFails = false;
@@ -71,8 +70,7 @@ struct FakeWin32
                         win32::Lparam lparam = 0);
 };
 
-struct FakeEngine
-{
+struct FakeEngine {
     // ---- what the engine answers ----
     bool createFails = false;
     bool controllerFails = false;

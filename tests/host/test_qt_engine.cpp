@@ -24,10 +24,10 @@
 
 using namespace selvane;
 
-namespace {
-// A folder laid out as the runner's: data/app.so beside where the executable would be.
-struct Install
+namespace
 {
+// A folder laid out as the runner's: data/app.so beside where the executable would be.
+struct Install {
     QTemporaryDir dir;
     explicit Install(const QString &library = QStringLiteral(STAND_IN_APP_LIBRARY))
     {
@@ -48,8 +48,7 @@ SelvaneEngineRef createEngine(const EngineProject &project)
     return project.withProperties([](const SelvaneEngineProperties &p) { return selvane_engine_create(&p); });
 }
 
-struct Controller
-{
+struct Controller {
     SelvaneViewControllerRef ref = nullptr;
     explicit Controller(SelvaneViewControllerRef r) : ref(r) {}
     ~Controller()

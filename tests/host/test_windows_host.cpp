@@ -13,11 +13,13 @@ using namespace selvane::host;
 using namespace selvane::test;
 using namespace selvane::win32;
 
-namespace {
+namespace
+{
 std::string hexOf(const void *p)
 {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "0x%lx", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(p)));
+    std::snprintf(buffer, sizeof buffer, "0x%lx",
+                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(p)));
     return buffer;
 }
 
@@ -104,7 +106,8 @@ private slots:
         EngineWindow window(project());
         QVERIFY(window.Open(L"halvora", {10, 10}, {1280, 720}));
         // Redraw on both axes, the executable's icon 101, the arrow cursor.
-        QVERIFY2(os.find("RegisterClassW APP_HOST_WIN32_WINDOW, 3, 0xe0, 0x10065, 0x27f00") >= 0, os.dump().c_str());
+        QVERIFY2(os.find("RegisterClassW APP_HOST_WIN32_WINDOW, 3, 0xe0, 0x10065, 0x27f00") >= 0,
+                 os.dump().c_str());
         QVERIFY(os.find("LoadIconW 0xe0, 101") >= 0);
         QVERIFY(os.find("LoadCursorW 0x0, 32512") >= 0);
         // WM_NCCREATE stored the object and turned on non-client scaling through the system library.
@@ -142,8 +145,9 @@ private slots:
             os.appsUseLightTheme = static_cast<Dword>(lightTheme);
         EngineWindow window(project());
         QVERIFY(window.Open(L"halvora", {10, 10}, {1280, 720}));
-        QVERIFY(os.find("RegGetValueW HKEY_CURRENT_USER, Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\"
-                        "Personalize, AppsUseLightTheme, 16") >= 0);
+        QVERIFY(
+            os.find("RegGetValueW HKEY_CURRENT_USER, Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\"
+                    "Personalize, AppsUseLightTheme, 16") >= 0);
         const std::string attribute = "DwmSetWindowAttribute " + hexOf(window.GetHandle()) + ", 20, ";
         if (dark < 0) {
             QCOMPARE(os.count("DwmSetWindowAttribute"), 0);
@@ -161,8 +165,10 @@ private slots:
     {
         QTest::addColumn<unsigned>("message");
         QTest::addColumn<std::string>("expected"); // the call the message leads to, on the window "W"
-        QTest::newRow("moved to another DPI") << unsigned(kWmDpiChanged) << std::string("SetWindowPos W, 0x0, 100, 50, 1920, 1080, 20");
-        QTest::newRow("resized") << unsigned(kWmSize) << std::string("MoveWindow " + kView + ", 0, 0, 1280, 720, 1");
+        QTest::newRow("moved to another DPI")
+            << unsigned(kWmDpiChanged) << std::string("SetWindowPos W, 0x0, 100, 50, 1920, 1080, 20");
+        QTest::newRow("resized") << unsigned(kWmSize)
+                                 << std::string("MoveWindow " + kView + ", 0, 0, 1280, 720, 1");
         QTest::newRow("activated") << unsigned(kWmActivate) << std::string("SetFocus " + kView);
         QTest::newRow("anything else") << 0x0200u << std::string("DefWindowProcW W, 512");
     }
@@ -182,7 +188,9 @@ private slots:
         os.send(window.GetHandle(), message, 0, reinterpret_cast<Lparam>(&suggested));
         QVERIFY2(os.find(expected, before) >= 0, os.dump().c_str());
         // Every message is offered to the engine first.
-        QCOMPARE(fakeEngine().count("selvane_view_controller_handle_top_level_message " + std::to_string(message)), 1);
+        QCOMPARE(
+            fakeEngine().count("selvane_view_controller_handle_top_level_message " + std::to_string(message)),
+            1);
     }
 
     void theEngineAnswersMessagesItHandles()
@@ -253,13 +261,20 @@ private slots:
         QTest::addColumn<std::vector<std::wstring>>("commandLine");
         QTest::addColumn<std::vector<std::string>>("arguments");
         const std::wstring program = L"C:\\Selvane\\halvora.exe";
-        QTest::newRow("program alone") << true << std::vector<std::wstring>{program} << std::vector<std::string>{};
+        QTest::newRow("program alone")
+            << true << std::vector<std::wstring>{program} << std::vector<std::string>{};
         QTest::newRow("texts in UTF-8")
-            << true << std::vector<std::wstring>{program, L"na\u00efve", L"a b", L"", {wchar_t(0xD83C), wchar_t(0xDF75)}}
+            << true
+            << std::vector<std::wstring>{program,
+                                         L"na\u00efve",
+                                         L"a b",
+                                         L"",
+                                         {wchar_t(0xD83C), wchar_t(0xDF75)}}
             << std::vector<std::string>{"na\xc3\xafve", "a b", "", "\xf0\x9f\x8d\xb5"};
         // A high surrogate without its low half: not valid UTF-16.
         QTest::newRow("invalid element")
-            << true << std::vector<std::wstring>{program, L"ok", std::wstring(1, wchar_t(0xD800)) + L"x", L"end"}
+            << true
+            << std::vector<std::wstring>{program, L"ok", std::wstring(1, wchar_t(0xD800)) + L"x", L"end"}
             << std::vector<std::string>{"ok", "", "end"};
         QTest::newRow("split fails") << false << std::vector<std::wstring>{} << std::vector<std::string>{};
     }
@@ -284,8 +299,8 @@ private slots:
         QTest::addColumn<std::string>("folder");
         QTest::newRow("short") << std::wstring(L"C:\\Selvane\\halvora.exe") << std::string("C:\\Selvane");
         const std::wstring deep = L"C:\\" + std::wstring(300, L'd') + L"\\caf\u00e9";
-        QTest::newRow("longer than MAX_PATH") << deep + L"\\halvora.exe"
-                                              << "C:\\" + std::string(300, 'd') + "\\caf\xc3\xa9";
+        QTest::newRow("longer than MAX_PATH")
+            << deep + L"\\halvora.exe" << "C:\\" + std::string(300, 'd') + "\\caf\xc3\xa9";
     }
     void executableFolder()
     {
@@ -303,21 +318,26 @@ private slots:
         QTest::addColumn<bool>("reopens");
         QTest::addColumn<std::vector<std::string>>("expected");
         const std::vector<std::string> none;
-        QTest::newRow("started from a console") << true << true << true << true
-                                                << std::vector<std::string>{"AttachConsole -1"};
+        QTest::newRow("started from a console")
+            << true << true << true << true << std::vector<std::string>{"AttachConsole -1"};
         QTest::newRow("double-clicked") << false << false << true << true
                                         << std::vector<std::string>{"AttachConsole -1", "IsDebuggerPresent"};
-        QTest::newRow("under a debugger")
-            << false << true << true << true
-            << std::vector<std::string>{"AttachConsole -1", "IsDebuggerPresent", "AllocConsole",
-                                        "ReopenStandardStream stdout CONOUT$",
-                                        "ReopenStandardStream stderr CONOUT$", "SyncStandardStreams"};
-        QTest::newRow("reopening fails")
-            << false << true << true << false
-            << std::vector<std::string>{"AttachConsole -1", "IsDebuggerPresent", "AllocConsole",
-                                        "ReopenStandardStream stdout CONOUT$", "DuplicateStandardOutputTo 1",
-                                        "ReopenStandardStream stderr CONOUT$", "DuplicateStandardOutputTo 2",
-                                        "SyncStandardStreams"};
+        QTest::newRow("under a debugger") << false << true << true << true
+                                          << std::vector<std::string>{"AttachConsole -1",
+                                                                      "IsDebuggerPresent",
+                                                                      "AllocConsole",
+                                                                      "ReopenStandardStream stdout CONOUT$",
+                                                                      "ReopenStandardStream stderr CONOUT$",
+                                                                      "SyncStandardStreams"};
+        QTest::newRow("reopening fails") << false << true << true << false
+                                         << std::vector<std::string>{"AttachConsole -1",
+                                                                     "IsDebuggerPresent",
+                                                                     "AllocConsole",
+                                                                     "ReopenStandardStream stdout CONOUT$",
+                                                                     "DuplicateStandardOutputTo 1",
+                                                                     "ReopenStandardStream stderr CONOUT$",
+                                                                     "DuplicateStandardOutputTo 2",
+                                                                     "SyncStandardStreams"};
         QTest::newRow("no console to be had")
             << false << true << false << true
             << std::vector<std::string>{"AttachConsole -1", "IsDebuggerPresent", "AllocConsole"};
@@ -362,8 +382,8 @@ private slots:
         const int quit = os.find("PostQuitMessage 0");
         const int uninit = os.find("CoUninitialize");
         const int unregister = os.find("UnregisterClassW");
-        QVERIFY2(com > 0 && com < create && create < show && show < destroy && destroy < quit && quit < uninit &&
-                     uninit < unregister,
+        QVERIFY2(com > 0 && com < create && create < show && show < destroy && destroy < quit &&
+                     quit < uninit && uninit < unregister,
                  os.dump().c_str());
         QCOMPARE(os.count("DestroyWindow"), 1);
         QCOMPARE(os.count("UnregisterClassW"), 1);

@@ -15,19 +15,16 @@
 #include <string>
 #include <vector>
 
-struct SelvanePluginRegistrar
-{
+struct SelvanePluginRegistrar {
     SelvaneEngineRef engine = nullptr;
     std::string name;
 };
 
-struct SelvaneView
-{
+struct SelvaneView {
     HWND window = nullptr;
 };
 
-struct SelvaneEngine
-{
+struct SelvaneEngine {
     HMODULE library = nullptr;
     SelvaneAppEntry entry = nullptr;
     std::vector<std::string> arguments;
@@ -46,12 +43,12 @@ struct SelvaneEngine
     }
 };
 
-struct SelvaneViewController
-{
+struct SelvaneViewController {
     std::unique_ptr<SelvaneEngine> engine;
 };
 
-namespace {
+namespace
+{
 constexpr wchar_t kViewClass[] = L"SELVANE_STAND_IN_VIEW";
 constexpr UINT kFrameMessage = WM_APP + 1;
 constexpr UINT_PTR kFallbackTimer = 1;
@@ -113,8 +110,9 @@ LRESULT CALLBACK ViewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
     auto *engine = reinterpret_cast<SelvaneEngine *>(GetWindowLongPtrW(window, GWLP_USERDATA));
     switch (message) {
     case WM_NCCREATE:
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW *>(lparam)->lpCreateParams));
+        SetWindowLongPtrW(
+            window, GWLP_USERDATA,
+            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW *>(lparam)->lpCreateParams));
         break;
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -239,8 +237,8 @@ SelvaneViewControllerRef selvane_view_controller_create(int width, int height, S
         registered = RegisterClassW(&viewClass) != 0;
     }
     // A pop-up until the host embeds it; it is visible, so that it shows the moment its parent does.
-    owned->view.window = CreateWindowExW(0, kViewClass, L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
-                                         nullptr, nullptr, ThisModule(), owned.get());
+    owned->view.window = CreateWindowExW(0, kViewClass, L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0,
+                                         0, nullptr, nullptr, ThisModule(), owned.get());
     if (!owned->view.window)
         return nullptr;
     ShowWindow(owned->view.window, SW_HIDE);
@@ -280,7 +278,8 @@ void selvane_view_controller_force_redraw(SelvaneViewControllerRef controller)
     GetClientRect(view, &area);
     HDC screen = GetDC(view);
     HDC memory = CreateCompatibleDC(screen);
-    HBITMAP canvas = CreateCompatibleBitmap(screen, area.right > 0 ? area.right : 1, area.bottom > 0 ? area.bottom : 1);
+    HBITMAP canvas =
+        CreateCompatibleBitmap(screen, area.right > 0 ? area.right : 1, area.bottom > 0 ? area.bottom : 1);
     HGDIOBJ previous = SelectObject(memory, canvas);
     Paint(engine, memory, area);
     SelectObject(memory, previous);
@@ -307,7 +306,8 @@ bool selvane_view_embed(SelvaneViewRef view, SelvaneNativeWindow hostWindow)
         return false;
     // From pop-up to child before the host sets the parent, as Windows asks of a window that changes.
     const LONG_PTR style = GetWindowLongPtrW(view->window, GWL_STYLE);
-    SetWindowLongPtrW(view->window, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD | WS_VISIBLE);
+    SetWindowLongPtrW(view->window, GWL_STYLE,
+                      (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD | WS_VISIBLE);
     return SetParent(view->window, reinterpret_cast<HWND>(hostWindow)) != nullptr;
 }
 
@@ -317,7 +317,8 @@ unsigned selvane_get_dpi_for_monitor(SelvaneMonitor monitor)
     using GetDpi = HRESULT(WINAPI *)(HMONITOR, int, UINT *, UINT *);
     unsigned dpi = 96;
     if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
-        if (auto get = reinterpret_cast<GetDpi>(reinterpret_cast<void *>(GetProcAddress(shcore, "GetDpiForMonitor")))) {
+        if (auto get = reinterpret_cast<GetDpi>(
+                reinterpret_cast<void *>(GetProcAddress(shcore, "GetDpiForMonitor")))) {
             UINT x = 0, y = 0;
             if (SUCCEEDED(get(static_cast<HMONITOR>(monitor), 0 /* effective DPI */, &x, &y)) && x > 0)
                 dpi = x;

@@ -3,6 +3,4 @@
 
 #include "engine/printing_plugin.h"
 
-extern "C" void selvane_printing_plugin_register(SelvanePluginRegistrarRef)
-{
-}
+extern "C" void selvane_printing_plugin_register(SelvanePluginRegistrarRef) {}

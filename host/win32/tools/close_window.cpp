@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
+namespace
+{
 void printText(const std::vector<char> &block, const wchar_t *name)
 {
     wchar_t query[128];
@@ -50,18 +51,18 @@ int printResources(const wchar_t *path)
         HRSRC group = module ? FindResourceW(module, MAKEINTRESOURCEW(101), RT_GROUP_ICON) : nullptr;
         HGLOBAL loaded = group ? LoadResource(module, group) : nullptr;
         // The group's entry that fits `size` exactly, if there is one.
-        const int id = loaded ? LookupIconIdFromDirectoryEx(static_cast<PBYTE>(LockResource(loaded)), TRUE, size,
-                                                            size, LR_DEFAULTCOLOR)
+        const int id = loaded ? LookupIconIdFromDirectoryEx(static_cast<PBYTE>(LockResource(loaded)), TRUE,
+                                                            size, size, LR_DEFAULTCOLOR)
                               : 0;
         HRSRC image = id ? FindResourceW(module, MAKEINTRESOURCEW(id), RT_ICON) : nullptr;
-        HICON icon = image ? CreateIconFromResourceEx(static_cast<PBYTE>(LockResource(LoadResource(module, image))),
-                                                      SizeofResource(module, image), TRUE, 0x00030000, 0, 0,
-                                                      LR_DEFAULTCOLOR)
+        HICON icon = image ? CreateIconFromResourceEx(
+                                 static_cast<PBYTE>(LockResource(LoadResource(module, image))),
+                                 SizeofResource(module, image), TRUE, 0x00030000, 0, 0, LR_DEFAULTCOLOR)
                            : nullptr;
         ICONINFO info{};
         BITMAP bitmap{};
-        if (icon && GetIconInfo(icon, &info) && GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask,
-                                                           sizeof bitmap, &bitmap))
+        if (icon && GetIconInfo(icon, &info) &&
+            GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap))
             std::printf(" %ld", bitmap.bmWidth);
         if (info.hbmColor)
             DeleteObject(info.hbmColor);
@@ -102,8 +103,8 @@ int wmain(int argc, wchar_t **argv)
     if (HWND child = GetWindow(window, GW_CHILD))
         GetClientRect(child, &content);
     std::printf("window %ld,%ld %ldx%ld client %ldx%ld content %ldx%ld\n", outer.left, outer.top,
-                outer.right - outer.left, outer.bottom - outer.top, client.right, client.bottom, content.right,
-                content.bottom);
+                outer.right - outer.left, outer.bottom - outer.top, client.right, client.bottom,
+                content.right, content.bottom);
     std::fflush(stdout);
     return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
 }
