@@ -10,6 +10,9 @@
 #   screens/X  one screen                                (all of the above, and its own folder only)
 #   app        entry point, root, router                 (everything)
 #
+# Beside them, engine (the UI engine that the hosts load and that loads `app`) includes nothing of ours,
+# and only app includes it.
+#
 # Usage: scripts/check-layers.sh   (from anywhere; prints every offending include, exit status 1 if any)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,6 +52,8 @@ function core(l) { return l == "utils" || l == "models" || l == "services" }
 # Whether a file of layer `from` may include a file of layer `to`.
 function allowed(from, to) {
   if (from == to) return 1
+  if (from == "engine") return 0
+  if (to == "engine") return from == "app"
   if (from == "utils") return 0
   if (from == "models") return to == "utils"
   if (from == "services") return to == "utils" || to == "models"

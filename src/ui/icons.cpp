@@ -30,6 +30,7 @@ char16_t codepoint(IconKind kind)
     case IconKind::VisibilityOff: return 0xe8f5;
     case IconKind::HelpOutline: return 0xe8fd;
     case IconKind::LockReset: return 0xeade;
+    case IconKind::Print: return 0xe8ad;
     }
     return 0xf17e;
 }

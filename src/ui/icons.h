@@ -26,6 +26,7 @@ enum class IconKind {
     VisibilityOff,
     HelpOutline,
     LockReset,
+    Print,
 };
 
 namespace icons {

@@ -7,6 +7,7 @@
 #include "app/main.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/login/login_screen.h"
+#include "screens/order/order_content.h"
 #include "services/database_service.h"
 #include "ui/navigator.h"
 
@@ -18,9 +19,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -179,6 +182,44 @@ int main(int argc, char **argv)
     top<DashboardScreen>(app)->openSidebar();
     settle();
     ok &= save(window.grab().toImage(), outDir, QStringLiteral("dashboard_cashier_sidebar.png"));
+
+    // The order page with a filled cart, then its checkout dialog.
+    top<DashboardScreen>(app)->selectSection(SidebarSection::order);
+    OrderContent *order = nullptr;
+    waitFor([&] { return (order = window.findChild<OrderContent *>()) && !order->state().isLoading; });
+    if (!order) {
+        std::fprintf(stderr, "screenshots: the order page did not open\n");
+        return 1;
+    }
+    waitFor([&] { return DatabaseService::isSyncing() == false; }, 2000);
+    const QList<ProductRef> products = order->filteredProducts();
+    for (int i = 0; i < std::min<qsizetype>(3, products.size()); ++i)
+        for (int n = 0; n <= i % 2; ++n)
+            order->addToCart(products.at(i));
+    // A product with choices opens its options dialog: take the first choice.
+    QDialog *options = nullptr;
+    while (waitFor([&] { return (options = window.findChild<QDialog *>(QStringLiteral("itemOptionsDialog"))) &&
+                                options->isVisible(); }, 300)) {
+        options->findChild<QPushButton *>(QStringLiteral("addToCartButton"))->click();
+        settle();
+    }
+    settle();
+    ok &= save(window.grab().toImage(), outDir, QStringLiteral("order_cart.png"));
+    order->findChild<QPushButton *>(QStringLiteral("checkoutButton"))->click();
+    QDialog *checkout = nullptr;
+    waitFor([&] { return (checkout = window.findChild<QDialog *>(QStringLiteral("checkoutDialog"))) &&
+                         checkout->isVisible(); });
+    if (!checkout) {
+        std::fprintf(stderr, "screenshots: the checkout dialog did not open\n");
+        return 1;
+    }
+    checkout->findChild<QLineEdit *>(QStringLiteral("customerNameEdit"))->setText(QStringLiteral("Budi"));
+    checkout->findChild<QLineEdit *>(QStringLiteral("amountEdit"))->setText(QStringLiteral("20000"));
+    checkout->findChild<QToolButton *>(QStringLiteral("addPaymentButton"))->click();
+    settle();
+    ok &= save(withDialog(&window, checkout), outDir, QStringLiteral("checkout_dialog.png"));
+    checkout->reject();
+    settle();
 
     delete app;
     return ok ? 0 : 1;

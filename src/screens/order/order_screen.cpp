@@ -1,5 +1,6 @@
 #include "screens/order/order_screen.h"
 
+#include "screens/order/order_content.h"
 #include "widgets/sidebar.h"
 
 namespace selvane {
@@ -9,9 +10,7 @@ OrderScreen::OrderScreen(QWidget *parent)
 {
     setObjectName(QStringLiteral("orderScreen"));
     // The order content (menu and cart) fills this area.
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("orderContent"));
-    setContent(content);
+    setContent(new OrderContent);
 
     m_sidebar = new Sidebar(SidebarSection::order);
     m_sidebar->attachTo(this);
