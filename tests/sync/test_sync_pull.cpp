@@ -23,7 +23,7 @@ QByteArray record(const char *code)
 
 void pull() { test::run(DatabaseService().syncTransactionsFromServer()); }
 
-int count(DatabaseService &db, const QString &table)
+int count(test::Db &db, const QString &table)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
 }

@@ -27,7 +27,7 @@ QStringList header(qint64 id, const QString &payloadText)
             kSeparator};
 }
 
-QString payloadLine(DatabaseService &db, qint64 id)
+QString payloadLine(test::Db &db, qint64 id)
 {
     return json::dumpCompactText(Json{{"post", "save_transaction"}, {"transaction_data", db.transactionPayload(id)}});
 }
@@ -270,7 +270,7 @@ private Q_SLOTS:
         test::addLine(env.db, id, 1, 25000);
         const qint64 other = test::addTransaction(env.db, {QStringLiteral("HI02")});
         int requests = 0;
-        DatabaseService db;
+        test::Db db;
         env.server.setHandler([&](const fake::Request &) -> std::optional<fake::Response> {
             if (++requests == atRequest)
                 db.exec(change);
@@ -309,7 +309,7 @@ private Q_SLOTS:
         test::SyncEnv env;
         const qint64 first = test::addTransaction(env.db, {QStringLiteral("HI01")});
         const qint64 later = test::addTransaction(env.db, {QStringLiteral("HI02")});
-        DatabaseService db;
+        test::Db db;
         bool changed = false;
         env.server.setHandler([&](const fake::Request &) -> std::optional<fake::Response> {
             if (!changed)

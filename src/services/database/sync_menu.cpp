@@ -1,5 +1,6 @@
 // The menu pull: the server's menu replaces the local categories and products.
 
+#include "services/database/catalogue_store.h"
 #include "services/database/sync_common.h"
 #include "services/database_service.h"
 #include "services/store_client.h"
@@ -164,30 +165,17 @@ QCoro::Task<> DatabaseService::syncMenuFromServer()
         logLine(QStringLiteral("Menu sync API failed, checking local data: ") + failureText(e));
     }
     try {
-        DatabaseService db;
+        CatalogueStore db;
         if (!reached && db.getCategories().isEmpty())
             answer = builtInMenu();
         if (answer && answer->is_object()) {
             const MenuData menu = menuFrom(*answer);
-            db.saveMenuData(menu.categories, menu.products);
+            db.replaceMenu(menu.categories, menu.products);
         }
         logLine(QStringLiteral("Menu sync completed successfully"));
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Menu sync failed: ") + failureText(e));
     }
-}
-
-void DatabaseService::saveMenuData(const QList<CategoryModel> &categories, const QList<ProductModel> &products)
-{
-    Transaction tx(*this);
-    exec(QStringLiteral("DELETE FROM categories"));
-    exec(QStringLiteral("DELETE FROM products"));
-    for (const CategoryModel &c : categories)
-        exec(QStringLiteral("INSERT INTO categories (id, label) VALUES (?, ?)"), {c.id, c.label});
-    for (const ProductModel &p : products)
-        exec(QStringLiteral("INSERT INTO products (id, name, categoryId, variants_json) VALUES (?, ?, ?, ?)"),
-             {p.id, p.name, p.categoryId, p.variantsJson()});
-    tx.commit();
 }
 
 } // namespace selvane

@@ -1,5 +1,6 @@
 // Pulls of the three reference lists: order statuses, payment types and discounts.
 
+#include "services/database/catalogue_store.h"
 #include "services/database/sync_common.h"
 #include "services/database_service.h"
 #include "services/store_client.h"
@@ -72,23 +73,6 @@ QList<DiscountModel> defaultDiscounts()
                               {"discount_percentage_PERCENT", "10"}})};
 }
 
-// Replaces a table: delete everything, then one plain insert per row, all in one transaction.
-void replaceTable(DatabaseService &db, const QString &table, const QStringList &columns,
-                  const QList<QVariantList> &rows)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (")
-                           + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                           + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
-    DatabaseService::Transaction tx(db);
-    db.exec(QStringLiteral("DELETE FROM ") + table);
-    for (const QVariantList &row : rows)
-        db.exec(insert, row);
-    tx.commit();
-}
-
 } // namespace
 
 QCoro::Task<> DatabaseService::syncStatusesFromServer()
@@ -109,14 +93,14 @@ QCoro::Task<> DatabaseService::syncStatusesFromServer()
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Status sync API failed, checking local data: ") + failureText(e));
     }
-    DatabaseService db;
+    CatalogueStore db;
     if (!rows) {
         if (!db.getOrderStatuses().isEmpty())
             co_return;
         rows = defaultStatuses();
         logLine(QStringLiteral("Using default status values"));
     }
-    db.saveOrderStatuses(*rows);
+    db.replaceOrderStatuses(*rows);
     logLine(QStringLiteral("Status sync completed"));
 }
 
@@ -139,7 +123,7 @@ QCoro::Task<> DatabaseService::syncPaymentTypesFromServer()
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Payment types sync API failed, checking local data: ") + failureText(e));
     }
-    DatabaseService db;
+    CatalogueStore db;
     if (!rows) {
         // Only offered types count: a table whose every type was withdrawn gets the defaults.
         if (!db.getPaymentTypes().isEmpty())
@@ -147,7 +131,7 @@ QCoro::Task<> DatabaseService::syncPaymentTypesFromServer()
         rows = defaultPaymentTypes();
         logLine(QStringLiteral("Using default payment types"));
     }
-    db.savePaymentTypes(*rows);
+    db.replacePaymentTypes(*rows);
     logLine(QStringLiteral("Payment types sync completed"));
 }
 
@@ -162,7 +146,7 @@ QCoro::Task<> DatabaseService::syncDiscountsFromServer()
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Discount sync API failed, checking local data: ") + failureText(e));
     }
-    DatabaseService db;
+    CatalogueStore db;
     QList<DiscountModel> discounts;
     if (!body) {
         if (!db.getDiscounts().isEmpty())
@@ -176,36 +160,8 @@ QCoro::Task<> DatabaseService::syncDiscountsFromServer()
                 discounts.append(discountFrom(element));
         }
     }
-    db.saveDiscounts(discounts);
+    db.replaceDiscounts(discounts);
     logLine(QStringLiteral("Discounts sync completed"));
-}
-
-void DatabaseService::saveOrderStatuses(const QList<QVariantMap> &rows)
-{
-    QList<QVariantList> values;
-    for (const QVariantMap &r : rows)
-        values.append({r.value(QStringLiteral("id")), r.value(QStringLiteral("name"))});
-    replaceTable(*this, QStringLiteral("order_statuses"), {QStringLiteral("id"), QStringLiteral("name")}, values);
-}
-
-void DatabaseService::savePaymentTypes(const QList<QVariantMap> &rows)
-{
-    QList<QVariantList> values;
-    for (const QVariantMap &r : rows) {
-        const QVariant flag = r.value(QStringLiteral("payment_type_NOT_DELETED"));
-        values.append({r.value(QStringLiteral("id")), r.value(QStringLiteral("name")), flag.isNull() ? QVariant(1) : flag});
-    }
-    replaceTable(*this, QStringLiteral("payment_types"),
-                 {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("payment_type_NOT_DELETED")}, values);
-}
-
-void DatabaseService::saveDiscounts(const QList<DiscountModel> &discounts)
-{
-    QList<QVariantList> values;
-    for (const DiscountModel &d : discounts)
-        values.append({d.id, d.name, d.percentage});
-    replaceTable(*this, QStringLiteral("discounts"),
-                 {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("percentage")}, values);
 }
 
 } // namespace selvane
