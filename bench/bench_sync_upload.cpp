@@ -5,7 +5,7 @@
 #include "services/database/sql.h"
 #include "services/database/transaction.h"
 #include "services/database_service.h"
-#include "services/store_client.h"
+#include "services/sync/store_client.h"
 #include "bench_util.h"
 #include "utils/json_util.h"
 

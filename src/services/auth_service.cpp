@@ -1,7 +1,7 @@
 #include "services/auth_service.h"
 
 #include "services/database/account_store.h"
-#include "services/store_client.h"
+#include "services/sync/store_client.h"
 #include "utils/error.h"
 #include "utils/log.h"
 

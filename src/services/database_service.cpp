@@ -6,6 +6,11 @@
 #include "services/database/connection.h"
 #include "services/database/order_store.h"
 #include "services/database/report_queries.h"
+#include "services/sync/menu_pull.h"
+#include "services/sync/order_pull.h"
+#include "services/sync/order_upload.h"
+#include "services/sync/reference_pull.h"
+#include "utils/dates.h"
 
 namespace selvane {
 
@@ -64,6 +69,22 @@ bool DatabaseService::resetPasswordWithPin(const QString &newPassword, const QSt
     return AccountStore().resetPasswordWithPin(newPassword, pin, username);
 }
 void DatabaseService::setRecoveryPin(const QString &pin) { AccountStore().setRecoveryPin(pin); }
+
+// ---- store server synchronisation ----
+QCoro::Task<> DatabaseService::syncStatusesFromServer() { return ReferencePull::statuses(); }
+QCoro::Task<> DatabaseService::syncPaymentTypesFromServer() { return ReferencePull::paymentTypes(); }
+QCoro::Task<> DatabaseService::syncDiscountsFromServer() { return ReferencePull::discounts(); }
+QCoro::Task<> DatabaseService::syncMenuFromServer() { return MenuPull::run(); }
+Json DatabaseService::builtInMenu() { return MenuPull::builtInMenu(); }
+double DatabaseService::menuPrice(const Json &value) { return MenuPull::price(value); }
+QCoro::Task<> DatabaseService::syncOrdersToServer() { return OrderUpload::run(); }
+QCoro::Task<> DatabaseService::syncOrdersToServerInternal() { return OrderUpload::runUnguarded(); }
+bool DatabaseService::isSyncing() { return OrderUpload::isRunning(); }
+Json DatabaseService::transactionPayload(qint64 transactionId) { return OrderUpload::payload(transactionId); }
+QCoro::Task<> DatabaseService::syncTransactionsFromServer() { return OrderPull::run(); }
+QList<Json> DatabaseService::transactionRecords(const Json &body) { return OrderPull::records(body); }
+int DatabaseService::mergeTransactions(const QList<Json> &records) { return OrderPull::merge(records); }
+QString DatabaseService::normalizeDate(const QString &text) { return dates::normalizeIso(text); }
 
 // ---- orders ----
 qint64 DatabaseService::saveOrder(const QString &code, const CartService &cart, const QString &customerName,

@@ -73,11 +73,11 @@ public:
     // Stores a new Master Recovery PIN (trimmed) in its hash form.
     void setRecoveryPin(const QString &pin);
 
-    // ==== store server synchronisation (database/sync_*.cpp) ====
-    // Every request goes through StoreClient (services/store_client.h). The coroutines hold no reference
-    // to the instance they were started on: a temporary DatabaseService may start them.
+    // ==== store server synchronisation (services/sync/) ====
+    // The coroutines hold no reference to the instance they were started on: a temporary DatabaseService
+    // may start them.
 
-    // -- reference lists (database/sync_reference.cpp) --
+    // -- reference lists (ReferencePull) --
     // Network, HTTP and reading failures are logged and fall back to the local rows, or to the built-in
     // rows when the table is empty; a database error (reading the fallback, storing) reaches the caller.
     QCoro::Task<> syncStatusesFromServer();
@@ -89,7 +89,7 @@ public:
     void savePaymentTypes(const QList<QVariantMap> &rows);    // {id, name, payment_type_NOT_DELETED}
     void saveDiscounts(const QList<DiscountModel> &discounts);
 
-    // -- menu (database/sync_menu.cpp) --
+    // -- menu (MenuPull) --
     // Never throws: every failure ends in a log line and keeps the local menu.
     QCoro::Task<> syncMenuFromServer();
     // Replaces categories and products in one database transaction.
@@ -100,7 +100,7 @@ public:
     // number ("15.000" is 15000); anything unreadable is 0.
     static double menuPrice(const Json &value);
 
-    // -- transaction upload (database/sync_upload.cpp) --
+    // -- transaction upload (OrderUpload) --
     // Sends every transaction with is_synced 0, one request each. Returns at once when an upload is already
     // running; the process-wide guard is released on every path. An error of the first query reaches the
     // caller; errors of single transactions are logged.
@@ -111,7 +111,7 @@ public:
     // of the kind stored. Empty object when the transaction does not exist.
     Json transactionPayload(qint64 transactionId);
 
-    // -- transaction pull (database/sync_pull.cpp) --
+    // -- transaction pull (OrderPull) --
     // Uploads first (its error reaches the caller), then merges the day's transactions from the server.
     // Request, reading and storing errors are logged; a failed merge stores nothing.
     QCoro::Task<> syncTransactionsFromServer();
@@ -121,7 +121,7 @@ public:
     // rolling back) on a database error.
     int mergeTransactions(const QList<Json> &records);
     // ISO-8601 date or date-time text into the stored date-time form (UTC with "Z" when the text carries a
-    // zone); other text unchanged; the empty text becomes now.
+    // zone); other text unchanged; the empty text becomes now (utils/dates.h).
     static QString normalizeDate(const QString &text);
     // ==== end of store server synchronisation ====
 

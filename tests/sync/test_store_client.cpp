@@ -1,4 +1,4 @@
-#include "services/store_client.h"
+#include "services/sync/store_client.h"
 #include "sync_fixture.h"
 #include "utils/error.h"
 

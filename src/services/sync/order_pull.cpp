@@ -1,11 +1,11 @@
-// The pull of the day's transactions: the server's copy is merged into the local transaction tables.
+#include "services/sync/order_pull.h"
 
 #include "models/order_status.h"
 #include "services/database/order_merge.h"
 #include "services/database/order_tables.h"
-#include "services/database/sync_common.h"
-#include "services/database_service.h"
-#include "services/store_client.h"
+#include "services/sync/server_values.h"
+#include "services/sync/order_upload.h"
+#include "services/sync/store_client.h"
 #include "utils/dates.h"
 #include "utils/error.h"
 #include "utils/log.h"
@@ -138,9 +138,7 @@ PulledPayment paymentFrom(const Json &payment)
 
 } // namespace
 
-QString DatabaseService::normalizeDate(const QString &text) { return dates::normalizeIso(text); }
-
-QList<Json> DatabaseService::transactionRecords(const Json &body)
+QList<Json> OrderPull::records(const Json &body)
 {
     QList<Json> records;
     if (body.is_array()) {
@@ -165,7 +163,7 @@ QList<Json> DatabaseService::transactionRecords(const Json &body)
     return records;
 }
 
-int DatabaseService::mergeTransactions(const QList<Json> &records)
+int OrderPull::merge(const QList<Json> &records)
 {
     int stored = 0;
     OrderMerge merge;
@@ -216,16 +214,16 @@ int DatabaseService::mergeTransactions(const QList<Json> &records)
     return stored;
 }
 
-QCoro::Task<> DatabaseService::syncTransactionsFromServer()
+QCoro::Task<> OrderPull::run()
 {
-    co_await DatabaseService().syncOrdersToServer();
+    co_await OrderUpload::run();
     try {
         const QString path = QStringLiteral("/api_get/getTransactionToday");
         const StoreResponse response = co_await StoreClient().get(path);
         if (response.status != 200)
             co_return;
         const Json body = StoreClient::parseJson(response.text());
-        const int count = DatabaseService().mergeTransactions(transactionRecords(body));
+        const int count = merge(records(body));
         if (count < 1)
             logLine(QStringLiteral("Sync completed, but no valid transactions were found in the API response."));
         else

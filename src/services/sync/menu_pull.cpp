@@ -1,9 +1,10 @@
-// The menu pull: the server's menu replaces the local categories and products.
+#include "services/sync/menu_pull.h"
 
+#include "models/category_model.h"
+#include "models/product_model.h"
 #include "services/database/catalogue_store.h"
-#include "services/database/sync_common.h"
-#include "services/database_service.h"
-#include "services/store_client.h"
+#include "services/sync/server_values.h"
+#include "services/sync/store_client.h"
 #include "utils/error.h"
 #include "utils/log.h"
 
@@ -67,7 +68,7 @@ MenuData menuFrom(const Json &answer)
             variant.name = sync::memberText(*entry, "variant_NAME", QStringLiteral("Default"));
             variant.code = sync::memberText(*entry, "variant_CODE");
             const Json *price = sync::member(*entry, "menu_pricelist_PRICE");
-            variant.price = DatabaseService::menuPrice(price ? *price : Json("0"));
+            variant.price = MenuPull::price(price ? *price : Json("0"));
             product.variants.append(variant);
         }
         if (!product.variants.isEmpty())
@@ -78,7 +79,7 @@ MenuData menuFrom(const Json &answer)
 
 } // namespace
 
-double DatabaseService::menuPrice(const Json &value)
+double MenuPull::price(const Json &value)
 {
     // A JSON number is already the price: removing "." from its text would read 15000.0 as 150000.
     if (value.is_number())
@@ -88,7 +89,7 @@ double DatabaseService::menuPrice(const Json &value)
     return sync::parseDecimal(text).value_or(0.0);
 }
 
-Json DatabaseService::builtInMenu()
+Json MenuPull::builtInMenu()
 {
     struct Entry
     {
@@ -147,7 +148,7 @@ Json DatabaseService::builtInMenu()
     return menu;
 }
 
-QCoro::Task<> DatabaseService::syncMenuFromServer()
+QCoro::Task<> MenuPull::run()
 {
     std::optional<Json> answer;
     bool reached = false;

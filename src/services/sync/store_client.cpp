@@ -1,4 +1,4 @@
-#include "services/store_client.h"
+#include "services/sync/store_client.h"
 
 #include "utils/app_config.h"
 #include "utils/error.h"

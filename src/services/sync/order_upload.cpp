@@ -1,8 +1,7 @@
-// The upload of pending transactions, one request each, under one process-wide guard.
+#include "services/sync/order_upload.h"
 
 #include "services/database/order_store.h"
-#include "services/database_service.h"
-#include "services/store_client.h"
+#include "services/sync/store_client.h"
 #include "utils/error.h"
 #include "utils/log.h"
 
@@ -16,12 +15,28 @@ namespace selvane {
 
 namespace {
 
-bool s_isSyncing = false;
-
-// Clears the guard when the upload's frame goes away: at its end, on an error, or when it is destroyed.
-struct GuardRelease
+// The process-wide "an upload is running" flag, held by one object at a time: the object that took it gives
+// it back when it goes, whichever way its frame ends (at its end, on an error, or when the upload's
+// coroutine is destroyed).
+class UploadGuard
 {
-    ~GuardRelease() { s_isSyncing = false; }
+public:
+    UploadGuard() : m_owner(!s_running) { s_running = true; }
+    ~UploadGuard()
+    {
+        if (m_owner)
+            s_running = false;
+    }
+    UploadGuard(const UploadGuard &) = delete;
+    UploadGuard &operator=(const UploadGuard &) = delete;
+
+    // False when another upload held the flag already.
+    bool owns() const { return m_owner; }
+    static bool running() { return s_running; }
+
+private:
+    static inline bool s_running = false;
+    const bool m_owner;
 };
 
 const QString kSeparator = QString(49, u'-');
@@ -97,24 +112,23 @@ private:
 
 } // namespace
 
-bool DatabaseService::isSyncing() { return s_isSyncing; }
+bool OrderUpload::isRunning() { return UploadGuard::running(); }
 
-Json DatabaseService::transactionPayload(qint64 transactionId)
+Json OrderUpload::payload(qint64 orderId)
 {
-    const std::string payload = OrderStore().uploadPayload(transactionId);
+    const std::string payload = OrderStore().uploadPayload(orderId);
     return payload.empty() ? Json::object() : Json::parse(payload);
 }
 
-QCoro::Task<> DatabaseService::syncOrdersToServer()
+QCoro::Task<> OrderUpload::run()
 {
-    if (s_isSyncing)
+    const UploadGuard guard;
+    if (!guard.owns())
         co_return;
-    s_isSyncing = true;
-    const GuardRelease release;
-    co_await DatabaseService().syncOrdersToServerInternal();
+    co_await runUnguarded();
 }
 
-QCoro::Task<> DatabaseService::syncOrdersToServerInternal()
+QCoro::Task<> OrderUpload::runUnguarded()
 {
     OrderStore orders;
     const std::vector<qint64> pending = orders.pendingUploadIds();
