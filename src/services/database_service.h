@@ -74,8 +74,9 @@ public:
     void setRecoveryPin(const QString &pin);
 
     // ==== store server synchronisation (services/sync/) ====
-    // The coroutines hold no reference to the instance they were started on: a temporary DatabaseService
-    // may start them.
+    // Every request has a wall-clock deadline (StoreClient::requestDeadline()), so none of these waits
+    // for ever. The coroutines hold no reference to the instance they were started on: a temporary
+    // DatabaseService may start them.
 
     // -- reference lists (ReferencePull) --
     // Network, HTTP and reading failures are logged and fall back to the local rows, or to the built-in
@@ -104,6 +105,8 @@ public:
     // Sends every transaction with is_synced 0, one request each. Returns at once when an upload is already
     // running; the process-wide guard is released on every path. An error of the first query reaches the
     // caller; errors of single transactions are logged.
+    // An upload that cannot reach the server stops at the first transaction it could not send; the rest
+    // stay pending for the next upload.
     QCoro::Task<> syncOrdersToServer();
     QCoro::Task<> syncOrdersToServerInternal();
     static bool isSyncing();

@@ -5,6 +5,7 @@
 
 #include "fake_store_server.h"
 #include "services/database_service.h"
+#include "services/sync/store_client.h"
 #include "support/test_db.h"
 #include "support/test_env.h"
 
@@ -50,6 +51,16 @@ public:
     TestEnv env;
     fake::FakeStoreServer server;
     test::Db db;
+};
+
+// Every store-server request that names no deadline of its own gets this one while the guard lives.
+class RequestDeadline
+{
+public:
+    explicit RequestDeadline(std::chrono::milliseconds deadline) { StoreClient::setRequestDeadline(deadline); }
+    ~RequestDeadline() { StoreClient::setRequestDeadline(StoreClient::kStandardDeadline); }
+    RequestDeadline(const RequestDeadline &) = delete;
+    RequestDeadline &operator=(const RequestDeadline &) = delete;
 };
 
 namespace detail {

@@ -4,6 +4,8 @@
 #include "sync_fixture.h"
 #include "utils/error.h"
 
+#include <QElapsedTimer>
+
 using namespace selvane;
 
 namespace {
@@ -177,7 +179,9 @@ private Q_SLOTS:
         QCOMPARE(env.server.requests().size(), 1);
     }
 
-    void unreachableLogsEveryTransaction()
+    // A refused connection ends the upload at the first transaction: the others are not tried (each would
+    // meet the same refusal), stay pending, and go with the next upload once the server is back.
+    void unreachableStopsTheUpload()
     {
         test::SyncEnv env;
         test::addTransaction(env.db, {QStringLiteral("HI01")});
@@ -185,9 +189,47 @@ private Q_SLOTS:
         env.useDeadServer();
         test::run(DatabaseService().syncOrdersToServer());
         QCOMPARE(env.log(), (QStringList{QStringLiteral("Failed to sync transaction 1: Exception: Server unreachable: Connection refused"),
-                                         QStringLiteral("Failed to sync transaction 2: Exception: Server unreachable: Connection refused")}));
+                                         QStringLiteral("Upload stopped: the store server cannot be reached; 2 pending "
+                                                        "transactions wait for the next upload.")}));
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 0")).toInt(), 2);
         QVERIFY(!DatabaseService::isSyncing());
+
+        env.useServer();
+        test::run(DatabaseService().syncOrdersToServer());
+        QCOMPARE(codesReceived(env.server), (QStringList{QStringLiteral("HI01"), QStringLiteral("HI02")}));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt(), 2);
+    }
+
+    // A server that accepts the connection and never answers: the upload gives up within one request
+    // deadline, not one per pending sale, releases its guard, and the next upload sends each sale once.
+    void hungServerStopsTheUploadWithinOneDeadline()
+    {
+        test::SyncEnv env;
+        const test::RequestDeadline deadline(std::chrono::milliseconds(800));
+        for (const char *code : {"HI01", "HI02", "HI03"})
+            test::addTransaction(env.db, {QString::fromLatin1(code)});
+        fake::Response hung;
+        hung.neverAnswer = true;
+        env.server.setPostResponse("save_transaction", hung);
+
+        QElapsedTimer clock;
+        clock.start();
+        test::run(DatabaseService().syncOrdersToServer());
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed >= 750 && elapsed < 1600, qPrintable(QString::number(elapsed))); // three would be 2400
+        QVERIFY(!DatabaseService::isSyncing());
+        QCOMPARE(env.server.requests().size(), 1);
+        QCOMPARE(env.log(),
+                 (QStringList{QStringLiteral("Failed to sync transaction 1: Exception: Server unreachable: no answer within 800 ms"),
+                              QStringLiteral("Upload stopped: the store server cannot be reached; 3 pending "
+                                             "transactions wait for the next upload.")}));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 0")).toInt(), 3);
+
+        env.server.clearResponses();
+        env.server.clearRequests();
+        test::run(DatabaseService().syncOrdersToServer());
+        QCOMPARE(codesReceived(env.server), (QStringList{QStringLiteral("HI01"), QStringLiteral("HI02"), QStringLiteral("HI03")}));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt(), 3);
     }
 
     // Two uploads asked for at the same moment: the second returns at once; each transaction goes once.

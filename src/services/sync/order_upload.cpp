@@ -147,7 +147,8 @@ QCoro::Task<> OrderUpload::runUnguarded()
                         + failureText(e));
             continue;
         }
-        for (const qint64 id : group) {
+        for (size_t at = 0; at < group.size(); ++at) {
+            const qint64 id = group[at];
             if (marks.due())
                 marks.flushLogged();
             const auto found = payloads.find(id);
@@ -156,6 +157,7 @@ QCoro::Task<> OrderUpload::runUnguarded()
             std::string &data = found->second;
             const QString idText = QString::number(id);
             QStringList lines;
+            bool unreachable = false;
             try {
                 const QString dataText = QString::fromStdString(data);
                 // Built outside the co_await expression: GCC 12 cannot keep string literals alive across a
@@ -203,9 +205,21 @@ QCoro::Task<> OrderUpload::runUnguarded()
                 marks.add(id, std::move(data));
                 lines << QStringLiteral("Transaction ") + idText + QStringLiteral(" synced successfully.") << rawLine;
                 logLines(lines);
+            } catch (const ServerUnreachableError &e) {
+                lines << QStringLiteral("Failed to sync transaction ") + idText + QStringLiteral(": ") + failureText(e);
+                logLines(lines);
+                unreachable = true;
             } catch (const std::exception &e) {
                 lines << QStringLiteral("Failed to sync transaction ") + idText + QStringLiteral(": ") + failureText(e);
                 logLines(lines);
+            }
+            if (unreachable) {
+                // Every later request would wait out the same deadline or meet the same refusal: they stay
+                // pending for the next upload, and the accepted ones are marked on the way out.
+                const size_t left = pending.size() - (first + at);
+                logLine(QStringLiteral("Upload stopped: the store server cannot be reached; ") + QString::number(left)
+                        + QStringLiteral(" pending transactions wait for the next upload."));
+                co_return;
             }
         }
     }

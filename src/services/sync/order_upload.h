@@ -13,6 +13,9 @@ class OrderUpload
 public:
     // Sends every pending order. Returns at once when an upload is already running; the guard is released
     // on every path. An error of the first query reaches the caller; errors of single orders are logged.
+    // When the server cannot be reached (refused, unknown, no answer within the request deadline) the
+    // upload stops there: that order and the ones after it stay pending for the next upload, instead of
+    // each waiting out the same deadline.
     static QCoro::Task<> run();
     // The same without taking the guard.
     static QCoro::Task<> runUnguarded();
