@@ -1,4 +1,4 @@
-#include "services/store_client.h"
+#include "services/sync/store_client.h"
 
 #include "utils/app_config.h"
 #include "utils/error.h"
@@ -88,7 +88,28 @@ bool isHttpAnswer(QNetworkReply::NetworkError error)
     return (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
 }
 
+// Failures that mean the server could not be reached at all, as against a connection that broke or an
+// exchange that went wrong once the server was reached.
+bool isUnreachable(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString describe(const QByteArray &method, const QString &path) { return QString::fromLatin1(method) + u' ' + path; }
+
+std::chrono::milliseconds s_requestDeadline = StoreClient::kStandardDeadline;
 
 } // namespace
 
@@ -160,14 +181,21 @@ QNetworkAccessManager &StoreClient::network()
     return *manager;
 }
 
-QCoro::Task<StoreResponse> StoreClient::get(QString path, std::chrono::milliseconds deadline)
+std::chrono::milliseconds StoreClient::requestDeadline() { return s_requestDeadline; }
+
+void StoreClient::setRequestDeadline(std::chrono::milliseconds deadline) { s_requestDeadline = deadline; }
+
+QCoro::Task<StoreResponse> StoreClient::get(QString path, std::optional<std::chrono::milliseconds> deadline)
 {
-    co_return co_await send(QByteArrayLiteral("GET"), path, QByteArray(), deadline);
+    const std::chrono::milliseconds limit = deadline.value_or(requestDeadline());
+    co_return co_await send(QByteArrayLiteral("GET"), path, QByteArray(), limit);
 }
 
-QCoro::Task<StoreResponse> StoreClient::postForm(QString path, Fields fields, std::chrono::milliseconds deadline)
+QCoro::Task<StoreResponse> StoreClient::postForm(QString path, Fields fields,
+                                                 std::optional<std::chrono::milliseconds> deadline)
 {
-    co_return co_await send(QByteArrayLiteral("POST"), path, encodeForm(fields), deadline);
+    const std::chrono::milliseconds limit = deadline.value_or(requestDeadline());
+    co_return co_await send(QByteArrayLiteral("POST"), path, encodeForm(fields), limit);
 }
 
 QCoro::Task<StoreResponse> StoreClient::send(QByteArray method, QString path, QByteArray body,
@@ -177,7 +205,7 @@ QCoro::Task<StoreResponse> StoreClient::send(QByteArray method, QString path, QB
     if (base.isEmpty()) {
         logLine(QStringLiteral("No store server address configured (server/base_url or SELVANE_SERVER_URL); ")
                 + describe(method, path) + QStringLiteral(" not sent"));
-        throw Error(QStringLiteral("Server unreachable: no store server address configured"));
+        throw ServerUnreachableError(QStringLiteral("Server unreachable: no store server address configured"));
     }
     while (base.endsWith(u'/'))
         base.chop(1);
@@ -186,7 +214,7 @@ QCoro::Task<StoreResponse> StoreClient::send(QByteArray method, QString path, QB
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
         logLine(QStringLiteral("Store server address is not an http or https address: ") + base + u"; "
                 + describe(method, path) + QStringLiteral(" not sent"));
-        throw Error(QStringLiteral("Server unreachable: the store server address is not usable"));
+        throw ServerUnreachableError(QStringLiteral("Server unreachable: the store server address is not usable"));
     }
 
     QNetworkRequest request(url);
@@ -213,23 +241,26 @@ QCoro::Task<StoreResponse> StoreClient::send(QByteArray method, QString path, QB
         reply, [](QNetworkReply *r) { r->deleteLater(); });
 
     auto timedOut = std::make_shared<bool>(false);
-    if (deadline.count() > 0) {
-        auto *timer = new QTimer(reply);
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
-            *timedOut = true;
-            reply->abort();
-        });
-        timer->start(deadline);
-    }
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
+    timer->start(deadline);
 
     co_await reply;
 
     if (*timedOut)
-        throw Error(QStringLiteral("Server unreachable: no answer within %1 ms").arg(deadline.count()));
+        throw ServerUnreachableError(
+            QStringLiteral("Server unreachable: no answer within %1 ms").arg(deadline.count()));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || !isHttpAnswer(reply->error()))
-        throw Error(QStringLiteral("Server unreachable: ") + reply->errorString());
+    if (!status.isValid() || !isHttpAnswer(reply->error())) {
+        const QString message = QStringLiteral("Server unreachable: ") + reply->errorString();
+        if (isUnreachable(reply->error()))
+            throw ServerUnreachableError(message);
+        throw Error(message);
+    }
 
     StoreResponse response;
     response.status = status.toInt();

@@ -1,8 +1,10 @@
-// The menu pull: the server's menu replaces the local categories and products.
+#include "services/sync/menu_pull.h"
 
-#include "services/database/sync_common.h"
-#include "services/database_service.h"
-#include "services/store_client.h"
+#include "models/category_model.h"
+#include "models/product_model.h"
+#include "services/database/catalogue_store.h"
+#include "services/sync/server_values.h"
+#include "services/sync/store_client.h"
 #include "utils/error.h"
 #include "utils/log.h"
 
@@ -66,7 +68,7 @@ MenuData menuFrom(const Json &answer)
             variant.name = sync::memberText(*entry, "variant_NAME", QStringLiteral("Default"));
             variant.code = sync::memberText(*entry, "variant_CODE");
             const Json *price = sync::member(*entry, "menu_pricelist_PRICE");
-            variant.price = DatabaseService::menuPrice(price ? *price : Json("0"));
+            variant.price = MenuPull::price(price ? *price : Json("0"));
             product.variants.append(variant);
         }
         if (!product.variants.isEmpty())
@@ -77,7 +79,7 @@ MenuData menuFrom(const Json &answer)
 
 } // namespace
 
-double DatabaseService::menuPrice(const Json &value)
+double MenuPull::price(const Json &value)
 {
     // A JSON number is already the price: removing "." from its text would read 15000.0 as 150000.
     if (value.is_number())
@@ -87,7 +89,7 @@ double DatabaseService::menuPrice(const Json &value)
     return sync::parseDecimal(text).value_or(0.0);
 }
 
-Json DatabaseService::builtInMenu()
+Json MenuPull::builtInMenu()
 {
     struct Entry
     {
@@ -146,7 +148,7 @@ Json DatabaseService::builtInMenu()
     return menu;
 }
 
-QCoro::Task<> DatabaseService::syncMenuFromServer()
+QCoro::Task<> MenuPull::run()
 {
     std::optional<Json> answer;
     bool reached = false;
@@ -164,30 +166,17 @@ QCoro::Task<> DatabaseService::syncMenuFromServer()
         logLine(QStringLiteral("Menu sync API failed, checking local data: ") + failureText(e));
     }
     try {
-        DatabaseService db;
+        CatalogueStore db;
         if (!reached && db.getCategories().isEmpty())
             answer = builtInMenu();
         if (answer && answer->is_object()) {
             const MenuData menu = menuFrom(*answer);
-            db.saveMenuData(menu.categories, menu.products);
+            db.replaceMenu(menu.categories, menu.products);
         }
         logLine(QStringLiteral("Menu sync completed successfully"));
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Menu sync failed: ") + failureText(e));
     }
-}
-
-void DatabaseService::saveMenuData(const QList<CategoryModel> &categories, const QList<ProductModel> &products)
-{
-    Transaction tx(*this);
-    exec(QStringLiteral("DELETE FROM categories"));
-    exec(QStringLiteral("DELETE FROM products"));
-    for (const CategoryModel &c : categories)
-        exec(QStringLiteral("INSERT INTO categories (id, label) VALUES (?, ?)"), {c.id, c.label});
-    for (const ProductModel &p : products)
-        exec(QStringLiteral("INSERT INTO products (id, name, categoryId, variants_json) VALUES (?, ?, ?, ?)"),
-             {p.id, p.name, p.categoryId, p.variantsJson()});
-    tx.commit();
 }
 
 } // namespace selvane

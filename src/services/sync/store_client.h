@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/error.h"
 #include "utils/json_util.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <exception>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -28,6 +30,15 @@ public:
 private:
     QString m_message;
     QByteArray m_utf8;
+};
+
+// No exchange with the store server could be had at all: no usable address, the connection refused, the
+// host unknown, the network down, or the deadline passed. A request right after it would fare no better,
+// so a run of requests stops at it. Its text is that of any other "Server unreachable: ..." error.
+class ServerUnreachableError : public Error
+{
+public:
+    using Error::Error;
 };
 
 // The text a sync log line shows for a failure: a ResponseFormatError's message as it is, any other error
@@ -54,19 +65,30 @@ struct StoreResponse
 // own. Every request is a coroutine on the UI thread.
 //
 // A request that gets no HTTP answer (no base address configured, connection refused, connection dropped
-// before the whole body arrived, the deadline passed) throws selvane::Error "Server unreachable: ...".
+// before the whole body arrived, the deadline passed) throws selvane::Error "Server unreachable: ...", as a
+// ServerUnreachableError when the server could not be reached at all.
+//
+// Every request has a wall-clock deadline for the whole exchange: when it passes, the request is aborted
+// and fails (a transfer timeout would only measure silence, and a server that trickles bytes or never
+// answers would hold its caller for ever). Unless the caller names one, it is requestDeadline().
 class StoreClient
 {
 public:
     using Fields = QList<QPair<QString, QString>>;
-    static constexpr std::chrono::milliseconds kNoDeadline{0};
 
-    // GET base + path. A deadline above zero is a wall-clock limit for the whole exchange: when it passes,
-    // the request is aborted and fails (a transfer timeout would only measure silence).
-    QCoro::Task<StoreResponse> get(QString path, std::chrono::milliseconds deadline = kNoDeadline);
+    // The deadline of every request that names none. Generous: a slow link still gets its answer, but
+    // a server that accepted the connection and went silent releases its caller.
+    static constexpr std::chrono::milliseconds kStandardDeadline{30000};
+    static std::chrono::milliseconds requestDeadline();
+    // Replaces the standard deadline for the rest of the process (tests shorten it; above zero).
+    static void setRequestDeadline(std::chrono::milliseconds deadline);
+
+    // GET base + path.
+    QCoro::Task<StoreResponse> get(QString path,
+                                   std::optional<std::chrono::milliseconds> deadline = std::nullopt);
     // POST base + path with the fields form-encoded (application/x-www-form-urlencoded, UTF-8).
     QCoro::Task<StoreResponse> postForm(QString path, Fields fields,
-                                        std::chrono::milliseconds deadline = kNoDeadline);
+                                        std::optional<std::chrono::milliseconds> deadline = std::nullopt);
 
     // The standard form encoding: UTF-8, then every byte other than A-Z a-z 0-9 * - . _ percent-encoded
     // (so "+", "&", "=", "%" and every non-ASCII byte), a space written as "+".

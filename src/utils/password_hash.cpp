@@ -1,4 +1,4 @@
-#include "services/password_hash.h"
+#include "utils/password_hash.h"
 
 #include "utils/error.h"
 

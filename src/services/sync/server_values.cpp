@@ -1,4 +1,4 @@
-#include "services/database/sync_common.h"
+#include "services/sync/server_values.h"
 
 #include <cmath>
 

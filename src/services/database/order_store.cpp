@@ -1,11 +1,17 @@
-#include "services/auth_service.h"
+#include "services/database/order_store.h"
+
+#include "models/order_status.h"
+#include "models/value_checks.h"
 #include "services/cart_service.h"
-#include "services/database_service.h"
+#include "services/database/catalogue_store.h"
+#include "services/database/order_tables.h"
+#include "services/database/sql.h"
+#include "services/database/transaction.h"
 #include "utils/dates.h"
 #include "utils/error.h"
+#include "utils/json_util.h"
 
 #include <QHash>
-#include <QSqlError>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -17,6 +23,8 @@ namespace selvane
 namespace
 {
 
+namespace ot = order_tables;
+
 // A decimal integer, or NULL when the text is not one.
 QVariant integerOrNull(const QString &text)
 {
@@ -25,20 +33,9 @@ QVariant integerOrNull(const QString &text)
     return ok ? QVariant(value) : QVariant(QMetaType::fromType<qint64>());
 }
 
-// Text bound as text: a null QString would be stored as NULL.
-QVariant textValue(const QString &text)
-{
-    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
-}
-
 QVariant optionalText(const std::optional<QString> &text)
 {
-    return text ? textValue(*text) : QVariant(QMetaType::fromType<QString>());
-}
-
-bool isText(const QVariant &value)
-{
-    return !value.isNull() && value.typeId() == QMetaType::QString;
+    return text ? checks::storedText(*text) : QVariant(QMetaType::fromType<QString>());
 }
 
 // The payment type id of a method name: the first stored type of exactly that name, 1 when none matches or
@@ -47,7 +44,7 @@ qint64 mapPaymentMethodToId(const QList<QVariantMap> &paymentTypes, const QStrin
 {
     for (const QVariantMap &type : paymentTypes) {
         const QVariant name = type.value(QStringLiteral("name"));
-        if (!isText(name) || name.toString() != method)
+        if (!checks::isText(name) || name.toString() != method)
             continue;
         bool ok = false;
         const qint64 id = type.value(QStringLiteral("id")).toString().toLongLong(&ok, 10);
@@ -71,29 +68,16 @@ const ProductVariant &chosenVariant(const CartItem &item)
     return variants.first();
 }
 
-void prepareOrThrow(QSqlQuery &q, const QString &sql)
-{
-    if (!q.prepare(sql))
-        throw Error(q.lastError().text());
-}
-
-void execOrThrow(QSqlQuery &q)
-{
-    if (!q.exec())
-        throw Error(q.lastError().text());
-}
-
 const QVariant kNull;
 
 // A reference table (discounts, order statuses, payment types) by the integer value of its text id, as the
 // transaction tables refer to it (`CAST(id AS INTEGER)`). Where several rows share that value the first in
 // stored order names it, so that every stored transaction row is read exactly once.
-QHash<qint64, QVariantList> firstByIntegerId(DatabaseService &db, const QString &table,
-                                             const QString &columns)
+QHash<qint64, QVariantList> firstByIntegerId(const QString &table, const QString &columns)
 {
     QHash<qint64, QVariantList> byId;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT CAST(id AS INTEGER), ") + columns +
-                          QStringLiteral(" FROM ") + table + QStringLiteral(" ORDER BY rowid"));
+    QSqlQuery q = sql::run(QStringLiteral("SELECT CAST(id AS INTEGER), ") + columns + QStringLiteral(" FROM ") + table
+                           + QStringLiteral(" ORDER BY rowid"));
     const int n = q.record().count();
     while (q.next()) {
         if (q.value(0).isNull())
@@ -246,19 +230,18 @@ int compareStored(const QVariant &a, const QVariant &b)
     return x < y ? -1 : (y < x ? 1 : 0);
 }
 
-OrderIndex readHeaders(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entries,
-                       bool newestFirst = false)
+OrderIndex readHeaders(QSqlQuery &q, QList<OrderEntry> &entries, bool newestFirst = false)
 {
     const auto discounts =
-        firstByIntegerId(db, QStringLiteral("discounts"), QStringLiteral("name, percentage"));
-    const auto statuses = firstByIntegerId(db, QStringLiteral("order_statuses"), QStringLiteral("name"));
+        firstByIntegerId(QStringLiteral("discounts"), QStringLiteral("name, percentage"));
+    const auto statuses = firstByIntegerId(QStringLiteral("order_statuses"), QStringLiteral("name"));
     const auto layout =
         withExtraColumns(q, {QStringLiteral("discount_name"), QStringLiteral("discount_percentage"),
                              QStringLiteral("status_name")});
     const int columns = int(layout->names.size()) - 3;
-    const int idColumn = layout->index.value(QStringLiteral("transaction_ID"));
-    const int discountColumn = layout->index.value(QStringLiteral("transaction_discount_percentage_ID"));
-    const int statusColumn = layout->index.value(QStringLiteral("transaction_status_ID"));
+    const int idColumn = layout->index.value(ot::order::id);
+    const int discountColumn = layout->index.value(ot::order::discountId);
+    const int statusColumn = layout->index.value(ot::order::statusId);
 
     QList<qint64> ids;
     while (q.next()) {
@@ -273,7 +256,7 @@ OrderIndex readHeaders(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &ent
         // Newest transaction_DATE first, what ORDER BY transaction_DATE DESC gives without SQLite sorting
         // every whole row. SQLite answers that ORDER BY by walking the date index backwards, so orders of
         // equal dates (and those without a date, which come last) come highest id first.
-        const int dateColumn = layout->index.value(QStringLiteral("transaction_DATE"));
+        const int dateColumn = layout->index.value(ot::order::date);
         struct Key {
             int storage;
             QVariant value;
@@ -326,7 +309,7 @@ OrderIndex readHeaders(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &ent
 // takes the values of its first row and stands where its first row stands (storage order). A line's
 // product is the first product, in stored order, whose variant list matches the LIKE pattern; that match
 // is asked of SQLite once per distinct variant id, with the id bound exactly as it is stored.
-void readLineGroups(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index)
+void readLineGroups(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index)
 {
     enum Column {
         ProductName,
@@ -369,15 +352,14 @@ void readLineGroups(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entrie
     q.finish();
 
     const auto discounts =
-        firstByIntegerId(db, QStringLiteral("discounts"), QStringLiteral("name, percentage"));
-    QSqlQuery productOf(db.database());
-    prepareOrThrow(productOf, QStringLiteral("SELECT name, variants_json FROM products "
-                                             "WHERE variants_json LIKE '%\"id\":\"' || ? || '\"%' "
-                                             "ORDER BY rowid LIMIT 1"));
+        firstByIntegerId(QStringLiteral("discounts"), QStringLiteral("name, percentage"));
+    QSqlQuery productOf = sql::prepare(QStringLiteral("SELECT name, variants_json FROM products "
+                                                      "WHERE variants_json LIKE '%\"id\":\"' || ? || '\"%' "
+                                                      "ORDER BY rowid LIMIT 1"));
     const QString unknownItem = QStringLiteral("Unknown Item");
     auto productFor = [&](const QVariant &pricelistId) -> std::pair<QVariant, QVariant> {
         productOf.bindValue(0, pricelistId);
-        execOrThrow(productOf);
+        sql::exec(productOf);
         std::pair<QVariant, QVariant> found{unknownItem, kNull};
         if (productOf.next())
             found = {productOf.value(0), productOf.value(1)};
@@ -419,13 +401,13 @@ void readLineGroups(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entrie
 }
 
 // Payment rows, each with its payment type's name; a payment whose type is not stored is left out.
-void readPayments(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index)
+void readPayments(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index)
 {
-    const auto types = firstByIntegerId(db, QStringLiteral("payment_types"), QStringLiteral("name"));
+    const auto types = firstByIntegerId(QStringLiteral("payment_types"), QStringLiteral("name"));
     const auto layout = withExtraColumns(q, {QStringLiteral("method_name")});
     const int columns = int(layout->names.size()) - 1;
-    const int orderColumn = layout->index.value(QStringLiteral("transaction_payment_transaction_ID"));
-    const int typeColumn = layout->index.value(QStringLiteral("transaction_payment_payment_type_ID"));
+    const int orderColumn = layout->index.value(ot::payment::orderId);
+    const int typeColumn = layout->index.value(ot::payment::typeId);
     while (q.next()) {
         const qsizetype entry = index.find(q.value(orderColumn));
         if (entry < 0)
@@ -439,73 +421,151 @@ void readPayments(DatabaseService &db, QSqlQuery &q, QList<OrderEntry> &entries,
     }
 }
 
-const QString kLinesSql = QStringLiteral(
-    "SELECT transaction_menu_order_transaction_ID, transaction_menu_order_pricelist_ID, "
-    "transaction_menu_order_PRICE, transaction_menu_order_DISCOUNT, transaction_menu_order_discount_ID "
-    "FROM cafe_transaction_menu_order WHERE transaction_menu_order_NOT_DELETED = 1 ");
+// The line columns the history groups by, of the live lines.
+QString linesSelect()
+{
+    return QStringLiteral("SELECT ") + ot::line::orderId + QStringLiteral(", ") + ot::line::pricelistId
+           + QStringLiteral(", ") + ot::line::price + QStringLiteral(", ") + ot::line::discount
+           + QStringLiteral(", ") + ot::line::discountId + QStringLiteral(" FROM ") + ot::line::table
+           + QStringLiteral(" WHERE ") + ot::line::notDeleted + QStringLiteral(" = 1 ");
+}
+
+// ---- the upload form ----
+
+// The payload of one order as compact JSON, built piece by piece:
+// {"transaction":{...},"items":[{...},...],"payments":[{...},...]}.
+struct PayloadParts
+{
+    std::string transaction;
+    std::string items;
+    std::string payments;
+
+    std::string text() const
+    {
+        std::string out;
+        out.reserve(transaction.size() + items.size() + payments.size() + 48);
+        out += R"({"transaction":)";
+        out += transaction;
+        out += R"(,"items":[)";
+        out += items;
+        out += R"(],"payments":[)";
+        out += payments;
+        out += "]}";
+        return out;
+    }
+};
+
+QVariantList idBinds(const std::vector<qint64> &ids)
+{
+    QVariantList binds;
+    binds.reserve(qsizetype(ids.size()));
+    for (const qint64 id : ids)
+        binds << id;
+    return binds;
+}
+
+// Runs "SELECT * FROM <table> WHERE <key> IN (ids)" and hands every row, written as a compact JSON object
+// with its members in column order and each value of the kind stored, to `take` together with the value
+// of column `key`.
+template<typename Take>
+void eachRowText(QLatin1String table, QLatin1String key, const std::vector<qint64> &ids, Take take)
+{
+    QSqlQuery q = sql::run(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + key
+                               + sql::inList(qsizetype(ids.size())),
+                           idBinds(ids));
+    const QSqlRecord record = q.record();
+    const int keyColumn = record.indexOf(key);
+    std::vector<std::string> prefixes; // `{"name":` for the first column, `,"name":` for the others
+    for (int i = 0; i < record.count(); ++i) {
+        std::string prefix(1, i == 0 ? '{' : ',');
+        prefix += json::dumpCompact(Json(record.fieldName(i).toStdString()));
+        prefix += ':';
+        prefixes.push_back(std::move(prefix));
+    }
+    std::string row;
+    while (q.next()) {
+        row.clear();
+        for (int i = 0; i < int(prefixes.size()); ++i) {
+            row += prefixes[size_t(i)];
+            json::appendColumnValue(q.value(i), row);
+        }
+        row += '}';
+        take(q.value(keyColumn), row);
+    }
+}
+
+// The current upload forms of several orders, read with three statements.
+std::map<qint64, std::string> payloadsOf(const std::vector<qint64> &ids)
+{
+    std::map<qint64, PayloadParts> parts;
+    eachRowText(ot::order::table, ot::order::id, ids,
+                [&](const QVariant &id, const std::string &row) { parts[id.toLongLong()].transaction = row; });
+    const auto attach = [&](std::string PayloadParts::*member) {
+        return [&parts, member](const QVariant &owner, const std::string &row) {
+            if (owner.typeId() != QMetaType::LongLong && owner.typeId() != QMetaType::Int)
+                return;
+            const auto it = parts.find(owner.toLongLong());
+            if (it == parts.end())
+                return;
+            std::string &list = it->second.*member;
+            if (!list.empty())
+                list += ',';
+            list += row;
+        };
+    };
+    eachRowText(ot::line::table, ot::line::orderId, ids, attach(&PayloadParts::items));
+    eachRowText(ot::payment::table, ot::payment::orderId, ids, attach(&PayloadParts::payments));
+    std::map<qint64, std::string> payloads;
+    for (const auto &[id, p] : parts)
+        payloads.emplace(id, p.text());
+    return payloads;
+}
 
 } // namespace
 
-void DatabaseService::saveOrder(const QString &code, const CartService &cart, const QString &customerName,
-                                const QList<QVariantMap> &payments, const std::optional<QString> &note,
-                                const QString &statusId, std::optional<qint64> transactionId)
+qint64 OrderStore::saveOrder(const QString &code, const CartService &cart, const QString &customerName,
+                             const QList<QVariantMap> &payments, const std::optional<QString> &note,
+                             const QString &statusId, std::optional<qint64> transactionId,
+                             const std::optional<UserModel> &user)
 {
-    QSqlDatabase db = database();
     const QString now = dates::nowIso();
-    const std::optional<UserModel> user = AuthService::currentUser();
     const QVariant userId = integerOrNull(user ? user->id : QStringLiteral("0"));
-    const QVariant userName = textValue(user ? user->name : QStringLiteral(""));
+    const QVariant userName = checks::storedText(user ? user->name : QStringLiteral(""));
     // Read before the transaction, every stored type included, so that types no longer offered still map.
-    const QList<QVariantMap> paymentTypes = select(QStringLiteral("SELECT * FROM payment_types"));
+    const QList<QVariantMap> paymentTypes = CatalogueStore().getAllPaymentTypes();
 
     const QVariant orderDiscountId =
         integerOrNull(cart.orderDiscount ? cart.orderDiscount->id : QStringLiteral("0"));
     const QVariant status = integerOrNull(statusId);
     const double total = cart.total();
 
-    Transaction tx(*this);
+    Transaction tx;
     qint64 orderId = 0;
     if (!transactionId) {
-        QSqlQuery q = exec(
-            QStringLiteral(
-                "INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, "
-                "transaction_admin_ID, transaction_admin_name, transaction_DATE_CREATED, "
-                "transaction_DATE_MODIFIED, transaction_NOT_DELETED, transaction_VOID_FLAG, "
-                "transaction_GRAND_TOTAL, transaction_discount_percentage_ID, is_synced, transaction_NOTE, "
-                "transaction_CODE, transaction_status_ID) VALUES (?, ?, ?, ?, ?, ?, 1, 0, ?, ?, 0, ?, ?, ?)"),
-            {textValue(customerName), now, userId, userName, now, now, total, orderDiscountId,
-             optionalText(note), textValue(code), status});
+        // In the column order of ot::order::written().
+        QSqlQuery q = sql::run(sql::insert(ot::order::table, ot::order::written()),
+                               {checks::storedText(customerName), now, userId, userName, now, now, 1, 0, total,
+                                orderDiscountId, 0, optionalText(note), checks::storedText(code), status});
         orderId = q.lastInsertId().toLongLong();
     } else {
         orderId = *transactionId;
-        QSqlQuery q = exec(
-            QStringLiteral(
-                "UPDATE cafe_transaction SET transaction_CUSTOMER_NAME = ?, transaction_DATE_MODIFIED = ?, "
-                "transaction_admin_name = ?, transaction_NOT_DELETED = 1, transaction_VOID_FLAG = 0, "
-                "transaction_GRAND_TOTAL = ?, transaction_discount_percentage_ID = ?, is_synced = 0, "
-                "transaction_NOTE = ?, transaction_CODE = ?, transaction_status_ID = ? "
-                "WHERE transaction_ID = ?"),
-            {textValue(customerName), now, userName, total, orderDiscountId, optionalText(note),
-             textValue(code), status, orderId});
+        QSqlQuery q = sql::run(sql::update(ot::order::table,
+                                           {ot::order::customerName, ot::order::dateModified, ot::order::adminName,
+                                            ot::order::notDeleted, ot::order::voidFlag, ot::order::grandTotal,
+                                            ot::order::discountId, ot::order::synced, ot::order::note,
+                                            ot::order::code, ot::order::statusId},
+                                           ot::order::id),
+                               {checks::storedText(customerName), now, userName, 1, 0, total, orderDiscountId, 0,
+                                optionalText(note), checks::storedText(code), status, orderId});
         // Lines or payments without their order must never be left behind.
         if (q.numRowsAffected() < 1)
             throw Error(QStringLiteral("The order to update no longer exists"));
-        exec(QStringLiteral(
-                 "DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID = ?"),
-             {orderId});
-        exec(QStringLiteral(
-                 "DELETE FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID = ?"),
-             {orderId});
+        sql::run(sql::deleteWhere(ot::line::table, ot::line::orderId), {orderId});
+        sql::run(sql::deleteWhere(ot::payment::table, ot::payment::orderId), {orderId});
     }
 
-    QSqlQuery lineInsert(db);
-    prepareOrThrow(
-        lineInsert,
-        QStringLiteral("INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
-                       "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, "
-                       "transaction_menu_order_DATE_CREATED, transaction_menu_order_NOT_DELETED, "
-                       "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, "
-                       "transaction_menu_order_discount_ID) VALUES (?, ?, ?, ?, 1, ?, ?, ?)"));
+    // In the column order of ot::line::written().
+    QSqlQuery lineInsert = sql::prepare(sql::insert(ot::line::table, ot::line::written()));
     for (const CartLine &line : cart.cartItems()) {
         const CartItem &item = line.first;
         const ProductVariant &variant = chosenVariant(item);
@@ -518,10 +578,11 @@ void DatabaseService::saveOrder(const QString &code, const CartService &cart, co
             lineInsert.bindValue(1, pricelistId);
             lineInsert.bindValue(2, item.price());
             lineInsert.bindValue(3, now);
-            lineInsert.bindValue(4, userId);
-            lineInsert.bindValue(5, unitDiscount);
-            lineInsert.bindValue(6, discountId);
-            execOrThrow(lineInsert);
+            lineInsert.bindValue(4, 1);
+            lineInsert.bindValue(5, userId);
+            lineInsert.bindValue(6, unitDiscount);
+            lineInsert.bindValue(7, discountId);
+            sql::exec(lineInsert);
         }
     }
 
@@ -530,13 +591,8 @@ void DatabaseService::saveOrder(const QString &code, const CartService &cart, co
         paid += payment.value(QStringLiteral("amount")).toDouble();
     double change = paid - total;
 
-    QSqlQuery paymentInsert(db);
-    prepareOrThrow(
-        paymentInsert,
-        QStringLiteral("INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
-                       "transaction_payment_transaction_ID, transaction_payment_NOMINAL, "
-                       "transaction_payment_DATE_CREATED, transaction_payment_NOT_DELETED) "
-                       "VALUES (?, ?, ?, ?, 1)"));
+    // In the column order of ot::payment::written().
+    QSqlQuery paymentInsert = sql::prepare(sql::insert(ot::payment::table, ot::payment::written()));
     for (const QVariantMap &payment : payments) {
         const double amount = payment.value(QStringLiteral("amount")).toDouble();
         const QString method = payment.value(QStringLiteral("method")).toString();
@@ -551,92 +607,130 @@ void DatabaseService::saveOrder(const QString &code, const CartService &cart, co
         paymentInsert.bindValue(1, orderId);
         paymentInsert.bindValue(2, stored);
         paymentInsert.bindValue(3, now);
-        execOrThrow(paymentInsert);
+        paymentInsert.bindValue(4, 1);
+        paymentInsert.bindValue(5, 0);
+        sql::exec(paymentInsert);
     }
 
     tx.commit();
+    return orderId;
 }
 
-QList<OrderEntry> DatabaseService::getOrderHistory()
+QList<OrderEntry> OrderStore::getOrderHistory()
 {
     QList<OrderEntry> entries;
-    QSqlQuery headers =
-        exec(QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_NOT_DELETED = 1"));
-    const OrderIndex index = readHeaders(*this, headers, entries, true);
+    QSqlQuery headers = sql::run(QStringLiteral("SELECT * FROM ") + ot::order::table + QStringLiteral(" WHERE ")
+                                 + ot::order::notDeleted + QStringLiteral(" = 1"));
+    const OrderIndex index = readHeaders(headers, entries, true);
     headers.finish();
     if (entries.isEmpty())
         return entries;
 
-    QSqlQuery lines = exec(kLinesSql + QStringLiteral("ORDER BY transaction_menu_order_ID"));
-    readLineGroups(*this, lines, entries, index);
+    QSqlQuery lines = sql::run(linesSelect() + QStringLiteral("ORDER BY ") + ot::line::id);
+    readLineGroups(lines, entries, index);
 
-    QSqlQuery pays =
-        exec(QStringLiteral("SELECT * FROM cafe_transaction_payment ORDER BY transaction_payment_ID"));
-    readPayments(*this, pays, entries, index);
+    QSqlQuery pays = sql::run(QStringLiteral("SELECT * FROM ") + ot::payment::table + QStringLiteral(" ORDER BY ")
+                              + ot::payment::id);
+    readPayments(pays, entries, index);
     return entries;
 }
 
-std::optional<OrderEntry> DatabaseService::getTransactionDetails(qint64 transactionId)
+std::optional<OrderEntry> OrderStore::getTransactionDetails(qint64 transactionId)
 {
     QList<OrderEntry> entries;
-    QSqlQuery headers =
-        exec(QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_ID = ?"), {transactionId});
-    const OrderIndex index = readHeaders(*this, headers, entries);
+    QSqlQuery headers = sql::run(QStringLiteral("SELECT * FROM ") + ot::order::table + QStringLiteral(" WHERE ")
+                                     + ot::order::id + QStringLiteral(" = ?"),
+                                 {transactionId});
+    const OrderIndex index = readHeaders(headers, entries);
     headers.finish();
     if (entries.isEmpty())
         return std::nullopt;
 
-    QSqlQuery lines = exec(kLinesSql + QStringLiteral("AND transaction_menu_order_transaction_ID = ? "
-                                                      "ORDER BY transaction_menu_order_ID"),
-                           {transactionId});
-    readLineGroups(*this, lines, entries, index);
+    QSqlQuery lines = sql::run(linesSelect() + QStringLiteral("AND ") + ot::line::orderId
+                                   + QStringLiteral(" = ? ORDER BY ") + ot::line::id,
+                               {transactionId});
+    readLineGroups(lines, entries, index);
 
-    QSqlQuery pays = exec(
-        QStringLiteral("SELECT * FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID = ? "
-                       "AND transaction_payment_NOT_DELETED = 1 ORDER BY transaction_payment_ID"),
-        {transactionId});
-    readPayments(*this, pays, entries, index);
+    QSqlQuery pays = sql::run(QStringLiteral("SELECT * FROM ") + ot::payment::table + QStringLiteral(" WHERE ")
+                                  + ot::payment::orderId + QStringLiteral(" = ? AND ") + ot::payment::notDeleted
+                                  + QStringLiteral(" = 1 ORDER BY ") + ot::payment::id,
+                              {transactionId});
+    readPayments(pays, entries, index);
     return entries.first();
 }
 
-std::optional<qint64> DatabaseService::getLastTransactionId()
+bool OrderStore::codeExists(const QString &code)
 {
-    const QVariant last =
-        scalar(QStringLiteral("SELECT MAX(transaction_ID) as last_id FROM cafe_transaction"));
+    return sql::scalar(QStringLiteral("SELECT 1 FROM ") + ot::order::table + QStringLiteral(" WHERE ")
+                       + ot::order::code + QStringLiteral(" = ? LIMIT 1"),
+                       {code})
+        .isValid();
+}
+
+std::optional<qint64> OrderStore::getLastTransactionId()
+{
+    const QVariant last = sql::scalar(QStringLiteral("SELECT MAX(") + ot::order::id
+                                      + QStringLiteral(") as last_id FROM ") + ot::order::table);
     if (last.isNull())
         return std::nullopt;
     return last.toLongLong();
 }
 
-void DatabaseService::updateTransactionStatus(qint64 transactionId)
+void OrderStore::voidOrder(qint64 transactionId)
 {
-    exec(QStringLiteral("UPDATE cafe_transaction SET transaction_status_ID = 5, transaction_NOT_DELETED = 1, "
-                        "transaction_DATE_MODIFIED = ?, is_synced = 0 WHERE transaction_ID = ?"),
-         {dates::nowIso(), transactionId});
+    sql::run(sql::update(ot::order::table,
+                         {ot::order::statusId, ot::order::notDeleted, ot::order::dateModified, ot::order::synced},
+                         ot::order::id),
+             {order_status::kVoid, 1, dates::nowIso(), 0, transactionId});
 }
 
-Row::Layout::Layout(QStringList columnNames) : names(std::move(columnNames))
+std::vector<qint64> OrderStore::pendingUploadIds()
 {
-    for (int i = 0; i < names.size(); ++i)
-        index.insert(names.at(i), i);
+    std::vector<qint64> pending;
+    QSqlQuery q = sql::run(QStringLiteral("SELECT ") + ot::order::id + QStringLiteral(" FROM ") + ot::order::table
+                           + QStringLiteral(" WHERE ") + ot::order::synced + QStringLiteral(" = 0"));
+    while (q.next())
+        pending.push_back(q.value(0).toLongLong());
+    return pending;
 }
 
-QVariant Row::value(const QString &column) const
+std::map<qint64, std::string> OrderStore::uploadPayloads(const std::vector<qint64> &ids)
 {
-    if (!m_layout)
-        return {};
-    const auto it = m_layout->index.constFind(column);
-    return it == m_layout->index.constEnd() ? QVariant() : m_values.value(*it);
+    // Read together: every statement that starts on its own takes and drops the file lock again, which
+    // costs more than the request itself on a near server.
+    Transaction read(Transaction::Mode::Deferred);
+    std::map<qint64, std::string> payloads = payloadsOf(ids);
+    read.commit();
+    return payloads;
 }
 
-QVariantMap Row::toMap() const
+std::string OrderStore::uploadPayload(qint64 id)
 {
-    QVariantMap map;
-    if (!m_layout)
-        return map;
-    for (qsizetype i = 0; i < m_layout->names.size(); ++i)
-        map.insert(m_layout->names.at(i), m_values.value(i));
-    return map;
+    const std::map<qint64, std::string> payloads = payloadsOf({id});
+    return payloads.empty() ? std::string() : payloads.begin()->second;
+}
+
+void OrderStore::markUploaded(const std::vector<Sent> &sent, const std::function<void(qint64)> &changed)
+{
+    std::vector<qint64> ids;
+    ids.reserve(sent.size());
+    for (const Sent &row : sent)
+        ids.push_back(row.id);
+    Transaction tx;
+    const std::map<qint64, std::string> now = payloadsOf(ids);
+    std::vector<qint64> unchanged;
+    for (const Sent &row : sent) {
+        const auto current = now.find(row.id);
+        if (current != now.end() && current->second == row.payload)
+            unchanged.push_back(row.id);
+        else
+            changed(row.id);
+    }
+    if (!unchanged.empty())
+        sql::run(QStringLiteral("UPDATE ") + ot::order::table + QStringLiteral(" SET ") + ot::order::synced
+                     + QStringLiteral(" = 1 WHERE ") + ot::order::id + sql::inList(qsizetype(unchanged.size())),
+                 idBinds(unchanged));
+    tx.commit();
 }
 
 } // namespace selvane

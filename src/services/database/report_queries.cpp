@@ -1,4 +1,9 @@
-#include "services/database_service.h"
+#include "services/database/report_queries.h"
+
+#include "models/order_status.h"
+#include "services/database/connection.h"
+#include "services/database/order_tables.h"
+#include "services/database/sql.h"
 #include "utils/dates.h"
 #include "utils/error.h"
 #include "utils/json_util.h"
@@ -11,6 +16,8 @@ namespace selvane
 
 namespace
 {
+
+namespace ot = order_tables;
 
 QString valueText(const QVariant &value)
 {
@@ -66,18 +73,20 @@ QString dayText(const QDate &date)
 
 } // namespace
 
-SalesSummary DatabaseService::getTodaysSalesSummary()
+SalesSummary ReportQueries::getTodaysSalesSummary()
 {
-    database(); // a store that cannot be opened is the caller's problem, not an empty day
+    Connection::database(); // a store that cannot be opened is the caller's problem, not an empty day
     const QString nowText = dates::nowIso();
     const QString today = nowText.left(nowText.indexOf(QLatin1Char('T')));
     try {
         QStringList totalNames;
-        QSqlQuery totals = exec(
-            QStringLiteral("SELECT COUNT(transaction_ID) as transaction_count, "
-                           "COALESCE(SUM(transaction_GRAND_TOTAL), 0) as total_sales FROM cafe_transaction "
-                           "WHERE transaction_NOT_DELETED = 1 AND transaction_VOID_FLAG = 0 "
-                           "AND transaction_status_ID = 4 AND date(transaction_DATE) = date(?)"),
+        const QString finished = QString::number(order_status::kFinished);
+        QSqlQuery totals = sql::run(
+            QStringLiteral("SELECT COUNT(") + ot::order::id + QStringLiteral(") as transaction_count, COALESCE(SUM(")
+                + ot::order::grandTotal + QStringLiteral("), 0) as total_sales FROM ") + ot::order::table
+                + QStringLiteral(" WHERE ") + ot::order::notDeleted + QStringLiteral(" = 1 AND ") + ot::order::voidFlag
+                + QStringLiteral(" = 0 AND ") + ot::order::statusId + QStringLiteral(" = ") + finished
+                + QStringLiteral(" AND date(") + ot::order::date + QStringLiteral(") = date(?)"),
             {today});
         const QList<QVariantList> totalRows = readRows(totals, totalNames);
         totals.finish();
@@ -85,24 +94,24 @@ SalesSummary DatabaseService::getTodaysSalesSummary()
         QStringList productNames;
         // Every finished line of the day joined to every product whose variant list matches its LIKE
         // pattern. Each distinct pattern is matched against the products once, not once per line.
-        QSqlQuery products = exec(
-            QStringLiteral(
-                "WITH lines AS MATERIALIZED ("
-                "SELECT m.transaction_menu_order_ID AS line_id, m.transaction_menu_order_PRICE AS price, "
-                "m.transaction_menu_order_DISCOUNT AS discount, "
-                "'%\"id\":\"' || m.transaction_menu_order_pricelist_ID || '\"%' AS pattern "
-                "FROM cafe_transaction_menu_order m "
-                "INNER JOIN cafe_transaction t ON m.transaction_menu_order_transaction_ID = t.transaction_ID "
-                "WHERE m.transaction_menu_order_NOT_DELETED = 1 AND t.transaction_NOT_DELETED = 1 "
-                "AND transaction_VOID_FLAG = 0 AND transaction_status_ID = 4 "
-                "AND date(m.transaction_menu_order_DATE_CREATED) = date(?)), "
-                "patterns AS MATERIALIZED (SELECT DISTINCT pattern FROM lines), "
-                "matches AS MATERIALIZED (SELECT patterns.pattern, p.name FROM patterns "
-                "INNER JOIN products p ON p.variants_json LIKE patterns.pattern) "
-                "SELECT matches.name AS name, COUNT(lines.line_id) as quantity, "
-                "CAST(SUM(lines.price - lines.discount) AS REAL) as total_revenue "
-                "FROM lines INNER JOIN matches ON matches.pattern = lines.pattern "
-                "GROUP BY matches.name ORDER BY quantity DESC"),
+        QSqlQuery products = sql::run(
+            QStringLiteral("WITH lines AS MATERIALIZED (SELECT m.") + ot::line::id + QStringLiteral(" AS line_id, m.")
+                + ot::line::price + QStringLiteral(" AS price, m.") + ot::line::discount
+                + QStringLiteral(" AS discount, '%\"id\":\"' || m.") + ot::line::pricelistId
+                + QStringLiteral(" || '\"%' AS pattern FROM ") + ot::line::table + QStringLiteral(" m INNER JOIN ")
+                + ot::order::table + QStringLiteral(" t ON m.") + ot::line::orderId + QStringLiteral(" = t.")
+                + ot::order::id + QStringLiteral(" WHERE m.") + ot::line::notDeleted + QStringLiteral(" = 1 AND t.")
+                + ot::order::notDeleted + QStringLiteral(" = 1 AND ") + ot::order::voidFlag + QStringLiteral(" = 0 AND ")
+                + ot::order::statusId + QStringLiteral(" = ") + finished + QStringLiteral(" AND date(m.")
+                + ot::line::dateCreated
+                + QStringLiteral(") = date(?)), "
+                                 "patterns AS MATERIALIZED (SELECT DISTINCT pattern FROM lines), "
+                                 "matches AS MATERIALIZED (SELECT patterns.pattern, p.name FROM patterns "
+                                 "INNER JOIN products p ON p.variants_json LIKE patterns.pattern) "
+                                 "SELECT matches.name AS name, COUNT(lines.line_id) as quantity, "
+                                 "CAST(SUM(lines.price - lines.discount) AS REAL) as total_revenue "
+                                 "FROM lines INNER JOIN matches ON matches.pattern = lines.pattern "
+                                 "GROUP BY matches.name ORDER BY quantity DESC"),
             {today});
         const QList<QVariantList> productRows = readRows(products, productNames);
         products.finish();
@@ -126,26 +135,27 @@ SalesSummary DatabaseService::getTodaysSalesSummary()
     }
 }
 
-PaymentMethodTotals DatabaseService::getSalesByPaymentMethod(const QDateTime &start, const QDateTime &end)
+PaymentMethodTotals ReportQueries::getSalesByPaymentMethod(const QDateTime &start, const QDateTime &end)
 {
     const QDate first = start.toLocalTime().date(), last = end.toLocalTime().date();
     // Every payment row of a live order dated in the range, under each payment type whose id has the row's
     // integer value. Which table leads only decides the speed: for a few days the day index finds the
     // orders and their payments follow; over longer ranges one pass over the payments is cheaper.
+    const QString join = QStringLiteral(" ON p.") + ot::payment::orderId + QStringLiteral(" = t.") + ot::order::id
+                         + u' ';
     const QString from = first.daysTo(last) <= 31
-                             ? QStringLiteral("FROM cafe_transaction t CROSS JOIN cafe_transaction_payment p "
-                                              "ON p.transaction_payment_transaction_ID = t.transaction_ID ")
-                             : QStringLiteral("FROM cafe_transaction_payment p CROSS JOIN cafe_transaction t "
-                                              "ON p.transaction_payment_transaction_ID = t.transaction_ID ");
-    QSqlQuery q = exec(
-        QStringLiteral(
-            "WITH pt AS MATERIALIZED (SELECT CAST(id AS INTEGER) AS type_id, name FROM payment_types) "
-            "SELECT pt.name as payment_method, SUM(p.transaction_payment_NOMINAL) as total_gain ") +
-            from +
-            QStringLiteral("INNER JOIN pt ON p.transaction_payment_payment_type_ID = pt.type_id "
-                           "WHERE t.transaction_NOT_DELETED = 1 AND p.transaction_payment_NOT_DELETED = 1 "
-                           "AND date(t.transaction_DATE) BETWEEN date(?) AND date(?) "
-                           "GROUP BY pt.name"),
+                             ? QString(QStringLiteral("FROM ") + ot::order::table + QStringLiteral(" t CROSS JOIN ")
+                                       + ot::payment::table + QStringLiteral(" p") + join)
+                             : QString(QStringLiteral("FROM ") + ot::payment::table + QStringLiteral(" p CROSS JOIN ")
+                                       + ot::order::table + QStringLiteral(" t") + join);
+    QSqlQuery q = sql::run(
+        QStringLiteral("WITH pt AS MATERIALIZED (SELECT CAST(id AS INTEGER) AS type_id, name FROM payment_types) "
+                       "SELECT pt.name as payment_method, SUM(p.")
+            + ot::payment::nominal + QStringLiteral(") as total_gain ") + from
+            + QStringLiteral("INNER JOIN pt ON p.") + ot::payment::typeId + QStringLiteral(" = pt.type_id WHERE t.")
+            + ot::order::notDeleted + QStringLiteral(" = 1 AND p.") + ot::payment::notDeleted
+            + QStringLiteral(" = 1 AND date(t.") + ot::order::date
+            + QStringLiteral(") BETWEEN date(?) AND date(?) GROUP BY pt.name"),
         {dayText(first), dayText(last)});
     PaymentMethodTotals totals;
     while (q.next()) {

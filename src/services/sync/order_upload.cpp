@@ -1,131 +1,43 @@
-// The upload of pending transactions, one request each, under one process-wide guard.
+#include "services/sync/order_upload.h"
 
-#include "services/database_service.h"
-#include "services/store_client.h"
+#include "services/database/order_store.h"
+#include "services/sync/store_client.h"
 #include "utils/error.h"
 #include "utils/log.h"
 
 #include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlRecord>
 #include <QTimer>
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
 namespace selvane {
 
 namespace {
 
-bool s_isSyncing = false;
-
-// Clears the guard when the upload's frame goes away: at its end, on an error, or when it is destroyed.
-struct GuardRelease
+// The process-wide "an upload is running" flag, held by one object at a time: the object that took it gives
+// it back when it goes, whichever way its frame ends (at its end, on an error, or when the upload's
+// coroutine is destroyed).
+class UploadGuard
 {
-    ~GuardRelease() { s_isSyncing = false; }
-};
-
-// " IN (?,?,...)" with one mark per value, and the values to bind to it.
-QString inList(size_t count)
-{
-    QString in = QStringLiteral(" IN (");
-    for (size_t i = 0; i < count; ++i)
-        in += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-    return in + u')';
-}
-
-QVariantList idBinds(const std::vector<qint64> &ids)
-{
-    QVariantList binds;
-    binds.reserve(qsizetype(ids.size()));
-    for (const qint64 id : ids)
-        binds << id;
-    return binds;
-}
-
-// The payload of one transaction as compact JSON, built piece by piece:
-// {"transaction":{...},"items":[{...},...],"payments":[{...},...]}.
-struct PayloadParts
-{
-    std::string transaction;
-    std::string items;
-    std::string payments;
-
-    std::string text() const
+public:
+    UploadGuard() : m_owner(!s_running) { s_running = true; }
+    ~UploadGuard()
     {
-        std::string out;
-        out.reserve(transaction.size() + items.size() + payments.size() + 48);
-        out += R"({"transaction":)";
-        out += transaction;
-        out += R"(,"items":[)";
-        out += items;
-        out += R"(],"payments":[)";
-        out += payments;
-        out += "]}";
-        return out;
+        if (m_owner)
+            s_running = false;
     }
+    UploadGuard(const UploadGuard &) = delete;
+    UploadGuard &operator=(const UploadGuard &) = delete;
+
+    // False when another upload held the flag already.
+    bool owns() const { return m_owner; }
+    static bool running() { return s_running; }
+
+private:
+    static inline bool s_running = false;
+    const bool m_owner;
 };
-
-// Runs "<select> IN (ids)" and hands every row, written as a compact JSON object with its members in
-// column order and each value of the kind stored, to `take` together with the value of column `key`.
-template<typename Take>
-void eachRowText(DatabaseService &db, const QString &select, const std::vector<qint64> &ids, const QString &key,
-                 Take take)
-{
-    QSqlQuery q = db.exec(select + inList(ids.size()), idBinds(ids));
-    const QSqlRecord record = q.record();
-    const int keyColumn = record.indexOf(key);
-    std::vector<std::string> prefixes; // `{"name":` for the first column, `,"name":` for the others
-    for (int i = 0; i < record.count(); ++i) {
-        std::string prefix(1, i == 0 ? '{' : ',');
-        prefix += json::dumpCompact(Json(record.fieldName(i).toStdString()));
-        prefix += ':';
-        prefixes.push_back(std::move(prefix));
-    }
-    std::string row;
-    while (q.next()) {
-        row.clear();
-        for (int i = 0; i < int(prefixes.size()); ++i) {
-            row += prefixes[size_t(i)];
-            json::appendColumnValue(q.value(i), row);
-        }
-        row += '}';
-        take(q.value(keyColumn), row);
-    }
-}
-
-// The current payloads of several transactions, read with three statements. Lines and payments keep the
-// order in which the database returns them. A line or payment whose owner id is not stored as an integer
-// belongs to no transaction.
-std::map<qint64, std::string> payloadsOf(DatabaseService &db, const std::vector<qint64> &ids)
-{
-    std::map<qint64, PayloadParts> parts;
-    eachRowText(db, QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_ID"), ids,
-                QStringLiteral("transaction_ID"),
-                [&](const QVariant &id, const std::string &row) { parts[id.toLongLong()].transaction = row; });
-    const auto attach = [&](std::string PayloadParts::*member) {
-        return [&parts, member](const QVariant &owner, const std::string &row) {
-            if (owner.typeId() != QMetaType::LongLong && owner.typeId() != QMetaType::Int)
-                return;
-            const auto it = parts.find(owner.toLongLong());
-            if (it == parts.end())
-                return;
-            std::string &list = it->second.*member;
-            if (!list.empty())
-                list += ',';
-            list += row;
-        };
-    };
-    eachRowText(db, QStringLiteral("SELECT * FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID"),
-                ids, QStringLiteral("transaction_menu_order_transaction_ID"), attach(&PayloadParts::items));
-    eachRowText(db, QStringLiteral("SELECT * FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID"),
-                ids, QStringLiteral("transaction_payment_transaction_ID"), attach(&PayloadParts::payments));
-    std::map<qint64, std::string> payloads;
-    for (const auto &[id, p] : parts)
-        payloads.emplace(id, p.text());
-    return payloads;
-}
 
 const QString kSeparator = QString(49, u'-');
 
@@ -181,26 +93,9 @@ public:
         m_timer.stop();
         if (m_rows.empty())
             return;
-        std::vector<Row> rows;
+        std::vector<OrderStore::Sent> rows;
         rows.swap(m_rows);
-        std::vector<qint64> ids;
-        for (const Row &row : rows)
-            ids.push_back(row.id);
-        DatabaseService db;
-        DatabaseService::Transaction tx(db);
-        const std::map<qint64, std::string> now = payloadsOf(db, ids);
-        std::vector<qint64> unchanged;
-        for (const Row &row : rows) {
-            const auto current = now.find(row.id);
-            if (current != now.end() && current->second == row.sent)
-                unchanged.push_back(row.id);
-            else
-                logChanged(row.id);
-        }
-        if (!unchanged.empty())
-            db.exec(QStringLiteral("UPDATE cafe_transaction SET is_synced = 1 WHERE transaction_ID") + inList(unchanged.size()),
-                    idBinds(unchanged));
-        tx.commit();
+        OrderStore().markUploaded(rows, &logChanged);
     }
 
     static void logChanged(qint64 id)
@@ -210,63 +105,50 @@ public:
     }
 
 private:
-    struct Row
-    {
-        qint64 id;
-        std::string sent;
-    };
-    std::vector<Row> m_rows;
+    std::vector<OrderStore::Sent> m_rows;
     QElapsedTimer m_age;
     QTimer m_timer;
 };
 
 } // namespace
 
-bool DatabaseService::isSyncing() { return s_isSyncing; }
+bool OrderUpload::isRunning() { return UploadGuard::running(); }
 
-Json DatabaseService::transactionPayload(qint64 transactionId)
+Json OrderUpload::payload(qint64 orderId)
 {
-    const std::map<qint64, std::string> payloads = payloadsOf(*this, {transactionId});
-    return payloads.empty() ? Json::object() : Json::parse(payloads.begin()->second);
+    const std::string payload = OrderStore().uploadPayload(orderId);
+    return payload.empty() ? Json::object() : Json::parse(payload);
 }
 
-QCoro::Task<> DatabaseService::syncOrdersToServer()
+QCoro::Task<> OrderUpload::run()
 {
-    if (s_isSyncing)
+    const UploadGuard guard;
+    if (!guard.owns())
         co_return;
-    s_isSyncing = true;
-    const GuardRelease release;
-    co_await DatabaseService().syncOrdersToServerInternal();
+    co_await runUnguarded();
 }
 
-QCoro::Task<> DatabaseService::syncOrdersToServerInternal()
+QCoro::Task<> OrderUpload::runUnguarded()
 {
-    DatabaseService db;
-    std::vector<qint64> pending;
-    {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT transaction_ID FROM cafe_transaction WHERE is_synced = 0"));
-        while (q.next())
-            pending.push_back(q.value(0).toLongLong());
-    }
+    OrderStore orders;
+    const std::vector<qint64> pending = orders.pendingUploadIds();
     MarkBatch marks;
     for (size_t first = 0; first < pending.size(); first += kReadAhead) {
         const std::vector<qint64> group(pending.begin() + qsizetype(first),
                                         pending.begin() + qsizetype(std::min(first + kReadAhead, pending.size())));
-        // Read together: every statement that starts on its own takes and drops the file lock again, which
-        // costs more than the request itself on a near server. A change made after this read is still
-        // caught when the marks are written.
+        // Read together, ahead of their requests. A change made after this read is still caught when the
+        // marks are written.
         std::map<qint64, std::string> payloads;
         try {
-            DatabaseService::Transaction read(db, "DEFERRED");
-            payloads = payloadsOf(db, group);
-            read.commit();
+            payloads = orders.uploadPayloads(group);
         } catch (const std::exception &e) {
             for (const qint64 id : group)
                 logLine(QStringLiteral("Failed to sync transaction ") + QString::number(id) + QStringLiteral(": ")
                         + failureText(e));
             continue;
         }
-        for (const qint64 id : group) {
+        for (size_t at = 0; at < group.size(); ++at) {
+            const qint64 id = group[at];
             if (marks.due())
                 marks.flushLogged();
             const auto found = payloads.find(id);
@@ -275,6 +157,7 @@ QCoro::Task<> DatabaseService::syncOrdersToServerInternal()
             std::string &data = found->second;
             const QString idText = QString::number(id);
             QStringList lines;
+            bool unreachable = false;
             try {
                 const QString dataText = QString::fromStdString(data);
                 // Built outside the co_await expression: GCC 12 cannot keep string literals alive across a
@@ -322,9 +205,21 @@ QCoro::Task<> DatabaseService::syncOrdersToServerInternal()
                 marks.add(id, std::move(data));
                 lines << QStringLiteral("Transaction ") + idText + QStringLiteral(" synced successfully.") << rawLine;
                 logLines(lines);
+            } catch (const ServerUnreachableError &e) {
+                lines << QStringLiteral("Failed to sync transaction ") + idText + QStringLiteral(": ") + failureText(e);
+                logLines(lines);
+                unreachable = true;
             } catch (const std::exception &e) {
                 lines << QStringLiteral("Failed to sync transaction ") + idText + QStringLiteral(": ") + failureText(e);
                 logLines(lines);
+            }
+            if (unreachable) {
+                // Every later request would wait out the same deadline or meet the same refusal: they stay
+                // pending for the next upload, and the accepted ones are marked on the way out.
+                const size_t left = pending.size() - (first + at);
+                logLine(QStringLiteral("Upload stopped: the store server cannot be reached; ") + QString::number(left)
+                        + QStringLiteral(" pending transactions wait for the next upload."));
+                co_return;
             }
         }
     }
