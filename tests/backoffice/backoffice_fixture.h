@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace selvane::test {
@@ -40,8 +41,11 @@ inline qint64 seedUser(const QString &username, const QString &name, const QStri
 template <typename Content> class Section
 {
 public:
-    Section()
+    // `beforeContent` runs on the fresh store and settings before the section is built.
+    explicit Section(const std::function<void()> &beforeContent = {})
     {
+        if (beforeContent)
+            beforeContent();
         Notice::setDuration(std::chrono::milliseconds(60000));
         window.resize(1100, 760);
         auto *layout = new QVBoxLayout(&window);
