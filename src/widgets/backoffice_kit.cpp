@@ -10,7 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace selvane::kit {
+namespace selvane::kit
+{
 
 QPixmap glyphPixmap(char16_t codepoint, const QColor &color, int size)
 {

@@ -18,9 +18,13 @@
 #include <functional>
 #include <memory>
 
-namespace selvane::test {
+namespace selvane::test
+{
 
-inline QString seededPassword() { return QStringLiteral("seeded-pw"); }
+inline QString seededPassword()
+{
+    return QStringLiteral("seeded-pw");
+}
 
 inline const QString &seededHash()
 {
@@ -35,7 +39,8 @@ inline qint64 seedUser(const QString &username, const QString &name, const QStri
     db.exec(QStringLiteral("INSERT INTO local_users (username, password, name, role, date_created) "
                            "VALUES (?, ?, ?, ?, '2026-01-01T08:00:00.000')"),
             {username, seededHash(), name, role});
-    return db.scalar(QStringLiteral("SELECT id FROM local_users WHERE username = ?"), {username}).toLongLong();
+    return db.scalar(QStringLiteral("SELECT id FROM local_users WHERE username = ?"), {username})
+        .toLongLong();
 }
 
 template <typename Content> class Section
@@ -73,7 +78,8 @@ public:
 template <typename T = QDialog> T *openDialog()
 {
     T *dialog = nullptr;
-    if (!QTest::qWaitFor([&] { return (dialog = qobject_cast<T *>(QApplication::activeModalWidget())); }, 5000))
+    if (!QTest::qWaitFor([&] { return (dialog = qobject_cast<T *>(QApplication::activeModalWidget())); },
+                         5000))
         return nullptr;
     return dialog;
 }

@@ -16,12 +16,16 @@
 using namespace selvane;
 using namespace selvane::test;
 
-namespace {
+namespace
+{
 using Products = Section<ProductListContent>;
 
 const TimePoint kNow = TimePoint(std::chrono::milliseconds(1736400000000));
 
-QList<ProductModel> products() { return DatabaseService().getProducts(); }
+QList<ProductModel> products()
+{
+    return DatabaseService().getProducts();
+}
 
 std::optional<ProductModel> productNamed(const QString &name)
 {
@@ -80,7 +84,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("field");
         QTest::newRow("15000") << 15000.0 << QStringLiteral("Rp 15.000") << QStringLiteral("15000.0");
-        QTest::newRow("1234567") << 1234567.0 << QStringLiteral("Rp 1.234.567") << QStringLiteral("1234567.0");
+        QTest::newRow("1234567") << 1234567.0 << QStringLiteral("Rp 1.234.567")
+                                 << QStringLiteral("1234567.0");
         QTest::newRow("999.5") << 999.5 << QStringLiteral("Rp 1.000") << QStringLiteral("999.5");
         QTest::newRow("500") << 500.0 << QStringLiteral("Rp 500") << QStringLiteral("500.0");
     }
@@ -165,7 +170,8 @@ private Q_SLOTS:
         QTRY_COMPARE(s.notice(), message);
         QCOMPARE(s.noticeKind(), Notice::Kind::Error);
         QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("productNameEdit"))->text(), QStringLiteral("Teh"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("productNameEdit"))->text(),
+                 QStringLiteral("Teh"));
         QCOMPARE(products().size(), before);
         dialog->reject();
     }
@@ -196,7 +202,9 @@ private Q_SLOTS:
     void editKeepsFurtherVariants()
     {
         Products s;
-        ProductModel three{QStringLiteral("p3"), QStringLiteral("Kopi Tiga"), QStringLiteral("gone"),
+        ProductModel three{QStringLiteral("p3"),
+                           QStringLiteral("Kopi Tiga"),
+                           QStringLiteral("gone"),
                            {{QStringLiteral("31"), QStringLiteral("Small"), 18000, QStringLiteral("K-S")},
                             {QStringLiteral("32"), QStringLiteral("Medium"), 21000, QStringLiteral("K-M")},
                             {QStringLiteral("33"), QStringLiteral("Large"), 24000, QStringLiteral("K-L")}}};
@@ -204,16 +212,20 @@ private Q_SLOTS:
         s.content->loadData();
         QWidget *c = card(s, QStringLiteral("p3"));
         QVERIFY(c);
-        QVERIFY(!c->findChild<QLabel *>(QStringLiteral("productCategory"))->isVisible()); // its category is gone
+        QVERIFY(
+            !c->findChild<QLabel *>(QStringLiteral("productCategory"))->isVisible()); // its category is gone
         click(c->findChild<QToolButton *>(QStringLiteral("editProductButton")));
         QDialog *dialog = openDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit Produk"));
-        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("priceEdit"))->text(), QStringLiteral("18000.0"));
-        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("variantNameEdit"))->text(), QStringLiteral("Small"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("priceEdit"))->text(),
+                 QStringLiteral("18000.0"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("variantNameEdit"))->text(),
+                 QStringLiteral("Small"));
         QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("codeEdit"))->text(), QStringLiteral("K-S"));
-        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("productCategoryCombo"))->currentData().toString(),
-                 QStringLiteral("cat1"));
+        QCOMPARE(
+            dialog->findChild<QComboBox *>(QStringLiteral("productCategoryCombo"))->currentData().toString(),
+            QStringLiteral("cat1"));
         type(dialog, QStringLiteral("priceEdit"), QStringLiteral("19000"));
         type(dialog, QStringLiteral("productNameEdit"), QStringLiteral("Kopi Baru"));
         click(dialog->findChild<QPushButton *>(QStringLiteral("productSaveButton")));
@@ -249,11 +261,13 @@ private Q_SLOTS:
 
         // A category holding products is refused, with how many it holds.
         const QList<ProductModel> all = products();
-        const qsizetype held = std::count_if(all.begin(), all.end(),
-                                             [](const ProductModel &p) { return p.categoryId == QLatin1String("cat1"); });
+        const qsizetype held = std::count_if(all.begin(), all.end(), [](const ProductModel &p) {
+            return p.categoryId == QLatin1String("cat1");
+        });
         QVERIFY(held > 0);
         click(chip(s, QStringLiteral("cat1")));
-        click(s.find(QStringLiteral("categoryChip_cat1"))->findChild<QToolButton *>(QStringLiteral("deleteCategoryChipButton")));
+        click(s.find(QStringLiteral("categoryChip_cat1"))
+                  ->findChild<QToolButton *>(QStringLiteral("deleteCategoryChipButton")));
         QTRY_VERIFY(s.notice().contains(QStringLiteral("masih memiliki %1 produk").arg(held)));
         QCOMPARE(s.noticeKind(), Notice::Kind::Warning);
         QVERIFY(!QApplication::activeModalWidget());

@@ -18,12 +18,19 @@
 using namespace selvane;
 using namespace selvane::test;
 
-namespace {
+namespace
+{
 using Settings = Section<SettingsContent>;
 
-bool formShown(Settings &s) { return s.find(QStringLiteral("settingsForm"))->isVisible(); }
+bool formShown(Settings &s)
+{
+    return s.find(QStringLiteral("settingsForm"))->isVisible();
+}
 
-StoreProfileModel profile() { return DatabaseService().getStoreProfile(); }
+StoreProfileModel profile()
+{
+    return DatabaseService().getStoreProfile();
+}
 
 PairedDevice device(const QString &name, const QString &address)
 {
@@ -76,7 +83,8 @@ private Q_SLOTS:
         QCOMPARE(printer->count(), 0);
         QCOMPARE(printer->currentIndex(), -1);
         QCOMPARE(printer->placeholderText(), QStringLiteral("Pilih Printer Bluetooth Terpasang"));
-        const QStringList errors = s.env.logLines().filter(QStringLiteral("Error loading settings: Exception: "));
+        const QStringList errors =
+            s.env.logLines().filter(QStringLiteral("Error loading settings: Exception: "));
         QCOMPARE(errors.size(), 1);
     }
 
@@ -86,16 +94,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("errorLabel");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no name") << QStringLiteral("storeNameEdit") << QString() << QStringLiteral("storeNameError")
+        QTest::newRow("no name") << QStringLiteral("storeNameEdit") << QString()
+                                 << QStringLiteral("storeNameError")
                                  << QStringLiteral("Nama toko harus diisi");
         QTest::newRow("no phone") << QStringLiteral("storePhoneEdit") << QString()
-                                  << QStringLiteral("storePhoneError") << QStringLiteral("Nomor telepon harus diisi");
+                                  << QStringLiteral("storePhoneError")
+                                  << QStringLiteral("Nomor telepon harus diisi");
         QTest::newRow("3-digit PIN") << QStringLiteral("recoveryPinEdit") << QStringLiteral("123")
                                      << QStringLiteral("recoveryPinError")
                                      << QStringLiteral("PIN pemulihan minimal 4 digit");
-        QTest::newRow("2 digits behind blanks") << QStringLiteral("recoveryPinEdit") << QStringLiteral("  12")
-                                                << QStringLiteral("recoveryPinError")
-                                                << QStringLiteral("PIN pemulihan minimal 4 digit");
+        QTest::newRow("2 digits behind blanks")
+            << QStringLiteral("recoveryPinEdit") << QStringLiteral("  12")
+            << QStringLiteral("recoveryPinError") << QStringLiteral("PIN pemulihan minimal 4 digit");
     }
 
     void requiredFieldsAndPinLength()
@@ -142,7 +152,8 @@ private Q_SLOTS:
         QVERIFY(PasswordHash::isHashForm(profile().recoveryPin));
         QVERIFY(!recoveryAccepts(QString::fromLatin1(TestEnv::kRecoveryPin)));
         QVERIFY(recoveryAccepts(QStringLiteral("4321")));
-        QVERIFY(DatabaseService().authenticateLocal(QStringLiteral("admin"), QStringLiteral("after-recovery")));
+        QVERIFY(
+            DatabaseService().authenticateLocal(QStringLiteral("admin"), QStringLiteral("after-recovery")));
     }
 
     void failedSaveNeverShowsThePin()
@@ -152,7 +163,8 @@ private Q_SLOTS:
         DatabaseService().exec(QStringLiteral("PRAGMA query_only = ON"));
         type(s.content, QStringLiteral("recoveryPinEdit"), QStringLiteral("918273"));
         save(s);
-        QVERIFY2(s.notice().startsWith(QStringLiteral("Gagal menyimpan pengaturan: ")), qPrintable(s.notice()));
+        QVERIFY2(s.notice().startsWith(QStringLiteral("Gagal menyimpan pengaturan: ")),
+                 qPrintable(s.notice()));
         QCOMPARE(s.noticeKind(), Notice::Kind::Error);
         const QString everything = s.notice() + s.env.logLines().join(QLatin1Char('\n'));
         QVERIFY(!everything.contains(QStringLiteral("918273")));
@@ -203,7 +215,8 @@ private Q_SLOTS:
         p.logoPath = QStringLiteral("menu/board.png");
         DatabaseService().updateStoreProfile(p);
         click(again.find(QStringLiteral("refreshDevicesButton")));
-        QTRY_COMPARE(again.find<QLineEdit>(QStringLiteral("customLogoEdit"))->text(), QStringLiteral("menu/board.png"));
+        QTRY_COMPARE(again.find<QLineEdit>(QStringLiteral("customLogoEdit"))->text(),
+                     QStringLiteral("menu/board.png"));
         for (const QString &key : SettingsContent::logoKeys())
             QVERIFY(!again.find<QPushButton>(QStringLiteral("logoTile_") + key)->isChecked());
     }
@@ -215,7 +228,8 @@ private Q_SLOTS:
         QTest::newRow("icon key") << QStringLiteral("store") << QStringLiteral("store");
         QTest::newRow("parent folder") << QStringLiteral("../../etc/passwd") << QStringLiteral("pos");
         QTest::newRow("absolute file") << QStringLiteral("/etc/hostname") << QStringLiteral("pos");
-        QTest::newRow("web address") << QStringLiteral("http://example.com/logo.png") << QStringLiteral("pos");
+        QTest::newRow("web address") << QStringLiteral("http://example.com/logo.png")
+                                     << QStringLiteral("pos");
     }
 
     void customLogoStaysInsideTheImages()
@@ -231,8 +245,8 @@ private Q_SLOTS:
     void printerChoice()
     {
         FakeThermalPrinter fake;
-        fake.devices = {device(QStringLiteral("RPP02"), QStringLiteral("AA:01")), device({}, QStringLiteral("AA:02")),
-                        PairedDevice{}};
+        fake.devices = {device(QStringLiteral("RPP02"), QStringLiteral("AA:01")),
+                        device({}, QStringLiteral("AA:02")), PairedDevice{}};
         InstanceGuard<ThermalPrinter> guard(fake);
         Settings s([] {
             StoreProfileModel p = DatabaseService().getStoreProfile();

@@ -15,7 +15,8 @@
 using namespace selvane;
 using namespace selvane::test;
 
-namespace {
+namespace
+{
 using Users = Section<UserManagementContent>;
 
 QStringList usernames()
@@ -79,8 +80,9 @@ private Q_SLOTS:
         QStringList headers;
         for (int c = 0; c < 5; ++c)
             headers << m->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(headers, (QStringList{QStringLiteral("ID"), QStringLiteral("Username"), QStringLiteral("Nama Lengkap"),
-                                       QStringLiteral("Role"), QStringLiteral("Aksi")}));
+        QCOMPARE(headers, (QStringList{QStringLiteral("ID"), QStringLiteral("Username"),
+                                       QStringLiteral("Nama Lengkap"), QStringLiteral("Role"),
+                                       QStringLiteral("Aksi")}));
         QCOMPARE(m->rowCount(), 1);
         QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("admin"));
         QCOMPARE(m->data(m->index(0, 3)).toString(), QStringLiteral("ADMIN"));
@@ -108,7 +110,8 @@ private Q_SLOTS:
         QFETCH(int, rowsOnLastPage);
         Users s;
         for (int i = 1; i < accounts; ++i) // the built-in admin is the first
-            seedUser(QStringLiteral("user%1").arg(i), QStringLiteral("User %1").arg(i), QStringLiteral("kasir"));
+            seedUser(QStringLiteral("user%1").arg(i), QStringLiteral("User %1").arg(i),
+                     QStringLiteral("kasir"));
         s.content->loadUsers();
         auto *table = s.find<QTableView>(QStringLiteral("usersTable"));
         auto *next = s.find<QPushButton>(QStringLiteral("usersNextPageButton"));
@@ -134,11 +137,15 @@ private Q_SLOTS:
         click(s.find(QStringLiteral("addUserButton")));
         QDialog *dialog = openDialog();
         QVERIFY(dialog);
-        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("userRoleCombo"))->currentText(), QStringLiteral("Kasir"));
+        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("userRoleCombo"))->currentText(),
+                 QStringLiteral("Kasir"));
         click(dialog->findChild<QPushButton *>(QStringLiteral("userSaveButton")));
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("userUsernameError"))->text(), QStringLiteral("Username harus diisi"));
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("userNameError"))->text(), QStringLiteral("Nama lengkap harus diisi"));
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("userPasswordError"))->text(), QStringLiteral("Password harus diisi"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("userUsernameError"))->text(),
+                 QStringLiteral("Username harus diisi"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("userNameError"))->text(),
+                 QStringLiteral("Nama lengkap harus diisi"));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("userPasswordError"))->text(),
+                 QStringLiteral("Password harus diisi"));
         QVERIFY(dialog->isVisible());
         QCOMPARE(usernames().size(), 1);
 
@@ -171,7 +178,8 @@ private Q_SLOTS:
         QVERIFY(!s.notice().contains(QStringLiteral("Very-Secret-42")));
         QCOMPARE(s.noticeKind(), Notice::Kind::Error);
         QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("userNameEdit"))->text(), QStringLiteral("Second"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("userNameEdit"))->text(),
+                 QStringLiteral("Second"));
         QCOMPARE(usernames(), QStringList{QStringLiteral("admin")});
         click(dialog->findChild<QPushButton *>(QStringLiteral("userCancelButton")));
         QTRY_VERIFY(!dialog->isVisible());
@@ -184,8 +192,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fails");
         QTest::newRow("empty keeps") << QString() << seededPassword() << QStringLiteral("x");
         QTest::newRow("blanks keep") << QStringLiteral("   ") << seededPassword() << QStringLiteral("   ");
-        QTest::newRow("new one trimmed") << QStringLiteral("  fresh-pw ") << QStringLiteral("fresh-pw")
-                                         << seededPassword();
+        QTest::newRow("new one trimmed")
+            << QStringLiteral("  fresh-pw ") << QStringLiteral("fresh-pw") << seededPassword();
     }
 
     void editPassword()
@@ -209,7 +217,8 @@ private Q_SLOTS:
         QTRY_COMPARE(s.notice(), QStringLiteral("Berhasil menyimpan pengguna"));
         QVERIFY(signsIn(QStringLiteral("sari"), works));
         QVERIFY(!signsIn(QStringLiteral("sari"), fails));
-        QCOMPARE(DatabaseService().getAllUsers().at(1).value(QStringLiteral("name")).toString(), QStringLiteral("Sari Dewi"));
+        QCOMPARE(DatabaseService().getAllUsers().at(1).value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Sari Dewi"));
     }
 
     void lastAdministrator_data()
@@ -246,8 +255,9 @@ private Q_SLOTS:
                 QTRY_COMPARE(s.notice(), QStringLiteral("Berhasil menyimpan pengguna"));
                 QCOMPARE(roles().first(), QStringLiteral("kasir"));
             } else {
-                QTRY_COMPARE(s.notice(),
-                             QStringLiteral("Gagal: Exception: Tidak dapat menghapus satu-satunya akun admin"));
+                QTRY_COMPARE(
+                    s.notice(),
+                    QStringLiteral("Gagal: Exception: Tidak dapat menghapus satu-satunya akun admin"));
                 QCOMPARE(s.noticeKind(), Notice::Kind::Error);
                 QVERIFY(dialog->isVisible());
                 QCOMPARE(roles(), rolesBefore);

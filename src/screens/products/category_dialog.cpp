@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace selvane {
+namespace selvane
+{
 
 CategoryDialog::CategoryDialog(QWidget *parent) : QDialog(parent)
 {

@@ -17,10 +17,11 @@
 
 #include <cmath>
 
-namespace selvane {
+namespace selvane
+{
 
-ProductDialog::ProductDialog(const QList<CategoryModel> &categories, const std::optional<ProductModel> &product,
-                             QWidget *parent)
+ProductDialog::ProductDialog(const QList<CategoryModel> &categories,
+                             const std::optional<ProductModel> &product, QWidget *parent)
     : QDialog(parent), m_categories(categories), m_product(product)
 {
     const bool editing = product.has_value();

@@ -22,9 +22,11 @@
 
 #include <cmath>
 
-namespace selvane {
+namespace selvane
+{
 
-namespace {
+namespace
+{
 const QString kMenuFromServer = QStringLiteral(
     "Menu diambil dari server toko: setiap sinkronisasi menu (setiap kali Dashboard dimuat) mengganti "
     "perubahan lokal.");
@@ -177,7 +179,8 @@ void ProductListContent::rebuildChips()
         label->setCheckable(true);
         layout->addWidget(label);
         connect(label, &QPushButton::clicked, this, [this, category] { selectCategory(category); });
-        connect(remove, &QToolButton::clicked, this, [this, category] { runDetached(deleteCategory(category)); });
+        connect(remove, &QToolButton::clicked, this,
+                [this, category] { runDetached(deleteCategory(category)); });
         m_chipRow->addWidget(chip);
     }
     m_chipRow->addStretch(1);
@@ -191,11 +194,11 @@ void ProductListContent::refresh()
         return;
 
     m_filterBlock->setVisible(!m_state.categories.isEmpty());
-    const bool sameCategories = std::equal(m_chipCategories.begin(), m_chipCategories.end(),
-                                           m_state.categories.begin(), m_state.categories.end(),
-                                           [](const CategoryModel &a, const CategoryModel &b) {
-                                               return a.id == b.id && a.label == b.label;
-                                           });
+    const bool sameCategories =
+        std::equal(m_chipCategories.begin(), m_chipCategories.end(), m_state.categories.begin(),
+                   m_state.categories.end(), [](const CategoryModel &a, const CategoryModel &b) {
+                       return a.id == b.id && a.label == b.label;
+                   });
     if (!sameCategories || m_chipRow->count() == 0)
         rebuildChips();
     const QString selectedId = m_state.selected ? m_state.selected->id : QString();
@@ -262,8 +265,10 @@ void ProductListContent::refresh()
         remove->setAutoRaise(true);
         row->addWidget(edit);
         row->addWidget(remove);
-        connect(edit, &QToolButton::clicked, this, [this, product] { runDetached(showProductDialog(product)); });
-        connect(remove, &QToolButton::clicked, this, [this, product] { runDetached(deleteProduct(product)); });
+        connect(edit, &QToolButton::clicked, this,
+                [this, product] { runDetached(showProductDialog(product)); });
+        connect(remove, &QToolButton::clicked, this,
+                [this, product] { runDetached(deleteProduct(product)); });
         auto *item = new QListWidgetItem(m_list);
         item->setSizeHint(card->sizeHint());
         m_list->setItemWidget(item, card);
@@ -273,7 +278,8 @@ void ProductListContent::refresh()
 void ProductListContent::warnAboutServerMenu()
 {
     if (!AppConfig::serverBaseUrl().isEmpty())
-        Notice::show(this, QStringLiteral("Tersimpan di perangkat ini. ") + kMenuFromServer, Notice::Kind::Warning);
+        Notice::show(this, QStringLiteral("Tersimpan di perangkat ini. ") + kMenuFromServer,
+                     Notice::Kind::Warning);
 }
 
 QCoro::Task<> ProductListContent::showProductDialog(std::optional<ProductModel> product)
@@ -309,10 +315,10 @@ QCoro::Task<> ProductListContent::showCategoryDialog()
 QCoro::Task<> ProductListContent::deleteProduct(ProductModel product)
 {
     QPointer<ProductListContent> self(this);
-    QPointer<QDialog> dialog = kit::confirmDialog(this, QStringLiteral("Hapus Produk"),
-                                                  QStringLiteral("Hapus produk \"") + product.name
-                                                      + QStringLiteral("\"?"),
-                                                  QStringLiteral("confirmDeleteProductDialog"));
+    QPointer<QDialog> dialog =
+        kit::confirmDialog(this, QStringLiteral("Hapus Produk"),
+                           QStringLiteral("Hapus produk \"") + product.name + QStringLiteral("\"?"),
+                           QStringLiteral("confirmDeleteProductDialog"));
     const int result = co_await showDialog(dialog);
     if (dialog)
         dialog->deleteLater();
@@ -350,11 +356,11 @@ QCoro::Task<> ProductListContent::deleteCategory(CategoryModel category)
         co_return;
     }
     QPointer<ProductListContent> self(this);
-    QPointer<QDialog> dialog = kit::confirmDialog(
-        this, QStringLiteral("Hapus Kategori"),
-        QStringLiteral("Hapus kategori \"") + category.label
-            + QStringLiteral("\"? Produk di kategori ini tidak akan terhapus."),
-        QStringLiteral("confirmDeleteCategoryDialog"));
+    QPointer<QDialog> dialog =
+        kit::confirmDialog(this, QStringLiteral("Hapus Kategori"),
+                           QStringLiteral("Hapus kategori \"") + category.label +
+                               QStringLiteral("\"? Produk di kategori ini tidak akan terhapus."),
+                           QStringLiteral("confirmDeleteCategoryDialog"));
     const int result = co_await showDialog(dialog);
     if (dialog)
         dialog->deleteLater();

@@ -14,7 +14,8 @@ class QLabel;
 class QListWidget;
 class QStackedWidget;
 
-namespace selvane {
+namespace selvane
+{
 
 // "Kelola Produk & Menu": the local catalogue filtered by category, with the product and category dialogs
 // and both deletions.
@@ -38,8 +39,7 @@ public:
     std::optional<CategoryModel> selectedCategory() const { return m_state.selected; }
 
 private:
-    struct State
-    {
+    struct State {
         bool loading = true;
         QList<CategoryModel> categories;
         QList<ProductModel> products;

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -28,9 +29,11 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace selvane {
+namespace selvane
+{
 
-namespace {
+namespace
+{
 const QString kDashes = QString(32, QLatin1Char('-'));
 
 QLabel *cardHeading(const QString &text, QWidget *parent)
@@ -54,8 +57,9 @@ QString deviceLabel(const PairedDevice &d)
 
 const QStringList &SettingsContent::logoKeys()
 {
-    static const QStringList keys{QStringLiteral("coffee"), QStringLiteral("store"), QStringLiteral("utensils"),
-                                  QStringLiteral("barbershop"), QStringLiteral("shopping_bag")};
+    static const QStringList keys{QStringLiteral("coffee"), QStringLiteral("store"),
+                                  QStringLiteral("utensils"), QStringLiteral("barbershop"),
+                                  QStringLiteral("shopping_bag")};
     return keys;
 }
 
@@ -118,7 +122,8 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     m_receiptHeader = addLine(QStringLiteral("Header Struk (Atas)"), QStringLiteral("receiptHeaderEdit"));
     m_receiptFooter =
         addLine(QStringLiteral("Footer Struk (Bawah / Pesan Penutup)"), QStringLiteral("receiptFooterEdit"));
-    m_pin = addLine(QStringLiteral("PIN Pemulihan Toko (Master Recovery PIN)"), QStringLiteral("recoveryPinEdit"));
+    m_pin = addLine(QStringLiteral("PIN Pemulihan Toko (Master Recovery PIN)"),
+                    QStringLiteral("recoveryPinEdit"));
     m_pin->setMaxLength(6);
     m_pin->setInputMethodHints(Qt::ImhDigitsOnly);
     auto *pinRow = new QHBoxLayout;
@@ -167,14 +172,16 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     auto *logoRow = new QHBoxLayout;
     logoRow->addWidget(buildLogoOption(QStringLiteral("coffee"), IconKind::Coffee, QStringLiteral("Coffee")));
     logoRow->addWidget(buildLogoOption(QStringLiteral("store"), IconKind::Store, QStringLiteral("Store")));
-    logoRow->addWidget(buildLogoOption(QStringLiteral("utensils"), IconKind::Restaurant, QStringLiteral("Utensils")));
+    logoRow->addWidget(
+        buildLogoOption(QStringLiteral("utensils"), IconKind::Restaurant, QStringLiteral("Utensils")));
     logoRow->addWidget(
         buildLogoOption(QStringLiteral("barbershop"), IconKind::Scissors, QStringLiteral("Barbershop")));
     logoRow->addWidget(
         buildLogoOption(QStringLiteral("shopping_bag"), IconKind::ShoppingBag, QStringLiteral("Shop")));
     logoRow->addStretch(1);
     logoLayout->addLayout(logoRow);
-    logoLayout->addWidget(kit::fieldLabel(QStringLiteral("Atau Path / URL Logo Kustom (Opsional)"), logoCard));
+    logoLayout->addWidget(
+        kit::fieldLabel(QStringLiteral("Atau Path / URL Logo Kustom (Opsional)"), logoCard));
     auto *customRow = new QHBoxLayout;
     m_customLogo = new QLineEdit(logoCard);
     m_customLogo->setObjectName(QStringLiteral("customLogoEdit"));
@@ -226,9 +233,8 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     m_stack->addWidget(scroll);
 
     connect(m_pin, &QLineEdit::textChanged, this, [this] { refresh(); });
-    connect(m_paperSize, &QComboBox::activated, this, [this](int index) {
-        m_state.paperSize = m_paperSize->itemData(index).toLongLong();
-    });
+    connect(m_paperSize, &QComboBox::activated, this,
+            [this](int index) { m_state.paperSize = m_paperSize->itemData(index).toLongLong(); });
     connect(m_printer, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < m_state.printers.size())
             m_state.selectedPrinter = m_state.printers.at(index);
@@ -265,14 +271,24 @@ void SettingsContent::refresh()
     m_save->setEnabled(!m_state.saving);
     m_save->setText(m_state.saving ? QStringLiteral("Menyimpan...") : QStringLiteral("Simpan Pengaturan"));
     m_testPrint->setEnabled(!m_state.printing);
-    m_testPrint->setIcon(m_state.printing ? QIcon() : kit::glyphIcon(kit::glyph::print, ThemeService::brandBrown(), 20));
+    m_testPrint->setIcon(
+        m_state.printing ? QIcon() : kit::glyphIcon(kit::glyph::print, ThemeService::brandBrown(), 20));
     m_pinCounter->setText(QStringLiteral("%1/6").arg(m_pin->text().size()));
 
     for (const ThemePreset &preset : ThemeService::presets()) {
         QPushButton *tile = m_presetTiles.value(preset.key);
         const bool selected = preset.key == m_state.selectedPreset;
         tile->setChecked(selected);
-        tile->setText(QStringLiteral("\u25CF ") + preset.name + (selected ? QStringLiteral(" \u2713") : QString()));
+        tile->setText(preset.name + (selected ? QStringLiteral(" \u2713") : QString()));
+        QPixmap dot(12, 12);
+        dot.fill(Qt::transparent);
+        QPainter painter(&dot);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(preset.primary);
+        painter.drawEllipse(dot.rect());
+        painter.end();
+        tile->setIcon(QIcon(dot));
         tile->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; font-weight: %3; "
                                            "border: %4px solid %5; border-radius: 12px; }")
                                 .arg(preset.background.name(), preset.secondary.name(),
@@ -360,14 +376,15 @@ bool SettingsContent::validate()
     kit::setFieldError(m_storeAddressError, m_storeAddress->toPlainText().isEmpty()
                                                 ? QStringLiteral("Alamat toko harus diisi")
                                                 : QString());
-    kit::setFieldError(m_storePhoneError,
-                       m_storePhone->text().isEmpty() ? QStringLiteral("Nomor telepon harus diisi") : QString());
+    kit::setFieldError(m_storePhoneError, m_storePhone->text().isEmpty()
+                                              ? QStringLiteral("Nomor telepon harus diisi")
+                                              : QString());
     const QString pin = m_pin->text();
     kit::setFieldError(m_pinError, !pin.isEmpty() && pin.trimmed().size() < 4
                                        ? QStringLiteral("PIN pemulihan minimal 4 digit")
                                        : QString());
-    return m_storeNameError->text().isEmpty() && m_storeAddressError->text().isEmpty()
-           && m_storePhoneError->text().isEmpty() && m_pinError->text().isEmpty();
+    return m_storeNameError->text().isEmpty() && m_storeAddressError->text().isEmpty() &&
+           m_storePhoneError->text().isEmpty() && m_pinError->text().isEmpty();
 }
 
 QCoro::Task<> SettingsContent::saveSettings()
@@ -401,12 +418,14 @@ QCoro::Task<> SettingsContent::saveSettings()
         // that failed would otherwise reset it.
         profile.recoveryPin = pin.isEmpty() ? db.getStoreProfile().recoveryPin : PasswordHash::hash(pin);
         db.updateStoreProfile(profile);
-        fireAndForget(ThemeService::instance().setTheme(m_state.selectedPreset), QStringLiteral("Applying the theme"));
+        fireAndForget(ThemeService::instance().setTheme(m_state.selectedPreset),
+                      QStringLiteral("Applying the theme"));
         if (self)
             Notice::show(this, QStringLiteral("Pengaturan berhasil disimpan"), Notice::Kind::Success);
     } catch (const std::exception &e) {
         if (self)
-            Notice::show(this, QStringLiteral("Gagal menyimpan pengaturan: ") + errorText(e), Notice::Kind::Error);
+            Notice::show(this, QStringLiteral("Gagal menyimpan pengaturan: ") + errorText(e),
+                         Notice::Kind::Error);
     }
     if (!self)
         co_return;
@@ -442,19 +461,22 @@ QCoro::Task<> SettingsContent::testPrint()
         const QString what = QStringLiteral("Test print line");
         // Sent in order without waiting for each; their failures are logged, not shown.
         fireAndForget(printer.lineFeed(), what);
-        fireAndForget(printer.printLine(storeName.isEmpty() ? QStringLiteral("Selvane Store") : storeName, 2, center),
-                      what);
+        fireAndForget(
+            printer.printLine(storeName.isEmpty() ? QStringLiteral("Selvane Store") : storeName, 2, center),
+            what);
         fireAndForget(printer.printLine(address, 1, center), what);
         fireAndForget(printer.printLine(QStringLiteral("Telp: ") + phone, 1, center), what);
         fireAndForget(printer.printLine(kDashes, 1, center), what);
         fireAndForget(printer.printLine(QStringLiteral("TEST PRINT SUCCESS"), 1, center), what);
         fireAndForget(printer.printLine(QStringLiteral("Waktu: ") + time, 1, center), what);
         fireAndForget(printer.printLine(kDashes, 1, center), what);
-        fireAndForget(printer.printLine(footer.isEmpty() ? QStringLiteral("Terima Kasih") : footer, 1, center), what);
+        fireAndForget(
+            printer.printLine(footer.isEmpty() ? QStringLiteral("Terima Kasih") : footer, 1, center), what);
         fireAndForget(printer.lineFeed(), what);
         fireAndForget(printer.lineFeed(), what);
         if (self)
-            Notice::show(this, QStringLiteral("Test print berhasil dikirim ke printer"), Notice::Kind::Success);
+            Notice::show(this, QStringLiteral("Test print berhasil dikirim ke printer"),
+                         Notice::Kind::Success);
     } catch (const std::exception &e) {
         if (self)
             Notice::show(this, QStringLiteral("Test print gagal: ") + errorText(e), Notice::Kind::Error);

@@ -18,7 +18,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 
-namespace selvane {
+namespace selvane
+{
 
 // "Pengaturan": the store profile, receipt texts, recovery PIN, colour preset, logo, paper width and the
 // Bluetooth receipt printer, with a test print on that printer.
@@ -42,8 +43,7 @@ Q_SIGNALS:
     void printed();
 
 private:
-    struct State
-    {
+    struct State {
         bool loading = true;
         bool saving = false;
         bool printing = false;

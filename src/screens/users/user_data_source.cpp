@@ -4,7 +4,8 @@
 #include <QColor>
 #include <QFont>
 
-namespace selvane {
+namespace selvane
+{
 
 UserDataSource::UserDataSource(Action onEdit, Action onDelete, QObject *parent)
     : QAbstractTableModel(parent), m_onEdit(std::move(onEdit)), m_onDelete(std::move(onDelete))
@@ -37,9 +38,15 @@ void UserDataSource::remove(int row) const
         m_onDelete(*u);
 }
 
-int UserDataSource::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_users.size()); }
+int UserDataSource::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_users.size());
+}
 
-int UserDataSource::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int UserDataSource::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant UserDataSource::data(const QModelIndex &index, int role) const
 {
@@ -87,12 +94,18 @@ QVariant UserDataSource::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-    case IdColumn: return QStringLiteral("ID");
-    case UsernameColumn: return QStringLiteral("Username");
-    case NameColumn: return QStringLiteral("Nama Lengkap");
-    case RoleColumn: return QStringLiteral("Role");
-    case ActionColumn: return QStringLiteral("Aksi");
-    default: return {};
+    case IdColumn:
+        return QStringLiteral("ID");
+    case UsernameColumn:
+        return QStringLiteral("Username");
+    case NameColumn:
+        return QStringLiteral("Nama Lengkap");
+    case RoleColumn:
+        return QStringLiteral("Role");
+    case ActionColumn:
+        return QStringLiteral("Aksi");
+    default:
+        return {};
     }
 }
 

@@ -12,14 +12,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace selvane {
+namespace selvane
+{
 
-namespace {
+namespace
+{
 const QString kAdmin = QStringLiteral("admin");
 const QString kLastAdmin = QStringLiteral("Tidak dapat menghapus satu-satunya akun admin");
 } // namespace
 
-UserDialog::UserDialog(const std::optional<QVariantMap> &user, QWidget *parent) : QDialog(parent), m_user(user)
+UserDialog::UserDialog(const std::optional<QVariantMap> &user, QWidget *parent)
+    : QDialog(parent), m_user(user)
 {
     const bool editing = user.has_value();
     const QString title = editing ? QStringLiteral("Edit Pengguna") : QStringLiteral("Tambah Pengguna Baru");
@@ -106,7 +109,8 @@ bool UserDialog::validate()
     kit::setFieldError(m_passwordError, !m_user && m_password->text().isEmpty()
                                             ? QStringLiteral("Password harus diisi")
                                             : QString());
-    return m_usernameError->text().isEmpty() && m_nameError->text().isEmpty() && m_passwordError->text().isEmpty();
+    return m_usernameError->text().isEmpty() && m_nameError->text().isEmpty() &&
+           m_passwordError->text().isEmpty();
 }
 
 void UserDialog::save()
@@ -136,8 +140,8 @@ void UserDialog::save()
                     throw Error(kLastAdmin);
             }
             const QString password = m_password->text().trimmed();
-            db.updateUser(id, m_name->text(), password.isEmpty() ? std::nullopt : std::optional<QString>(password),
-                          role);
+            db.updateUser(id, m_name->text(),
+                          password.isEmpty() ? std::nullopt : std::optional<QString>(password), role);
         }
     } catch (const std::exception &e) {
         Notice::show(this, QStringLiteral("Gagal: ") + errorText(e), Notice::Kind::Error);

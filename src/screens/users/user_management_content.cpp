@@ -21,7 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace selvane {
+namespace selvane
+{
 
 UserManagementContent::UserManagementContent(QWidget *parent) : QWidget(parent)
 {
@@ -60,9 +61,8 @@ UserManagementContent::UserManagementContent(QWidget *parent) : QWidget(parent)
     heading->setProperty("role", QStringLiteral("dialogTitle"));
     cardLayout->addWidget(heading);
 
-    m_source = new UserDataSource(
-        [this](const QVariantMap &u) { runDetached(showAddEditUserDialog(u)); },
-        [this](const QVariantMap &u) { runDetached(confirmDeleteUser(u)); }, this);
+    m_source = new UserDataSource([this](const QVariantMap &u) { runDetached(showAddEditUserDialog(u)); },
+                                  [this](const QVariantMap &u) { runDetached(confirmDeleteUser(u)); }, this);
     m_table = new QTableView(card);
     m_table->setObjectName(QStringLiteral("usersTable"));
     m_table->setModel(m_source);
@@ -179,11 +179,11 @@ QCoro::Task<> UserManagementContent::showAddEditUserDialog(std::optional<QVarian
 QCoro::Task<> UserManagementContent::confirmDeleteUser(QVariantMap user)
 {
     QPointer<UserManagementContent> self(this);
-    QPointer<QDialog> dialog = kit::confirmDialog(
-        this, QStringLiteral("Konfirmasi Hapus"),
-        QStringLiteral("Apakah Anda yakin ingin menghapus pengguna \"") + user.value(QStringLiteral("name")).toString()
-            + QStringLiteral("\"?"),
-        QStringLiteral("confirmDeleteUserDialog"));
+    QPointer<QDialog> dialog =
+        kit::confirmDialog(this, QStringLiteral("Konfirmasi Hapus"),
+                           QStringLiteral("Apakah Anda yakin ingin menghapus pengguna \"") +
+                               user.value(QStringLiteral("name")).toString() + QStringLiteral("\"?"),
+                           QStringLiteral("confirmDeleteUserDialog"));
     const int result = co_await showDialog(dialog);
     if (dialog)
         dialog->deleteLater();

@@ -13,7 +13,8 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 
-namespace selvane {
+namespace selvane
+{
 
 class UserDataSource;
 
@@ -34,8 +35,7 @@ public:
     int pageCount() const;
 
 private:
-    struct State
-    {
+    struct State {
         bool loading = true;
         QList<QVariantMap> users;
         int page = 0;
