@@ -5,6 +5,7 @@
 
 #include "services/database_service.h"
 #include "services/password_hash.h"
+#include "support/test_db.h"
 #include "support/test_env.h"
 #include "widgets/notice.h"
 
@@ -35,7 +36,7 @@ inline const QString &seededHash()
 // Inserts an account whose password is seededPassword(); returns its id.
 inline qint64 seedUser(const QString &username, const QString &name, const QString &role)
 {
-    DatabaseService db;
+    test::Db db;
     db.exec(QStringLiteral("INSERT INTO local_users (username, password, name, role, date_created) "
                            "VALUES (?, ?, ?, ?, '2026-01-01T08:00:00.000')"),
             {username, seededHash(), name, role});

@@ -2,6 +2,7 @@
 // the test print on the (fake) Bluetooth printer.
 
 #include "backoffice_fixture.h"
+#include "support/test_db.h"
 
 #include "screens/login/recovery_dialog.h"
 #include "screens/settings/settings_content.h"
@@ -160,7 +161,7 @@ private Q_SLOTS:
     {
         Settings s;
         QTRY_VERIFY(formShown(s));
-        DatabaseService().exec(QStringLiteral("PRAGMA query_only = ON"));
+        test::Db().exec(QStringLiteral("PRAGMA query_only = ON"));
         type(s.content, QStringLiteral("recoveryPinEdit"), QStringLiteral("918273"));
         save(s);
         QVERIFY2(s.notice().startsWith(QStringLiteral("Gagal menyimpan pengaturan: ")),
@@ -172,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(s.find<QLineEdit>(QStringLiteral("recoveryPinEdit"))->text(), QStringLiteral("918273"));
         QVERIFY(s.find<QPushButton>(QStringLiteral("saveSettingsButton"))->isEnabled());
         QCOMPARE(ThemeService::instance().currentPreset(), QStringLiteral("coffee"));
-        DatabaseService().exec(QStringLiteral("PRAGMA query_only = OFF"));
+        test::Db().exec(QStringLiteral("PRAGMA query_only = OFF"));
     }
 
     void crimsonRecoloursTheApplication()

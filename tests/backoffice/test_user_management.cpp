@@ -1,6 +1,7 @@
 // User management: the paged table, the add / edit dialog, deletion and the last administrator.
 
 #include "backoffice_fixture.h"
+#include "support/test_db.h"
 
 #include "screens/users/user_data_source.h"
 #include "screens/users/user_management_content.h"
@@ -309,7 +310,7 @@ private Q_SLOTS:
         seedUser(QStringLiteral("sari"), QStringLiteral("Sari"), QStringLiteral("kasir"));
         s.content->loadUsers();
         // From here on every write fails, as on a read-only database file.
-        DatabaseService().exec(QStringLiteral("PRAGMA query_only = ON"));
+        test::Db().exec(QStringLiteral("PRAGMA query_only = ON"));
         const QString secret = QStringLiteral("Hidden-Pass-77");
         for (bool editing : {false, true}) {
             if (editing)
@@ -334,7 +335,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!dialog->isVisible());
             Notice::find(s.content)->hide();
         }
-        DatabaseService().exec(QStringLiteral("PRAGMA query_only = OFF"));
+        test::Db().exec(QStringLiteral("PRAGMA query_only = OFF"));
         QVERIFY(signsIn(QStringLiteral("sari"), seededPassword()));
     }
 };
