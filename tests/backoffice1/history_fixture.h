@@ -40,6 +40,7 @@ public:
         pos.server.setMenuJson(historyMenu());
         run(pos.db.syncMenuFromServer());
         run(pos.db.syncDiscountsFromServer());
+        run(pos.db.syncStatusesFromServer());
         ReceiptService::setSectionPause(std::chrono::milliseconds(0));
         BluetoothPrintFlow::setCloseDelays(std::chrono::milliseconds(100), std::chrono::milliseconds(200));
         thermal.devices = {PairedDevice{QStringLiteral("TM-58"), QStringLiteral("00:11:22:33:44:55")}};
@@ -78,7 +79,8 @@ public:
         QSignalSpy loaded(screen.get(), &OrderHistoryContent::ordersLoaded);
         screen->resize(900, 700);
         screen->show();
-        return QTest::qWaitForWindowExposed(screen.get()) && loaded.wait(5000);
+        // The list is read as soon as the event loop runs, possibly while the window is being exposed.
+        return QTest::qWaitForWindowExposed(screen.get()) && (loaded.size() > 0 || loaded.wait(5000));
     }
 
     // The card of an order code among the cards drawn.

@@ -42,6 +42,9 @@ constexpr qsizetype kCardBatch = 30;
 
 enum CardAction { PrintAction, VoidAction, PayAction };
 
+// The print choice's answer for "Bluetooth" (apart from accepted, which a finished system print gives).
+constexpr int kBluetoothChosen = 2;
+
 const QString kAll = QStringLiteral("All");
 
 std::optional<QString> optionalText(const QVariant &v)
@@ -220,7 +223,7 @@ void OrderHistoryContent::refreshStatuses()
     m_status->clear();
     int current = 0;
     for (const QVariantMap &s : m_state.statuses) {
-        m_status->addItem(s.value(QStringLiteral("name")).toString(), s.value(QStringLiteral("id")));
+        m_status->addItem(s.value(QStringLiteral("name")).toString(), s.value(QStringLiteral("id")).toString());
         if (s.value(QStringLiteral("id")).toString() == m_state.selectedStatus)
             current = m_status->count() - 1;
     }
@@ -352,7 +355,7 @@ QCoro::Task<> OrderHistoryContent::printReceipt(OrderEntry entry)
 
     QPointer<QDialog> guard(dialog);
     std::shared_ptr<PlatformReceiptPrinter> printer = m_printer;
-    connect(bluetooth, &QPushButton::clicked, dialog, [dialog] { dialog->done(1); });
+    connect(bluetooth, &QPushButton::clicked, dialog, [dialog] { dialog->done(kBluetoothChosen); });
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(system, &QPushButton::clicked, dialog, [guard, printer, receipt] {
         fireAndForget(
@@ -370,7 +373,7 @@ QCoro::Task<> OrderHistoryContent::printReceipt(OrderEntry entry)
         guard->deleteLater();
     if (!self)
         co_return;
-    if (answer == 1)
+    if (answer == kBluetoothChosen)
         co_await showPrinterSelectionDialog(receipt);
     if (self)
         Q_EMIT actionFinished();

@@ -2,6 +2,7 @@
 
 #include "models/product_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
