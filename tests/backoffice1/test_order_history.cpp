@@ -24,6 +24,9 @@ void completeCheckout(const QStringList &payments)
 {
     auto *dialog = waitDialog<CheckoutDialog>(QStringLiteral("checkoutDialog"));
     QVERIFY(dialog);
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("customerNameEdit"));
+    if (name->text().isEmpty())
+        QTest::keyClicks(name, QStringLiteral("Sari"));
     for (const QString &p : payments) {
         auto *method = dialog->findChild<QComboBox *>(QStringLiteral("methodCombo"));
         const int index = method->findText(p.section(u':', 0, 0));
