@@ -79,7 +79,7 @@ OrderHistoryContent::OrderHistoryContent(QWidget *parent)
     : QWidget(parent),
       m_printer(std::make_shared<PlatformReceiptPrinter>(PlatformReceiptPrinter::Options{false, false}))
 {
-    setObjectName(QStringLiteral("orderHistoryContent"));
+    setObjectName(QStringLiteral("historyContent"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
