@@ -3,6 +3,7 @@
 #include "app/async.h"
 #include "app/navigator.h"
 #include "screens/dashboard/dashboard_content.h"
+#include "screens/history/order_history_content.h"
 #include "screens/login/login_screen.h"
 #include "screens/order/order_screen.h"
 #include "services/auth_service.h"
@@ -19,6 +20,8 @@ QWidget *makeContent(SidebarSection section)
 {
     if (section == SidebarSection::dashboard)
         return new DashboardContent;
+    if (section == SidebarSection::history)
+        return new OrderHistoryContent;
     auto *content = new QWidget;
     content->setObjectName(sectionInfo(section).name + QStringLiteral("Content"));
     return content;
