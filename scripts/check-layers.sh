@@ -20,7 +20,6 @@ cd "$(dirname "$0")/.."
 # Includes that break a rule today and are being mended elsewhere: reported, not failed. Remove a line
 # once its include is gone (the check says so when that has happened).
 known=(
-  "src/utils/app_config.cpp services/password_hash.h" # gone once the hash sits below utils
 )
 
 # One pass of awk over every quoted include: the list of files under src/ comes first (to tell our own

@@ -2,6 +2,7 @@
 
 #include "screens/dashboard/dashboard_content.h"
 #include "screens/dashboard/dashboard_screen.h"
+#include "screens/history/order_history_content.h"
 #include "screens/login/login_screen.h"
 #include "screens/order/order_screen.h"
 #include "services/auth_service.h"
@@ -16,8 +17,8 @@ QWidget *Router::sectionContent(SidebarSection section)
 {
     switch (section) {
     case SidebarSection::dashboard: return new DashboardContent;
+    case SidebarSection::history: return new OrderHistoryContent;
     case SidebarSection::order:
-    case SidebarSection::history:
     case SidebarSection::products:
     case SidebarSection::users:
     case SidebarSection::settings: break;

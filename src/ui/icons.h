@@ -27,6 +27,9 @@ enum class IconKind {
     HelpOutline,
     LockReset,
     Print,
+    Search,
+    CloudDone,
+    SyncProblem,
 };
 
 namespace icons {

@@ -1,24 +1,38 @@
 #include "widgets/receipt_printer.h"
 
-#include "utils/error.h"
-#include "utils/log.h"
+#include "widgets/bluetooth_print_flow.h"
+#include "widgets/print_status.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
 
 namespace selvane
 {
 
-QCoro::Task<> NoReceiptPrinter::printPdf(QString receiptText)
+PlatformReceiptPrinter::PlatformReceiptPrinter(Options options, ReceiptService receipts)
+    : m_options(options), m_receipts(receipts), m_status(std::make_unique<PrintStatus>())
 {
-    Q_UNUSED(receiptText);
-    throw Error(QStringLiteral("Printing is not available"));
-    co_return;
 }
 
-QCoro::Task<> NoReceiptPrinter::printBluetooth(QString receiptText, QWidget *screen)
+PlatformReceiptPrinter::~PlatformReceiptPrinter() = default;
+
+QCoro::Task<> PlatformReceiptPrinter::printPdf(QString receiptText)
 {
-    Q_UNUSED(receiptText);
-    Q_UNUSED(screen);
-    logLine(QStringLiteral("Bluetooth printing is not available"));
-    co_return;
+    const ReceiptService receipts = m_receipts;
+    co_await receipts.printReceipt(receiptText);
+}
+
+QCoro::Task<> PlatformReceiptPrinter::printBluetooth(QString receiptText, QWidget *screen)
+{
+    BluetoothPrintFlow::Options options;
+    options.over = m_options.stackOnOpenDialog ? QApplication::activeModalWidget() : nullptr;
+    if (!options.over)
+        options.over = screen;
+    options.showPrintingErrors = m_options.showPrintingErrors;
+    const ReceiptService receipts = m_receipts;
+    co_await BluetoothPrintFlow::showPrinterSelectionDialog(screen, receipts, m_status.get(), receiptText,
+                                                            options);
 }
 
 } // namespace selvane

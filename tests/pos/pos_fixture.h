@@ -9,6 +9,7 @@
 #include "screens/order/product_grid.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
+#include "support/test_db.h"
 #include "support/test_env.h"
 #include "sync/sync_fixture.h"
 #include "ui/notice.h"
@@ -165,11 +166,12 @@ public:
         QLabel *label = find<QLabel>(QString::fromLatin1(name));
         return label ? label->text() : QStringLiteral("<none>");
     }
-    qint64 scalar(const QString &sql) { return db.scalar(sql).toLongLong(); }
+    qint64 scalar(const QString &sql) { return raw.scalar(sql).toLongLong(); }
 
     TestEnv env;
     fake::FakeStoreServer server;
     DatabaseService db;
+    Db raw;
     std::shared_ptr<RecordingPrinter> printer = std::make_shared<RecordingPrinter>();
     std::unique_ptr<OrderContent> screen;
 };

@@ -350,7 +350,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(w.screen->state().cart.isEmpty());
         QCOMPARE(w.noticeText(), QStringLiteral("Order saved for later payment."));
-        const auto rows = w.db.select(QStringLiteral("SELECT * FROM cafe_transaction"));
+        const auto rows = w.raw.select(QStringLiteral("SELECT * FROM cafe_transaction"));
         QCOMPARE(rows.size(), 1);
         QVERIFY(rows.first()
                     .value(QStringLiteral("transaction_CODE"))
@@ -387,7 +387,7 @@ private Q_SLOTS:
         // The cart stays until the receipt closes.
         QCOMPARE(w.screen->state().cart.itemCount(), 2);
 
-        const auto tx = w.db.select(QStringLiteral("SELECT * FROM cafe_transaction"));
+        const auto tx = w.raw.select(QStringLiteral("SELECT * FROM cafe_transaction"));
         QCOMPARE(tx.size(), 1);
         const QString code = tx.first().value(QStringLiteral("transaction_CODE")).toString();
         QVERIFY(code.startsWith(QStringLiteral("HI")));
@@ -395,7 +395,7 @@ private Q_SLOTS:
         QCOMPARE(tx.first().value(QStringLiteral("transaction_status_ID")).toInt(), 4);
         QCOMPARE(tx.first().value(QStringLiteral("transaction_GRAND_TOTAL")).toDouble(), 20000.0);
         const auto pays =
-            w.db.select(QStringLiteral("SELECT transaction_payment_NOMINAL AS n FROM "
+            w.raw.select(QStringLiteral("SELECT transaction_payment_NOMINAL AS n FROM "
                                        "cafe_transaction_payment ORDER BY transaction_payment_ID"));
         QCOMPARE(pays.size(), 2);
         QCOMPARE(pays.at(0).value(QStringLiteral("n")).toDouble(), 5000.0);
@@ -456,7 +456,7 @@ private Q_SLOTS:
             receipt->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))->toPlainText();
         QVERIFY(text.contains(QStringLiteral("RETURN:                   10.000")));
         const double stored =
-            w.db.scalar(
+            w.raw.scalar(
                     QStringLiteral("SELECT SUM(transaction_payment_NOMINAL) FROM cafe_transaction_payment"))
                 .toDouble();
         QCOMPARE(60000.0 - stored, 10000.0);
@@ -596,11 +596,11 @@ private Q_SLOTS:
         completeCheckout(QStringLiteral("Sari"), {QStringLiteral("Cash:10000")});
         // The store profile cannot be read once the sale is stored.
         QTRY_VERIFY(!w.server.postRequests("save_transaction").isEmpty());
-        w.db.exec(QStringLiteral("ALTER TABLE store_profile RENAME TO store_profile_gone"));
+        w.raw.exec(QStringLiteral("ALTER TABLE store_profile RENAME TO store_profile_gone"));
         auto *message = waitDialog<QMessageBox>(QStringLiteral("receiptErrorDialog"));
         QVERIFY(message);
         const QString code =
-            w.db.scalar(QStringLiteral("SELECT transaction_CODE FROM cafe_transaction")).toString();
+            w.raw.scalar(QStringLiteral("SELECT transaction_CODE FROM cafe_transaction")).toString();
         QVERIFY(message->text().contains(code));
         QVERIFY(!waitDialog(QStringLiteral("checkoutErrorDialog"), 50));
         QTRY_VERIFY(w.screen->state().cart.isEmpty());
@@ -609,7 +609,7 @@ private Q_SLOTS:
         QTest::mouseClick(w.button("checkoutButton"), Qt::LeftButton);
         QVERIFY(!waitDialog(QStringLiteral("checkoutDialog"), 200));
         QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")), 1);
-        w.db.exec(QStringLiteral("ALTER TABLE store_profile_gone RENAME TO store_profile"));
+        w.raw.exec(QStringLiteral("ALTER TABLE store_profile_gone RENAME TO store_profile"));
     }
 
     // A server that takes its time does not keep the cashier from the receipt, and every sale reaches it
@@ -642,7 +642,7 @@ private Q_SLOTS:
         QMap<QString, int> perCode;
         for (const fake::Request &r : w.server.postRequests("save_transaction")) {
             const QString data = r.formValue(QStringLiteral("transaction_data"));
-            const auto rows = w.db.select(QStringLiteral("SELECT transaction_CODE FROM cafe_transaction"));
+            const auto rows = w.raw.select(QStringLiteral("SELECT transaction_CODE FROM cafe_transaction"));
             for (const QVariantMap &row : rows) {
                 const QString code = row.value(QStringLiteral("transaction_CODE")).toString();
                 if (data.contains(QLatin1Char('"') + code + QLatin1Char('"')))
@@ -672,7 +672,7 @@ private Q_SLOTS:
             pressIn(dialog, "savePendingButton");
             QTRY_VERIFY(w.screen->state().cart.isEmpty());
         }
-        const auto rows = w.db.select(
+        const auto rows = w.raw.select(
             QStringLiteral("SELECT transaction_CODE AS c FROM cafe_transaction ORDER BY transaction_ID"));
         QCOMPARE(rows.size(), 2);
         const QString day = dates::toLocalDateTime(clock.now()).toString(QStringLiteral("ddMM"));

@@ -8,6 +8,7 @@
 #include "app/app_info.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
+#include "support/test_db.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 #include "widgets/sidebar.h"
@@ -95,7 +96,7 @@ private Q_SLOTS:
         auto *shell = s.top<DashboardScreen>();
         // The sink installed here hears a line written by the application library (the sidebar).
         s.env.clearLog();
-        DatabaseService().exec(QStringLiteral("DROP TABLE store_profile"));
+        test::Db().exec(QStringLiteral("DROP TABLE store_profile"));
         shell->openSidebar();
         QCOMPARE(s.env.logLines().size(), 1);
         QVERIFY(s.env.logLines().first().startsWith(

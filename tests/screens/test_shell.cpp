@@ -6,6 +6,7 @@
 #include "screens/order/order_screen.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
+#include "support/test_db.h"
 #include "ui/sidebar_drawer.h"
 #include "ui/title_bar.h"
 #include "widgets/elided_label.h"
@@ -267,7 +268,7 @@ private Q_SLOTS:
         s.signIn(QStringLiteral("admin"), test::adminPassword());
         auto *shell = s.top<DashboardScreen>();
         s.env.clearLog();
-        DatabaseService().exec(QStringLiteral("DROP TABLE store_profile"));
+        test::Db().exec(QStringLiteral("DROP TABLE store_profile"));
         shell->openSidebar();
         QCOMPARE(shell->sidebar()->findChild<QLabel *>(QStringLiteral("sidebarStoreName"))->text(),
                  QStringLiteral("Selvane Store"));
@@ -308,6 +309,9 @@ private Q_SLOTS:
         QVERIFY(sidebar->item(SidebarSection::dashboard)->isCompact());
         s.window.resize(1280, 720);
         QTRY_VERIFY(!sidebar->isCompact());
+        // The dashboard's cards would hold the window wider than that; the breakpoint is the window's.
+        s.window.layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        s.window.setMinimumSize(0, 0);
         s.window.resize(390, 720);
         QTRY_VERIFY(sidebar->isCompact());
     }

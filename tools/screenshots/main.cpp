@@ -8,6 +8,9 @@
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/login/login_screen.h"
 #include "screens/order/order_content.h"
+#include "screens/products/product_list_content.h"
+#include "screens/settings/settings_content.h"
+#include "screens/users/user_management_content.h"
 #include "services/database_service.h"
 #include "ui/navigator.h"
 
@@ -220,6 +223,24 @@ int main(int argc, char **argv)
     ok &= save(withDialog(&window, checkout), outDir, QStringLiteral("checkout_dialog.png"));
     checkout->reject();
     settle();
+    // The back-office sections, each in a window of the shell's size.
+    const auto section = [&](QWidget *content, const QString &name) {
+        QWidget frame;
+        frame.setProperty("page", true);
+        frame.setAttribute(Qt::WA_StyledBackground);
+        frame.resize(1280, 720);
+        auto *column = new QVBoxLayout(&frame);
+        column->addWidget(content);
+        frame.show();
+        settle();
+        waitFor([&] { return !content->findChild<QWidget *>(QStringLiteral("settingsProgress"))
+                             || !content->findChild<QWidget *>(QStringLiteral("settingsProgress"))->isVisible(); });
+        settle();
+        ok &= save(frame.grab().toImage(), outDir, name);
+    };
+    section(new ProductListContent, QStringLiteral("products.png"));
+    section(new UserManagementContent, QStringLiteral("users.png"));
+    section(new SettingsContent, QStringLiteral("settings.png"));
 
     delete app;
     return ok ? 0 : 1;

@@ -101,7 +101,7 @@ QList<DiscountRef> shared(const QList<DiscountModel> &discounts)
 } // namespace
 
 OrderContent::OrderContent(std::shared_ptr<ReceiptPrinter> printer, QWidget *parent)
-    : QWidget(parent), m_printer(printer ? std::move(printer) : std::make_shared<NoReceiptPrinter>())
+    : QWidget(parent), m_printer(printer ? std::move(printer) : std::make_shared<PlatformReceiptPrinter>())
 {
     setObjectName(QStringLiteral("orderContent"));
     auto *outer = new QVBoxLayout(this);

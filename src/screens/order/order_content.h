@@ -46,7 +46,7 @@ public:
         bool isProcessing = false;
     };
 
-    // Starts loading the menu at once. Without a printer, printing reports that it is not available.
+    // Starts loading the menu at once. Without a printer, receipts go to the platform printers.
     explicit OrderContent(std::shared_ptr<ReceiptPrinter> printer = {}, QWidget *parent = nullptr);
     ~OrderContent() override;
 

@@ -1,6 +1,7 @@
 #include "screens/order/order_screen.h"
 
 #include "screens/order/order_content.h"
+#include "widgets/receipt_printer.h"
 #include "widgets/sidebar.h"
 
 namespace selvane {
@@ -10,7 +11,7 @@ OrderScreen::OrderScreen(QWidget *parent)
 {
     setObjectName(QStringLiteral("orderScreen"));
     // The order content (menu and cart) fills this area.
-    setContent(new OrderContent);
+    setContent(new OrderContent(std::make_shared<PlatformReceiptPrinter>()));
 
     m_sidebar = new Sidebar(SidebarSection::order);
     m_sidebar->attachTo(this);

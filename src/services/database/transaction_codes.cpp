@@ -20,9 +20,7 @@ QString newTransactionCode(DatabaseService &db, const QString &prefix)
     // Every number taken would loop for ever; a day never holds a million orders, but stop anyway.
     for (qint64 tries = 0; tries < kModulus; ++tries) {
         const QString code = prefix + dayMonth + QString::number(number);
-        const QVariant found = db.scalar(
-            QStringLiteral("SELECT 1 FROM cafe_transaction WHERE transaction_CODE = ? LIMIT 1"), {code});
-        if (!found.isValid())
+        if (!db.transactionCodeExists(code))
             return code;
         number = (number + 1) % kModulus;
     }
