@@ -7,11 +7,13 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace selvane {
 
 namespace {
 const QString kConnectionName = QStringLiteral("selvane");
+const QString kFileName = QStringLiteral("selvane.db");
 
 QSqlDatabase openedConnection()
 {
@@ -85,10 +87,18 @@ void prepare(QSqlDatabase &db)
 
 QString DatabaseService::databasePath()
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (dir.isEmpty() || !QDir().mkpath(dir))
-        dir = QDir::currentPath();
-    return QDir(dir).filePath(QStringLiteral("selvane.db"));
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty())
+        return QDir::current().filePath(kFileName);
+    // A folder that is known but unusable is an error: a second file elsewhere would hide the stored
+    // sales and split the new ones between two files.
+    const QString shown = QDir::toNativeSeparators(dir);
+    if (!QDir().mkpath(dir))
+        throw Error(QStringLiteral("The data folder %1 cannot be created").arg(shown));
+    QTemporaryFile probe(QDir(dir).filePath(QStringLiteral("write-check-XXXXXX")));
+    if (!probe.open())
+        throw Error(QStringLiteral("The data folder %1 cannot be written: %2").arg(shown, probe.errorString()));
+    return QDir(dir).filePath(kFileName);
 }
 
 QSqlDatabase DatabaseService::database()
@@ -101,8 +111,11 @@ QSqlDatabase DatabaseService::database()
         QSqlDatabase db = QSqlDatabase::contains(kConnectionName)
                               ? QSqlDatabase::database(kConnectionName, false)
                               : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
-        db.setDatabaseName(databasePath());
         try {
+            const QString path = databasePath();
+            if (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).isEmpty())
+                logLine(QStringLiteral("No per-user data folder is known; using ") + QDir::toNativeSeparators(path));
+            db.setDatabaseName(path);
             prepare(db);
             return db;
         } catch (const Error &e) {
