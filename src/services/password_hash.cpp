@@ -52,12 +52,16 @@ bool PasswordHash::verifyAgainstDummy(const QString &secret)
         ensureSodium();
         unsigned char random[32];
         randombytes_buf(random, sizeof random);
-        return hash(QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(random), sizeof random).toHex()));
+        return hash(
+            QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(random), sizeof random).toHex()));
     }();
     verify(dummy, secret);
     return false;
 }
 
-quint64 PasswordHash::verificationCount() { return verifications.load(std::memory_order_relaxed); }
+quint64 PasswordHash::verificationCount()
+{
+    return verifications.load(std::memory_order_relaxed);
+}
 
 } // namespace selvane

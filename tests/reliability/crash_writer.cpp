@@ -40,7 +40,8 @@ public:
     explicit Writer(quint32 seed) : m_random(seed)
     {
         if (m_db.getPaymentTypes().isEmpty())
-            m_db.savePaymentTypes({paymentType(1, "Cash"), paymentType(2, "QRIS Mandiri"), paymentType(3, "EDC")});
+            m_db.savePaymentTypes(
+                {paymentType(1, "Cash"), paymentType(2, "QRIS Mandiri"), paymentType(3, "EDC")});
         for (const ProductModel &p : m_db.getProducts())
             m_products.append(std::make_shared<const ProductModel>(p));
         if (m_products.isEmpty())
@@ -87,7 +88,8 @@ private:
     void addLines(CartService &cart, int lines)
     {
         for (int i = 0; i < lines; ++i) {
-            const ProductRef &product = m_products.at(qsizetype(m_random.bounded(quint32(m_products.size()))));
+            const ProductRef &product =
+                m_products.at(qsizetype(m_random.bounded(quint32(m_products.size()))));
             const ProductVariant &variant = product->variants.first();
             const qint64 quantity = 1 + m_random.bounded(3);
             for (qint64 q = 0; q < quantity; ++q)
@@ -115,8 +117,8 @@ private:
                 std::optional<qint64> id)
     {
         const QString note = QStringLiteral("units=%1;payments=%2").arg(cart.itemCount()).arg(pays.size());
-        m_db.saveOrder(code, cart, QStringLiteral("Crash %1").arg(m_serial), pays, note, QString::number(status),
-                       id);
+        m_db.saveOrder(code, cart, QStringLiteral("Crash %1").arg(m_serial), pays, note,
+                       QString::number(status), id);
         if (id)
             return *id;
         // One writer on the file: the newest id is the one just written.

@@ -24,7 +24,8 @@ public:
             m_how = How::Immutable;
         } else if (geteuid() != 0) {
             m_permissions = QFile::permissions(m_path);
-            const QFile::Permissions writes = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+            const QFile::Permissions writes =
+                QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
             if (QFile::setPermissions(m_path, m_permissions & ~writes))
                 m_how = How::Permissions;
         }

@@ -12,12 +12,16 @@ using namespace selvane;
 
 namespace {
 
-const QStringList kAllTables = {
-    QStringLiteral("store_profile"),   QStringLiteral("local_users"),
-    QStringLiteral("categories"),      QStringLiteral("products"),
-    QStringLiteral("discounts"),       QStringLiteral("payment_types"),
-    QStringLiteral("order_statuses"),  QStringLiteral("cafe_transaction"),
-    QStringLiteral("cafe_transaction_menu_order"), QStringLiteral("cafe_transaction_payment")};
+const QStringList kAllTables = {QStringLiteral("store_profile"),
+                                QStringLiteral("local_users"),
+                                QStringLiteral("categories"),
+                                QStringLiteral("products"),
+                                QStringLiteral("discounts"),
+                                QStringLiteral("payment_types"),
+                                QStringLiteral("order_statuses"),
+                                QStringLiteral("cafe_transaction"),
+                                QStringLiteral("cafe_transaction_menu_order"),
+                                QStringLiteral("cafe_transaction_payment")};
 
 constexpr int kDeep = 100000;
 
@@ -33,15 +37,22 @@ QByteArray nested(const char *open, const char *close, int levels, const QByteAr
     return text;
 }
 
-QByteArray deepArrays(int levels = kDeep) { return nested("[", "]", levels); }
-QByteArray deepObjects(int levels = kDeep) { return nested("{\"a\":", "}", levels); }
+QByteArray deepArrays(int levels = kDeep)
+{
+    return nested("[", "]", levels);
+}
+QByteArray deepObjects(int levels = kDeep)
+{
+    return nested("{\"a\":", "}", levels);
+}
 
 enum class Reader { Statuses, PaymentTypes, Discounts, Menu, Transactions, SignIn, Upload };
 
 // A store with something in every table, so that any change an answer makes shows.
 void fillStore(test::SyncEnv &env)
 {
-    env.db.saveOrderStatuses({{{QStringLiteral("id"), QStringLiteral("4")}, {QStringLiteral("name"), QStringLiteral("Selesai")}}});
+    env.db.saveOrderStatuses(
+        {{{QStringLiteral("id"), QStringLiteral("4")}, {QStringLiteral("name"), QStringLiteral("Selesai")}}});
     env.db.savePaymentTypes({{{QStringLiteral("id"), QStringLiteral("1")},
                               {QStringLiteral("name"), QStringLiteral("Cash")},
                               {QStringLiteral("payment_type_NOT_DELETED"), 1}}});
@@ -127,13 +138,15 @@ private Q_SLOTS:
         QTest::newRow("64 objects") << deepObjects(64) << true;
         QTest::newRow("65 objects") << deepObjects(65) << false;
         QTest::newRow("mixed 65") << nested("{\"a\":[", "]}", 32, "[1]") << false;
-        QTest::newRow("siblings do not add up") << QByteArray("[" + deepArrays(63) + "," + deepArrays(63) + "]") << true;
+        QTest::newRow("siblings do not add up")
+            << QByteArray("[" + deepArrays(63) + "," + deepArrays(63) + "]") << true;
         QTest::newRow("brackets inside strings") << QByteArray("[\"" + QByteArray(200, '[') + "\"]") << true;
         QTest::newRow("escaped quote keeps the string open")
             << QByteArray("[\"\\\"" + QByteArray(200, '{') + "\"]") << true;
         QTest::newRow("escaped backslash closes the string")
             << QByteArray("[\"\\\\\"," + deepArrays(64) + "]") << false;
-        QTest::newRow("stray closers do not buy depth") << QByteArray(QByteArray(100, ']') + deepArrays(65)) << false;
+        QTest::newRow("stray closers do not buy depth")
+            << QByteArray(QByteArray(100, ']') + deepArrays(65)) << false;
         QTest::newRow("deep, 100000") << deepArrays() << false;
     }
     void depthScan()
@@ -172,8 +185,7 @@ private Q_SLOTS:
         const QString tooDeep = json::tooDeepMessage();
         const QString unreachable = QStringLiteral("Server unreachable: ");
         const QByteArray api = "/api/";
-        struct Case
-        {
+        struct Case {
             const char *name;
             Reader reader;
             QByteArray path;
@@ -181,15 +193,30 @@ private Q_SLOTS:
             QString prefix;
         };
         const Case cases[] = {
-            {"statuses", Reader::Statuses, "/api_get/getStatus", {},
+            {"statuses",
+             Reader::Statuses,
+             "/api_get/getStatus",
+             {},
              QStringLiteral("Status sync API failed, checking local data: ")},
-            {"payment types", Reader::PaymentTypes, "/api_get/getPaymentType", {},
+            {"payment types",
+             Reader::PaymentTypes,
+             "/api_get/getPaymentType",
+             {},
              QStringLiteral("Payment types sync API failed, checking local data: ")},
-            {"discounts", Reader::Discounts, "/api_get/getDiscount", {},
+            {"discounts",
+             Reader::Discounts,
+             "/api_get/getDiscount",
+             {},
              QStringLiteral("Discount sync API failed, checking local data: ")},
-            {"menu", Reader::Menu, "/api_get/getMenu", {},
+            {"menu",
+             Reader::Menu,
+             "/api_get/getMenu",
+             {},
              QStringLiteral("Menu sync API failed, checking local data: ")},
-            {"transactions", Reader::Transactions, "/api_get/getTransactionToday", {},
+            {"transactions",
+             Reader::Transactions,
+             "/api_get/getTransactionToday",
+             {},
              QStringLiteral("Failed to sync transactions from server: ")},
             {"sign-in", Reader::SignIn, api, "login", QStringLiteral("Login Exception: ")},
             {"upload answer", Reader::Upload, api, "save_transaction",
@@ -203,8 +230,10 @@ private Q_SLOTS:
             // A whole, valid answer of that reader would change the store; only its first half arrives.
             fake::Response cut = fake::Response::json(validAnswer(c.reader));
             cut.drop = fake::Response::Drop::MidBody;
-            const QString prefix = c.reader == Reader::Upload ? QStringLiteral("Failed to sync transaction ") : c.prefix;
-            QTest::addRow("%s, closed mid-answer", c.name) << c.reader << c.path << c.post << cut << prefix << unreachable;
+            const QString prefix =
+                c.reader == Reader::Upload ? QStringLiteral("Failed to sync transaction ") : c.prefix;
+            QTest::addRow("%s, closed mid-answer", c.name)
+                << c.reader << c.path << c.post << cut << prefix << unreachable;
         }
         // The shapes the day's transactions are read from, each with the depth one level further in.
         const QByteArray today = "/api_get/getTransactionToday";
@@ -214,8 +243,8 @@ private Q_SLOTS:
             << fake::Response::json("{\"data\":" + deepArrays() + "}") << pullFailed << tooDeep;
         QTest::newRow("transactions, deep inside a record")
             << Reader::Transactions << today << QByteArray()
-            << fake::Response::json("[{\"transaction\":{\"transaction_CODE\":\"HI0703999999\"},\"items\":"
-                                    + deepObjects() + "}]")
+            << fake::Response::json("[{\"transaction\":{\"transaction_CODE\":\"HI0703999999\"},\"items\":" +
+                                    deepObjects() + "}]")
             << pullFailed << tooDeep;
     }
     void badAnswerChangesNothing()
@@ -260,8 +289,10 @@ private Q_SLOTS:
             env.server.clearResponses();
             test::run(runReader(reader));
             QCOMPARE(env.server.savedTransactions().size(), 1);
-            QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 0")).toInt(),
-                     0);
+            QCOMPARE(
+                env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 0"))
+                    .toInt(),
+                0);
         }
     }
 };

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -20,24 +21,24 @@
 
 namespace {
 
-struct Confirmed
-{
+struct Confirmed {
     QString kind; // SALE, HELD or SETTLED
     QString code;
 };
 
-struct Figures
-{
+struct Figures {
     int rounds = 0;
-    qint64 confirmed = 0;
+    qint64 confirmed = 0; // orders confirmed at least once
     int lost = 0;
     int partial = 0;
-    QStringList faults; // what was lost or partial, for the failure message
+    // Found after any round; an order found again in a later round counts once.
+    QSet<QString> lostOrders;
+    QSet<QString> partialOrders;
+    QStringList faults; // what was found, for the failure message
 };
 
 // One order as stored, with the counts its note promises and the rows it really has.
-struct StoredOrder
-{
+struct StoredOrder {
     QString code;
     int status = 0;
     QString note;
@@ -59,7 +60,8 @@ public:
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(m_path);
             if (!db.open()) {
-                fault(figures.partial, figures, QStringLiteral("cannot open: ") + db.lastError().text());
+                fault(figures.partialOrders, figures, QStringLiteral("open"),
+                      QStringLiteral("cannot open: ") + db.lastError().text());
             } else {
                 checkOpen(db, confirmed, figures);
                 db.close();
@@ -69,9 +71,13 @@ public:
     }
 
 private:
-    static void fault(int &counter, Figures &figures, const QString &what)
+    // `key` names the order (or the file-wide fault) so that a fault seen again after a later round
+    // counts once.
+    static void fault(QSet<QString> &found, Figures &figures, const QString &key, const QString &what)
     {
-        ++counter;
+        if (found.contains(key))
+            return;
+        found.insert(key);
         figures.faults << what;
     }
 
@@ -90,42 +96,52 @@ private:
         while (integrity.next())
             answer << integrity.value(0).toString();
         if (answer != QStringList{QStringLiteral("ok")})
-            fault(figures.partial, figures, QStringLiteral("integrity_check: ") + answer.join(u' '));
+            fault(figures.partialOrders, figures, QStringLiteral("integrity"),
+                  QStringLiteral("integrity_check: ") + answer.join(u' '));
 
         // A kill during the very first open leaves a file without tables; then nothing can be confirmed.
         if (!run(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'cafe_transaction'")).next()) {
             for (auto it = confirmed.begin(); it != confirmed.end(); ++it)
-                fault(figures.lost, figures, QStringLiteral("order %1 lost with its tables").arg(it.key()));
+                fault(figures.lostOrders, figures, QString::number(it.key()),
+                      QStringLiteral("order %1 lost with its tables").arg(it.key()));
             return;
         }
 
         QHash<qint64, StoredOrder> orders;
-        QSqlQuery q = run(db, QStringLiteral(
-            "SELECT t.transaction_ID, t.transaction_CODE, t.transaction_status_ID, t.transaction_NOTE, "
-            "(SELECT COUNT(*) FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID = "
-            "t.transaction_ID), "
-            "(SELECT COUNT(*) FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID = "
-            "t.transaction_ID) FROM cafe_transaction t"));
+        QSqlQuery q = run(
+            db,
+            QStringLiteral(
+                "SELECT t.transaction_ID, t.transaction_CODE, t.transaction_status_ID, t.transaction_NOTE, "
+                "(SELECT COUNT(*) FROM cafe_transaction_menu_order WHERE "
+                "transaction_menu_order_transaction_ID = "
+                "t.transaction_ID), "
+                "(SELECT COUNT(*) FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID = "
+                "t.transaction_ID) FROM cafe_transaction t"));
         while (q.next()) {
-            orders.insert(q.value(0).toLongLong(), {q.value(1).toString(), q.value(2).toInt(), q.value(3).toString(),
-                                                    q.value(4).toLongLong(), q.value(5).toLongLong()});
+            orders.insert(q.value(0).toLongLong(),
+                          {q.value(1).toString(), q.value(2).toInt(), q.value(3).toString(),
+                           q.value(4).toLongLong(), q.value(5).toLongLong()});
         }
 
         // Every stored order holds exactly the rows its note promises.
         for (auto it = orders.begin(); it != orders.end(); ++it) {
             const QString expected = QStringLiteral("units=%1;payments=%2").arg(it->lines).arg(it->payments);
             if (it->note != expected)
-                fault(figures.partial, figures,
-                      QStringLiteral("order %1 in part: note %2, stored %3").arg(it.key()).arg(it->note, expected));
+                fault(figures.partialOrders, figures, QString::number(it.key()),
+                      QStringLiteral("order %1 in part: note %2, stored %3")
+                          .arg(it.key())
+                          .arg(it->note, expected));
         }
         // No line or payment without its order.
-        QSqlQuery orphanCount = run(db, QStringLiteral(
-            "SELECT (SELECT COUNT(*) FROM cafe_transaction_menu_order WHERE "
-            "transaction_menu_order_transaction_ID NOT IN (SELECT transaction_ID FROM cafe_transaction)) + "
-            "(SELECT COUNT(*) FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID NOT IN "
-            "(SELECT transaction_ID FROM cafe_transaction))"));
+        QSqlQuery orphanCount =
+            run(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM cafe_transaction_menu_order WHERE "
+                                   "transaction_menu_order_transaction_ID NOT IN (SELECT transaction_ID FROM "
+                                   "cafe_transaction)) + "
+                                   "(SELECT COUNT(*) FROM cafe_transaction_payment WHERE "
+                                   "transaction_payment_transaction_ID NOT IN "
+                                   "(SELECT transaction_ID FROM cafe_transaction))"));
         if (orphanCount.next() && orphanCount.value(0).toLongLong() != 0)
-            fault(figures.partial, figures,
+            fault(figures.partialOrders, figures, QStringLiteral("orphans"),
                   QStringLiteral("%1 rows without their order").arg(orphanCount.value(0).toLongLong()));
 
         // Every confirmed order is there as confirmed, or further on: a held order whose settling was
@@ -136,14 +152,17 @@ private:
             if (ok && it->kind == QLatin1String("HELD")) {
                 QString settledCode = it->code;
                 settledCode.replace(0, 4, QStringLiteral("HI"));
-                ok = (stored->status == 2 && stored->code == it->code)
-                     || (stored->status == 4 && stored->code == settledCode);
+                ok = (stored->status == 2 && stored->code == it->code) ||
+                     (stored->status == 4 && stored->code == settledCode);
             } else if (ok) {
                 ok = stored->status == 4 && stored->code == it->code;
             }
             if (!ok)
-                fault(figures.lost, figures, QStringLiteral("confirmed %1 order %2 (%3) lost or changed")
-                                                 .arg(it->kind).arg(it.key()).arg(it->code));
+                fault(figures.lostOrders, figures, QString::number(it.key()),
+                      QStringLiteral("confirmed %1 order %2 (%3) lost or changed")
+                          .arg(it->kind)
+                          .arg(it.key())
+                          .arg(it->code));
         }
     }
 
@@ -167,7 +186,8 @@ private Q_SLOTS:
     void killedWriterLosesNoConfirmedOrder()
     {
         const int rounds = envNumber("SELVANE_CRASH_ROUNDS", 20);
-        const quint32 seed = quint32(envNumber("SELVANE_CRASH_SEED", int(QRandomGenerator::global()->bounded(1 << 30))));
+        const quint32 seed =
+            quint32(envNumber("SELVANE_CRASH_SEED", int(QRandomGenerator::global()->bounded(1 << 30))));
         QRandomGenerator random(seed);
         std::printf("crash test seed: %u\n", seed);
 
@@ -184,34 +204,45 @@ private Q_SLOTS:
         Figures figures;
         QString databasePath;
         int killedMidWork = 0;
+        int roundsAfterSaves = 0;
         for (int round = 0; round < rounds; ++round) {
             QProcess writer;
             writer.setProcessEnvironment(environment);
             writer.setProcessChannelMode(QProcess::SeparateChannels);
             QSignalSpy finished(&writer, &QProcess::finished);
-            writer.start(QStringLiteral(CRASH_WRITER), {QString::number(seed + quint32(round)), QStringLiteral("60")});
+            writer.start(QStringLiteral(CRASH_WRITER),
+                         {QString::number(seed + quint32(round)), QStringLiteral("60")});
             QVERIFY2(writer.waitForStarted(10000), qPrintable(writer.errorString()));
             // One round in eight is killed at any moment from its start, often while the file is being opened
-            // or created; the others at a random moment of their saving, once the writer is ready.
+            // or created. The others wait for a few confirmed saves (none to five) and are killed within the
+            // next 40 ms: inside a save or between two, whatever the speed of the machine.
             const bool fromStart = random.bounded(8) == 0;
-            const int delayMs = int(random.bounded(fromStart ? 1500 : 400));
-            auto killLater = [&writer, delayMs] { QTimer::singleShot(delayMs, &writer, [&writer] { writer.kill(); }); };
+            const int delayMs = int(random.bounded(fromStart ? 1500 : 40));
+            const int afterSaves = int(random.bounded(6));
+            auto killLater = [&writer, delayMs] {
+                QTimer::singleShot(delayMs, &writer, [&writer] { writer.kill(); });
+            };
             if (fromStart) {
                 killLater();
             } else {
-                QObject::connect(&writer, &QProcess::readyReadStandardOutput, &writer, [&writer, killLater] {
-                    // Peeked, not read: the lines are parsed after the round.
-                    static const QByteArray ready = "READY ";
-                    if (writer.property("killArmed").toBool() || !writer.peek(1 << 16).contains(ready))
-                        return;
-                    writer.setProperty("killArmed", true);
-                    killLater();
-                });
+                if (afterSaves > 0)
+                    ++roundsAfterSaves;
+                bool armed = false;
+                QObject::connect(&writer, &QProcess::readyReadStandardOutput, &writer,
+                                 [&writer, &armed, afterSaves, killLater] {
+                                     // Peeked, not read: the lines are parsed after the round.
+                                     const QByteArray seen = writer.peek(1 << 20);
+                                     if (armed || !seen.startsWith("READY ") ||
+                                         seen.count("\nCONFIRMED ") < afterSaves)
+                                         return;
+                                     armed = true;
+                                     killLater();
+                                 });
             }
             QVERIFY(finished.wait(60000) || !finished.isEmpty());
             QVERIFY2(writer.exitStatus() == QProcess::CrashExit,
-                     qPrintable(QStringLiteral("the writer ended by itself: ")
-                                + QString::fromUtf8(writer.readAllStandardError())));
+                     qPrintable(QStringLiteral("the writer ended by itself: ") +
+                                QString::fromUtf8(writer.readAllStandardError())));
 
             qint64 confirmedThisRound = 0;
             const QList<QByteArray> lines = writer.readAllStandardOutput().split('\n');
@@ -225,7 +256,6 @@ private Q_SLOTS:
                     ++confirmedThisRound;
                 }
             }
-            figures.confirmed += confirmedThisRound;
             if (confirmedThisRound > 0)
                 ++killedMidWork;
             ++figures.rounds;
@@ -233,18 +263,21 @@ private Q_SLOTS:
                 Checker(databasePath).check(confirmed, figures);
         }
 
-        const QByteArray summary = QStringLiteral("crash rounds: %1, orders confirmed: %2, lost: %3, partial: %4")
-                                       .arg(figures.rounds)
-                                       .arg(figures.confirmed)
-                                       .arg(figures.lost)
-                                       .arg(figures.partial)
-                                       .toUtf8();
+        figures.confirmed = confirmed.size();
+        figures.lost = int(figures.lostOrders.size());
+        figures.partial = int(figures.partialOrders.size());
+        const QByteArray summary =
+            QStringLiteral("crash rounds: %1, orders confirmed: %2, lost: %3, partial: %4")
+                .arg(figures.rounds)
+                .arg(figures.confirmed)
+                .arg(figures.lost)
+                .arg(figures.partial)
+                .toUtf8();
         std::printf("%s\n", summary.constData());
         std::fflush(stdout);
         QVERIFY2(figures.faults.isEmpty(), qPrintable(figures.faults.mid(0, 20).join(u'\n')));
         // A run in which the writer never got to save would prove nothing.
-        QVERIFY2(killedMidWork >= rounds / 2, summary.constData());
-        QVERIFY2(figures.confirmed >= rounds, summary.constData());
+        QVERIFY2(killedMidWork >= roundsAfterSaves && figures.confirmed > 0, summary.constData());
     }
 };
 

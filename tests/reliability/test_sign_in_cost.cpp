@@ -21,8 +21,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("unknown name") << QStringLiteral("nobody") << QStringLiteral("whatever") << false;
-        QTest::newRow("known name, wrong password") << QStringLiteral("admin") << QStringLiteral("wrong") << false;
-        QTest::newRow("plain stored password, wrong") << QStringLiteral("legacy") << QStringLiteral("wrong") << false;
+        QTest::newRow("known name, wrong password")
+            << QStringLiteral("admin") << QStringLiteral("wrong") << false;
+        QTest::newRow("plain stored password, wrong")
+            << QStringLiteral("legacy") << QStringLiteral("wrong") << false;
         QTest::newRow("no stored password") << QStringLiteral("nopass") << QStringLiteral("wrong") << false;
         QTest::newRow("known name, right password")
             << QStringLiteral("admin") << QString::fromLatin1(test::TestEnv::kAdminPassword) << true;
@@ -35,8 +37,9 @@ private Q_SLOTS:
         test::TestEnv env;
         DatabaseService db;
         db.getStoreProfile();
-        db.exec(QStringLiteral("INSERT INTO local_users (username, password, name, role) VALUES "
-                               "('legacy', 'old-plain', 'Lama', 'kasir'), ('nopass', NULL, 'Kosong', 'kasir')"));
+        db.exec(
+            QStringLiteral("INSERT INTO local_users (username, password, name, role) VALUES "
+                           "('legacy', 'old-plain', 'Lama', 'kasir'), ('nopass', NULL, 'Kosong', 'kasir')"));
         // The dummy hash is made on first use; that cost is not the one measured here.
         PasswordHash::verifyAgainstDummy(QStringLiteral("warm-up"));
 

@@ -45,18 +45,22 @@ public:
         cart.addToCart(a, a->defaultPrice(), a->variants.first().code);
         cart.addToCart(a, a->defaultPrice(), a->variants.first().code);
         cart.addToCart(b, b->defaultPrice(), b->variants.first().code);
-        QList<QVariantMap> pays{{{QStringLiteral("method"), QStringLiteral("Cash")},
-                                 {QStringLiteral("amount"), cart.total()}}};
+        QList<QVariantMap> pays{
+            {{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), cart.total()}}};
         if (serial % 2)
-            pays.prepend({{QStringLiteral("method"), QStringLiteral("EDC")}, {QStringLiteral("amount"), 1000.0}});
-        db.saveOrder(QStringLiteral("HI0101%1").arg(serial, 6, 10, QLatin1Char('0')), cart, QStringLiteral("Tamu"),
-                     pays, std::nullopt, QStringLiteral("4"));
+            pays.prepend(
+                {{QStringLiteral("method"), QStringLiteral("EDC")}, {QStringLiteral("amount"), 1000.0}});
+        db.saveOrder(QStringLiteral("HI0101%1").arg(serial, 6, 10, QLatin1Char('0')), cart,
+                     QStringLiteral("Tamu"), pays, std::nullopt, QStringLiteral("4"));
         const qint64 id = db.getLastTransactionId().value_or(0);
         confirmed.insert(id, {3, qint64(pays.size())});
         return id;
     }
 
-    qint64 orderCount() { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")).toLongLong(); }
+    qint64 orderCount()
+    {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")).toLongLong();
+    }
 
     // The file is sound, every confirmed sale is there with all its rows, and nothing else is.
     void verifyNothingLost()
@@ -78,11 +82,12 @@ public:
             QCOMPARE(payments, it->second);
         }
         const qint64 orphans =
-            db.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM cafe_transaction_menu_order WHERE "
-                                     "transaction_menu_order_transaction_ID NOT IN (SELECT transaction_ID FROM "
-                                     "cafe_transaction)) + (SELECT COUNT(*) FROM cafe_transaction_payment WHERE "
-                                     "transaction_payment_transaction_ID NOT IN (SELECT transaction_ID FROM "
-                                     "cafe_transaction))"))
+            db.scalar(
+                  QStringLiteral("SELECT (SELECT COUNT(*) FROM cafe_transaction_menu_order WHERE "
+                                 "transaction_menu_order_transaction_ID NOT IN (SELECT transaction_ID FROM "
+                                 "cafe_transaction)) + (SELECT COUNT(*) FROM cafe_transaction_payment WHERE "
+                                 "transaction_payment_transaction_ID NOT IN (SELECT transaction_ID FROM "
+                                 "cafe_transaction))"))
                 .toLongLong();
         QCOMPARE(orphans, 0);
     }
@@ -174,7 +179,8 @@ private Q_SLOTS:
 
         std::unique_ptr<test::ReadOnlyPath> readOnly;
         if (exists) {
-            qputenv("XDG_DATA_HOME", QFile::encodeName(QDir(env.dir()).filePath(QStringLiteral("locked-data"))));
+            qputenv("XDG_DATA_HOME",
+                    QFile::encodeName(QDir(env.dir()).filePath(QStringLiteral("locked-data"))));
             const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
             QVERIFY(QDir().mkpath(folder));
             readOnly = std::make_unique<test::ReadOnlyPath>(folder);
@@ -218,7 +224,8 @@ private Q_SLOTS:
         QCOMPARE(host.exitStatus(), QProcess::NormalExit);
         QCOMPARE(host.exitCode(), 1);
         const QString err = QString::fromUtf8(host.readAllStandardError());
-        QVERIFY2(err.contains(blocker.fileName() + QStringLiteral("/data/Selvane/selvane-pos")), qPrintable(err));
+        QVERIFY2(err.contains(blocker.fileName() + QStringLiteral("/data/Selvane/selvane-pos")),
+                 qPrintable(err));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("work/selvane.db"))));
     }
 

@@ -107,7 +107,9 @@ private Q_SLOTS:
         QVERIFY(sinceRequest.isValid());
         const qint64 elapsed = clock.elapsed();
         QVERIFY2(elapsed >= 2900 && sinceRequest.elapsed() < 4000,
-                 qPrintable(QStringLiteral("%1 ms in all, %2 ms after the request").arg(elapsed).arg(sinceRequest.elapsed())));
+                 qPrintable(QStringLiteral("%1 ms in all, %2 ms after the request")
+                                .arg(elapsed)
+                                .arg(sinceRequest.elapsed())));
         QCOMPARE(env.log(), QStringList{QStringLiteral("Login Exception: Exception: Server unreachable: no answer within 3000 ms")});
         QCOMPARE(AuthService::currentUser()->id, QStringLiteral("1")); // unchanged by a failure
     }

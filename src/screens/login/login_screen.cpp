@@ -219,11 +219,12 @@ void LoginScreen::refresh()
     m_logo->setProperty("logoKind", logo::pictureKind(logoPath));
 
     const bool readOnly = m_state.writable == false;
-    m_readOnlyWarning->setText(readOnly ? QStringLiteral("File database hanya dapat dibaca: pesanan baru tidak "
-                                                         "dapat disimpan. Riwayat tetap dapat dibuka. "
-                                                         "Perbaiki izin file ini: ")
-                                              + m_state.databaseFile
-                                        : QString());
+    m_readOnlyWarning->setText(readOnly
+                                   ? QStringLiteral("File database hanya dapat dibaca: pesanan baru tidak "
+                                                    "dapat disimpan. Riwayat tetap dapat dibuka. "
+                                                    "Perbaiki izin file ini: ") +
+                                         m_state.databaseFile
+                                   : QString());
     m_readOnlyWarning->setVisible(readOnly);
 
     m_usernameError->setText(m_state.usernameError);

@@ -97,7 +97,8 @@ QString DatabaseService::databasePath()
         throw Error(QStringLiteral("The data folder %1 cannot be created").arg(shown));
     QTemporaryFile probe(QDir(dir).filePath(QStringLiteral("write-check-XXXXXX")));
     if (!probe.open())
-        throw Error(QStringLiteral("The data folder %1 cannot be written: %2").arg(shown, probe.errorString()));
+        throw Error(
+            QStringLiteral("The data folder %1 cannot be written: %2").arg(shown, probe.errorString()));
     return QDir(dir).filePath(kFileName);
 }
 
@@ -114,7 +115,8 @@ QSqlDatabase DatabaseService::database()
         try {
             const QString path = databasePath();
             if (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).isEmpty())
-                logLine(QStringLiteral("No per-user data folder is known; using ") + QDir::toNativeSeparators(path));
+                logLine(QStringLiteral("No per-user data folder is known; using ") +
+                        QDir::toNativeSeparators(path));
             db.setDatabaseName(path);
             prepare(db);
             return db;
