@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 using namespace selvane;
 
 class TestSignInCost : public QObject
@@ -15,6 +17,20 @@ class TestSignInCost : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // One store for every row: none of them changes it.
+    void initTestCase()
+    {
+        m_env = std::make_unique<test::TestEnv>();
+        DatabaseService db;
+        db.getStoreProfile();
+        db.exec(
+            QStringLiteral("INSERT INTO local_users (username, password, name, role) VALUES "
+                           "('legacy', 'old-plain', 'Lama', 'kasir'), ('nopass', NULL, 'Kosong', 'kasir')"));
+        // The dummy hash is made on first use; that cost is not the one counted here.
+        PasswordHash::verifyAgainstDummy(QStringLiteral("warm-up"));
+    }
+    void cleanupTestCase() { m_env.reset(); }
+
     void everyRefusalPaysOneVerification_data()
     {
         QTest::addColumn<QString>("username");
@@ -34,19 +50,14 @@ private Q_SLOTS:
         QFETCH(QString, username);
         QFETCH(QString, password);
         QFETCH(bool, accepted);
-        test::TestEnv env;
         DatabaseService db;
-        db.getStoreProfile();
-        db.exec(
-            QStringLiteral("INSERT INTO local_users (username, password, name, role) VALUES "
-                           "('legacy', 'old-plain', 'Lama', 'kasir'), ('nopass', NULL, 'Kosong', 'kasir')"));
-        // The dummy hash is made on first use; that cost is not the one measured here.
-        PasswordHash::verifyAgainstDummy(QStringLiteral("warm-up"));
-
         const quint64 before = PasswordHash::verificationCount();
         QCOMPARE(db.authenticateLocal(username, password).has_value(), accepted);
         QCOMPARE(PasswordHash::verificationCount() - before, quint64(1));
     }
+
+private:
+    std::unique_ptr<test::TestEnv> m_env;
 };
 
 QTEST_GUILESS_MAIN(TestSignInCost)
