@@ -46,6 +46,8 @@ private:
     struct State
     {
         std::optional<StoreProfileModel> profile; // none until read once, and after a failed read
+        std::optional<bool> writable;             // whether the file takes writes; asked once
+        QString databaseFile;                     // named in the warning when it does not
         bool passwordHidden = true;
         QString usernameError;
         QString passwordError;
@@ -59,6 +61,7 @@ private:
 
     State m_state;
     TitleBar *m_titleBar;
+    QLabel *m_readOnlyWarning;
     QLabel *m_logo;
     QLabel *m_storeName;
     ElidedLabel *m_storeAddress;
