@@ -3,6 +3,7 @@
 #include "app/halvora_app.h"
 #include "printing/platform_printing.h"
 #include "engine/app_entry.h"
+#include "services/database_service.h"
 #include "utils/error.h"
 #include "utils/log.h"
 
@@ -30,6 +31,9 @@ void prepareRuntime()
     // The per-user directories: without one the database goes to the working directory.
     if (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).isEmpty())
         logLine(QStringLiteral("Directory provider unavailable: no per-user application data directory"));
+    // A data folder that cannot be created or written stops the start here, with its name, before any
+    // screen could take an order that has nowhere to go.
+    DatabaseService::databasePath();
 }
 
 void loadSqlite()

@@ -5,6 +5,9 @@
 #include "screens/history/order_history_content.h"
 #include "screens/login/login_screen.h"
 #include "screens/order/order_screen.h"
+#include "screens/products/product_list_content.h"
+#include "screens/settings/settings_content.h"
+#include "screens/users/user_management_content.h"
 #include "services/auth_service.h"
 #include "services/fire_and_forget.h"
 #include "ui/navigator.h"
@@ -18,10 +21,10 @@ QWidget *Router::sectionContent(SidebarSection section)
     switch (section) {
     case SidebarSection::dashboard: return new DashboardContent;
     case SidebarSection::history: return new OrderHistoryContent;
-    case SidebarSection::order:
-    case SidebarSection::products:
-    case SidebarSection::users:
-    case SidebarSection::settings: break;
+    case SidebarSection::products: return new ProductListContent;
+    case SidebarSection::users: return new UserManagementContent;
+    case SidebarSection::settings: return new SettingsContent;
+    case SidebarSection::order: break;
     }
     return nullptr;
 }

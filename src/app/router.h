@@ -32,9 +32,8 @@ public:
     // The shell on the dashboard, alone on the stack.
     void showShell();
 
-    // The content that shows `section` inside the shell; none for a section that has no content of its
-    // own yet (the shell then shows an empty area under the title). The order section is a page of its
-    // own and has no content here.
+    // The content that shows `section` inside the shell. The order section is a page of its own and has
+    // none here; a section without content would show an empty area under its title.
     static QWidget *sectionContent(SidebarSection section);
 
 private:

@@ -38,9 +38,15 @@ public:
     // The open connection; opens, creates and seeds the file on first use.
     QSqlDatabase database();
 
-    // Full path of "selvane.db": the per-user application-support directory, or the working directory
-    // when that cannot be had.
+    // Full path of "selvane.db" in the per-user application-support directory, which is created when
+    // missing. The working directory serves only when no such directory is known at all (the open says so
+    // on standard output); a known one that cannot be created or written throws an error naming it.
     static QString databasePath();
+
+    // False when the open file takes no writes (a read-only file or folder): reading still works, and
+    // the sign-in screen says so before anyone takes an order. A file busy in another program counts as
+    // writable.
+    bool isWritable();
 
     // Closes the process-wide connection so that the next operation opens the file afresh. For tests and
     // tools that switch files; the application never calls it.

@@ -111,8 +111,52 @@ std::string dumpCompact(const Json &value)
 
 QString dumpCompactText(const Json &value) { return QString::fromStdString(dumpCompact(value)); }
 
+bool withinDepth(std::string_view text, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > maxDepth)
+                return false;
+            break;
+        case ']':
+        case '}':
+            // A closing bracket too many makes the text invalid; the parser stops there.
+            if (depth > 0)
+                --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+QString tooDeepMessage()
+{
+    return QStringLiteral("The JSON text is nested deeper than %1 levels").arg(kMaxDepth);
+}
+
 Json parse(const QByteArray &utf8)
 {
+    if (!withinDepth(std::string_view(utf8.constData(), size_t(utf8.size()))))
+        throw Error(tooDeepMessage());
     try {
         return Json::parse(utf8.constBegin(), utf8.constEnd());
     } catch (const Json::exception &e) {

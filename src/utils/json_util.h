@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <string>
+#include <string_view>
 
 namespace selvane {
 
@@ -22,7 +23,20 @@ QString formatRealText(double value);
 std::string dumpCompact(const Json &value);
 QString dumpCompactText(const Json &value);
 
-// Parses text; throws selvane::Error with the parser's message when it is not JSON.
+// The deepest nesting of arrays and objects that a reader accepts. Parsing, copying, comparing and
+// writing a value all recurse once per level, so a deeper text from the network could overflow the stack;
+// no answer the store server gives comes near this.
+inline constexpr int kMaxDepth = 64;
+
+// True when no array or object in the text lies more than maxDepth levels deep. One pass over the bytes
+// with a counter (no recursion, nothing built), so it is safe on any input; text that is not JSON at all
+// is left to the parser to reject.
+bool withinDepth(std::string_view text, int maxDepth = kMaxDepth);
+// The reason given for a text that withinDepth refuses.
+QString tooDeepMessage();
+
+// Parses text; throws selvane::Error with the parser's message when it is not JSON, or when it is nested
+// deeper than kMaxDepth (checked before anything is parsed).
 Json parse(const QByteArray &utf8);
 
 // Appends the compact JSON of a stored column value: NULL, integer, real or text keep their kind.

@@ -4,9 +4,13 @@
 
 #include <sodium.h>
 
+#include <atomic>
+
 namespace selvane {
 
 namespace {
+std::atomic<quint64> verifications{0};
+
 void ensureSodium()
 {
     static const int ready = sodium_init();
@@ -34,10 +38,30 @@ bool PasswordHash::isHashForm(const QString &stored)
 bool PasswordHash::verify(const QString &stored, const QString &secret)
 {
     ensureSodium();
+    verifications.fetch_add(1, std::memory_order_relaxed);
     const QByteArray hashBytes = stored.toLatin1();
     const QByteArray bytes = secret.toUtf8();
     return crypto_pwhash_str_verify(hashBytes.constData(), bytes.constData(),
                                     static_cast<unsigned long long>(bytes.size())) == 0;
+}
+
+bool PasswordHash::verifyAgainstDummy(const QString &secret)
+{
+    // Made once, with the same parameters as every stored hash, from a value nobody knows.
+    static const QString dummy = [] {
+        ensureSodium();
+        unsigned char random[32];
+        randombytes_buf(random, sizeof random);
+        return hash(
+            QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(random), sizeof random).toHex()));
+    }();
+    verify(dummy, secret);
+    return false;
+}
+
+quint64 PasswordHash::verificationCount()
+{
+    return verifications.load(std::memory_order_relaxed);
 }
 
 } // namespace selvane

@@ -19,6 +19,15 @@ public:
 
     // Checks a secret against a value in the hash form.
     static bool verify(const QString &stored, const QString &secret);
+
+    // Checks the secret against a fixed hash of a random value, at the full cost of verify(), and gives
+    // false: a sign-in with an unknown name takes as long as one with a wrong password, so the time does
+    // not tell which names exist.
+    static bool verifyAgainstDummy(const QString &secret);
+
+    // How many Argon2 verifications this process has run. Sign-in tests read it to show that every
+    // failed path pays for one.
+    static quint64 verificationCount();
 };
 
 } // namespace selvane

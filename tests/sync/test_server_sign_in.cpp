@@ -94,11 +94,22 @@ private Q_SLOTS:
         trickle.trickleChunk = 3;
         trickle.trickleIntervalMs = 100;
         env.server.setPostResponse("login", trickle);
+        // The local check before the request costs a hash verification, as long as the machine makes it: the
+        // upper bound is timed from the request's arrival.
         QElapsedTimer clock;
+        QElapsedTimer sinceRequest;
+        QObject::connect(&env.server, &fake::FakeStoreServer::requestReceived, &env.server, [&sinceRequest] {
+            if (!sinceRequest.isValid())
+                sinceRequest.start();
+        });
         clock.start();
         QVERIFY(!signIn(QStringLiteral("sari"), kServerPassword).has_value());
+        QVERIFY(sinceRequest.isValid());
         const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed >= 2900 && elapsed < 4000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 2900 && sinceRequest.elapsed() < 4000,
+                 qPrintable(QStringLiteral("%1 ms in all, %2 ms after the request")
+                                .arg(elapsed)
+                                .arg(sinceRequest.elapsed())));
         QCOMPARE(env.log(), QStringList{QStringLiteral("Login Exception: Exception: Server unreachable: no answer within 3000 ms")});
         QCOMPARE(AuthService::currentUser()->id, QStringLiteral("1")); // unchanged by a failure
     }

@@ -15,6 +15,7 @@
 #include "widgets/logo.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,10 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
     form->addLayout(header);
     form->addSpacing(20);
 
+    m_readOnlyWarning = errorLabel(QStringLiteral("readOnlyWarning"), card);
+    m_readOnlyWarning->setWordWrap(true);
+    form->addWidget(m_readOnlyWarning);
+
     auto *welcome = new QLabel(QStringLiteral("Welcome Back"), card);
     welcome->setObjectName(QStringLiteral("welcomeTitle"));
     welcome->setProperty("role", QStringLiteral("headline"));
@@ -189,7 +194,13 @@ void LoginScreen::showEvent(QShowEvent *event)
 void LoginScreen::readProfile()
 {
     try {
-        m_state.profile = DatabaseService().getStoreProfile();
+        DatabaseService db;
+        m_state.profile = db.getStoreProfile();
+        // Asked before anyone signs in: a file that takes no writes would fail only at the first sale.
+        if (!m_state.writable) {
+            m_state.writable = db.isWritable();
+            m_state.databaseFile = QDir::toNativeSeparators(DatabaseService::databasePath());
+        }
     } catch (const std::exception &e) {
         // The header shows the application's own name until the store can be read.
         logLine(QStringLiteral("Store profile could not be read for the sign-in screen: ") + errorText(e));
@@ -211,6 +222,15 @@ void LoginScreen::refresh()
     const std::optional<QString> logoPath = profile ? profile->logoPath : std::nullopt;
     m_logo->setPixmap(logo::picture(logoPath, ThemeService::brandBrown(), 40));
     m_logo->setProperty("logoKind", logo::pictureKind(logoPath));
+
+    const bool readOnly = m_state.writable == false;
+    m_readOnlyWarning->setText(readOnly
+                                   ? QStringLiteral("File database hanya dapat dibaca: pesanan baru tidak "
+                                                    "dapat disimpan. Riwayat tetap dapat dibuka. "
+                                                    "Perbaiki izin file ini: ") +
+                                         m_state.databaseFile
+                                   : QString());
+    m_readOnlyWarning->setVisible(readOnly);
 
     m_usernameError->setText(m_state.usernameError);
     m_usernameError->setVisible(!m_state.usernameError.isEmpty());

@@ -49,6 +49,8 @@ private:
     struct State
     {
         std::optional<StoreProfileModel> profile; // none until read once, and after a failed read
+        std::optional<bool> writable;             // whether the file takes writes; asked once
+        QString databaseFile;                     // named in the warning when it does not
         bool passwordHidden = true;
         QString usernameError;
         QString passwordError;
@@ -62,6 +64,7 @@ private:
 
     State m_state;
     TitleBar *m_titleBar;
+    QLabel *m_readOnlyWarning;
     QLabel *m_logo;
     QLabel *m_storeName;
     ElidedLabel *m_storeAddress;

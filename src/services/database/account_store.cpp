@@ -73,13 +73,21 @@ std::optional<QVariantMap> AccountStore::authenticateLocal(const QString &userna
     const QList<QVariantMap> rows = sql::rows(
         QStringLiteral("SELECT ") + kUserColumns + QStringLiteral(", password FROM local_users WHERE username = ?"),
         {name});
-    if (rows.isEmpty())
+    // Every refusal costs one hash verification, so that the time taken does not tell an unknown name
+    // (or an account without a hashed password) from a wrong password.
+    if (rows.isEmpty()) {
+        PasswordHash::verifyAgainstDummy(password);
         return std::nullopt;
+    }
     QVariantMap row = rows.first();
     const QVariant stored = row.take(QStringLiteral("password"));
+    const bool hashed = !stored.isNull() && PasswordHash::isHashForm(stored.toString());
     bool upgrade = false;
-    if (stored.isNull() || !matches(stored.toString(), password, &upgrade))
+    if (stored.isNull() || !matches(stored.toString(), password, &upgrade)) {
+        if (!hashed)
+            PasswordHash::verifyAgainstDummy(password);
         return std::nullopt;
+    }
     if (upgrade)
         sql::run(QStringLiteral("UPDATE local_users SET password = ? WHERE id = ?"),
                  {PasswordHash::hash(password), row.value(QStringLiteral("id"))});

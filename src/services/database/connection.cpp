@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace selvane {
 
@@ -69,10 +70,19 @@ void prepare(QSqlDatabase &db)
 
 QString Connection::path()
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (dir.isEmpty() || !QDir().mkpath(dir))
-        dir = QDir::currentPath();
-    return QDir(dir).filePath(QStringLiteral("selvane.db"));
+    const QString fileName = QStringLiteral("selvane.db");
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty())
+        return QDir::current().filePath(fileName);
+    // A folder that is known but unusable is an error: a second file elsewhere would hide the stored
+    // sales and split the new ones between two files.
+    const QString shown = QDir::toNativeSeparators(dir);
+    if (!QDir().mkpath(dir))
+        throw Error(QStringLiteral("The data folder %1 cannot be created").arg(shown));
+    QTemporaryFile probe(QDir(dir).filePath(QStringLiteral("write-check-XXXXXX")));
+    if (!probe.open())
+        throw Error(QStringLiteral("The data folder %1 cannot be written: %2").arg(shown, probe.errorString()));
+    return QDir(dir).filePath(fileName);
 }
 
 QSqlDatabase Connection::ifOpen()
@@ -92,8 +102,11 @@ QSqlDatabase Connection::database()
     QSqlDatabase db = QSqlDatabase::contains(kConnectionName)
                           ? QSqlDatabase::database(kConnectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
-    db.setDatabaseName(path());
     try {
+        const QString file = path();
+        if (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).isEmpty())
+            logLine(QStringLiteral("No per-user data folder is known; using ") + QDir::toNativeSeparators(file));
+        db.setDatabaseName(file);
         prepare(db);
         return db;
     } catch (const Error &e) {

@@ -152,6 +152,9 @@ QString StoreClient::decodeBody(const QByteArray &body, const QByteArray &conten
 Json StoreClient::parseJson(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
+    // Checked before the parser builds anything: a deep answer must not reach any recursive step.
+    if (!json::withinDepth(std::string_view(utf8.constData(), size_t(utf8.size()))))
+        throw ResponseFormatError(json::tooDeepMessage());
     try {
         return Json::parse(utf8.constBegin(), utf8.constEnd());
     } catch (const Json::exception &e) {

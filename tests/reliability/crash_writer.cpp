@@ -1,0 +1,169 @@
+// Saves orders through the till's own save, one after another, until it is killed. A line
+// "CONFIRMED <id> <kind> <code> <units> <payments>" goes to standard output (flushed) only after the save
+// has returned, so that every line printed is a sale the cashier would have seen confirmed on screen.
+//
+// Kinds: SALE (a new paid order), HELD (a new unpaid order), SETTLED (a held order paid in place: one
+// more item, its payments, status 4). Every order's note reads "units=<n>;payments=<n>": the checker
+// counts the stored rows against it, so that an order stored in part shows itself.
+//
+// Usage: selvane_crash_writer <seed> [seconds]; the data folder comes from XDG_DATA_HOME. The writer stops
+// by itself after the given seconds (default 30) so that a dead test leaves nothing running.
+
+#include "services/cart_service.h"
+#include "services/database_service.h"
+#include "utils/error.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+using namespace selvane;
+
+namespace {
+
+QString orderCode(const char *prefix, qint64 serial)
+{
+    // The till's code form, with a serial in place of the clock digits so that codes of one run differ.
+    const QDate today = QDate::currentDate();
+    return QString::fromLatin1(prefix) + QStringLiteral("%1%2%3")
+                                             .arg(today.day(), 2, 10, QLatin1Char('0'))
+                                             .arg(today.month(), 2, 10, QLatin1Char('0'))
+                                             .arg(serial % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+class Writer
+{
+public:
+    explicit Writer(quint32 seed) : m_random(seed)
+    {
+        if (m_db.getPaymentTypes().isEmpty())
+            m_db.savePaymentTypes(
+                {paymentType(1, "Cash"), paymentType(2, "QRIS Mandiri"), paymentType(3, "EDC")});
+        for (const ProductModel &p : m_db.getProducts())
+            m_products.append(std::make_shared<const ProductModel>(p));
+        if (m_products.isEmpty())
+            throw Error(QStringLiteral("no products to sell"));
+        m_serial = QDateTime::currentMSecsSinceEpoch();
+    }
+
+    void sale()
+    {
+        CartService cart;
+        addLines(cart, 1 + int(m_random.bounded(4)));
+        const QList<QVariantMap> pays = paymentsFor(cart.total());
+        const QString code = orderCode("HI", ++m_serial);
+        const qint64 id = save(code, cart, pays, 4, std::nullopt);
+        confirm(id, "SALE", code, cart, pays);
+    }
+
+    void holdAndSettle()
+    {
+        CartService cart;
+        addLines(cart, 1 + int(m_random.bounded(3)));
+        const QString heldCode = orderCode("HOLD", ++m_serial);
+        const qint64 id = save(heldCode, cart, {}, 2, std::nullopt);
+        confirm(id, "HELD", heldCode, cart, {});
+
+        addLines(cart, 1);
+        const QList<QVariantMap> pays = paymentsFor(cart.total());
+        QString code = heldCode;
+        code.replace(code.indexOf(QLatin1String("HOLD")), 4, QStringLiteral("HI"));
+        save(code, cart, pays, 4, id);
+        confirm(id, "SETTLED", code, cart, pays);
+    }
+
+    bool nextIsSale() { return m_random.bounded(10) < 6; }
+
+private:
+    static QVariantMap paymentType(int id, const char *name)
+    {
+        return {{QStringLiteral("id"), QString::number(id)},
+                {QStringLiteral("name"), QString::fromLatin1(name)},
+                {QStringLiteral("payment_type_NOT_DELETED"), 1}};
+    }
+
+    void addLines(CartService &cart, int lines)
+    {
+        for (int i = 0; i < lines; ++i) {
+            const ProductRef &product =
+                m_products.at(qsizetype(m_random.bounded(quint32(m_products.size()))));
+            const ProductVariant &variant = product->variants.first();
+            const qint64 quantity = 1 + m_random.bounded(3);
+            for (qint64 q = 0; q < quantity; ++q)
+                cart.addToCart(product, variant.price, variant.code);
+        }
+    }
+
+    QList<QVariantMap> paymentsFor(double total)
+    {
+        static const char *methods[] = {"Cash", "QRIS Mandiri", "EDC"};
+        const int count = 1 + int(m_random.bounded(3));
+        QList<QVariantMap> pays;
+        double left = total;
+        for (int i = 0; i < count; ++i) {
+            // The last payment covers the rest, in cash with some change now and then.
+            const double amount = i + 1 < count ? std::max(1.0, std::floor(left / 2)) : left + (i % 2) * 5000;
+            left -= amount;
+            pays.append({{QStringLiteral("method"), QString::fromLatin1(methods[(i + count) % 3])},
+                         {QStringLiteral("amount"), amount}});
+        }
+        return pays;
+    }
+
+    qint64 save(const QString &code, const CartService &cart, const QList<QVariantMap> &pays, int status,
+                std::optional<qint64> id)
+    {
+        const QString note = QStringLiteral("units=%1;payments=%2").arg(cart.itemCount()).arg(pays.size());
+        m_db.saveOrder(code, cart, QStringLiteral("Crash %1").arg(m_serial), pays, note,
+                       QString::number(status), id);
+        if (id)
+            return *id;
+        // One writer on the file: the newest id is the one just written.
+        return m_db.getLastTransactionId().value_or(0);
+    }
+
+    void confirm(qint64 id, const char *kind, const QString &code, const CartService &cart,
+                 const QList<QVariantMap> &pays)
+    {
+        std::printf("CONFIRMED %lld %s %s %lld %lld\n", static_cast<long long>(id), kind, qPrintable(code),
+                    static_cast<long long>(cart.itemCount()), static_cast<long long>(pays.size()));
+        std::fflush(stdout);
+    }
+
+    DatabaseService m_db;
+    QRandomGenerator m_random;
+    QList<ProductRef> m_products;
+    qint64 m_serial = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Selvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("selvane-pos"));
+    const QStringList args = QCoreApplication::arguments();
+    const quint32 seed = args.size() > 1 ? args.at(1).toUInt() : 1;
+    const qint64 seconds = args.size() > 2 ? args.at(2).toLongLong() : 30;
+    try {
+        Writer writer(seed);
+        std::printf("READY %s\n", qPrintable(DatabaseService::databasePath()));
+        std::fflush(stdout);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < seconds * 1000) {
+            if (writer.nextIsSale())
+                writer.sale();
+            else
+                writer.holdAndSettle();
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "crash writer: %s\n", qPrintable(errorText(e)));
+        return 2;
+    }
+    return 0;
+}

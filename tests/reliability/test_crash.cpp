@@ -1,0 +1,285 @@
+// A confirmed sale survives a crash: the crash writer saves orders through the till's own save and is
+// killed with SIGKILL at random moments; after every round the file must be sound, every order it
+// confirmed must be there in full, and no order may be stored in part.
+//
+// SELVANE_CRASH_ROUNDS sets the number of rounds (20 by default), SELVANE_CRASH_SEED the random seed
+// (printed, so that a failing run can be repeated).
+
+#include <QHash>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+struct Confirmed {
+    QString kind; // SALE, HELD or SETTLED
+    QString code;
+};
+
+struct Figures {
+    int rounds = 0;
+    qint64 confirmed = 0; // orders confirmed at least once
+    int lost = 0;
+    int partial = 0;
+    // Found after any round; an order found again in a later round counts once.
+    QSet<QString> lostOrders;
+    QSet<QString> partialOrders;
+    QStringList faults; // what was found, for the failure message
+};
+
+// One order as stored, with the counts its note promises and the rows it really has.
+struct StoredOrder {
+    QString code;
+    int status = 0;
+    QString note;
+    qint64 lines = 0;
+    qint64 payments = 0;
+};
+
+class Checker
+{
+public:
+    explicit Checker(QString path) : m_path(std::move(path)) {}
+
+    // Opens the file the way the till would after a crash (a left-over journal is rolled back) and checks
+    // it against everything confirmed so far.
+    void check(const QHash<qint64, Confirmed> &confirmed, Figures &figures)
+    {
+        const QString name = QStringLiteral("crash-check");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(m_path);
+            if (!db.open()) {
+                fault(figures.partialOrders, figures, QStringLiteral("open"),
+                      QStringLiteral("cannot open: ") + db.lastError().text());
+            } else {
+                checkOpen(db, confirmed, figures);
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+private:
+    // `key` names the order (or the file-wide fault) so that a fault seen again after a later round
+    // counts once.
+    static void fault(QSet<QString> &found, Figures &figures, const QString &key, const QString &what)
+    {
+        if (found.contains(key))
+            return;
+        found.insert(key);
+        figures.faults << what;
+    }
+
+    static QSqlQuery run(QSqlDatabase &db, const QString &sql)
+    {
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            qFatal("check query failed: %s", qPrintable(q.lastError().text()));
+        return q;
+    }
+
+    void checkOpen(QSqlDatabase &db, const QHash<qint64, Confirmed> &confirmed, Figures &figures)
+    {
+        QSqlQuery integrity = run(db, QStringLiteral("PRAGMA integrity_check"));
+        QStringList answer;
+        while (integrity.next())
+            answer << integrity.value(0).toString();
+        if (answer != QStringList{QStringLiteral("ok")})
+            fault(figures.partialOrders, figures, QStringLiteral("integrity"),
+                  QStringLiteral("integrity_check: ") + answer.join(u' '));
+
+        // A kill during the very first open leaves a file without tables; then nothing can be confirmed.
+        if (!run(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'cafe_transaction'")).next()) {
+            for (auto it = confirmed.begin(); it != confirmed.end(); ++it)
+                fault(figures.lostOrders, figures, QString::number(it.key()),
+                      QStringLiteral("order %1 lost with its tables").arg(it.key()));
+            return;
+        }
+
+        QHash<qint64, StoredOrder> orders;
+        QSqlQuery q = run(
+            db,
+            QStringLiteral(
+                "SELECT t.transaction_ID, t.transaction_CODE, t.transaction_status_ID, t.transaction_NOTE, "
+                "(SELECT COUNT(*) FROM cafe_transaction_menu_order WHERE "
+                "transaction_menu_order_transaction_ID = "
+                "t.transaction_ID), "
+                "(SELECT COUNT(*) FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID = "
+                "t.transaction_ID) FROM cafe_transaction t"));
+        while (q.next()) {
+            orders.insert(q.value(0).toLongLong(),
+                          {q.value(1).toString(), q.value(2).toInt(), q.value(3).toString(),
+                           q.value(4).toLongLong(), q.value(5).toLongLong()});
+        }
+
+        // Every stored order holds exactly the rows its note promises.
+        for (auto it = orders.begin(); it != orders.end(); ++it) {
+            const QString expected = QStringLiteral("units=%1;payments=%2").arg(it->lines).arg(it->payments);
+            if (it->note != expected)
+                fault(figures.partialOrders, figures, QString::number(it.key()),
+                      QStringLiteral("order %1 in part: note %2, stored %3")
+                          .arg(it.key())
+                          .arg(it->note, expected));
+        }
+        // No line or payment without its order.
+        QSqlQuery orphanCount =
+            run(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM cafe_transaction_menu_order WHERE "
+                                   "transaction_menu_order_transaction_ID NOT IN (SELECT transaction_ID FROM "
+                                   "cafe_transaction)) + "
+                                   "(SELECT COUNT(*) FROM cafe_transaction_payment WHERE "
+                                   "transaction_payment_transaction_ID NOT IN "
+                                   "(SELECT transaction_ID FROM cafe_transaction))"));
+        if (orphanCount.next() && orphanCount.value(0).toLongLong() != 0)
+            fault(figures.partialOrders, figures, QStringLiteral("orphans"),
+                  QStringLiteral("%1 rows without their order").arg(orphanCount.value(0).toLongLong()));
+
+        // Every confirmed order is there as confirmed, or further on: a held order whose settling was
+        // saved but not yet printed when the kill came is settled.
+        for (auto it = confirmed.begin(); it != confirmed.end(); ++it) {
+            const auto stored = orders.constFind(it.key());
+            bool ok = stored != orders.constEnd();
+            if (ok && it->kind == QLatin1String("HELD")) {
+                QString settledCode = it->code;
+                settledCode.replace(0, 4, QStringLiteral("HI"));
+                ok = (stored->status == 2 && stored->code == it->code) ||
+                     (stored->status == 4 && stored->code == settledCode);
+            } else if (ok) {
+                ok = stored->status == 4 && stored->code == it->code;
+            }
+            if (!ok)
+                fault(figures.lostOrders, figures, QString::number(it.key()),
+                      QStringLiteral("confirmed %1 order %2 (%3) lost or changed")
+                          .arg(it->kind)
+                          .arg(it.key())
+                          .arg(it->code));
+        }
+    }
+
+    QString m_path;
+};
+
+int envNumber(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+} // namespace
+
+class TestCrash : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void killedWriterLosesNoConfirmedOrder()
+    {
+        const int rounds = envNumber("SELVANE_CRASH_ROUNDS", 20);
+        const quint32 seed =
+            quint32(envNumber("SELVANE_CRASH_SEED", int(QRandomGenerator::global()->bounded(1 << 30))));
+        QRandomGenerator random(seed);
+        std::printf("crash test seed: %u\n", seed);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("SELVANE_ADMIN_PASSWORD"), QStringLiteral("Crash-Test-Password"));
+        environment.insert(QStringLiteral("SELVANE_RECOVERY_PIN"), QStringLiteral("13579"));
+        environment.remove(QStringLiteral("SELVANE_SERVER_URL"));
+
+        QHash<qint64, Confirmed> confirmed;
+        Figures figures;
+        QString databasePath;
+        int killedMidWork = 0;
+        int roundsAfterSaves = 0;
+        for (int round = 0; round < rounds; ++round) {
+            QProcess writer;
+            writer.setProcessEnvironment(environment);
+            writer.setProcessChannelMode(QProcess::SeparateChannels);
+            QSignalSpy finished(&writer, &QProcess::finished);
+            writer.start(QStringLiteral(CRASH_WRITER),
+                         {QString::number(seed + quint32(round)), QStringLiteral("60")});
+            QVERIFY2(writer.waitForStarted(10000), qPrintable(writer.errorString()));
+            // One round in eight is killed at any moment from its start, often while the file is being opened
+            // or created. The others wait for a few confirmed saves (none to five) and are killed within the
+            // next 40 ms: inside a save or between two, whatever the speed of the machine.
+            const bool fromStart = random.bounded(8) == 0;
+            const int delayMs = int(random.bounded(fromStart ? 1500 : 40));
+            const int afterSaves = int(random.bounded(6));
+            auto killLater = [&writer, delayMs] {
+                QTimer::singleShot(delayMs, &writer, [&writer] { writer.kill(); });
+            };
+            if (fromStart) {
+                killLater();
+            } else {
+                if (afterSaves > 0)
+                    ++roundsAfterSaves;
+                bool armed = false;
+                QObject::connect(&writer, &QProcess::readyReadStandardOutput, &writer,
+                                 [&writer, &armed, afterSaves, killLater] {
+                                     // Peeked, not read: the lines are parsed after the round.
+                                     const QByteArray seen = writer.peek(1 << 20);
+                                     if (armed || !seen.startsWith("READY ") ||
+                                         seen.count("\nCONFIRMED ") < afterSaves)
+                                         return;
+                                     armed = true;
+                                     killLater();
+                                 });
+            }
+            QVERIFY(finished.wait(60000) || !finished.isEmpty());
+            QVERIFY2(writer.exitStatus() == QProcess::CrashExit,
+                     qPrintable(QStringLiteral("the writer ended by itself: ") +
+                                QString::fromUtf8(writer.readAllStandardError())));
+
+            qint64 confirmedThisRound = 0;
+            const QList<QByteArray> lines = writer.readAllStandardOutput().split('\n');
+            for (const QByteArray &line : lines) {
+                const QList<QByteArray> parts = line.split(' ');
+                if (parts.value(0) == "READY" && parts.size() >= 2) {
+                    databasePath = QString::fromUtf8(line.mid(6));
+                } else if (parts.value(0) == "CONFIRMED" && parts.size() == 6) {
+                    confirmed.insert(parts.at(1).toLongLong(),
+                                     {QString::fromLatin1(parts.at(2)), QString::fromLatin1(parts.at(3))});
+                    ++confirmedThisRound;
+                }
+            }
+            if (confirmedThisRound > 0)
+                ++killedMidWork;
+            ++figures.rounds;
+            if (!databasePath.isEmpty())
+                Checker(databasePath).check(confirmed, figures);
+        }
+
+        figures.confirmed = confirmed.size();
+        figures.lost = int(figures.lostOrders.size());
+        figures.partial = int(figures.partialOrders.size());
+        const QByteArray summary =
+            QStringLiteral("crash rounds: %1, orders confirmed: %2, lost: %3, partial: %4")
+                .arg(figures.rounds)
+                .arg(figures.confirmed)
+                .arg(figures.lost)
+                .arg(figures.partial)
+                .toUtf8();
+        std::printf("%s\n", summary.constData());
+        std::fflush(stdout);
+        QVERIFY2(figures.faults.isEmpty(), qPrintable(figures.faults.mid(0, 20).join(u'\n')));
+        // A run in which the writer never got to save would prove nothing.
+        QVERIFY2(killedMidWork >= roundsAfterSaves && figures.confirmed > 0, summary.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCrash)
+#include "test_crash.moc"
