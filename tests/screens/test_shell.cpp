@@ -309,9 +309,6 @@ private Q_SLOTS:
         QVERIFY(sidebar->item(SidebarSection::dashboard)->isCompact());
         s.window.resize(1280, 720);
         QTRY_VERIFY(!sidebar->isCompact());
-        // The dashboard's cards would hold the window wider than that; the breakpoint is the window's.
-        s.window.layout()->setSizeConstraint(QLayout::SetNoConstraint);
-        s.window.setMinimumSize(0, 0);
         s.window.resize(390, 720);
         QTRY_VERIFY(sidebar->isCompact());
     }
