@@ -128,6 +128,12 @@ int main(int argc, char **argv)
 
     // ---- a full checkout of 10 lines against the fake server ----
     qputenv("SELVANE_SERVER_URL", server.baseUrl().toUtf8());
+    // The server refuses its lists, so the page keeps the 2,000 local products (and no discounts, so a tap
+    // adds directly); the upload still goes to the server.
+    for (const QByteArray path :
+         {QByteArrayLiteral("/api_get/getMenu"), QByteArrayLiteral("/api_get/getDiscount"),
+          QByteArrayLiteral("/api_get/getPaymentType"), QByteArrayLiteral("/api_get/getStatus")})
+        server.setResponse(path, fake::Response{503, QByteArrayLiteral("{}")});
     std::vector<double> checkout, saveOnly;
     for (int run = 0; run < kRuns; ++run) {
         bench::Quiet quiet;
@@ -138,6 +144,11 @@ int main(int argc, char **argv)
         QObject::connect(screen.get(), &OrderContent::menuLoaded, [&] { loaded = true; });
         spin([&] { return loaded; });
         const QList<ProductRef> products = screen->state().products;
+        if (products.size() < 70) {
+            std::fprintf(stderr, "bench_order_page: the page shows %d products, not the local menu\n",
+                         int(products.size()));
+            return 1;
+        }
         for (int i = 0; i < 10; ++i)
             screen->addToCart(products.at(i * 7));
         // The baseline: the same cart saved alone; its upload is flushed before the checkout is timed.
