@@ -118,6 +118,10 @@ qint64 DatabaseService::saveOrder(const std::optional<UserModel> &user, const QS
 }
 QList<OrderEntry> DatabaseService::getOrderHistory() { return OrderStore().getOrderHistory(); }
 QList<OrderEntry> DatabaseService::getOrderHeaders() { return OrderStore().getOrderHeaders(); }
+QList<OrderEntry> DatabaseService::getNewestOrderHeaders(qsizetype count)
+{
+    return OrderStore().getNewestOrderHeaders(count);
+}
 QList<OrderEntry> DatabaseService::getOrderContents(const QList<qint64> &ids)
 {
     return OrderStore().getOrderContents(ids);

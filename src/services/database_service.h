@@ -157,6 +157,8 @@ public:
     // filters by (id, code, customer name, date, status id and status_name, is_synced, grand total, order
     // discount id) and without its lines and payments: cheap enough to read a few years of orders at once.
     QList<OrderEntry> getOrderHeaders();
+    // The first `count` of getOrderHeaders(), read without reading the others.
+    QList<OrderEntry> getNewestOrderHeaders(qsizetype count);
     // The orders of these ids as getOrderHistory gives them (every column, grouped lines, payments), in
     // the order of the ids; an id that names no order is left out.
     QList<OrderEntry> getOrderContents(const QList<qint64> &ids);

@@ -281,6 +281,12 @@ private Q_SLOTS:
             QVERIFY(headers.at(i).items.isEmpty());
             ids << whole.value(QStringLiteral("transaction_ID")).toLongLong();
         }
+        // The newest headers, read by themselves, come in the same order (equal dates, a missing one).
+        const QList<OrderEntry> newest = w.pos.db.getNewestOrderHeaders(history.size() + 5);
+        QCOMPARE(newest.size(), history.size());
+        for (qsizetype i = 0; i < newest.size(); ++i)
+            QCOMPARE(newest.at(i).transaction.toMap(), headers.at(i).transaction.toMap());
+        QCOMPARE(w.pos.db.getNewestOrderHeaders(12).size(), 12);
         const QList<OrderEntry> contents = w.pos.db.getOrderContents(ids + QList<qint64>{999999});
         QCOMPARE(contents.size(), history.size());
         for (qsizetype i = 0; i < history.size(); ++i) {

@@ -158,12 +158,46 @@ void OrderHistoryContent::loadOrders()
 {
     m_state.isLoading = true;
     refresh();
+    m_contents.clear();
+    m_shownCount = 0;
+    if (m_state.searchQuery.isEmpty() && m_state.selectedStatus == kAll) {
+        // Unfiltered, the newest orders are the first cards: they are drawn first, and the whole list is
+        // read in the next round of events.
+        try {
+            setOrders(DatabaseService().getNewestOrderHeaders(kCardBatch));
+            m_partial = true;
+            m_state.isLoading = false;
+            refresh();
+            QTimer::singleShot(0, this, [this] {
+                if (m_partial)
+                    finishLoading();
+            });
+            return;
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("Reading the newest orders failed: ") + errorText(e));
+        }
+    }
+    finishLoading();
+}
+
+void OrderHistoryContent::finishLoading()
+{
+    m_partial = false;
+    QList<OrderEntry> orders;
     try {
-        m_state.orders = DatabaseService().getOrderHeaders();
+        orders = DatabaseService().getOrderHeaders();
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Reading the order history failed: ") + errorText(e));
     }
-    m_contents.clear();
+    setOrders(std::move(orders));
+    m_state.isLoading = false;
+    refresh();
+    Q_EMIT ordersLoaded();
+}
+
+void OrderHistoryContent::setOrders(QList<OrderEntry> orders)
+{
+    m_state.orders = std::move(orders);
     m_keys.clear();
     m_keys.reserve(m_state.orders.size());
     const QString statusColumn = QStringLiteral("transaction_status_ID");
@@ -173,11 +207,7 @@ void OrderHistoryContent::loadOrders()
                        StoredOrderCart::customerName(entry.transaction).toLower(),
                        status.isNull() || !status.isValid() ? QString() : status.toString()});
     }
-    m_state.isLoading = false;
-    m_shownCount = 0;
     m_filterDirty = true;
-    refresh();
-    Q_EMIT ordersLoaded();
 }
 
 void OrderHistoryContent::loadOrderStatuses()
@@ -209,7 +239,11 @@ void OrderHistoryContent::setSearchQuery(const QString &query)
     m_state.searchQuery = query;
     m_shownCount = 0;
     m_filterDirty = true;
-    refresh();
+    // A search is over every order: the rest of the list is read first if it is not yet.
+    if (m_partial)
+        finishLoading();
+    else
+        refresh();
 }
 
 void OrderHistoryContent::selectStatus(const QString &statusId)

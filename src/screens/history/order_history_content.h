@@ -72,6 +72,9 @@ Q_SIGNALS:
 private:
     void refresh();
     void refreshStatuses();
+    // Reads every header, when only the newest have been read so far.
+    void finishLoading();
+    void setOrders(QList<OrderEntry> orders);
     void applyFilter();
     void showMoreCards();
     // The order with its lines and payments, read with the others of its batch when first needed.
@@ -90,6 +93,8 @@ private:
     QList<FilterKey> m_keys;
     QList<qsizetype> m_filtered;
     bool m_filterDirty = true;
+    // Only the newest orders are read yet: the first cards are drawn before the whole list is read.
+    bool m_partial = false;
     // Orders read in full, by id; emptied by every read of the list.
     QHash<qint64, OrderEntry> m_contents;
     qsizetype m_shownCount = 0;

@@ -613,17 +613,36 @@ qint64 OrderStore::saveOrder(const QString &code, const CartService &cart, const
     return orderId;
 }
 
+namespace {
+QString headerSelect()
+{
+    return QStringLiteral("SELECT ") +
+           QStringList{ot::order::id,       ot::order::code,   ot::order::customerName, ot::order::date,
+                       ot::order::statusId, ot::order::synced, ot::order::grandTotal,   ot::order::discountId}
+               .join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM ") + ot::order::table + QStringLiteral(" WHERE ") + ot::order::notDeleted +
+           QStringLiteral(" = 1");
+}
+} // namespace
+
 QList<OrderEntry> OrderStore::getOrderHeaders()
 {
     QList<OrderEntry> entries;
-    QSqlQuery headers = sql::run(QStringLiteral("SELECT ") +
-                                 QStringList{ot::order::id, ot::order::code, ot::order::customerName,
-                                             ot::order::date, ot::order::statusId, ot::order::synced,
-                                             ot::order::grandTotal, ot::order::discountId}
-                                     .join(QStringLiteral(", ")) +
-                                 QStringLiteral(" FROM ") + ot::order::table + QStringLiteral(" WHERE ") +
-                                 ot::order::notDeleted + QStringLiteral(" = 1"));
+    QSqlQuery headers = sql::run(headerSelect());
     readHeaders(headers, entries, true);
+    return entries;
+}
+
+QList<OrderEntry> OrderStore::getNewestOrderHeaders(qsizetype count)
+{
+    // The date index walked backwards gives the order of getOrderHeaders(): newest date first, the highest
+    // id first among equal dates, orders without a date last.
+    QList<OrderEntry> entries;
+    QSqlQuery headers =
+        sql::run(headerSelect() + QStringLiteral(" ORDER BY ") + ot::order::date + QStringLiteral(" DESC, ") +
+                     ot::order::id + QStringLiteral(" DESC LIMIT ?"),
+                 {qint64(count)});
+    readHeaders(headers, entries);
     return entries;
 }
 

@@ -40,6 +40,8 @@ public:
     // customer name, date, status id, status_name, is_synced, grand total, order discount id); no lines or
     // payments.
     QList<OrderEntry> getOrderHeaders();
+    // The first `count` of getOrderHeaders(), read without reading the others.
+    QList<OrderEntry> getNewestOrderHeaders(qsizetype count);
     // The orders of these ids exactly as getOrderHistory gives them, in the order of the ids; ids that name
     // no order are left out.
     QList<OrderEntry> getOrderContents(const QList<qint64> &ids);

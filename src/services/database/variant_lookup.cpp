@@ -12,9 +12,9 @@ namespace {
 // Writes to the products on this connection are counted by temporary triggers; writes by any other
 // connection show in data_version, and a rebuilt table in schema_version. A new connection has no counter
 // yet, which the check below sees as a failure and answers with a rebuild.
-const QString kCheck = QStringLiteral(
-    "SELECT n, (SELECT data_version FROM pragma_data_version), "
-    "(SELECT schema_version FROM pragma_schema_version) FROM temp.selvane_product_writes");
+const QString kCheck =
+    QStringLiteral("SELECT n, (SELECT data_version FROM pragma_data_version), "
+                   "(SELECT schema_version FROM pragma_schema_version) FROM temp.selvane_product_writes");
 
 void installCounter()
 {
