@@ -256,7 +256,7 @@ int main(int argc, char **argv)
     {
         DatabaseService db;
         const QList<ProductModel> menu = db.getProducts();
-        const QStringList customers{QStringLiteral("Budi"), QStringLiteral("Sari"), QString(),
+        const QStringList customers{QStringLiteral("Budi"), QStringLiteral("Sari"), QStringLiteral("Dewi"),
                                     QStringLiteral("Ömer"), QStringLiteral("Ani")};
         const QStringList methods{QStringLiteral("Cash"), QStringLiteral("QRIS Mandiri"),
                                   QStringLiteral("EDC")};
@@ -270,7 +270,7 @@ int main(int argc, char **argv)
                     cart.addToCart(std::make_shared<const ProductModel>(p), p.variants.first().price,
                                    p.variants.first().code);
             }
-            const bool held = i == 3;
+            const bool held = i == 13; // the newest orders show every badge
             db.saveOrder(QStringLiteral("%1%2")
                              .arg(held ? QStringLiteral("HOLD") : QStringLiteral("HI"))
                              .arg(1512000 + i),
@@ -280,7 +280,7 @@ int main(int argc, char **argv)
                              : QList<QVariantMap>{{{QStringLiteral("method"), methods.at(i % methods.size())},
                                                    {QStringLiteral("amount"), cart.total()}}},
                          std::nullopt, held ? QStringLiteral("2") : QStringLiteral("4"));
-            if (i == 6)
+            if (i == 12)
                 db.updateTransactionStatus(*db.getLastTransactionId());
         }
     }
