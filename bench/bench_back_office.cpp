@@ -38,11 +38,12 @@ double plainHeaderRead(const QString &path)
     sqlite3 *db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
     sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT transaction_ID, transaction_CODE, transaction_CUSTOMER_NAME, transaction_DATE, "
-                       "transaction_status_ID, is_synced, transaction_GRAND_TOTAL FROM cafe_transaction "
-                       "WHERE transaction_NOT_DELETED = 1 ORDER BY transaction_DATE DESC",
-                       -1, &stmt, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "SELECT transaction_ID, transaction_CODE, transaction_CUSTOMER_NAME, transaction_DATE, "
+        "transaction_status_ID, is_synced, transaction_GRAND_TOTAL FROM cafe_transaction "
+        "WHERE transaction_NOT_DELETED = 1 ORDER BY transaction_DATE DESC",
+        -1, &stmt, nullptr);
     const double ms = bench::timeMs([&] {
         qint64 acc = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -201,12 +202,11 @@ int main(int argc, char **argv)
         std::unique_ptr<Frame> frame;
         openHistory(&frame);
         auto *search = frame->window.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
-        const QStringList steps{QStringLiteral("s"),    QStringLiteral("sa"),  QStringLiteral("sar"),
-                                QStringLiteral("sari"), QStringLiteral("sar"), QStringLiteral("sa"),
-                                QStringLiteral("s"),    QString(),             QStringLiteral("h"),
-                                QStringLiteral("hi"),   QStringLiteral("hi1"), QStringLiteral("hi12"),
-                                QStringLiteral("hi1"),  QStringLiteral("hi"),  QStringLiteral("h"),
-                                QString()};
+        const QStringList steps{
+            QStringLiteral("s"),   QStringLiteral("sa"), QStringLiteral("sar"), QStringLiteral("sari"),
+            QStringLiteral("sar"), QStringLiteral("sa"), QStringLiteral("s"),   QString(),
+            QStringLiteral("h"),   QStringLiteral("hi"), QStringLiteral("hi1"), QStringLiteral("hi12"),
+            QStringLiteral("hi1"), QStringLiteral("hi"), QStringLiteral("h"),   QString()};
         std::vector<double> keys, plain;
         {
             bench::Quiet quiet;
