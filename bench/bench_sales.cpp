@@ -224,7 +224,7 @@ int main(int argc, char **argv)
                                  "WHERE date(transaction_menu_order_DATE_CREATED) = date(?)",
                                  {todayText});
                      },
-                     1, "< 50 ms"});
+                     1, "ratio <= 5"});
     }
     std::fputs(summaryLine.c_str(), stdout);
     const char *paymentsInRange =

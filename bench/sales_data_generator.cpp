@@ -77,7 +77,7 @@ std::string iso(const QDateTime &t, int micros)
 
 } // namespace
 
-SalesDataCounts generateSalesYear(const QString &databasePath, const QDate &lastDay, unsigned seed)
+SalesDataCounts generateSalesYear(const QString &databasePath, const QDate &lastDay, unsigned seed, int years)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open(databasePath.toUtf8().constData(), &db) != SQLITE_OK)
@@ -166,7 +166,7 @@ SalesDataCounts generateSalesYear(const QString &databasePath, const QDate &last
                               "transaction_payment_DATE_CREATED, transaction_payment_NOT_DELETED, is_synced) "
                               "VALUES (?, ?, ?, ?, 1, ?)");
 
-        const QDate firstDay = lastDay.addDays(-364);
+        const QDate firstDay = lastDay.addDays(-365 * qint64(std::max(years, 1)) + 1);
         const char *customers[] = {"Budi", "Sari", "Ani", "Rina", "Dewi", "Agus", "Joko", "Putri", "Walk-in"};
         for (QDate day = firstDay; day <= lastDay; day = day.addDays(1)) {
             const int ordersToday = uniform(95, 125);

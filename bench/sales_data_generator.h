@@ -17,8 +17,9 @@ struct SalesDataCounts {
 // Fills an existing till database (tables already created) with a year of a busy café ending on lastDay:
 // about 40,000 orders (finished, held and void mixed), 160,000 line rows, 45,000 payments, 200 products
 // with 1 to 3 variants, 10 discounts, the usual payment types and order statuses. The same seed gives the
-// same rows. Written through the SQLite C API in one transaction.
-SalesDataCounts generateSalesYear(const QString &databasePath, const QDate &lastDay,
-                                  unsigned seed = 20250503);
+// same rows. Written through the SQLite C API in one transaction. `years` above 1 gives that many years of
+// the same trade, ending on lastDay.
+SalesDataCounts generateSalesYear(const QString &databasePath, const QDate &lastDay, unsigned seed = 20250503,
+                                  int years = 1);
 
 } // namespace selvane::bench

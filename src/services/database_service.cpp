@@ -117,6 +117,15 @@ qint64 DatabaseService::saveOrder(const std::optional<UserModel> &user, const QS
     return OrderStore().saveOrder(code, cart, customerName, payments, note, statusId, transactionId, user);
 }
 QList<OrderEntry> DatabaseService::getOrderHistory() { return OrderStore().getOrderHistory(); }
+QList<OrderEntry> DatabaseService::getOrderHeaders() { return OrderStore().getOrderHeaders(); }
+QList<OrderEntry> DatabaseService::getNewestOrderHeaders(qsizetype count)
+{
+    return OrderStore().getNewestOrderHeaders(count);
+}
+QList<OrderEntry> DatabaseService::getOrderContents(const QList<qint64> &ids)
+{
+    return OrderStore().getOrderContents(ids);
+}
 std::optional<OrderEntry> DatabaseService::getTransactionDetails(qint64 transactionId)
 {
     return OrderStore().getTransactionDetails(transactionId);

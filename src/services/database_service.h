@@ -153,6 +153,15 @@ public:
                      std::optional<qint64> transactionId = std::nullopt);
     // All live orders, newest transaction_DATE first.
     QList<OrderEntry> getOrderHistory();
+    // The same orders in the same order, each with only the header columns a list of orders shows and
+    // filters by (id, code, customer name, date, status id and status_name, is_synced, grand total, order
+    // discount id) and without its lines and payments: cheap enough to read a few years of orders at once.
+    QList<OrderEntry> getOrderHeaders();
+    // The first `count` of getOrderHeaders(), read without reading the others.
+    QList<OrderEntry> getNewestOrderHeaders(qsizetype count);
+    // The orders of these ids as getOrderHistory gives them (every column, grouped lines, payments), in
+    // the order of the ids; an id that names no order is left out.
+    QList<OrderEntry> getOrderContents(const QList<qint64> &ids);
     // One order, deleted or not; none when the id names no order.
     std::optional<OrderEntry> getTransactionDetails(qint64 transactionId);
     std::optional<qint64> getLastTransactionId();

@@ -3,11 +3,21 @@
 
 #include "pos_fixture.h"
 
+#include "app/halvora_app.h"
+#include "app/main.h"
 #include "screens/dashboard/dashboard_content.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/login/login_screen.h"
+#include "screens/order/order_screen.h"
+#include "ui/navigator.h"
+#include "widgets/sidebar.h"
 #include "utils/dates.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace selvane;
 using namespace selvane::test;
@@ -228,6 +238,76 @@ private Q_SLOTS:
             QVERIFY(summary->y() < products->y());
             QVERIFY(products->y() < payments->y());
         }
+    }
+
+    // Through the router: signed in, the order page opened from the sidebar, a sale completed there, and
+    // "Dashboard" chosen on the order page: the dashboard's reload shows the sale.
+    void comingBackFromTheOrderPageShowsTheSale()
+    {
+        DashboardWorld w;
+        QWidget window;
+        window.resize(1280, 720);
+        HalvoraApp *app = selvane::main(0, nullptr);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(app);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *login = qobject_cast<LoginScreen *>(app->navigator()->top());
+        QVERIFY(login);
+        QTest::keyClicks(login->usernameEdit(), QStringLiteral("admin"));
+        QTest::keyClicks(login->passwordEdit(), QString::fromLatin1(TestEnv::kAdminPassword));
+        QTest::mouseClick(login->findChild<QPushButton *>(QStringLiteral("loginButton")), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<DashboardScreen *>(app->navigator()->top()));
+        auto *shell = qobject_cast<DashboardScreen *>(app->navigator()->top());
+        QTRY_VERIFY(shell->findChild<DashboardContent *>());
+        auto *dashboard = shell->findChild<DashboardContent *>();
+        QTRY_COMPARE(dashboard->findChild<QLabel *>(QStringLiteral("totalSalesValue"))->text(),
+                     QStringLiteral("Rp 0"));
+        QTRY_VERIFY(!DatabaseService::isSyncing());
+
+        const auto chooseInSidebar = [](QWidget *page, SidebarSection section) {
+            QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
+            QTest::mouseClick(page->findChild<Sidebar *>()->item(section), Qt::LeftButton);
+        };
+        chooseInSidebar(shell, SidebarSection::order);
+        QTRY_VERIFY(qobject_cast<OrderScreen *>(app->navigator()->top()));
+        auto *page = qobject_cast<OrderScreen *>(app->navigator()->top());
+        auto *order = page->findChild<OrderContent *>();
+        QVERIFY(order);
+        QTRY_VERIFY(!order->state().isLoading);
+        ProductRef tubruk;
+        QTRY_VERIFY([&] {
+            for (const ProductRef &p : order->state().products)
+                if (p->name == QLatin1String("Kopi TUBRUK"))
+                    tubruk = p;
+            return tubruk != nullptr;
+        }());
+        order->addToCart(tubruk);
+        QTRY_COMPARE(order->state().cart.itemCount(), 1);
+        QTest::mouseClick(order->findChild<QPushButton *>(QStringLiteral("checkoutButton")), Qt::LeftButton);
+        auto *checkout = waitDialog<QDialog>(QStringLiteral("checkoutDialog"));
+        QVERIFY(checkout);
+        QTest::keyClicks(checkout->findChild<QLineEdit *>(QStringLiteral("customerNameEdit")),
+                         QStringLiteral("Sari"));
+        QTest::keyClicks(checkout->findChild<QLineEdit *>(QStringLiteral("amountEdit")),
+                         QStringLiteral("10000"));
+        QTest::mouseClick(checkout->findChild<QToolButton *>(QStringLiteral("addPaymentButton")),
+                          Qt::LeftButton);
+        QTest::mouseClick(checkout->findChild<QPushButton *>(QStringLiteral("completeButton")),
+                          Qt::LeftButton);
+        QDialog *receipt = waitDialog(QStringLiteral("receiptDialog"));
+        QVERIFY(receipt);
+        QTest::mouseClick(receipt->findChild<QPushButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QTRY_VERIFY(order->state().cart.isEmpty());
+
+        chooseInSidebar(page, SidebarSection::dashboard);
+        QTRY_VERIFY(qobject_cast<DashboardScreen *>(app->navigator()->top()));
+        QTRY_COMPARE(dashboard->findChild<QLabel *>(QStringLiteral("totalSalesValue"))->text(),
+                     QStringLiteral("Rp 10.000"));
+        QCOMPARE(dashboard->findChild<QLabel *>(QStringLiteral("transactionCountValue"))->text(),
+                 QStringLiteral("1 transactions"));
+        delete app;
     }
 
     void leavingWhileSyncRunsDoesNotCrash()

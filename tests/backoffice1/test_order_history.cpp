@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace selvane;
 using namespace selvane::test;
@@ -66,6 +68,30 @@ QStringList printedLines(const FakeThermalPrinter &printer)
     for (const QString &entry : printer.entries(QStringLiteral("line ")))
         lines << entry.section(u'|', 1, -2);
     return lines;
+}
+
+// What a card shows, as one text: title, badge and its colour, upload mark, lines, total and held actions.
+QString cardText(OrderCard *card)
+{
+    auto *badge = card->findChild<QLabel *>(QStringLiteral("statusBadge"));
+    QStringList parts{card->findChild<ElidedLabel *>(QStringLiteral("orderTitle"))->fullText(),
+                      badge->text(),
+                      badge->property("badgeColor").toString(),
+                      card->findChild<QLabel *>(QStringLiteral("uploadMark"))->property("synced").toString(),
+                      card->findChild<QLabel *>(QStringLiteral("orderLines"))->text(),
+                      card->findChild<QLabel *>(QStringLiteral("orderTotal"))->text()};
+    for (const char *name : {"voidButton", "payButton", "printReceiptButton"})
+        if (HistoryWorld::cardButton(card, name))
+            parts << QString::fromLatin1(name);
+    return parts.join(QStringLiteral(" | "));
+}
+
+QVariantList rowsOf(const QList<Row> &rows)
+{
+    QVariantList out;
+    for (const Row &r : rows)
+        out << r.toMap();
+    return out;
 }
 
 } // namespace
@@ -191,6 +217,147 @@ private Q_SLOTS:
                  false);
         status->setCurrentIndex(status->findData(QStringLiteral("4")));
         QCOMPARE(w.shownCodes(), QStringList{QStringLiteral("HI0001")});
+    }
+
+    // On generated orders (every status, an unknown one and none; accented, non-Latin and missing
+    // customers; runs of equal dates; a missing code; deleted orders) the list shows exactly the orders of
+    // getOrderHistory that pass the filter, in its order, each card as that entry draws it; headers and
+    // contents read apart equal the whole read, and contents are read only for the cards drawn.
+    void showsWhatTheStoredHistoryGives()
+    {
+        HistoryWorld w;
+        const QStringList customers{QStringLiteral("Ömer"),         QStringLiteral("José Álvarez"),
+                                    QStringLiteral("Алексей"),      QStringLiteral("王芳"),
+                                    QStringLiteral("Nguyễn Văn A"), QString(),
+                                    QStringLiteral("ÇAĞLA"),        QStringLiteral("Sari")};
+        const QList<QVariant> statuses{4, 2, 5, 4, 1, 9, QVariant(QMetaType::fromType<qint64>())};
+        const QStringList products{QStringLiteral("Kopi A"), QStringLiteral("Kopi B"),
+                                   QStringLiteral("Kopi Susu")};
+        const int count = 70;
+        for (int i = 0; i < count; ++i) {
+            CartService cart;
+            for (int l = 0; l <= i % 3; ++l) {
+                const ProductRef p = w.product(products.at((i + l) % 3));
+                cart.addToCart(p, p->variants.at(l % p->variants.size()).price,
+                               p->variants.at(l % p->variants.size()).code,
+                               (i + l) % 4 == 0 ? w.discount(QStringLiteral("Member")) : nullptr);
+            }
+            const QVariant status = statuses.at(i % statuses.size());
+            const qint64 id = w.save(QStringLiteral("%1%2")
+                                         .arg(status == 2 ? QStringLiteral("HOLD") : QStringLiteral("HI"))
+                                         .arg(i, 4, 10, QLatin1Char('0')),
+                                     cart, QStringLiteral("4"),
+                                     {{{QStringLiteral("method"), QStringLiteral("Cash")},
+                                       {QStringLiteral("amount"), cart.total()}}});
+            // Three orders a minute, so that dates repeat; one order without a date and one without a code.
+            const QVariant date =
+                i == 17 ? QVariant(QMetaType::fromType<QString>())
+                        : QVariant(QStringLiteral("2026-03-01T08:%1:00").arg(i / 3, 2, 10, QLatin1Char('0')));
+            const QString customer = customers.at(i % customers.size());
+            w.pos.raw.exec(
+                QStringLiteral("UPDATE cafe_transaction SET transaction_DATE = ?, transaction_status_ID = ?, "
+                               "transaction_CUSTOMER_NAME = ?, transaction_NOT_DELETED = ?, is_synced = ? "
+                               "WHERE transaction_ID = ?"),
+                {date, status,
+                 customer.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(customer),
+                 i % 23 == 5 ? 0 : 1, i % 2, id});
+            if (i == 40)
+                w.pos.raw.exec(
+                    QStringLiteral(
+                        "UPDATE cafe_transaction SET transaction_CODE = NULL WHERE transaction_ID = ?"),
+                    {id});
+        }
+
+        // Headers and contents read apart equal the whole read.
+        const QList<OrderEntry> history = w.pos.db.getOrderHistory();
+        const QList<OrderEntry> headers = w.pos.db.getOrderHeaders();
+        QCOMPARE(headers.size(), history.size());
+        QList<qint64> ids;
+        for (qsizetype i = 0; i < history.size(); ++i) {
+            const QVariantMap whole = history.at(i).transaction.toMap();
+            const QVariantMap header = headers.at(i).transaction.toMap();
+            for (auto it = header.cbegin(); it != header.cend(); ++it)
+                QCOMPARE(it.value(), whole.value(it.key()));
+            QVERIFY(headers.at(i).items.isEmpty());
+            ids << whole.value(QStringLiteral("transaction_ID")).toLongLong();
+        }
+        // The newest headers, read by themselves, come in the same order (equal dates, a missing one).
+        const QList<OrderEntry> newest = w.pos.db.getNewestOrderHeaders(history.size() + 5);
+        QCOMPARE(newest.size(), history.size());
+        for (qsizetype i = 0; i < newest.size(); ++i)
+            QCOMPARE(newest.at(i).transaction.toMap(), headers.at(i).transaction.toMap());
+        QCOMPARE(w.pos.db.getNewestOrderHeaders(12).size(), 12);
+        const QList<OrderEntry> contents = w.pos.db.getOrderContents(ids + QList<qint64>{999999});
+        QCOMPARE(contents.size(), history.size());
+        for (qsizetype i = 0; i < history.size(); ++i) {
+            QCOMPARE(contents.at(i).transaction.toMap(), history.at(i).transaction.toMap());
+            QCOMPARE(rowsOf(contents.at(i).items), rowsOf(history.at(i).items));
+            QCOMPARE(rowsOf(contents.at(i).payments), rowsOf(history.at(i).payments));
+        }
+
+        QVERIFY(w.open());
+        QVERIFY(w.screen->shownCards().size() < history.size()); // cards are made as they come into view
+        QSignalSpy contentReads(w.screen.get(), &OrderHistoryContent::contentsLoaded);
+        auto *search = w.screen->findChild<QLineEdit *>(QStringLiteral("searchEdit"));
+        auto *status = w.screen->findChild<QComboBox *>(QStringLiteral("statusFilter"));
+        auto *bar = w.screen->findChild<QScrollArea *>(QStringLiteral("orderList"))->verticalScrollBar();
+        struct Case {
+            QString query;
+            QString status;
+        };
+        const QList<Case> cases{{QString(), QStringLiteral("All")},
+                                {QStringLiteral("ömer"), QStringLiteral("All")},
+                                {QStringLiteral("алекс"), QStringLiteral("All")},
+                                {QStringLiteral("王"), QStringLiteral("All")},
+                                {QStringLiteral("çağ"), QStringLiteral("All")},
+                                {QStringLiteral("guest"), QStringLiteral("All")},
+                                {QStringLiteral("hold"), QStringLiteral("2")},
+                                {QStringLiteral("hi00"), QStringLiteral("4")},
+                                {QString(), QStringLiteral("5")},
+                                {QString(), QStringLiteral("1")},
+                                {QStringLiteral("a"), QStringLiteral("All")}};
+        for (const Case &c : cases) {
+            status->setCurrentIndex(status->findData(c.status));
+            search->setText(c.query);
+            QList<OrderEntry> expected;
+            for (const OrderEntry &e : history) {
+                const QString code = StoredOrderCart::orderCode(e.transaction).toLower();
+                const QString customer = StoredOrderCart::customerName(e.transaction).toLower();
+                const QVariant s = e.transaction.value(QStringLiteral("transaction_status_ID"));
+                if (!c.query.isEmpty() && !code.contains(c.query) && !customer.contains(c.query))
+                    continue;
+                if (c.status != QLatin1String("All") && (s.isNull() || s.toString() != c.status))
+                    continue;
+                expected << e;
+            }
+            // Scrolled to the end until every card is drawn.
+            for (int guard = 0; guard < 50 && w.screen->shownCards().size() < expected.size(); ++guard) {
+                bar->setValue(bar->maximum());
+                QCoreApplication::processEvents();
+            }
+            const QList<OrderCard *> shown = w.screen->shownCards();
+            QCOMPARE(shown.size(), expected.size());
+            for (qsizetype i = 0; i < expected.size(); ++i) {
+                OrderCard reference;
+                reference.setEntry(expected.at(i));
+                QCOMPARE(cardText(shown.at(i)), cardText(&reference));
+            }
+        }
+        // Contents were read in small batches.
+        QVERIFY(contentReads.size() > 2);
+        for (const QList<QVariant> &r : std::as_const(contentReads))
+            QVERIFY(r.first().toLongLong() > 0 && r.first().toLongLong() <= 12);
+
+        // The card buttons are controls the keyboard reaches: Space on "Process Payment" opens the checkout.
+        status->setCurrentIndex(status->findData(QStringLiteral("2")));
+        search->clear();
+        QAbstractButton *pay = w.cardButton(w.screen->shownCards().first(), "payButton");
+        QVERIFY(pay && (pay->focusPolicy() & Qt::TabFocus));
+        pay->setFocus();
+        QTest::keyClick(pay, Qt::Key_Space);
+        auto *checkout = waitDialog<CheckoutDialog>(QStringLiteral("checkoutDialog"));
+        QVERIFY(checkout);
+        checkout->reject();
     }
 
     // A rebuilt order gives the lines and the total stored with it, whatever the discount table says now.

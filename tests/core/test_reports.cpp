@@ -1,7 +1,10 @@
 #include "sales_fixture.h"
 
+#include "services/database/variant_lookup.h"
 #include "utils/error.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <algorithm>
@@ -142,6 +145,73 @@ private Q_SLOTS:
         QCOMPARE(yesterday.transactionCount, 1);
         QCOMPARE(json::formatRealText(yesterday.totalSales), QStringLiteral("36000.0"));
         QVERIFY(yesterday.popularProducts.isEmpty());
+    }
+
+    // The variant lookup that the summary and the order history use finds, for every id, exactly the
+    // products that LIKE '%"id":"<id>"%' finds, in stored order; and it follows the products as they change:
+    // through the store, by plain SQL on the same connection, and by a commit of another connection.
+    void variantLookupAgreesWithLike()
+    {
+        test::SalesShop shop;
+        const QStringList texts{
+            QStringLiteral("[{\"id\":\"7\",\"name\":\"R\"},{\"id\":\"70\",\"name\":\"L\"}]"),
+            QStringLiteral("[{\"ID\":\"8\"}]"),
+            QStringLiteral("[{\"id\":\"012\"}]"),
+            QStringLiteral("[{\"id\":\"-3\"},{\"x\":{\"id\":\"9\"}}]"),
+            QStringLiteral("[{\"id\": \"10\"}]"),
+            QStringLiteral("[{\"name\":\"\\\"id\\\":\\\"13\\\"\"}]"),
+            QStringLiteral("[{\"id\":\"7\"},{\"id\":\"7\"}]"),
+            QStringLiteral("[{\"Id\":\"x12\"},{\"iD\":\"123\"}]")};
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            shop.db.exec(
+                QStringLiteral(
+                    "INSERT INTO products (id, name, categoryId, variants_json) VALUES (?, ?, 'cat1', ?)"),
+                {QStringLiteral("q%1").arg(i), QStringLiteral("P%1").arg(i), texts.at(i)});
+        shop.db.exec(QStringLiteral(
+            "INSERT INTO products (id, name, categoryId, variants_json) VALUES ('qn', 'N', 'cat1', NULL)"));
+
+        const auto agree = [&shop](const char *when) {
+            for (qint64 id = -5; id <= 130; ++id) {
+                QStringList like, lookup;
+                for (const QVariantMap &row :
+                     shop.db.select(QStringLiteral("SELECT name FROM products WHERE variants_json LIKE "
+                                                   "'%\"id\":\"' || ? || '\"%' ORDER BY rowid"),
+                                    {id}))
+                    like << row.value(QStringLiteral("name")).toString();
+                if (const auto *products = VariantLookup::current().productsOf(id))
+                    for (const VariantLookup::Product &p : *products)
+                        lookup << p.name.toString();
+                QVERIFY2(lookup == like, qPrintable(QStringLiteral("%1, id %2: %3 against %4")
+                                                        .arg(QLatin1String(when))
+                                                        .arg(id)
+                                                        .arg(lookup.join(u','), like.join(u','))));
+            }
+        };
+        agree("as stored");
+        QCOMPARE(VariantLookup::current().productsOf(11)->size(), 1); // the shop's latte
+        shop.db.updateProduct(
+            *test::makeProduct(QStringLiteral("p-latte"), QStringLiteral("Latte"),
+                               {{QStringLiteral("8"), QStringLiteral("R"), 1, QStringLiteral("R")}}));
+        agree("after the store's update");
+        QVERIFY(!VariantLookup::current().productsOf(11));
+        shop.db.exec(
+            QStringLiteral("UPDATE products SET variants_json = '[{\"id\":\"11\"}]' WHERE id = 'q4'"));
+        agree("after plain SQL");
+        {
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(DatabaseService::databasePath());
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("UPDATE products SET name = 'Renamed' WHERE id = 'q0'")));
+            q.finish();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        agree("after another connection's commit");
+        QCOMPARE(VariantLookup::current().productsOf(70)->first().name.toString(), QStringLiteral("Renamed"));
+        shop.db.exec(QStringLiteral("DELETE FROM products"));
+        agree("after deleting every product");
     }
 
     void emptyDay()

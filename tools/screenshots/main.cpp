@@ -5,12 +5,15 @@
 
 #include "app/halvora_app.h"
 #include "app/main.h"
+#include "screens/dashboard/dashboard_content.h"
 #include "screens/dashboard/dashboard_screen.h"
+#include "screens/history/order_history_content.h"
 #include "screens/login/login_screen.h"
 #include "screens/order/order_content.h"
 #include "screens/products/product_list_content.h"
 #include "screens/settings/settings_content.h"
 #include "screens/users/user_management_content.h"
+#include "services/cart_service.h"
 #include "services/database_service.h"
 #include "ui/navigator.h"
 
@@ -249,6 +252,67 @@ int main(int argc, char **argv)
         settle();
         ok &= save(frame.grab().toImage(), outDir, name);
     };
+    // A day of sales (paid in several ways, one held, one voided) for the dashboard and the order history.
+    {
+        DatabaseService db;
+        const QList<ProductModel> menu = db.getProducts();
+        const QStringList customers{QStringLiteral("Budi"), QStringLiteral("Sari"), QStringLiteral("Dewi"),
+                                    QStringLiteral("Ömer"), QStringLiteral("Ani")};
+        const QStringList methods{QStringLiteral("Cash"), QStringLiteral("QRIS Mandiri"),
+                                  QStringLiteral("EDC")};
+        for (int i = 0; i < 14 && !menu.isEmpty(); ++i) {
+            CartService cart;
+            for (int l = 0; l <= i % 3; ++l) {
+                const ProductModel &p = menu.at((i * 3 + l) % menu.size());
+                if (p.variants.isEmpty())
+                    continue;
+                for (int n = 0; n <= (i + l) % 2; ++n)
+                    cart.addToCart(std::make_shared<const ProductModel>(p), p.variants.first().price,
+                                   p.variants.first().code);
+            }
+            const bool held = i == 13; // the newest orders show every badge
+            db.saveOrder(QStringLiteral("%1%2")
+                             .arg(held ? QStringLiteral("HOLD") : QStringLiteral("HI"))
+                             .arg(1512000 + i),
+                         cart, customers.at(i % customers.size()),
+                         held
+                             ? QList<QVariantMap>{}
+                             : QList<QVariantMap>{{{QStringLiteral("method"), methods.at(i % methods.size())},
+                                                   {QStringLiteral("amount"), cart.total()}}},
+                         std::nullopt, held ? QStringLiteral("2") : QStringLiteral("4"));
+            if (i == 12)
+                db.updateTransactionStatus(*db.getLastTransactionId());
+        }
+    }
+    {
+        auto *dashboard = new DashboardContent;
+        bool loaded = false;
+        QObject::connect(dashboard, &DashboardContent::salesSummaryLoadFinished,
+                         [&loaded] { loaded = true; });
+        QWidget frame;
+        frame.setProperty("page", true);
+        frame.setAttribute(Qt::WA_StyledBackground);
+        frame.resize(1280, 720);
+        (new QVBoxLayout(&frame))->addWidget(dashboard);
+        frame.show();
+        waitFor([&] { return loaded; }, 15000);
+        settle();
+        ok &= save(frame.grab().toImage(), outDir, QStringLiteral("dashboard_sales.png"));
+    }
+    {
+        auto *history = new OrderHistoryContent;
+        bool loaded = false;
+        QObject::connect(history, &OrderHistoryContent::ordersLoaded, [&loaded] { loaded = true; });
+        QWidget frame;
+        frame.setProperty("page", true);
+        frame.setAttribute(Qt::WA_StyledBackground);
+        frame.resize(1280, 720);
+        (new QVBoxLayout(&frame))->addWidget(history);
+        frame.show();
+        waitFor([&] { return loaded; });
+        settle();
+        ok &= save(frame.grab().toImage(), outDir, QStringLiteral("order_history.png"));
+    }
     section(new ProductListContent, QStringLiteral("products.png"));
     section(new UserManagementContent, QStringLiteral("users.png"));
     section(new SettingsContent, QStringLiteral("settings.png"));

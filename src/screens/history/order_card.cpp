@@ -94,17 +94,24 @@ void OrderCard::setEntry(const OrderEntry &entry)
     const QString statusId = statusIdValue.isNull() ? QString() : statusIdValue.toString();
     m_badge->setText(statusName.isNull() || !statusName.isValid() ? QStringLiteral("Unknown")
                                                                   : statusName.toString());
-    const QColor color = statusColor(statusId);
-    m_badge->setProperty("badgeColor", color.name());
-    m_badge->setStyleSheet(
-        QStringLiteral("color: white; border-radius: 4px; padding: 2px 6px; background: ") + color.name() +
-        u';');
+    // A card shows one order after another as the list is filtered: restyling only what changed keeps
+    // a keystroke's redraw cheap.
+    const QString color = statusColor(statusId).name();
+    if (m_badge->property("badgeColor").toString() != color) {
+        m_badge->setProperty("badgeColor", color);
+        m_badge->setStyleSheet(
+            QStringLiteral("color: white; border-radius: 4px; padding: 2px 6px; background: ") + color +
+            u';');
+    }
 
     const bool synced = t.value(QStringLiteral("is_synced")).toLongLong() == 1;
-    m_synced->setPixmap(icons::pixmap(synced ? IconKind::CloudDone : IconKind::SyncProblem,
-                                      synced ? kSynced : kNotSynced, 20));
-    m_synced->setProperty("synced", synced);
-    m_synced->setToolTip(synced ? QStringLiteral("Uploaded") : QStringLiteral("Not uploaded"));
+    const QVariant shown = m_synced->property("synced");
+    if (!shown.isValid() || shown.toBool() != synced) {
+        m_synced->setPixmap(icons::pixmap(synced ? IconKind::CloudDone : IconKind::SyncProblem,
+                                          synced ? kSynced : kNotSynced, 20));
+        m_synced->setProperty("synced", synced);
+        m_synced->setToolTip(synced ? QStringLiteral("Uploaded") : QStringLiteral("Not uploaded"));
+    }
 
     QStringList lines;
     for (const Row &item : entry.items) {

@@ -35,8 +35,9 @@ namespace selvane {
 
 namespace {
 
-// Cards are made this many at a time, as the list scrolls towards its end.
-constexpr qsizetype kCardBatch = 30;
+// Cards are made this many at a time, as the list scrolls towards its end; the lines and payments of a
+// batch's orders are read together. A batch fills a tall window.
+constexpr qsizetype kCardBatch = 12;
 
 enum CardAction { PrintAction, VoidAction, PayAction };
 
@@ -133,11 +134,15 @@ OrderHistoryContent::OrderHistoryContent(QWidget *parent)
         if (index >= 0 && index < m_state.statuses.size())
             selectStatus(m_state.statuses.at(index).value(QStringLiteral("id")).toString());
     });
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    // More cards when the end of the list comes into view: on scrolling, and when the list is shorter
+    // than its window (range changes follow every layout).
+    const auto nearEnd = [this] {
         QScrollBar *bar = m_scroll->verticalScrollBar();
-        if (value >= bar->maximum() - m_scroll->viewport()->height())
+        if (bar->value() >= bar->maximum() - m_scroll->viewport()->height())
             showMoreCards();
-    });
+    };
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, nearEnd);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, nearEnd, Qt::QueuedConnection);
 
     refresh();
     // The spinner is drawn first; both reads start together once the section is on screen.
@@ -153,20 +158,56 @@ void OrderHistoryContent::loadOrders()
 {
     m_state.isLoading = true;
     refresh();
+    m_contents.clear();
+    m_shownCount = 0;
+    if (m_state.searchQuery.isEmpty() && m_state.selectedStatus == kAll) {
+        // Unfiltered, the newest orders are the first cards: they are drawn first, and the whole list is
+        // read in the next round of events.
+        try {
+            setOrders(DatabaseService().getNewestOrderHeaders(kCardBatch));
+            m_partial = true;
+            m_state.isLoading = false;
+            refresh();
+            QTimer::singleShot(0, this, [this] {
+                if (m_partial)
+                    finishLoading();
+            });
+            return;
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("Reading the newest orders failed: ") + errorText(e));
+        }
+    }
+    finishLoading();
+}
+
+void OrderHistoryContent::finishLoading()
+{
+    m_partial = false;
+    QList<OrderEntry> orders;
     try {
-        m_state.orders = DatabaseService().getOrderHistory();
+        orders = DatabaseService().getOrderHeaders();
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Reading the order history failed: ") + errorText(e));
     }
-    m_keys.clear();
-    m_keys.reserve(m_state.orders.size());
-    for (const OrderEntry &entry : m_state.orders)
-        m_keys.append({StoredOrderCart::orderCode(entry.transaction).toLower(),
-                       StoredOrderCart::customerName(entry.transaction).toLower()});
+    setOrders(std::move(orders));
     m_state.isLoading = false;
-    m_shownCount = 0;
     refresh();
     Q_EMIT ordersLoaded();
+}
+
+void OrderHistoryContent::setOrders(QList<OrderEntry> orders)
+{
+    m_state.orders = std::move(orders);
+    m_keys.clear();
+    m_keys.reserve(m_state.orders.size());
+    const QString statusColumn = QStringLiteral("transaction_status_ID");
+    for (const OrderEntry &entry : std::as_const(m_state.orders)) {
+        const QVariant status = entry.transaction.value(statusColumn);
+        m_keys.append({StoredOrderCart::orderCode(entry.transaction).toLower(),
+                       StoredOrderCart::customerName(entry.transaction).toLower(),
+                       status.isNull() || !status.isValid() ? QString() : status.toString()});
+    }
+    m_filterDirty = true;
 }
 
 void OrderHistoryContent::loadOrderStatuses()
@@ -197,12 +238,18 @@ void OrderHistoryContent::setSearchQuery(const QString &query)
         return;
     m_state.searchQuery = query;
     m_shownCount = 0;
-    refresh();
+    m_filterDirty = true;
+    // A search is over every order: the rest of the list is read first if it is not yet.
+    if (m_partial)
+        finishLoading();
+    else
+        refresh();
 }
 
 void OrderHistoryContent::selectStatus(const QString &statusId)
 {
     m_state.selectedStatus = statusId;
+    m_filterDirty = true;
     loadOrders();
 }
 
@@ -235,21 +282,7 @@ void OrderHistoryContent::refresh()
     if (m_state.isLoading)
         return;
 
-    const QString query = m_state.searchQuery.toLower();
-    const bool allStatuses = m_state.selectedStatus == kAll;
-    m_filtered.clear();
-    for (qsizetype i = 0; i < m_state.orders.size(); ++i) {
-        const auto &[code, customer] = m_keys.at(i);
-        if (!query.isEmpty() && !code.contains(query) && !customer.contains(query))
-            continue;
-        if (!allStatuses) {
-            const QVariant status =
-                m_state.orders.at(i).transaction.value(QStringLiteral("transaction_status_ID"));
-            if (status.isNull() || !status.isValid() || status.toString() != m_state.selectedStatus)
-                continue;
-        }
-        m_filtered << i;
-    }
+    applyFilter();
     m_empty->setVisible(m_filtered.isEmpty());
     m_scroll->setVisible(!m_filtered.isEmpty());
 
@@ -264,10 +297,62 @@ void OrderHistoryContent::refresh()
     }
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         if (i < wanted)
-            m_cards.at(i)->setEntry(m_state.orders.at(m_filtered.at(i)));
+            m_cards.at(i)->setEntry(contents(i));
         m_cards.at(i)->setVisible(i < wanted);
     }
     m_shownCount = wanted;
+}
+
+void OrderHistoryContent::applyFilter()
+{
+    if (!m_filterDirty)
+        return;
+    m_filterDirty = false;
+    const QString query = m_state.searchQuery.toLower();
+    const bool allStatuses = m_state.selectedStatus == kAll;
+    m_filtered.clear();
+    for (qsizetype i = 0; i < m_keys.size(); ++i) {
+        const FilterKey &key = m_keys.at(i);
+        if (!query.isEmpty() && !key.code.contains(query) && !key.customer.contains(query))
+            continue;
+        // An order without a status passes "All" only.
+        if (!allStatuses && (key.status.isNull() || key.status != m_state.selectedStatus))
+            continue;
+        m_filtered << i;
+    }
+}
+
+const OrderEntry &OrderHistoryContent::contents(qsizetype filteredAt)
+{
+    const OrderEntry &header = m_state.orders.at(m_filtered.at(filteredAt));
+    const qint64 id = idOf(header);
+    auto found = m_contents.constFind(id);
+    if (found != m_contents.constEnd())
+        return *found;
+
+    // This order and the next ones of the list not read yet, as one batch.
+    QList<qint64> batch;
+    QList<const OrderEntry *> headers;
+    for (qsizetype i = filteredAt; i < m_filtered.size() && batch.size() < kCardBatch; ++i) {
+        const OrderEntry &next = m_state.orders.at(m_filtered.at(i));
+        if (!m_contents.contains(idOf(next))) {
+            batch << idOf(next);
+            headers << &next;
+        }
+    }
+    try {
+        for (OrderEntry &entry : DatabaseService().getOrderContents(batch))
+            m_contents.insert(idOf(entry), std::move(entry));
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Reading the contents of orders failed: ") + errorText(e));
+    }
+    // An order gone since the list was read keeps its header.
+    for (const OrderEntry *h : std::as_const(headers))
+        if (!m_contents.contains(idOf(*h)))
+            m_contents.insert(idOf(*h), *h);
+    Q_EMIT contentsLoaded(batch.size());
+    found = m_contents.constFind(id);
+    return *found;
 }
 
 void OrderHistoryContent::showMoreCards()
@@ -283,7 +368,7 @@ void OrderHistoryContent::cardAction(OrderCard *card, int action)
     const qsizetype at = m_cards.indexOf(card);
     if (at < 0 || at >= m_shownCount)
         return;
-    const OrderEntry entry = m_state.orders.at(m_filtered.at(at));
+    const OrderEntry entry = contents(at);
     switch (action) {
     case PrintAction: fireAndForget(printReceipt(entry), QStringLiteral("Reprint")); break;
     case VoidAction: fireAndForget(voidHeldOrder(entry), QStringLiteral("Voiding an order")); break;

@@ -3,6 +3,7 @@
 #include "services/database/sales_records.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -31,6 +32,8 @@ class OrderHistoryContent : public QWidget
 public:
     struct State {
         bool isLoading = true;
+        // Every live order, newest first, with its header only: what the list filters by and its cards'
+        // title lines show. A card's lines and payments are read when the card is drawn.
         QList<OrderEntry> orders;
         QString searchQuery;
         QString selectedStatus = QStringLiteral("All");
@@ -45,7 +48,7 @@ public:
 
     void loadOrders();
     void loadOrderStatuses();
-    // The orders that pass the search text and the status filter, in list order.
+    // The orders that pass the search text and the status filter, in list order (headers only).
     QList<OrderEntry> filteredOrders() const;
 
     void setSearchQuery(const QString &query);
@@ -61,21 +64,39 @@ public:
 
 Q_SIGNALS:
     void ordersLoaded();
+    // The lines and payments of this many orders were read for the cards coming into view.
+    void contentsLoaded(qsizetype orders);
     // A reprint, void or settle has ended on any path.
     void actionFinished();
 
 private:
     void refresh();
     void refreshStatuses();
+    // Reads every header, when only the newest have been read so far.
+    void finishLoading();
+    void setOrders(QList<OrderEntry> orders);
+    void applyFilter();
     void showMoreCards();
+    // The order with its lines and payments, read with the others of its batch when first needed.
+    const OrderEntry &contents(qsizetype filteredAt);
     void cardAction(OrderCard *card, int action);
     // Reads the order again; a red message and a reload when it is gone or no longer held.
     bool stillHeld(qint64 transactionId, const QString &code);
 
     State m_state;
-    // Lower-cased code and customer name of each order, so that typing never reads the database.
-    QList<std::pair<QString, QString>> m_keys;
+    // What each order is filtered by, worked out once per read, so that typing never reads the database.
+    struct FilterKey {
+        QString code;     // lower-cased
+        QString customer; // lower-cased, "guest" when absent
+        QString status;   // the status id as text; null when the order has none
+    };
+    QList<FilterKey> m_keys;
     QList<qsizetype> m_filtered;
+    bool m_filterDirty = true;
+    // Only the newest orders are read yet: the first cards are drawn before the whole list is read.
+    bool m_partial = false;
+    // Orders read in full, by id; emptied by every read of the list.
+    QHash<qint64, OrderEntry> m_contents;
     qsizetype m_shownCount = 0;
     QList<OrderCard *> m_cards;
     std::shared_ptr<PlatformReceiptPrinter> m_printer;

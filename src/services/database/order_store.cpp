@@ -7,6 +7,7 @@
 #include "services/database/order_tables.h"
 #include "services/database/sql.h"
 #include "services/database/transaction.h"
+#include "services/database/variant_lookup.h"
 #include "utils/dates.h"
 #include "utils/error.h"
 #include "utils/json_util.h"
@@ -304,8 +305,8 @@ OrderIndex readHeaders(QSqlQuery &q, QList<OrderEntry> &entries, bool newestFirs
 
 // Line rows grouped per order by (variant id, unit price, discount id), NULL grouping only with NULL. A group
 // takes the values of its first row and stands where its first row stands (storage order). A line's
-// product is the first product, in stored order, whose variant list matches the LIKE pattern; that match
-// is asked of SQLite once per distinct variant id, with the id bound exactly as it is stored.
+// product is the first product, in stored order, whose variant list matches the LIKE pattern: found in the
+// variant lookup for an integer id, asked of SQLite once per distinct other id, bound exactly as stored.
 void readLineGroups(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index)
 {
     enum Column {
@@ -362,8 +363,9 @@ void readLineGroups(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &
         productOf.finish();
         return found;
     };
-    // Products found so far: by integer variant id, and by the kind and text of any other stored id.
-    QHash<qint64, std::pair<QVariant, QVariant>> byInteger;
+    // An integer variant id finds its product in the lookup; any other stored id asks LIKE itself, once per
+    // kind and text.
+    const VariantLookup &variants = VariantLookup::current();
     QHash<QString, std::pair<QVariant, QVariant>> byOther;
 
     for (OrderEntry &entry : entries) {
@@ -372,10 +374,8 @@ void readLineGroups(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &
             std::pair<QVariant, QVariant> product{unknownItem, kNull};
             const QVariant &id = v.at(PricelistId);
             if (id.typeId() == QMetaType::LongLong && !id.isNull()) {
-                auto it = byInteger.find(id.toLongLong());
-                if (it == byInteger.end())
-                    it = byInteger.insert(id.toLongLong(), productFor(id));
-                product = *it;
+                if (const QList<VariantLookup::Product> *products = variants.productsOf(id.toLongLong()))
+                    product = {products->first().name, products->first().variantsJson};
             } else if (!id.isNull()) {
                 const QString key =
                     QString::number(id.typeId()) + QLatin1Char(':') +
@@ -611,6 +611,79 @@ qint64 OrderStore::saveOrder(const QString &code, const CartService &cart, const
 
     tx.commit();
     return orderId;
+}
+
+namespace {
+QString headerSelect()
+{
+    return QStringLiteral("SELECT ") +
+           QStringList{ot::order::id,       ot::order::code,   ot::order::customerName, ot::order::date,
+                       ot::order::statusId, ot::order::synced, ot::order::grandTotal,   ot::order::discountId}
+               .join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM ") + ot::order::table + QStringLiteral(" WHERE ") + ot::order::notDeleted +
+           QStringLiteral(" = 1");
+}
+} // namespace
+
+QList<OrderEntry> OrderStore::getOrderHeaders()
+{
+    QList<OrderEntry> entries;
+    QSqlQuery headers = sql::run(headerSelect());
+    readHeaders(headers, entries, true);
+    return entries;
+}
+
+QList<OrderEntry> OrderStore::getNewestOrderHeaders(qsizetype count)
+{
+    // The date index walked backwards gives the order of getOrderHeaders(): newest date first, the highest
+    // id first among equal dates, orders without a date last.
+    QList<OrderEntry> entries;
+    QSqlQuery headers =
+        sql::run(headerSelect() + QStringLiteral(" ORDER BY ") + ot::order::date + QStringLiteral(" DESC, ") +
+                     ot::order::id + QStringLiteral(" DESC LIMIT ?"),
+                 {qint64(count)});
+    readHeaders(headers, entries);
+    return entries;
+}
+
+QList<OrderEntry> OrderStore::getOrderContents(const QList<qint64> &ids)
+{
+    QList<OrderEntry> entries;
+    if (ids.isEmpty())
+        return entries;
+    QVariantList binds;
+    for (const qint64 id : ids)
+        binds << id;
+    const QString in = sql::inList(ids.size());
+    QSqlQuery headers = sql::run(QStringLiteral("SELECT * FROM ") + ot::order::table +
+                                     QStringLiteral(" WHERE ") + ot::order::id + in,
+                                 binds);
+    const OrderIndex index = readHeaders(headers, entries);
+    headers.finish();
+    if (entries.isEmpty())
+        return entries;
+    QSqlQuery lines = sql::run(linesSelect() + QStringLiteral("AND ") + ot::line::orderId + in +
+                                   QStringLiteral(" ORDER BY ") + ot::line::id,
+                               binds);
+    readLineGroups(lines, entries, index);
+    QSqlQuery pays =
+        sql::run(QStringLiteral("SELECT * FROM ") + ot::payment::table + QStringLiteral(" WHERE ") +
+                     ot::payment::orderId + in + QStringLiteral(" ORDER BY ") + ot::payment::id,
+                 binds);
+    readPayments(pays, entries, index);
+
+    // In the order asked for.
+    QHash<qint64, qsizetype> at;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        at.insert(entries.at(i).transaction.value(ot::order::id).toLongLong(), i);
+    QList<OrderEntry> ordered;
+    ordered.reserve(entries.size());
+    for (const qint64 id : ids) {
+        const auto it = at.constFind(id);
+        if (it != at.constEnd())
+            ordered.append(entries.at(*it));
+    }
+    return ordered;
 }
 
 QList<OrderEntry> OrderStore::getOrderHistory()

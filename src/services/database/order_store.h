@@ -36,6 +36,15 @@ public:
                      const std::optional<UserModel> &user);
     // All live orders, newest transaction_DATE first.
     QList<OrderEntry> getOrderHistory();
+    // The same orders in the same order with only the header columns a list shows and filters by (id, code,
+    // customer name, date, status id, status_name, is_synced, grand total, order discount id); no lines or
+    // payments.
+    QList<OrderEntry> getOrderHeaders();
+    // The first `count` of getOrderHeaders(), read without reading the others.
+    QList<OrderEntry> getNewestOrderHeaders(qsizetype count);
+    // The orders of these ids exactly as getOrderHistory gives them, in the order of the ids; ids that name
+    // no order are left out.
+    QList<OrderEntry> getOrderContents(const QList<qint64> &ids);
     // One order, deleted or not; none when the id names no order.
     std::optional<OrderEntry> getTransactionDetails(qint64 transactionId);
     std::optional<qint64> getLastTransactionId();

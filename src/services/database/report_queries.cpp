@@ -4,12 +4,17 @@
 #include "services/database/connection.h"
 #include "services/database/order_tables.h"
 #include "services/database/sql.h"
+#include "services/database/variant_lookup.h"
 #include "utils/dates.h"
 #include "utils/error.h"
 #include "utils/json_util.h"
 #include "utils/log.h"
 
+#include <QHash>
 #include <QSqlRecord>
+
+#include <algorithm>
+#include <optional>
 
 namespace selvane {
 
@@ -87,31 +92,81 @@ SalesSummary ReportQueries::getTodaysSalesSummary()
         const QList<QVariantList> totalRows = readRows(totals, totalNames);
         totals.finish();
 
-        QStringList productNames;
-        // Every finished line of the day joined to every product whose variant list matches its LIKE
-        // pattern. Each distinct pattern is matched against the products once, not once per line.
-        QSqlQuery products = sql::run(
-            QStringLiteral("WITH lines AS MATERIALIZED (SELECT m.") + ot::line::id +
-                QStringLiteral(" AS line_id, m.") + ot::line::price + QStringLiteral(" AS price, m.") +
-                ot::line::discount + QStringLiteral(" AS discount, '%\"id\":\"' || m.") +
-                ot::line::pricelistId + QStringLiteral(" || '\"%' AS pattern FROM ") + ot::line::table +
+        // Before the lines are read: bringing the lookup up to date may write this connection's schema.
+        const VariantLookup &lookup = VariantLookup::current();
+        // The day's finished lines, each counted under every product whose variant list holds its variant
+        // id: a hash look-up for an integer id, the LIKE pattern itself for any other stored value.
+        QSqlQuery lines = sql::run(
+            QStringLiteral("SELECT m.") + ot::line::pricelistId + QStringLiteral(", m.") + ot::line::price +
+                QStringLiteral(" - m.") + ot::line::discount + QStringLiteral(" FROM ") + ot::line::table +
                 QStringLiteral(" m INNER JOIN ") + ot::order::table + QStringLiteral(" t ON m.") +
                 ot::line::orderId + QStringLiteral(" = t.") + ot::order::id + QStringLiteral(" WHERE m.") +
                 ot::line::notDeleted + QStringLiteral(" = 1 AND t.") + ot::order::notDeleted +
                 QStringLiteral(" = 1 AND ") + ot::order::voidFlag + QStringLiteral(" = 0 AND ") +
                 ot::order::statusId + QStringLiteral(" = ") + finished + QStringLiteral(" AND date(m.") +
-                ot::line::dateCreated +
-                QStringLiteral(") = date(?)), "
-                               "patterns AS MATERIALIZED (SELECT DISTINCT pattern FROM lines), "
-                               "matches AS MATERIALIZED (SELECT patterns.pattern, p.name FROM patterns "
-                               "INNER JOIN products p ON p.variants_json LIKE patterns.pattern) "
-                               "SELECT matches.name AS name, COUNT(lines.line_id) as quantity, "
-                               "CAST(SUM(lines.price - lines.discount) AS REAL) as total_revenue "
-                               "FROM lines INNER JOIN matches ON matches.pattern = lines.pattern "
-                               "GROUP BY matches.name ORDER BY quantity DESC"),
+                ot::line::dateCreated + QStringLiteral(") = date(?)"),
             {today});
-        const QList<QVariantList> productRows = readRows(products, productNames);
-        products.finish();
+
+        // Rows {name, quantity, total_revenue} in the order their names first occur.
+        QList<QVariantList> productRows;
+        QHash<QString, qsizetype> rowOfName;
+        qsizetype rowOfNull = -1; // products without a name make one row of their own
+        const auto count = [&](const QVariant &name, const QVariant &revenue) {
+            qsizetype *at = &rowOfNull;
+            if (!name.isNull()) {
+                auto it = rowOfName.find(name.toString());
+                if (it == rowOfName.end())
+                    it = rowOfName.insert(name.toString(), -1);
+                at = &it.value();
+            }
+            if (*at < 0) {
+                *at = productRows.size();
+                productRows.append({name, qint64(0), 0.0});
+            }
+            QVariantList &row = productRows[*at];
+            row[1] = row.at(1).toLongLong() + 1;
+            row[2] = row.at(2).toDouble() + revenue.toDouble();
+        };
+        // Names of the products a non-integer stored id matches, by its kind and text.
+        QHash<QString, QVariantList> namesByPattern;
+        std::optional<QSqlQuery> byPattern;
+        while (lines.next()) {
+            const QVariant id = lines.value(0);
+            const QVariant revenue = lines.value(1);
+            if (id.isNull())
+                continue; // NULL makes the pattern NULL, which matches nothing
+            if (id.typeId() == QMetaType::LongLong || id.typeId() == QMetaType::Int) {
+                if (const QList<VariantLookup::Product> *products = lookup.productsOf(id.toLongLong()))
+                    for (const VariantLookup::Product &p : *products)
+                        count(p.name, revenue);
+                continue;
+            }
+            const QString key =
+                QString::number(id.typeId()) + QLatin1Char(':') +
+                (id.typeId() == QMetaType::Double ? QString::number(id.toDouble(), 'g', 17) : id.toString());
+            auto it = namesByPattern.find(key);
+            if (it == namesByPattern.end()) {
+                if (!byPattern)
+                    byPattern = sql::prepare(QStringLiteral("SELECT name FROM products WHERE variants_json "
+                                                            "LIKE '%\"id\":\"' || ? || '\"%'"));
+                sql::exec(*byPattern, {id});
+                QVariantList names;
+                while (byPattern->next())
+                    names << byPattern->value(0);
+                byPattern->finish();
+                it = namesByPattern.insert(key, names);
+            }
+            for (const QVariant &name : std::as_const(*it))
+                count(name, revenue);
+        }
+        lines.finish();
+        // Most units first; equal counts keep the order their names first occurred.
+        std::stable_sort(productRows.begin(), productRows.end(),
+                         [](const QVariantList &a, const QVariantList &b) {
+                             return a.at(1).toLongLong() > b.at(1).toLongLong();
+                         });
+        const QStringList productNames{QStringLiteral("name"), QStringLiteral("quantity"),
+                                       QStringLiteral("total_revenue")};
 
         logLine(QStringLiteral("salse data: ") + rowsText(totalRows, totalNames));
         logLine(QStringLiteral("popular products: ") + rowsText(productRows, productNames));

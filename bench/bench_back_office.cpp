@@ -1,0 +1,296 @@
+// The back office on real widgets, offscreen: opening the order history until its first cards are drawn,
+// on a year and on three years of a busy café; one search keystroke's refilter and redraw; and a dashboard
+// load with the fake store server on loopback answering a day of 2,000 transactions. Each figure is a
+// median next to a baseline measured in the same run.
+
+#include "bench_util.h"
+#include "fake_store_server.h"
+#include "sales_data_generator.h"
+#include "server_day.h"
+
+#include "screens/dashboard/dashboard_content.h"
+#include "screens/history/order_card.h"
+#include "screens/history/order_history_content.h"
+#include "services/database/sql.h"
+#include "services/database/transaction.h"
+#include "services/database_service.h"
+#include "utils/json_util.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace selvane;
+
+namespace {
+
+volatile qint64 g_sink = 0;
+
+// The baseline of an opening: every live order's header columns read with one plain SQLite statement.
+double plainHeaderRead(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "SELECT transaction_ID, transaction_CODE, transaction_CUSTOMER_NAME, transaction_DATE, "
+        "transaction_status_ID, is_synced, transaction_GRAND_TOTAL FROM cafe_transaction "
+        "WHERE transaction_NOT_DELETED = 1 ORDER BY transaction_DATE DESC",
+        -1, &stmt, nullptr);
+    const double ms = bench::timeMs([&] {
+        qint64 acc = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            acc += sqlite3_column_int64(stmt, 0) + sqlite3_column_bytes(stmt, 1) +
+                   sqlite3_column_bytes(stmt, 2) + sqlite3_column_bytes(stmt, 3) +
+                   sqlite3_column_int64(stmt, 4) + sqlite3_column_int64(stmt, 5) +
+                   qint64(sqlite3_column_double(stmt, 6));
+        }
+        g_sink = g_sink + acc;
+    });
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return ms;
+}
+
+// A section in a window of the shell's size.
+struct Frame {
+    explicit Frame(QWidget *content)
+    {
+        window.resize(1280, 720);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        if (content)
+            column->addWidget(content);
+    }
+    QWidget window;
+};
+
+// Notes when the first order card is painted.
+class FirstCardPaint : public QObject
+{
+public:
+    explicit FirstCardPaint(const QElapsedTimer &clock) : m_clock(clock) {}
+    double at = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (at < 0 && event->type() == QEvent::Paint && qobject_cast<OrderCard *>(watched))
+            at = double(m_clock.nsecsElapsed()) / 1e6;
+        return false;
+    }
+
+private:
+    const QElapsedTimer &m_clock;
+};
+
+struct Opening {
+    double firstCards = 0; // from creating the section to its first card painted
+    double searchable = 0; // to every order's header read (the search covers them all)
+};
+
+Opening openHistory(std::unique_ptr<Frame> *keep = nullptr)
+{
+    auto frame = std::make_unique<Frame>(nullptr);
+    Opening o;
+    {
+        bench::Quiet quiet;
+        QElapsedTimer clock;
+        FirstCardPaint paints(clock);
+        qApp->installEventFilter(&paints);
+        clock.start();
+        auto *history = new OrderHistoryContent;
+        frame->window.layout()->addWidget(history);
+        bool loaded = false;
+        QObject::connect(history, &OrderHistoryContent::ordersLoaded, [&loaded] { loaded = true; });
+        frame->window.show();
+        while (!loaded || paints.at < 0) {
+            if (loaded)
+                frame->window.repaint();
+            else
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        o.searchable = double(clock.nsecsElapsed()) / 1e6;
+        o.firstCards = paints.at;
+        qApp->removeEventFilter(&paints);
+        if (history->shownCards().isEmpty())
+            qFatal("no cards were drawn");
+    }
+    if (keep)
+        *keep = std::move(frame);
+    return o;
+}
+
+std::pair<double, double> openings(int runs)
+{
+    openHistory(); // warm caches and statements alike
+    std::vector<double> first, all;
+    for (int i = 0; i < runs; ++i) {
+        const Opening o = openHistory();
+        first.push_back(o.firstCards);
+        all.push_back(o.searchable);
+    }
+    return {bench::median(first), bench::median(all)};
+}
+
+double medianPlainRead(const QString &path, int runs)
+{
+    std::vector<double> v;
+    for (int i = 0; i < runs; ++i)
+        v.push_back(plainHeaderRead(path));
+    return bench::median(v);
+}
+
+// Puts the database back to the generated orders alone.
+void dropDay(qint64 lastId)
+{
+    Transaction tx;
+    sql::run(QStringLiteral(
+                 "DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID > ?"),
+             {lastId});
+    sql::run(
+        QStringLiteral("DELETE FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID > ?"),
+        {lastId});
+    sql::run(QStringLiteral("DELETE FROM cafe_transaction WHERE transaction_ID > ?"), {lastId});
+    tx.commit();
+}
+
+QString freshStore(const QString &dir, const QDate &today, int years)
+{
+    DatabaseService::closeConnection();
+    qputenv("XDG_DATA_HOME", QDir(dir).filePath(QStringLiteral("data")).toUtf8());
+    DatabaseService().database(); // the tables, then the orders written beside the open connection
+    const QString path = DatabaseService::databasePath();
+    DatabaseService::closeConnection();
+    const bench::SalesDataCounts counts = bench::generateSalesYear(path, today, 20250503, years);
+    std::printf("%d year(s) of data: %lld orders, %lld line rows, %lld payments\n", years, counts.orders,
+                counts.lineRows, counts.payments);
+    std::fflush(stdout);
+    return path;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bench::World world;
+    QTemporaryDir oneYear, threeYears;
+    const QDate today = QDate::currentDate();
+    constexpr int kRuns = 7;
+
+    // ---- a year ----
+    const QString yearPath = freshStore(oneYear.path(), today, 1);
+    const double yearPlain = medianPlainRead(yearPath, kRuns);
+    const auto [yearFirst, yearAll] = openings(kRuns);
+    bench::printFigure("history open to first cards, 1 year (target < 150)", yearFirst,
+                       "plain read of the headers", yearPlain);
+    bench::printFigure("history open until every order is searchable, 1 year", yearAll,
+                       "plain read of the headers", yearPlain);
+
+    // One keystroke: the search text grows and shrinks a letter at a time, each change drawn at once.
+    {
+        std::unique_ptr<Frame> frame;
+        openHistory(&frame);
+        auto *search = frame->window.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
+        const QStringList steps{
+            QStringLiteral("s"),   QStringLiteral("sa"), QStringLiteral("sar"), QStringLiteral("sari"),
+            QStringLiteral("sar"), QStringLiteral("sa"), QStringLiteral("s"),   QString(),
+            QStringLiteral("h"),   QStringLiteral("hi"), QStringLiteral("hi1"), QStringLiteral("hi12"),
+            QStringLiteral("hi1"), QStringLiteral("hi"), QStringLiteral("h"),   QString()};
+        std::vector<double> keys, plain;
+        {
+            bench::Quiet quiet;
+            for (int round = 0; round < 3; ++round) {
+                for (const QString &text : steps) {
+                    keys.push_back(bench::timeMs([&] {
+                        search->setText(text);
+                        QCoreApplication::processEvents();
+                        frame->window.repaint();
+                    }));
+                }
+            }
+        }
+        // The baseline: the same texts matched against every order's lower-cased code and name, alone.
+        QList<std::pair<QString, QString>> keysOf;
+        for (const OrderEntry &e : DatabaseService().getOrderHeaders())
+            keysOf.append(
+                {e.transaction.value(QStringLiteral("transaction_CODE")).toString().toLower(),
+                 e.transaction.value(QStringLiteral("transaction_CUSTOMER_NAME")).toString().toLower()});
+        for (int round = 0; round < 3; ++round) {
+            for (const QString &text : steps) {
+                plain.push_back(bench::timeMs([&] {
+                    qint64 n = 0;
+                    for (const auto &[code, name] : std::as_const(keysOf))
+                        n += code.contains(text) || name.contains(text);
+                    g_sink = g_sink + n;
+                }));
+            }
+        }
+        bench::printFigure("one search keystroke, refilter and redraw, 1 year (target < 50)",
+                           bench::median(keys), "bare match of the texts", bench::median(plain));
+    }
+
+    // A dashboard load: local figures, the five synchronisation steps against the server on loopback
+    // (a day of 2,000 transactions to merge), the local figures again.
+    {
+        fake::FakeStoreServer server;
+        if (!server.listen())
+            qFatal("fake store server cannot listen");
+        qputenv("SELVANE_SERVER_URL", server.baseUrl().toUtf8());
+        Json body = Json::array();
+        for (const Json &r : bench::serverDay(today, 2000))
+            body.push_back(r);
+        server.setTransactionsTodayJson(QByteArray::fromStdString(json::dumpCompact(body)));
+        const qint64 lastId =
+            sql::scalar(QStringLiteral("SELECT MAX(transaction_ID) FROM cafe_transaction")).toLongLong();
+        std::vector<double> loads, pulls;
+        for (int run = 0; run <= 5; ++run) {
+            dropDay(lastId);
+            bench::Quiet quiet;
+            Frame frame(nullptr);
+            const double ms = bench::timeMs([&] {
+                auto *dashboard = new DashboardContent;
+                bool finished = false;
+                QObject::connect(dashboard, &DashboardContent::salesSummaryLoadFinished,
+                                 [&finished] { finished = true; });
+                frame.window.layout()->addWidget(dashboard);
+                frame.window.show();
+                while (!finished)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                frame.window.repaint();
+            });
+            dropDay(lastId);
+            const double pull =
+                bench::timeMs([&] { bench::run(DatabaseService().syncTransactionsFromServer()); });
+            if (run > 0) { // the first run warms the caches
+                loads.push_back(ms);
+                pulls.push_back(pull);
+            }
+        }
+        dropDay(lastId);
+        qunsetenv("SELVANE_SERVER_URL");
+        bench::printFigure("dashboard load, 1 year, 2000 pulled (target < 1000)", bench::median(loads),
+                           "the transaction pull alone", bench::median(pulls));
+    }
+
+    // ---- three years ----
+    const QString threePath = freshStore(threeYears.path(), today, 3);
+    const double threePlain = medianPlainRead(threePath, kRuns);
+    const auto [threeFirst, threeAll] = openings(kRuns);
+    bench::printFigure("history open to first cards, 3 years (target < 150)", threeFirst,
+                       "plain read of the headers", threePlain);
+    bench::printFigure("history open until every order is searchable, 3 years", threeAll,
+                       "plain read of the headers", threePlain);
+    DatabaseService::closeConnection();
+    return 0;
+}
