@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 namespace selvane::order_status {
@@ -9,5 +10,8 @@ namespace selvane::order_status {
 inline constexpr qint64 kHeld = 2;     // kept open at the till, settled later
 inline constexpr qint64 kFinished = 4; // paid: the only status the day's sales count
 inline constexpr qint64 kVoid = 5;     // cancelled
+
+// The id as the order rows carry it in text form (`transaction_status_ID` read back, a save's status).
+inline QString text(qint64 status) { return QString::number(status); }
 
 } // namespace selvane::order_status

@@ -6,6 +6,7 @@
 #include "screens/order/item_options_dialog.h"
 #include "screens/order/order_top_bar.h"
 #include "screens/order/product_grid.h"
+#include "models/order_status.h"
 #include "services/auth_service.h"
 #include "services/database/transaction_codes.h"
 #include "services/database_service.h"
@@ -327,7 +328,8 @@ QCoro::Task<> OrderContent::holdOrder()
     try {
         DatabaseService db;
         const QString code = newTransactionCode(db, QStringLiteral("HOLD"));
-        db.saveOrder(code, m_state.cart, entry->name, {}, entry->note, QStringLiteral("2"));
+        db.saveOrder(code, m_state.cart, entry->name, {}, entry->note,
+                     order_status::text(order_status::kHeld));
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Holding the order failed: ") + errorText(e));
         co_return;
@@ -367,7 +369,8 @@ QCoro::Task<> OrderContent::checkout()
     try {
         DatabaseService db;
         code = newTransactionCode(db, QStringLiteral("HI"));
-        db.saveOrder(code, sold, result->name, result->payments, result->note, QStringLiteral("4"));
+        db.saveOrder(code, sold, result->name, result->payments, result->note,
+                     order_status::text(order_status::kFinished));
     } catch (const std::exception &e) {
         messageDialog(QStringLiteral("checkoutErrorDialog"), QStringLiteral("Checkout Error"),
                       QStringLiteral("An error occurred: ") + errorText(e), this);

@@ -400,7 +400,7 @@ QCoro::Task<> SettingsContent::saveSettings()
     try {
         DatabaseService db;
         StoreProfileModel profile;
-        profile.id = 1;
+        profile.id = StoreProfileModel::kRowId;
         profile.storeName = m_storeName->text().trimmed();
         profile.storeAddress = m_storeAddress->toPlainText().trimmed();
         profile.storePhone = m_storePhone->text().trimmed();
