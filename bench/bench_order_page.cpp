@@ -128,12 +128,10 @@ int main(int argc, char **argv)
 
     // ---- a full checkout of 10 lines against the fake server ----
     qputenv("SELVANE_SERVER_URL", server.baseUrl().toUtf8());
-    // The server refuses its lists, so the page keeps the 2,000 local products (and no discounts, so a tap
-    // adds directly); the upload still goes to the server.
-    for (const QByteArray path :
-         {QByteArrayLiteral("/api_get/getMenu"), QByteArrayLiteral("/api_get/getDiscount"),
-          QByteArrayLiteral("/api_get/getPaymentType"), QByteArrayLiteral("/api_get/getStatus")})
-        server.setResponse(path, fake::Response{503, QByteArrayLiteral("{}")});
+    // The server refuses its menu, so the page keeps the 2,000 local products, and has no discounts, so a tap
+    // adds directly; the upload still goes to the server.
+    server.setResponse(QByteArrayLiteral("/api_get/getMenu"), fake::Response{503, QByteArrayLiteral("{}")});
+    server.setDiscountsJson(QByteArrayLiteral("[]"));
     std::vector<double> checkout, saveOnly;
     for (int run = 0; run < kRuns; ++run) {
         bench::Quiet quiet;
@@ -151,6 +149,11 @@ int main(int argc, char **argv)
         }
         for (int i = 0; i < 10; ++i)
             screen->addToCart(products.at(i * 7));
+        if (screen->state().cart.cartItems().size() != 10) {
+            std::fprintf(stderr, "bench_order_page: the cart holds %d lines, not 10\n",
+                         int(screen->state().cart.cartItems().size()));
+            return 1;
+        }
         // The baseline: the same cart saved alone; its upload is flushed before the checkout is timed.
         const CartService cart = screen->state().cart;
         saveOnly.push_back(bench::timeMs([&] {

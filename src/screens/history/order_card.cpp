@@ -1,5 +1,6 @@
 #include "screens/history/order_card.h"
 
+#include "models/order_status.h"
 #include "screens/history/stored_order_cart.h"
 #include "services/database/sales_records.h"
 #include "ui/icons.h"
@@ -74,11 +75,11 @@ OrderCard::OrderCard(QWidget *parent) : QFrame(parent)
 
 QColor OrderCard::statusColor(const QString &statusId)
 {
-    if (statusId == QLatin1String("2"))
+    if (statusId == order_status::text(order_status::kHeld))
         return QColor(0xef, 0x6c, 0x00);
-    if (statusId == QLatin1String("4"))
+    if (statusId == order_status::text(order_status::kFinished))
         return QColor(0x2e, 0x7d, 0x32);
-    if (statusId == QLatin1String("5"))
+    if (statusId == order_status::text(order_status::kVoid))
         return QColor(0xc6, 0x28, 0x28);
     return QColor(0x75, 0x75, 0x75);
 }
@@ -123,7 +124,7 @@ void OrderCard::setEntry(const OrderEntry &entry)
     m_lines->setVisible(!lines.isEmpty());
     m_total->setText(QStringLiteral("Total: Rp ") +
                      Formatters::formatPrice(t.value(QStringLiteral("transaction_GRAND_TOTAL")).toDouble()));
-    m_heldActions->setVisible(statusId == QLatin1String("2"));
+    m_heldActions->setVisible(statusId == order_status::text(order_status::kHeld));
 }
 
 } // namespace selvane

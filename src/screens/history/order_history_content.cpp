@@ -1,5 +1,6 @@
 #include "screens/history/order_history_content.h"
 
+#include "models/order_status.h"
 #include "screens/history/order_card.h"
 #include "screens/history/stored_order_cart.h"
 #include "services/database_service.h"
@@ -381,8 +382,8 @@ void OrderHistoryContent::cardAction(OrderCard *card, int action)
 bool OrderHistoryContent::stillHeld(qint64 transactionId, const QString &code)
 {
     const std::optional<OrderEntry> now = DatabaseService().getTransactionDetails(transactionId);
-    if (now &&
-        now->transaction.value(QStringLiteral("transaction_status_ID")).toString() == QLatin1String("2"))
+    if (now && now->transaction.value(QStringLiteral("transaction_status_ID")).toString() ==
+                   order_status::text(order_status::kHeld))
         return true;
     Notice::show(this, QStringLiteral("Order ") + code + QStringLiteral(" is no longer held."),
                  Notice::Kind::Error);
@@ -572,7 +573,7 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
             co_return;
         }
         DatabaseService().saveOrder(newCode, *cart, result->name, result->payments, result->note,
-                                    QStringLiteral("4"), id);
+                                    order_status::text(order_status::kFinished), id);
     } catch (const std::exception &e) {
         // Money has been taken at the counter: the cashier must see that it was not recorded.
         logLine(QStringLiteral("Settling ") + code + QStringLiteral(" failed: ") + errorText(e));

@@ -1,6 +1,7 @@
 #include "screens/history/stored_order_cart.h"
 
 #include "models/product_model.h"
+#include "utils/log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +23,11 @@ QList<ProductVariant> variantsOf(const Row &item)
             QList<ProductVariant> decoded = ProductModel::decodeVariants(json);
             if (!decoded.isEmpty())
                 return decoded;
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             // An unreadable stored variant list falls back to the line's own variant below.
+            logLine(
+                QStringLiteral("Stored variant list of a line unreadable, using the line's own variant: ") +
+                QString::fromUtf8(e.what()));
         }
     }
     const QVariant pricelistId = item.value(QStringLiteral("pricelist_id"));
