@@ -3,6 +3,8 @@
 
 #include "fake_store_server.h"
 #include "sales_data_generator.h"
+#include "services/database/sql.h"
+#include "services/database/transaction.h"
 #include "services/database_service.h"
 #include "bench_util.h"
 #include "utils/json_util.h"
@@ -87,7 +89,7 @@ PlainRows plainRows(const QList<Json> &records)
 
 void insertPlain(DatabaseService &db, const PlainRows &rows)
 {
-    DatabaseService::Transaction tx(db);
+    Transaction tx;
     QSqlQuery header(db.database()), line(db.database()), payment(db.database());
     header.prepare(QStringLiteral(
         "INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, transaction_admin_ID, "
@@ -123,12 +125,12 @@ void insertPlain(DatabaseService &db, const PlainRows &rows)
 }
 
 // Puts the database back to the year alone.
-void dropDay(DatabaseService &db, qint64 lastYearId)
+void dropDay(qint64 lastYearId)
 {
-    DatabaseService::Transaction tx(db);
-    db.exec(QStringLiteral("DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID > ?"), {lastYearId});
-    db.exec(QStringLiteral("DELETE FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID > ?"), {lastYearId});
-    db.exec(QStringLiteral("DELETE FROM cafe_transaction WHERE transaction_ID > ?"), {lastYearId});
+    Transaction tx;
+    sql::run(QStringLiteral("DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID > ?"), {lastYearId});
+    sql::run(QStringLiteral("DELETE FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID > ?"), {lastYearId});
+    sql::run(QStringLiteral("DELETE FROM cafe_transaction WHERE transaction_ID > ?"), {lastYearId});
     tx.commit();
 }
 
@@ -142,9 +144,9 @@ Figures measure(DatabaseService &db, const QList<Json> &records, qint64 lastYear
     const PlainRows rows = plainRows(records);
     std::vector<double> merge, again, plain;
     for (int run = 0; run < kRuns; ++run) {
-        dropDay(db, lastYearId);
+        dropDay(lastYearId);
         plain.push_back(bench::timeMs([&] { insertPlain(db, rows); }));
-        dropDay(db, lastYearId);
+        dropDay(lastYearId);
         int stored = 0;
         merge.push_back(bench::timeMs([&] { stored = db.mergeTransactions(records); }));
         if (stored != records.size())
@@ -152,7 +154,7 @@ Figures measure(DatabaseService &db, const QList<Json> &records, qint64 lastYear
         // The same day pulled again: every header is found by its code and updated in place.
         again.push_back(bench::timeMs([&] { db.mergeTransactions(records); }));
     }
-    dropDay(db, lastYearId);
+    dropDay(lastYearId);
     return {bench::median(merge), bench::median(again), bench::median(plain)};
 }
 
@@ -166,11 +168,11 @@ int main(int argc, char **argv)
     DatabaseService db;
     db.database(); // the tables, then a year of a busy café written beside the open connection
     bench::generateSalesYear(DatabaseService::databasePath(), today);
-    const qint64 lastYearId = db.scalar(QStringLiteral("SELECT MAX(transaction_ID) FROM cafe_transaction")).toLongLong();
+    const qint64 lastYearId = sql::scalar(QStringLiteral("SELECT MAX(transaction_ID) FROM cafe_transaction")).toLongLong();
     std::printf("year of data: %d orders, %d line rows, %d payments\n",
-                db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")).toInt(),
-                db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_menu_order")).toInt(),
-                db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_payment")).toInt());
+                sql::scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")).toInt(),
+                sql::scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_menu_order")).toInt(),
+                sql::scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_payment")).toInt());
 
     const QList<Json> day = serverDay(today, 2000);
     const QList<Json> twoDays = serverDay(today, 4000);
@@ -192,7 +194,7 @@ int main(int argc, char **argv)
     server.setTransactionsTodayJson(QByteArray::fromStdString(json::dumpCompact(body)));
     std::vector<double> pulls;
     for (int run = 0; run < kRuns; ++run) {
-        dropDay(db, lastYearId);
+        dropDay(lastYearId);
         bench::Quiet quiet;
         pulls.push_back(bench::timeMs([&] { bench::run(DatabaseService().syncTransactionsFromServer()); }));
     }

@@ -2,8 +2,10 @@
 // 1,000 requests one after the other with the same network access manager.
 
 #include "fake_store_server.h"
+#include "services/database/sql.h"
+#include "services/database/transaction.h"
 #include "services/database_service.h"
-#include "services/store_client.h"
+#include "services/sync/store_client.h"
 #include "bench_util.h"
 #include "utils/json_util.h"
 
@@ -21,7 +23,7 @@ constexpr int kRuns = 5;
 
 void addPendingTransactions(DatabaseService &db, int count)
 {
-    DatabaseService::Transaction tx(db);
+    Transaction tx;
     QSqlQuery header(db.database()), line(db.database()), payment(db.database());
     header.prepare(QStringLiteral(
         "INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, transaction_admin_ID, "
@@ -109,13 +111,13 @@ int main(int argc, char **argv)
             bench::Quiet quiet;
             if (side != u"upload")
                 bare.push_back(bench::timeMs([&] { bench::run(bareLoop(server.baseUrl() + QStringLiteral("/api/"), bodies)); }));
-            db.exec(QStringLiteral("UPDATE cafe_transaction SET is_synced = 0"));
+            sql::run(QStringLiteral("UPDATE cafe_transaction SET is_synced = 0"));
             if (side != u"bare")
                 upload.push_back(bench::timeMs([&] { bench::run(DatabaseService().syncOrdersToServer()); }));
         }
         if (side == u"bare")
             continue;
-        const int synced = db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt();
+        const int synced = sql::scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt();
         if (synced != kTransactions)
             qFatal("upload: %d of %d transactions accepted", synced, kTransactions);
         server.clearRequests();

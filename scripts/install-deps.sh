@@ -10,7 +10,9 @@ packages=(
   qt6-qpa-plugins libgl-dev libxkbcommon-dev
   qcoro-qt6-dev nlohmann-json3-dev libsodium-dev libhpdf-dev libsqlite3-dev sqlite3
   fonts-dejavu-core fontconfig fonts-material-design-icons-iconfont
-  xvfb xauth poppler-utils
+  xvfb xauth poppler-utils dbus-daemon
+  # the Windows host: cross-compiled with MinGW-w64, run under Wine
+  g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
 )
 
 missing=()

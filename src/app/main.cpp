@@ -1,6 +1,8 @@
 #include "app/main.h"
 
 #include "app/halvora_app.h"
+#include "printing/platform_printing.h"
+#include "engine/app_entry.h"
 #include "services/database_service.h"
 #include "utils/error.h"
 #include "utils/log.h"
@@ -10,6 +12,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStandardPaths>
+
+#include <cstdio>
+#include <exception>
 
 namespace selvane {
 
@@ -56,7 +61,20 @@ HalvoraApp *main(int, char **)
 {
     prepareRuntime();
     loadSqlite();
+    installPlatformPrinting();
     return new HalvoraApp;
 }
 
 } // namespace selvane
+
+// The engine's way in. A failure to start ends here with one line on standard error: the engine then has
+// no view to give its host, which exits with code 1.
+extern "C" Q_DECL_EXPORT void *selvane_app_main(int argc, const char *const *argv)
+{
+    try {
+        return selvane::main(argc, const_cast<char **>(argv));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "halvora: start-up failed: %s\n", e.what());
+    }
+    return nullptr;
+}

@@ -63,7 +63,7 @@ StoreProfileModel StoreProfileModel::defaults()
 StoreProfileModel StoreProfileModel::fromMap(const QVariantMap &map)
 {
     StoreProfileModel p;
-    p.id = integerOr(map.value(QStringLiteral("id")), 1);
+    p.id = integerOr(map.value(QStringLiteral("id")), kRowId);
     p.storeName = textOr(map, "store_name", kStoreName);
     p.storeAddress = textOr(map, "store_address", kStoreAddress);
     p.storePhone = textOr(map, "store_phone", kStorePhone);

@@ -11,7 +11,10 @@ namespace selvane {
 
 struct StoreProfileModel
 {
-    qint64 id = 1;
+    // The store has one profile, always in this row.
+    static constexpr qint64 kRowId = 1;
+
+    qint64 id = kRowId;
     QString storeName;
     QString storeAddress;
     QString storePhone;

@@ -1,7 +1,7 @@
 #include "services/auth_service.h"
 
-#include "services/database_service.h"
-#include "services/store_client.h"
+#include "services/database/account_store.h"
+#include "services/sync/store_client.h"
 #include "utils/error.h"
 #include "utils/log.h"
 
@@ -21,8 +21,7 @@ void AuthService::setCurrentUser(const UserModel &user) { signedIn() = user; }
 QCoro::Task<std::optional<UserModel>> AuthService::authenticate(QString username, QString password)
 {
     try {
-        DatabaseService db;
-        if (const auto row = db.authenticateLocal(username, password)) {
+        if (const auto row = AccountStore().authenticateLocal(username, password)) {
             const UserModel user = UserModel::fromLocalRow(*row);
             setCurrentUser(user);
             co_return user;

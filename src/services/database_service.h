@@ -4,6 +4,7 @@
 #include "models/discount_model.h"
 #include "models/product_model.h"
 #include "models/store_profile_model.h"
+#include "models/user_model.h"
 #include "services/database/sales_records.h"
 
 #include "utils/json_util.h"
@@ -12,9 +13,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
-#include <QVariantList>
 #include <QVariantMap>
 
 #include <optional>
@@ -23,16 +22,18 @@ namespace selvane {
 
 class CartService;
 
-// The local data store. Instances hold nothing: every one of them uses the one process-wide SQLite
-// connection, opened by the first operation that needs it and kept for the life of the process.
-// Every operation is a plain synchronous call on the UI thread and throws selvane::Error (carrying the
-// driver's text, never a bound value) when the database fails.
+// The local data store as the rest of the application sees it: one call per operation, each a plain
+// synchronous call on the UI thread that throws selvane::Error (carrying the driver's text, never a bound
+// value) when the database fails. Instances hold nothing; every one of them uses the one process-wide
+// SQLite connection.
 //
-// The operations live in one source file per concern under services/database/.
+// Each operation forwards to the store that owns its tables (services/database/: CatalogueStore,
+// AccountStore, OrderStore, ReportQueries) or to the synchronisation (services/sync/). Code that needs
+// only one group of tables may use its store directly; no SQL is written outside services/database/.
 class DatabaseService
 {
 public:
-    // ---- connection (database/connection.cpp) ----
+    // ---- connection (database/connection.h) ----
 
     // The open connection; opens, creates and seeds the file on first use.
     QSqlDatabase database();
@@ -51,30 +52,7 @@ public:
     // tools that switch files; the application never calls it.
     static void closeConnection();
 
-    // Runs one statement with bound values; throws on failure. The query is forward-only.
-    QSqlQuery exec(const QString &sql, const QVariantList &binds = {});
-    // All rows of a statement as column maps.
-    QList<QVariantMap> select(const QString &sql, const QVariantList &binds = {});
-    // The first column of the first row (an invalid QVariant when there is no row).
-    QVariant scalar(const QString &sql, const QVariantList &binds = {});
-
-    // One database transaction: BEGIN IMMEDIATE (or the given mode) on construction, ROLLBACK on
-    // destruction unless commit() ran.
-    class Transaction
-    {
-    public:
-        explicit Transaction(DatabaseService &db, const char *mode = "IMMEDIATE");
-        ~Transaction();
-        void commit();
-        Transaction(const Transaction &) = delete;
-        Transaction &operator=(const Transaction &) = delete;
-
-    private:
-        DatabaseService &m_db;
-        bool m_open = true;
-    };
-
-    // ---- catalogue and reference data (database/catalogue.cpp) ----
+    // ---- catalogue and reference data (CatalogueStore) ----
     QList<CategoryModel> getCategories();
     QList<ProductModel> getProducts();
     void insertProduct(const ProductModel &product);
@@ -88,7 +66,7 @@ public:
     StoreProfileModel getStoreProfile();
     void updateStoreProfile(const StoreProfileModel &profile);
 
-    // ---- local accounts (database/accounts.cpp) ----
+    // ---- local accounts (AccountStore) ----
     // Rows of id, username, name, role, date_created ordered by id; never the password.
     QList<QVariantMap> getAllUsers();
     qint64 addUser(const QString &name, const QString &password, const QString &role, const QString &username);
@@ -101,11 +79,12 @@ public:
     // Stores a new Master Recovery PIN (trimmed) in its hash form.
     void setRecoveryPin(const QString &pin);
 
-    // ==== store server synchronisation (database/sync_*.cpp) ====
-    // Every request goes through StoreClient (services/store_client.h). The coroutines hold no reference
-    // to the instance they were started on: a temporary DatabaseService may start them.
+    // ==== store server synchronisation (services/sync/) ====
+    // Every request has a wall-clock deadline (StoreClient::requestDeadline()), so none of these waits
+    // for ever. The coroutines hold no reference to the instance they were started on: a temporary
+    // DatabaseService may start them.
 
-    // -- reference lists (database/sync_reference.cpp) --
+    // -- reference lists (ReferencePull) --
     // Network, HTTP and reading failures are logged and fall back to the local rows, or to the built-in
     // rows when the table is empty; a database error (reading the fallback, storing) reaches the caller.
     QCoro::Task<> syncStatusesFromServer();
@@ -117,7 +96,7 @@ public:
     void savePaymentTypes(const QList<QVariantMap> &rows);    // {id, name, payment_type_NOT_DELETED}
     void saveDiscounts(const QList<DiscountModel> &discounts);
 
-    // -- menu (database/sync_menu.cpp) --
+    // -- menu (MenuPull) --
     // Never throws: every failure ends in a log line and keeps the local menu.
     QCoro::Task<> syncMenuFromServer();
     // Replaces categories and products in one database transaction.
@@ -128,10 +107,12 @@ public:
     // number ("15.000" is 15000); anything unreadable is 0.
     static double menuPrice(const Json &value);
 
-    // -- transaction upload (database/sync_upload.cpp) --
+    // -- transaction upload (OrderUpload) --
     // Sends every transaction with is_synced 0, one request each. Returns at once when an upload is already
     // running; the process-wide guard is released on every path. An error of the first query reaches the
     // caller; errors of single transactions are logged.
+    // An upload that cannot reach the server stops at the first transaction it could not send; the rest
+    // stay pending for the next upload.
     QCoro::Task<> syncOrdersToServer();
     QCoro::Task<> syncOrdersToServerInternal();
     static bool isSyncing();
@@ -139,7 +120,7 @@ public:
     // of the kind stored. Empty object when the transaction does not exist.
     Json transactionPayload(qint64 transactionId);
 
-    // -- transaction pull (database/sync_pull.cpp) --
+    // -- transaction pull (OrderPull) --
     // Uploads first (its error reaches the caller), then merges the day's transactions from the server.
     // Request, reading and storing errors are logged; a failed merge stores nothing.
     QCoro::Task<> syncTransactionsFromServer();
@@ -149,29 +130,35 @@ public:
     // rolling back) on a database error.
     int mergeTransactions(const QList<Json> &records);
     // ISO-8601 date or date-time text into the stored date-time form (UTC with "Z" when the text carries a
-    // zone); other text unchanged; the empty text becomes now.
+    // zone); other text unchanged; the empty text becomes now (utils/dates.h).
     static QString normalizeDate(const QString &text);
     // ==== end of store server synchronisation ====
 
-    // ==== sales: transaction records (database/transactions.cpp) ====
+    // ==== sales: orders (OrderStore) ====
 
-    // Stores a cart as an order in one database transaction: a new order, or over the existing order
-    // `transactionId` (first date, creation date and first user kept; lines and payments replaced). One line
-    // row per unit; change is taken off "Cash" payments. Payments are maps of "method" (text) and
+    // Stores a cart as an order in one database transaction and returns the order's id: a new order, or
+    // over the existing order `transactionId` (first date, creation date and first user kept; lines and
+    // payments replaced). The order records `user`; the form without it records the signed-in user. One
+    // line row per unit; change is taken off "Cash" payments. Payments are maps of "method" (text) and
     // "amount" (real). Throws, leaving nothing of the call behind, when anything fails, including an
     // existing id that names no order.
-    void saveOrder(const QString &code, const CartService &cart, const QString &customerName,
-                   const QList<QVariantMap> &payments, const std::optional<QString> &note, const QString &statusId,
-                   std::optional<qint64> transactionId = std::nullopt);
+    qint64 saveOrder(const QString &code, const CartService &cart, const QString &customerName,
+                     const QList<QVariantMap> &payments, const std::optional<QString> &note,
+                     const QString &statusId, std::optional<qint64> transactionId = std::nullopt);
+    qint64 saveOrder(const std::optional<UserModel> &user, const QString &code, const CartService &cart,
+                     const QString &customerName, const QList<QVariantMap> &payments,
+                     const std::optional<QString> &note, const QString &statusId,
+                     std::optional<qint64> transactionId = std::nullopt);
     // All live orders, newest transaction_DATE first.
     QList<OrderEntry> getOrderHistory();
     // One order, deleted or not; none when the id names no order.
     std::optional<OrderEntry> getTransactionDetails(qint64 transactionId);
     std::optional<qint64> getLastTransactionId();
-    // Cancels an order (status 5) and marks it for upload again.
+    bool transactionCodeExists(const QString &code);
+    // Cancels an order (the void status) and marks it for upload again.
     void updateTransactionStatus(qint64 transactionId);
 
-    // ==== sales: reports (database/reports.cpp) ====
+    // ==== sales: reports (ReportQueries) ====
 
     // Today's finished sales: totals and units per product name. A failing statement is logged and gives
     // the empty summary; only a failure to open the database reaches the caller.

@@ -1,8 +1,12 @@
 #include "services/receipt_service.h"
 
+#include "services/cash_change.h"
+
 #include "services/cart_service.h"
 #include "utils/dates.h"
 #include "utils/formatters.h"
+
+#include <QCoroTimer>
 
 namespace selvane
 {
@@ -23,19 +27,47 @@ QString itemTitle(const CartItem &item)
     return title;
 }
 
+// Widths count characters (code points), not UTF-16 units: an emoji in a store or product name is one
+// column on paper, and a cut never splits its surrogate pair.
+int length(const QString &text)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()))
+            ++n;
+    return n;
+}
+
+// The first `count` characters.
+QString cut(const QString &text, int count)
+{
+    qsizetype i = 0;
+    for (int n = 0; n < count && i < text.size(); ++n)
+        i += (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+    return text.left(i);
+}
+
+// Blanks on the right up to `width` characters; longer text stays as it is.
+QString padRight(const QString &text, int width)
+{
+    const int gap = width - length(text);
+    return gap > 0 ? text + QString(gap, QLatin1Char(' ')) : text;
+}
+
 // The label padded so that the value ends at the last column; a long label pushes the line past it.
 QString labelValue(const QString &label, const QString &value, int width)
 {
-    return label.leftJustified(width - int(value.size()), QLatin1Char(' ')) + value;
+    return padRight(label, width - length(value)) + value;
 }
 
 } // namespace
 
 QString ReceiptService::padCenter(const QString &text, int width)
 {
-    if (text.size() >= width)
-        return text.left(width);
-    const int gap = width - int(text.size());
+    const int size = length(text);
+    if (size >= width)
+        return cut(text, width);
+    const int gap = width - size;
     const int left = gap / 2;
     return QString(left, QLatin1Char(' ')) + text + QString(gap - left, QLatin1Char(' '));
 }
@@ -85,7 +117,7 @@ QString ReceiptService::generateTextReceipt(const CartService &cart, const QStri
         const double price = item.price();
         const double amount = price * double(line.second);
         const double lineDiscount = CartService::lineDiscount(item, line.second);
-        out << itemTitle(item).left(w);
+        out << cut(itemTitle(item), w);
         out << QString(QString::number(line.second) + QStringLiteral(" X ") + Formatters::formatPrice(price) +
                        QStringLiteral(" = ") + Formatters::formatPrice(amount))
                    .rightJustified(w, QLatin1Char(' '));
@@ -113,13 +145,8 @@ QString ReceiptService::generateTextReceipt(const CartService &cart, const QStri
     const double total = cart.subtotal() - cart.itemDiscountsAmount() - discountAmount;
     out << labelValue(QStringLiteral("TOTAL:"), Formatters::formatPrice(total), w);
 
-    // Every payment method counts towards the change printed here.
-    double paid = 0.0;
-    for (const QVariantMap &payment : payments)
-        paid += payment.value(QStringLiteral("amount")).toDouble();
-    double change = paid - total;
-    if (!(change > 0))
-        change = 0;
+    // The change handed back in cash, as the order save takes it off the cash payments.
+    const double change = cashChange(payments, total);
     if (change > 0.01)
         out << labelValue(QStringLiteral("RETURN:"), Formatters::formatPrice(change), w);
     out << separator;
@@ -150,7 +177,7 @@ QString ReceiptService::generateTextReceipt(const CartService &cart, const QStri
                QStringLiteral("Qty").rightJustified(4, QLatin1Char(' '));
     out << separator;
     for (const CartLine &line : lines) {
-        out << itemTitle(line.first).left(w - 4).leftJustified(w - 4, QLatin1Char(' ')) +
+        out << padRight(cut(itemTitle(line.first), w - 4), w - 4) +
                    QString::number(line.second).rightJustified(4, QLatin1Char(' '));
         if (line.first.note() && !line.first.note()->isEmpty())
             out << QStringLiteral("    Note: ") + *line.first.note();
@@ -158,6 +185,84 @@ QString ReceiptService::generateTextReceipt(const CartService &cart, const QStri
     out << separator;
 
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+namespace
+{
+std::chrono::milliseconds g_sectionPause{5000};
+
+QStringList sectionsOf(const QString &text)
+{
+    return text.split(QStringLiteral("[SECTION_BREAK]"));
+}
+} // namespace
+
+std::chrono::milliseconds ReceiptService::sectionPause() { return g_sectionPause; }
+void ReceiptService::setSectionPause(std::chrono::milliseconds pause) { g_sectionPause = pause; }
+
+PdfPageFormat ReceiptService::pageFormat()
+{
+    constexpr double pointsPerMm = 72.0 / 25.4;
+    return PdfPageFormat{80 * pointsPerMm, 5 * pointsPerMm, 12};
+}
+
+QCoro::Task<> ReceiptService::printReceipt(QString text) const
+{
+    PrintService *service = m_printService;
+    QStringList pages;
+    for (const QString &section : sectionsOf(text))
+        pages << section.trimmed();
+    const QByteArray pdf = m_pdfBuilder->textPages(pages, pageFormat());
+    const QString jobName = QStringLiteral("receipt.pdf");
+    co_await service->printPdf(jobName, pdf);
+}
+
+QCoro::Task<> ReceiptService::printBluetooth(QString text,
+                                             std::function<void(const QString &)> onStatus) const
+{
+    ThermalPrinter *printer = m_printer;
+    if (!(co_await printer->isConnected()))
+        co_return;
+    const QStringList sections = sectionsOf(text);
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        onStatus(i == 0 ? QStringLiteral("Printing Customer Copy...")
+                        : QStringLiteral("Printing Staff Copy..."));
+        // Only the section as a whole is trimmed: a centred line keeps the blanks that centre it.
+        const QStringList lines = sections.at(i).trimmed().split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            if (line.trimmed().isEmpty())
+                co_await printer->lineFeed();
+            else
+                co_await printer->printLine(line, ThermalPrinter::kNormalSize, ThermalPrinter::kAlignLeft);
+        }
+        if (i + 1 < sections.size()) {
+            for (int feed = 0; feed < 4; ++feed)
+                co_await printer->lineFeed();
+            onStatus(QStringLiteral("Please cut/tear paper..."));
+            co_await QCoro::sleepFor(g_sectionPause);
+        }
+    }
+    onStatus(QStringLiteral("Finishing..."));
+    for (int feed = 0; feed < 3; ++feed)
+        co_await printer->lineFeed();
+}
+
+QCoro::Task<bool> ReceiptService::connectToDevice(PairedDevice device) const
+{
+    ThermalPrinter *printer = m_printer;
+    if (co_await printer->isConnected())
+        co_return true;
+    co_return co_await printer->connectTo(std::move(device));
+}
+
+QCoro::Task<QList<PairedDevice>> ReceiptService::getBluetoothDevices() const
+{
+    QList<PairedDevice> devices = co_await m_printer->pairedDevices();
+    for (PairedDevice &device : devices) {
+        device.type = 0;
+        device.connected = false;
+    }
+    co_return devices;
 }
 
 } // namespace selvane

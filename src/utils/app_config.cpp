@@ -1,7 +1,7 @@
 #include "utils/app_config.h"
 
-#include "services/password_hash.h"
 #include "utils/error.h"
+#include "utils/password_hash.h"
 
 #include <QSettings>
 

@@ -20,4 +20,10 @@ TimePoint fromLocalDateTime(const QDateTime &local, int extraMicros = 0);
 // Now, from the process clock, as ISO local text.
 QString nowIso();
 
+// An ISO-8601 date or date-time text (yyyy-MM-dd, optionally "T" or " " and HH:mm[:ss[.fraction]],
+// optionally "Z" or ±hh:mm) in the stored date-time form: local wall time as it is, a zoned time as UTC
+// with "Z"; microseconds kept, digits beyond them dropped. Any other text comes back unchanged, and the
+// empty text becomes now.
+QString normalizeIso(const QString &text);
+
 } // namespace selvane::dates

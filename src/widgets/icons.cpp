@@ -30,6 +30,10 @@ char16_t codepoint(IconKind kind)
     case IconKind::VisibilityOff: return 0xe8f5;
     case IconKind::HelpOutline: return 0xe8fd;
     case IconKind::LockReset: return 0xeade;
+    case IconKind::Print: return 0xe8ad;
+    case IconKind::Search: return 0xe8b6;
+    case IconKind::CloudDone: return 0xe2bf;
+    case IconKind::SyncProblem: return 0xe629;
     }
     return 0xf17e;
 }

@@ -26,6 +26,10 @@ enum class IconKind {
     VisibilityOff,
     HelpOutline,
     LockReset,
+    Print,
+    Search,
+    CloudDone,
+    SyncProblem,
 };
 
 namespace icons {

@@ -4,6 +4,7 @@
 
 #include "services/cart_service.h"
 #include "services/database_service.h"
+#include "support/test_db.h"
 #include "support/test_env.h"
 #include "utils/dates.h"
 #include "utils/json_util.h"
@@ -47,7 +48,7 @@ inline QString real(const QVariant &v)
 
 struct SalesShop {
     TestEnv env;
-    DatabaseService db;
+    test::Db db;
     FixedClock clock{localTime(2025, 5, 3, 14, 7, 0, 250, 731)};
     ClockGuard guard{clock};
 

@@ -1,5 +1,6 @@
 #include "services/database_service.h"
-#include "services/password_hash.h"
+#include "utils/password_hash.h"
+#include "support/test_db.h"
 #include "support/test_env.h"
 #include "utils/app_config.h"
 #include "utils/error.h"
@@ -35,7 +36,7 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(bool, ok);
         test::TestEnv env;
-        DatabaseService db;
+        test::Db db;
         const auto row = db.authenticateLocal(username, password);
         QCOMPARE(row.has_value(), ok);
         if (ok) {
@@ -65,14 +66,14 @@ private Q_SLOTS:
             QVERIFY(e.message().contains(QLatin1String("double quotes")));
         }
         writeIni("admin_password=\"kopi,susu;aren \\\"x\\\" \"");
-        DatabaseService db;
+        test::Db db;
         QVERIFY(db.authenticateLocal(QStringLiteral("admin"), QStringLiteral("kopi,susu;aren \"x\" ")).has_value());
     }
 
     void plainPasswordIsUpgradedOnce()
     {
         test::TestEnv env;
-        DatabaseService db;
+        test::Db db;
         db.exec(QStringLiteral("INSERT INTO local_users (username, password, name, role) VALUES ('old', 'rahasia', 'Old', 'kasir')"));
         QVERIFY(!db.authenticateLocal(QStringLiteral("old"), QStringLiteral("salah")).has_value());
         QCOMPARE(db.scalar(QStringLiteral("SELECT password FROM local_users WHERE username = 'old'")).toString(),
@@ -88,7 +89,7 @@ private Q_SLOTS:
     void addUpdateDelete()
     {
         test::TestEnv env;
-        DatabaseService db;
+        test::Db db;
         const qint64 id = db.addUser(QStringLiteral("  Budi "), QStringLiteral(" pw "), QStringLiteral("kasir"),
                                      QStringLiteral(" budi "));
         const auto users = db.getAllUsers();
@@ -117,7 +118,7 @@ private Q_SLOTS:
     void lastAdminCannotBeDeleted()
     {
         test::TestEnv env;
-        DatabaseService db;
+        test::Db db;
         const qint64 second = db.addUser(QStringLiteral("Dua"), QStringLiteral("x"), QStringLiteral("admin"),
                                          QStringLiteral("dua"));
         QVERIFY(db.deleteUser(second));
@@ -134,7 +135,7 @@ private Q_SLOTS:
     void recoveryPin()
     {
         test::TestEnv env;
-        DatabaseService db;
+        test::Db db;
         const QString pin = QLatin1String(test::TestEnv::kRecoveryPin);
         QVERIFY(db.verifyRecoveryPin(QStringLiteral(" ") + pin + QStringLiteral(" ")));
         QVERIFY(!db.verifyRecoveryPin(QStringLiteral("0000")));

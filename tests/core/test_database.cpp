@@ -1,5 +1,6 @@
 #include "services/database/schema.h"
 #include "services/database_service.h"
+#include "support/test_db.h"
 #include "support/test_env.h"
 #include "utils/error.h"
 
@@ -11,7 +12,7 @@
 using namespace selvane;
 
 namespace {
-QStringList tableNames(DatabaseService &db)
+QStringList tableNames(test::Db &db)
 {
     QStringList names;
     for (const auto &row : db.select(QStringLiteral(
@@ -20,7 +21,7 @@ QStringList tableNames(DatabaseService &db)
     return names;
 }
 
-qint64 count(DatabaseService &db, const QString &table)
+qint64 count(test::Db &db, const QString &table)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
 }
@@ -43,7 +44,7 @@ private Q_SLOTS:
     void newFileHasTablesVersionAndSeeds()
     {
         test::TestEnv env;
-        DatabaseService db;
+        test::Db db;
         QVERIFY(!QFile::exists(env.databasePath()));
         const auto categories = db.getCategories();
         QVERIFY(QFile::exists(env.databasePath()));
@@ -84,7 +85,7 @@ private Q_SLOTS:
         const QByteArray pin = "7305192";
         qputenv("SELVANE_ADMIN_PASSWORD", password);
         qputenv("SELVANE_RECOVERY_PIN", pin);
-        DatabaseService db;
+        test::Db db;
         db.getStoreProfile();
         const QString path = env.databasePath();
         DatabaseService::closeConnection();
@@ -107,7 +108,7 @@ private Q_SLOTS:
     void durableSettingsOnEveryOpen()
     {
         test::TestEnv env;
-        DatabaseService db;
+        test::Db db;
         db.getCategories();
         DatabaseService::closeConnection();
         // A file left in WAL mode by another program: the journal mode is a property of the file, so the
@@ -129,7 +130,7 @@ private Q_SLOTS:
     {
         test::TestEnv env;
         qunsetenv("SELVANE_ADMIN_PASSWORD"); // the admin seed row cannot be made
-        DatabaseService db;
+        test::Db db;
         try {
             db.getCategories();
             QFAIL("the open should fail");
@@ -171,7 +172,7 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(int, rows);
         test::TestEnv env;
-        DatabaseService db;
+        test::Db db;
         db.insertCategory({QStringLiteral("cat9"), QStringLiteral("Extra")});
         db.exec(QStringLiteral("DELETE FROM ") + table);
         QCOMPARE(count(db, table), 0);
@@ -189,7 +190,7 @@ private Q_SLOTS:
     void reseedWithoutSettingFailsClearly()
     {
         test::TestEnv env;
-        DatabaseService db;
+        test::Db db;
         db.exec(QStringLiteral("DELETE FROM store_profile"));
         DatabaseService::closeConnection();
         qunsetenv("SELVANE_RECOVERY_PIN");
@@ -211,7 +212,7 @@ private Q_SLOTS:
             raw.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("raw"));
-        DatabaseService db;
+        test::Db db;
         // Nothing is migrated: the tables the seeding needs are missing, and the error says so.
         QVERIFY_THROWS_EXCEPTION(Error, db.getCategories());
         {
@@ -231,7 +232,7 @@ private Q_SLOTS:
     void catalogueRowOrder()
     {
         test::TestEnv env;
-        DatabaseService db;
+        test::Db db;
         db.insertCategory({QStringLiteral("cat1"), QStringLiteral("Kopi")});
         auto cats = db.getCategories();
         QCOMPARE(cats.last().id, QStringLiteral("cat1"));
@@ -259,7 +260,7 @@ private Q_SLOTS:
     void badCatalogueRowFailsWholeList()
     {
         test::TestEnv env;
-        DatabaseService db;
+        test::Db db;
         db.exec(QStringLiteral("INSERT INTO products VALUES ('bad', 'X', 'cat1', '[{\"id\":7,\"price\":1}]')"));
         QVERIFY_THROWS_EXCEPTION(Error, db.getProducts());
         db.exec(QStringLiteral("INSERT INTO categories VALUES ('c', NULL)"));
@@ -269,7 +270,7 @@ private Q_SLOTS:
     void referenceData()
     {
         test::TestEnv env;
-        DatabaseService db;
+        test::Db db;
         QVERIFY(db.getPaymentTypes().isEmpty());
         db.exec(QStringLiteral("INSERT INTO payment_types VALUES ('1', 'Cash', 1), ('2', 'Old', 0)"));
         const auto types = db.getPaymentTypes();
@@ -287,7 +288,7 @@ private Q_SLOTS:
     void storeProfileRoundTripKeepsNullAndEmptyApart()
     {
         test::TestEnv env;
-        DatabaseService db;
+        test::Db db;
         db.exec(QStringLiteral("DELETE FROM store_profile"));
         StoreProfileModel p = db.getStoreProfile(); // writes the default row
         QCOMPARE(count(db, QStringLiteral("store_profile")), 1);
@@ -314,7 +315,7 @@ private Q_SLOTS:
     void textFieldsNeverSetAreStoredAsEmptyText()
     {
         test::TestEnv env;
-        DatabaseService db;
+        test::Db db;
         // Default-constructed text fields hold null QStrings, which the SQL layer would bind as NULL.
         db.insertCategory({QStringLiteral("cat9"), QString()});
         ProductModel p;
@@ -339,7 +340,7 @@ private Q_SLOTS:
     void databaseErrorCarriesNoBoundValue()
     {
         test::TestEnv env;
-        DatabaseService db;
+        test::Db db;
         try {
             db.exec(QStringLiteral("INSERT INTO no_such_table VALUES (?)"), {QStringLiteral("secret-value-42")});
             QFAIL("should fail");

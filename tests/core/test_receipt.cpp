@@ -148,10 +148,15 @@ private Q_SLOTS:
             << "RETURN:                     0,01";
         QTest::newRow("underpaid") << 18000.0 << "Cash:10000"
                                    << "";
-        QTest::newRow("non-cash overpayment counts") << 18000.0 << "EDC:20000"
-                                                     << "RETURN:                    2.000";
+        // Only cash is handed back: a card overpayment gives no change.
+        QTest::newRow("non-cash overpayment gives no change") << 18000.0 << "EDC:20000"
+                                                              << "";
         QTest::newRow("all methods together") << 18000.0 << "QRIS:10000|Cash:10000"
                                               << "RETURN:                    2.000";
+        QTest::newRow("change limited to the cash paid") << 50000.0 << "QRIS:30000|Cash:30000"
+                                                         << "RETURN:                   10.000";
+        QTest::newRow("change limited to a small cash part") << 50000.0 << "EDC:55000|Cash:2000"
+                                                             << "RETURN:                    2.000";
     }
     void returnLine()
     {
@@ -233,6 +238,12 @@ private Q_SLOTS:
         QTest::newRow("exact") << "abcdef" << 6 << "abcdef";
         QTest::newRow("cut") << "abcdefgh" << 6 << "abcdef";
         QTest::newRow("empty") << "" << 3 << "   ";
+        // Characters, not UTF-16 units: an emoji is one column and is never cut in half.
+        const QString cake = QStringLiteral("\U0001F370");
+        QTest::newRow("emoji counts once") << cake << 32 << QString(15, u' ') + cake + QString(16, u' ');
+        QTest::newRow("cut after a whole emoji")
+            << QString(31, u'a') + cake + cake << 32 << QString(31, u'a') + cake;
+        QTest::newRow("cut before an emoji") << "abc\U0001F370" << 3 << "abc";
     }
     void padCenter()
     {
@@ -240,6 +251,29 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(QString, padded);
         QCOMPARE(ReceiptService::padCenter(text, width), padded);
+    }
+
+    // Names with emoji keep every column: the quantity stays in the last four columns, payment amounts
+    // end at the last column, and long names are cut after whole characters.
+    void emojiKeepsColumns()
+    {
+        StoreProfileModel profile = cornerCafe();
+        profile.storeName = QString(30, u'S') + QStringLiteral("\U0001F370\U0001F370\U0001F370");
+        CartService cart;
+        cart.addToCart(product(QStringLiteral("\U0001F375 Teh")), 5000);
+        cart.addToCart(product(QString(26, u'K') + QStringLiteral("\U0001F370\U0001F370\U0001F370")), 7000);
+        test::FixedClock clock{test::localTime(2025, 5, 3, 14, 7)};
+        test::ClockGuard guard(clock);
+        const QStringList lines = linesOf(ReceiptService::generateTextReceipt(
+            cart, QStringLiteral("HI1"), QStringLiteral("Budi"), std::nullopt,
+            test::payments(QStringLiteral("\U0001F4B3 Kartu:12000")), profile));
+        QCOMPARE(lines.at(1), QString(30, u'S') + QStringLiteral("\U0001F370\U0001F370"));
+        QVERIFY(lines.contains(QStringLiteral("\U0001F375 Teh").leftJustified(29) + QStringLiteral("   1")));
+        const QString cake = QStringLiteral("\U0001F370");
+        QVERIFY(lines.contains(QString(26, u'K') + cake + cake + QStringLiteral("   1")));
+        QVERIFY(lines.contains(QString(26, u'K') + cake + cake + cake));
+        const QString card = QStringLiteral("\U0001F4B3 Kartu"); // 7 characters, 8 UTF-16 units
+        QVERIFY(lines.contains(card + QString(19, u' ') + QStringLiteral("12.000")));
     }
 };
 

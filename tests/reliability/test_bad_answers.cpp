@@ -4,7 +4,7 @@
 // it, and keeps its data.
 
 #include "services/auth_service.h"
-#include "services/store_client.h"
+#include "services/sync/store_client.h"
 #include "sync/sync_fixture.h"
 #include "utils/error.h"
 

@@ -3,7 +3,7 @@
 // nothing either way.
 
 #include "services/database_service.h"
-#include "services/password_hash.h"
+#include "utils/password_hash.h"
 #include "support/test_env.h"
 
 #include <QTest>

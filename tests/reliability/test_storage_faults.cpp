@@ -6,6 +6,7 @@
 
 #include "services/cart_service.h"
 #include "services/database_service.h"
+#include "support/test_db.h"
 #include "support/test_env.h"
 #include "utils/error.h"
 
@@ -59,22 +60,22 @@ public:
 
     qint64 orderCount()
     {
-        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")).toLongLong();
+        return test::Db().scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")).toLongLong();
     }
 
     // The file is sound, every confirmed sale is there with all its rows, and nothing else is.
     void verifyNothingLost()
     {
-        QCOMPARE(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(test::Db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         QCOMPARE(orderCount(), qint64(confirmed.size()));
         for (auto it = confirmed.cbegin(); it != confirmed.cend(); ++it) {
             const std::optional<OrderEntry> order = db.getTransactionDetails(it.key());
             QVERIFY2(order, qPrintable(QStringLiteral("order %1 lost").arg(it.key())));
-            const qint64 lines = db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_menu_order "
+            const qint64 lines = test::Db().scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_menu_order "
                                                           "WHERE transaction_menu_order_transaction_ID = ?"),
                                            {it.key()})
                                      .toLongLong();
-            const qint64 payments = db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_payment "
+            const qint64 payments = test::Db().scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_payment "
                                                              "WHERE transaction_payment_transaction_ID = ?"),
                                               {it.key()})
                                         .toLongLong();

@@ -7,6 +7,7 @@
 #include "screens/login/recovery_dialog.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
+#include "support/test_db.h"
 #include "widgets/elided_label.h"
 #include "widgets/logo.h"
 
@@ -64,7 +65,7 @@ private Q_SLOTS:
     void headerFallsBackWhenTheProfileCannotBeRead()
     {
         Shell s(false);
-        DatabaseService().exec(QStringLiteral("DROP TABLE store_profile"));
+        test::Db().exec(QStringLiteral("DROP TABLE store_profile"));
         s.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&s.window));
         QCOMPARE(label(s, "storeNameLabel")->text(), QStringLiteral("Selvane POS"));

@@ -5,6 +5,7 @@
 #include "screens/login/recovery_dialog.h"
 #include "services/database_service.h"
 #include "services/theme_service.h"
+#include "support/test_db.h"
 #include "widgets/sidebar.h"
 
 #include <QGraphicsOpacityEffect>
@@ -233,7 +234,7 @@ private Q_SLOTS:
     void unwritableStoreStillSwitchesTheColours()
     {
         test::TestEnv env;
-        DatabaseService().exec(QStringLiteral("DROP TABLE store_profile"));
+        test::Db().exec(QStringLiteral("DROP TABLE store_profile"));
         ThemeService service;
         QSignalSpy changed(&service, &ThemeService::changed);
         service.setTheme(QStringLiteral("charcoal"));

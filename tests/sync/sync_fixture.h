@@ -5,6 +5,8 @@
 
 #include "fake_store_server.h"
 #include "services/database_service.h"
+#include "services/sync/store_client.h"
+#include "support/test_db.h"
 #include "support/test_env.h"
 
 #include <QCoroTask>
@@ -48,7 +50,17 @@ public:
 
     TestEnv env;
     fake::FakeStoreServer server;
-    DatabaseService db;
+    test::Db db;
+};
+
+// Every store-server request that names no deadline of its own gets this one while the guard lives.
+class RequestDeadline
+{
+public:
+    explicit RequestDeadline(std::chrono::milliseconds deadline) { StoreClient::setRequestDeadline(deadline); }
+    ~RequestDeadline() { StoreClient::setRequestDeadline(StoreClient::kStandardDeadline); }
+    RequestDeadline(const RequestDeadline &) = delete;
+    RequestDeadline &operator=(const RequestDeadline &) = delete;
 };
 
 namespace detail {
@@ -92,7 +104,7 @@ T run(QCoro::Task<T> task)
 }
 
 // Every row of a table as one text per row (columns in order, values with their kind), in storage order.
-inline QStringList dumpTable(DatabaseService &db, const QString &table)
+inline QStringList dumpTable(test::Db &db, const QString &table)
 {
     QStringList rows;
     QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM ") + table);
@@ -108,7 +120,7 @@ inline QStringList dumpTable(DatabaseService &db, const QString &table)
     return rows;
 }
 
-inline QStringList dumpTables(DatabaseService &db, const QStringList &tables)
+inline QStringList dumpTables(test::Db &db, const QStringList &tables)
 {
     QStringList all;
     for (const QString &t : tables)
@@ -135,7 +147,7 @@ struct TxRow
     int synced;
 };
 
-inline qint64 addTransaction(DatabaseService &db, const TxRow &t)
+inline qint64 addTransaction(test::Db &db, const TxRow &t)
 {
     QSqlQuery q = db.exec(
         QStringLiteral("INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, transaction_admin_ID, "
@@ -147,7 +159,7 @@ inline qint64 addTransaction(DatabaseService &db, const TxRow &t)
     return q.lastInsertId().toLongLong();
 }
 
-inline void addLine(DatabaseService &db, qint64 transactionId, int priceListId, double price, int notDeleted = 1)
+inline void addLine(test::Db &db, qint64 transactionId, int priceListId, double price, int notDeleted = 1)
 {
     db.exec(QStringLiteral("INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
                            "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, "
@@ -157,7 +169,7 @@ inline void addLine(DatabaseService &db, qint64 transactionId, int priceListId, 
             {transactionId, priceListId, price, notDeleted});
 }
 
-inline void addPayment(DatabaseService &db, qint64 transactionId, int typeId, double nominal)
+inline void addPayment(test::Db &db, qint64 transactionId, int typeId, double nominal)
 {
     db.exec(QStringLiteral("INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
                            "transaction_payment_transaction_ID, transaction_payment_NOMINAL, "
@@ -166,7 +178,7 @@ inline void addPayment(DatabaseService &db, qint64 transactionId, int typeId, do
             {typeId, transactionId, nominal});
 }
 
-inline QVariant syncedFlag(DatabaseService &db, qint64 transactionId)
+inline QVariant syncedFlag(test::Db &db, qint64 transactionId)
 {
     return db.scalar(QStringLiteral("SELECT is_synced FROM cafe_transaction WHERE transaction_ID = ?"), {transactionId});
 }

@@ -1,4 +1,4 @@
-#include "services/store_client.h"
+#include "services/sync/store_client.h"
 #include "sync_fixture.h"
 #include "utils/error.h"
 
@@ -91,28 +91,49 @@ private Q_SLOTS:
         QCOMPARE(response.body, QByteArray("kaput"));
     }
 
+    // A connection that breaks is a failed exchange; a server that cannot be reached at all, or that never
+    // answers within the request deadline (the standard one when the caller names none), is unreachable.
     void noAnswerIsUnreachable_data()
     {
-        QTest::addColumn<int>("drop");
-        QTest::newRow("dropped before any byte") << int(fake::Response::Drop::BeforeAnyByte);
-        QTest::newRow("dropped mid-body") << int(fake::Response::Drop::MidBody);
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<bool>("unreachable");
+        QTest::addColumn<QString>("message");
+        // Qt's HTTP stack sends a request once more by itself when the connection closes before any byte of
+        // the answer; a drop in mid-body is final.
+        QTest::newRow("dropped before any byte") << "before" << 2 << false << "Server unreachable: Connection closed";
+        QTest::newRow("dropped mid-body") << "mid" << 1 << false << "Server unreachable: Connection closed";
+        QTest::newRow("never answers") << "never" << 1 << true << "Server unreachable: no answer within 400 ms";
+        QTest::newRow("connection refused") << "refused" << 0 << true << "Server unreachable: Connection refused";
     }
     void noAnswerIsUnreachable()
     {
-        QFETCH(int, drop);
+        QFETCH(QString, how);
+        QFETCH(int, requests);
+        QFETCH(bool, unreachable);
+        QFETCH(QString, message);
         test::SyncEnv env;
+        const test::RequestDeadline shortDeadline(400ms);
         fake::Response answer = fake::Response::json(R"([{"status_ID":"1","status_NAME":"Baru"}])");
-        answer.drop = fake::Response::Drop(drop);
+        answer.drop = how == u"before" ? fake::Response::Drop::BeforeAnyByte
+                      : how == u"mid"  ? fake::Response::Drop::MidBody
+                                       : fake::Response::Drop::None;
+        answer.neverAnswer = how == u"never";
         env.server.setResponse("/api_get/getStatus", answer);
+        if (how == u"refused")
+            env.useDeadServer();
+        QElapsedTimer clock;
+        clock.start();
         try {
             test::run(StoreClient().get(QStringLiteral("/api_get/getStatus")));
-            QFAIL("a dropped connection must fail");
+            QFAIL("the request must fail");
         } catch (const Error &e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("Server unreachable: ")), qPrintable(e.message()));
+            QCOMPARE(e.message(), message);
+            QCOMPARE(dynamic_cast<const ServerUnreachableError *>(&e) != nullptr, unreachable);
         }
-        // Qt's HTTP stack sends a request once more by itself when the connection closes before any byte of
-        // the answer; a drop in mid-body is final.
-        QCOMPARE(env.server.requests().size(), drop == int(fake::Response::Drop::MidBody) ? 1 : 2);
+        QCOMPARE(env.server.requests().size(), requests);
+        if (how == u"never")
+            QVERIFY2(clock.elapsed() >= 350 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void noBaseAddressFailsAtOnce()
@@ -126,6 +147,7 @@ private Q_SLOTS:
             QFAIL("must fail without a base address");
         } catch (const Error &e) {
             QCOMPARE(e.text(), QStringLiteral("Exception: Server unreachable: no store server address configured"));
+            QVERIFY(dynamic_cast<const ServerUnreachableError *>(&e));
         }
         QVERIFY(clock.elapsed() < 1000);
         QCOMPARE(env.log(), QStringList{QStringLiteral("No store server address configured (server/base_url or "
@@ -221,7 +243,7 @@ private Q_SLOTS:
             QCOMPARE(e.message(), QStringLiteral("Server unreachable: no answer within 500 ms"));
         }
         QVERIFY(clock.elapsed() >= 450 && clock.elapsed() < 2500);
-        // Without a deadline the same answer arrives whole.
+        // With the standard deadline the same answer arrives whole.
         const StoreResponse whole = test::run(StoreClient().get(QStringLiteral("/api_get/getStatus")));
         QCOMPARE(whole.body.trimmed(), QByteArray("[]"));
     }

@@ -7,7 +7,7 @@ using namespace selvane;
 namespace {
 const QStringList kTables = {QStringLiteral("categories"), QStringLiteral("products")};
 
-QStringList productTexts(DatabaseService &db)
+QStringList productTexts(test::Db &db)
 {
     QStringList out;
     for (const ProductModel &p : db.getProducts())
@@ -15,7 +15,7 @@ QStringList productTexts(DatabaseService &db)
     return out;
 }
 
-QStringList categoryTexts(DatabaseService &db)
+QStringList categoryTexts(test::Db &db)
 {
     QStringList out;
     for (const CategoryModel &c : db.getCategories())

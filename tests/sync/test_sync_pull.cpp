@@ -23,7 +23,7 @@ QByteArray record(const char *code)
 
 void pull() { test::run(DatabaseService().syncTransactionsFromServer()); }
 
-int count(DatabaseService &db, const QString &table)
+int count(test::Db &db, const QString &table)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
 }
@@ -273,6 +273,9 @@ private Q_SLOTS:
         QTest::newRow("redirect is silent") << 302 << QByteArray() << QStringList();
         QTest::newRow("server down") << 0 << QByteArray()
                                      << QStringList{QStringLiteral("Failed to sync transactions from server: Exception: Server unreachable: Connection refused")};
+        // A dashboard load against a server that never answers ends with the request deadline.
+        QTest::newRow("server never answers") << -1 << QByteArray()
+                                              << QStringList{QStringLiteral("Failed to sync transactions from server: Exception: Server unreachable: no answer within 500 ms")};
         QTest::newRow("not JSON") << 200 << QByteArray("<html>")
                                   << QStringList{QStringLiteral("Failed to sync transactions from server: [json.exception.parse_error.101] parse error at "
                                                                 "line 1, column 1: syntax error while parsing value - invalid literal; last read: '<'")};
@@ -293,8 +296,13 @@ private Q_SLOTS:
         env.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON cafe_transaction_payment "
                                    "WHEN NEW.transaction_payment_NOMINAL = 666 BEGIN SELECT RAISE(ABORT, 'payment refused'); END"));
         const QStringList before = test::dumpTables(env.db, kTables);
+        const test::RequestDeadline deadline(std::chrono::milliseconds(500));
         if (status == 0) {
             env.useDeadServer();
+        } else if (status == -1) {
+            fake::Response hung;
+            hung.neverAnswer = true;
+            env.server.setResponse("/api_get/getTransactionToday", hung);
         } else {
             fake::Response answer = fake::Response::json(body, status);
             if (status == 302)

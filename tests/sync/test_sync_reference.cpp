@@ -9,7 +9,7 @@ namespace {
 const QStringList kTables = {QStringLiteral("order_statuses"), QStringLiteral("payment_types"),
                              QStringLiteral("discounts")};
 
-void fillReferenceTables(DatabaseService &db)
+void fillReferenceTables(test::Db &db)
 {
     db.saveOrderStatuses({{{QStringLiteral("id"), QStringLiteral("9")}, {QStringLiteral("name"), QStringLiteral("Lokal")}}});
     db.savePaymentTypes({{{QStringLiteral("id"), QStringLiteral("7")},
@@ -20,7 +20,7 @@ void fillReferenceTables(DatabaseService &db)
 
 QCoro::Task<> pullAll()
 {
-    DatabaseService db;
+    test::Db db;
     co_await db.syncDiscountsFromServer();
     co_await db.syncPaymentTypesFromServer();
     co_await db.syncStatusesFromServer();
@@ -240,7 +240,7 @@ private Q_SLOTS:
         env.server.setStatusesJson(R"([{"status_ID":"1","status_NAME":"A"},{"status_ID":1,"status_NAME":"B"}])");
         env.server.setPaymentTypesJson(R"([{"payment_type_ID":"1"},{"payment_type_ID":"1"}])");
         env.server.setDiscountsJson(R"([{"discount_percentage_ID":"1"},{"discount_percentage_ID":"1"}])");
-        DatabaseService db;
+        test::Db db;
         QCoro::Task<> task = which == 0 ? db.syncStatusesFromServer()
                              : which == 1 ? db.syncPaymentTypesFromServer()
                                           : db.syncDiscountsFromServer();

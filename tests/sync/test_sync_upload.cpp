@@ -4,6 +4,8 @@
 #include "sync_fixture.h"
 #include "utils/error.h"
 
+#include <QElapsedTimer>
+
 using namespace selvane;
 
 namespace {
@@ -27,7 +29,7 @@ QStringList header(qint64 id, const QString &payloadText)
             kSeparator};
 }
 
-QString payloadLine(DatabaseService &db, qint64 id)
+QString payloadLine(test::Db &db, qint64 id)
 {
     return json::dumpCompactText(Json{{"post", "save_transaction"}, {"transaction_data", db.transactionPayload(id)}});
 }
@@ -177,7 +179,9 @@ private Q_SLOTS:
         QCOMPARE(env.server.requests().size(), 1);
     }
 
-    void unreachableLogsEveryTransaction()
+    // A refused connection ends the upload at the first transaction: the others are not tried (each would
+    // meet the same refusal), stay pending, and go with the next upload once the server is back.
+    void unreachableStopsTheUpload()
     {
         test::SyncEnv env;
         test::addTransaction(env.db, {QStringLiteral("HI01")});
@@ -185,9 +189,47 @@ private Q_SLOTS:
         env.useDeadServer();
         test::run(DatabaseService().syncOrdersToServer());
         QCOMPARE(env.log(), (QStringList{QStringLiteral("Failed to sync transaction 1: Exception: Server unreachable: Connection refused"),
-                                         QStringLiteral("Failed to sync transaction 2: Exception: Server unreachable: Connection refused")}));
+                                         QStringLiteral("Upload stopped: the store server cannot be reached; 2 pending "
+                                                        "transactions wait for the next upload.")}));
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 0")).toInt(), 2);
         QVERIFY(!DatabaseService::isSyncing());
+
+        env.useServer();
+        test::run(DatabaseService().syncOrdersToServer());
+        QCOMPARE(codesReceived(env.server), (QStringList{QStringLiteral("HI01"), QStringLiteral("HI02")}));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt(), 2);
+    }
+
+    // A server that accepts the connection and never answers: the upload gives up within one request
+    // deadline, not one per pending sale, releases its guard, and the next upload sends each sale once.
+    void hungServerStopsTheUploadWithinOneDeadline()
+    {
+        test::SyncEnv env;
+        const test::RequestDeadline deadline(std::chrono::milliseconds(800));
+        for (const char *code : {"HI01", "HI02", "HI03"})
+            test::addTransaction(env.db, {QString::fromLatin1(code)});
+        fake::Response hung;
+        hung.neverAnswer = true;
+        env.server.setPostResponse("save_transaction", hung);
+
+        QElapsedTimer clock;
+        clock.start();
+        test::run(DatabaseService().syncOrdersToServer());
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed >= 750 && elapsed < 1600, qPrintable(QString::number(elapsed))); // three would be 2400
+        QVERIFY(!DatabaseService::isSyncing());
+        QCOMPARE(env.server.requests().size(), 1);
+        QCOMPARE(env.log(),
+                 (QStringList{QStringLiteral("Failed to sync transaction 1: Exception: Server unreachable: no answer within 800 ms"),
+                              QStringLiteral("Upload stopped: the store server cannot be reached; 3 pending "
+                                             "transactions wait for the next upload.")}));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 0")).toInt(), 3);
+
+        env.server.clearResponses();
+        env.server.clearRequests();
+        test::run(DatabaseService().syncOrdersToServer());
+        QCOMPARE(codesReceived(env.server), (QStringList{QStringLiteral("HI01"), QStringLiteral("HI02"), QStringLiteral("HI03")}));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt(), 3);
     }
 
     // Two uploads asked for at the same moment: the second returns at once; each transaction goes once.
@@ -270,7 +312,7 @@ private Q_SLOTS:
         test::addLine(env.db, id, 1, 25000);
         const qint64 other = test::addTransaction(env.db, {QStringLiteral("HI02")});
         int requests = 0;
-        DatabaseService db;
+        test::Db db;
         env.server.setHandler([&](const fake::Request &) -> std::optional<fake::Response> {
             if (++requests == atRequest)
                 db.exec(change);
@@ -309,7 +351,7 @@ private Q_SLOTS:
         test::SyncEnv env;
         const qint64 first = test::addTransaction(env.db, {QStringLiteral("HI01")});
         const qint64 later = test::addTransaction(env.db, {QStringLiteral("HI02")});
-        DatabaseService db;
+        test::Db db;
         bool changed = false;
         env.server.setHandler([&](const fake::Request &) -> std::optional<fake::Response> {
             if (!changed)

@@ -8,6 +8,10 @@
 #include "app/navigator.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/login/login_screen.h"
+#include "screens/order/order_content.h"
+#include "screens/products/product_list_content.h"
+#include "screens/settings/settings_content.h"
+#include "screens/users/user_management_content.h"
 #include "services/database_service.h"
 
 #include <QApplication>
@@ -18,9 +22,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -179,6 +185,62 @@ int main(int argc, char **argv)
     top<DashboardScreen>(app)->openSidebar();
     settle();
     ok &= save(window.grab().toImage(), outDir, QStringLiteral("dashboard_cashier_sidebar.png"));
+
+    // The order page with a filled cart, then its checkout dialog.
+    top<DashboardScreen>(app)->selectSection(SidebarSection::order);
+    OrderContent *order = nullptr;
+    waitFor([&] { return (order = window.findChild<OrderContent *>()) && !order->state().isLoading; });
+    if (!order) {
+        std::fprintf(stderr, "screenshots: the order page did not open\n");
+        return 1;
+    }
+    waitFor([&] { return DatabaseService::isSyncing() == false; }, 2000);
+    const QList<ProductRef> products = order->filteredProducts();
+    for (int i = 0; i < std::min<qsizetype>(3, products.size()); ++i)
+        for (int n = 0; n <= i % 2; ++n)
+            order->addToCart(products.at(i));
+    // A product with choices opens its options dialog: take the first choice.
+    QDialog *options = nullptr;
+    while (waitFor([&] { return (options = window.findChild<QDialog *>(QStringLiteral("itemOptionsDialog"))) &&
+                                options->isVisible(); }, 300)) {
+        options->findChild<QPushButton *>(QStringLiteral("addToCartButton"))->click();
+        settle();
+    }
+    settle();
+    ok &= save(window.grab().toImage(), outDir, QStringLiteral("order_cart.png"));
+    order->findChild<QPushButton *>(QStringLiteral("checkoutButton"))->click();
+    QDialog *checkout = nullptr;
+    waitFor([&] { return (checkout = window.findChild<QDialog *>(QStringLiteral("checkoutDialog"))) &&
+                         checkout->isVisible(); });
+    if (!checkout) {
+        std::fprintf(stderr, "screenshots: the checkout dialog did not open\n");
+        return 1;
+    }
+    checkout->findChild<QLineEdit *>(QStringLiteral("customerNameEdit"))->setText(QStringLiteral("Budi"));
+    checkout->findChild<QLineEdit *>(QStringLiteral("amountEdit"))->setText(QStringLiteral("20000"));
+    checkout->findChild<QToolButton *>(QStringLiteral("addPaymentButton"))->click();
+    settle();
+    ok &= save(withDialog(&window, checkout), outDir, QStringLiteral("checkout_dialog.png"));
+    checkout->reject();
+    settle();
+    // The back-office sections, each in a window of the shell's size.
+    const auto section = [&](QWidget *content, const QString &name) {
+        QWidget frame;
+        frame.setProperty("page", true);
+        frame.setAttribute(Qt::WA_StyledBackground);
+        frame.resize(1280, 720);
+        auto *column = new QVBoxLayout(&frame);
+        column->addWidget(content);
+        frame.show();
+        settle();
+        waitFor([&] { return !content->findChild<QWidget *>(QStringLiteral("settingsProgress"))
+                             || !content->findChild<QWidget *>(QStringLiteral("settingsProgress"))->isVisible(); });
+        settle();
+        ok &= save(frame.grab().toImage(), outDir, name);
+    };
+    section(new ProductListContent, QStringLiteral("products.png"));
+    section(new UserManagementContent, QStringLiteral("users.png"));
+    section(new SettingsContent, QStringLiteral("settings.png"));
 
     delete app;
     return ok ? 0 : 1;

@@ -224,6 +224,8 @@ ParseResult parseRequest(const QByteArray &buffer)
 // asked), then a close, or an abort where a dropped connection is asked for.
 void sendResponse(QTcpSocket *socket, const Response &response)
 {
+    if (response.neverAnswer)
+        return; // the socket stays open until the client gives up or the server goes
     QPointer<QTcpSocket> guard(socket);
     const auto abortWhenWritten = [guard] {
         if (!guard)

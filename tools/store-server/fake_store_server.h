@@ -40,6 +40,7 @@ struct Response
     int trickleChunk = 0;     // >0: send the body in chunks of this many bytes ...
     int trickleIntervalMs = 0; // ... this far apart
     Drop drop = Drop::None;   // close the connection before any byte, or halfway through the body
+    bool neverAnswer = false; // keep the connection open and send nothing at all (a hung server)
     // Notes: the delay also comes before a drop. A trickled answer sends the headers at once and each chunk
     // one interval later (10 bytes in chunks of 2 every 100 ms take 500 ms). A mid-body drop announces the
     // whole body's Content-Length (at least 1) and sends only the first half of it. An extra header named

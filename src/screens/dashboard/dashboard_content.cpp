@@ -1,21 +1,152 @@
 #include "screens/dashboard/dashboard_content.h"
 
+#include "services/database_service.h"
+#include "services/fire_and_forget.h"
+#include "utils/dates.h"
+#include "utils/error.h"
+#include "utils/log.h"
+#include "widgets/notice.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 namespace selvane {
+
+namespace {
+constexpr qint64 kRefreshWindowMicros = 30'000'000;
+
+bool nothingToShow(const DashboardPanels::Figures &f)
+{
+    return f.totalSales == 0.0 && f.transactionCount == 0 && f.productSales.isEmpty() &&
+           f.paymentBreakdown.isEmpty();
+}
+} // namespace
 
 DashboardContent::DashboardContent(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("dashboardContent"));
+    auto *column = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    top->addStretch();
+    m_refresh = new QToolButton(this);
+    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    m_refresh->setToolTip(QStringLiteral("Refresh"));
+    m_refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    top->addWidget(m_refresh);
+    column->addLayout(top);
+    m_panels = new DashboardPanels(this);
+    column->addWidget(m_panels, 1);
+    connect(m_refresh, &QToolButton::clicked, this, &DashboardContent::refreshPressed);
+    refresh();
 }
 
-void DashboardContent::loadSalesSummary() { Q_EMIT salesSummaryLoadStarted(); }
+void DashboardContent::loadSalesSummary()
+{
+    Q_EMIT salesSummaryLoadStarted();
+    fireAndForget(fullLoad(), QStringLiteral("Dashboard load"));
+}
+
+void DashboardContent::refreshPressed()
+{
+    const TimePoint now = Clock::instance().now();
+    if (m_state.lastManualRefresh) {
+        const qint64 elapsed = (now - *m_state.lastManualRefresh).count();
+        // A clock set back gives a negative time: that counts as expired, never as a longer wait.
+        if (elapsed >= 0 && elapsed < kRefreshWindowMicros) {
+            const qint64 seconds = 30 - elapsed / 1'000'000;
+            Notice::show(this,
+                         QStringLiteral("Please wait ") + QString::number(seconds) +
+                             QStringLiteral(" seconds before refreshing again."),
+                         Notice::Kind::Warning);
+            return;
+        }
+    }
+    m_state.lastManualRefresh = now;
+    loadSalesSummary();
+}
+
+void DashboardContent::localLoad()
+{
+    DatabaseService db;
+    const SalesSummary summary = db.getTodaysSalesSummary();
+    const QDate today = dates::toLocalDateTime(Clock::instance().now()).date();
+    const PaymentMethodTotals breakdown =
+        db.getSalesByPaymentMethod(QDateTime(today, QTime(0, 0, 0)), QDateTime(today, QTime(23, 59, 59)));
+    DashboardPanels::Figures &f = m_state.figures;
+    f.totalSales = summary.totalSales;
+    f.transactionCount = summary.transactionCount;
+    f.productSales = summary.popularProducts;
+    f.paymentBreakdown = breakdown;
+    f.isLoading = false;
+}
+
+QCoro::Task<> DashboardContent::fullLoad()
+{
+    QPointer<DashboardContent> self(this);
+    m_state.figures.isLoading = true;
+    m_state.figures.error.reset();
+    refresh();
+    try {
+        localLoad();
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Reading today's sales failed: ") + errorText(e));
+    }
+    refresh();
+
+    try {
+        // Each step is its own named task: the operations keep nothing of the instance they ran on.
+        co_await DatabaseService().syncTransactionsFromServer();
+        if (!self)
+            co_return;
+        co_await DatabaseService().syncMenuFromServer();
+        if (!self)
+            co_return;
+        co_await DatabaseService().syncDiscountsFromServer();
+        if (!self)
+            co_return;
+        co_await DatabaseService().syncPaymentTypesFromServer();
+        if (!self)
+            co_return;
+        co_await DatabaseService().syncStatusesFromServer();
+        if (!self)
+            co_return;
+        localLoad();
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        logLine(QStringLiteral("Dashboard synchronisation failed: ") + errorText(e));
+        if (nothingToShow(m_state.figures))
+            m_state.figures.error = errorText(e);
+        m_state.figures.isLoading = false;
+    }
+    refresh();
+    Q_EMIT salesSummaryLoadFinished();
+}
+
+void DashboardContent::refresh()
+{
+    m_refresh->setEnabled(!m_state.figures.isLoading);
+    m_panels->setFigures(m_state.figures);
+}
 
 void DashboardContent::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    m_panels->setWindowWidth(window()->width());
     if (!m_loadedOnce) {
         m_loadedOnce = true;
         loadSalesSummary();
     }
+}
+
+void DashboardContent::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_panels->setWindowWidth(window()->width());
 }
 
 } // namespace selvane

@@ -3,8 +3,12 @@
 #include "app/async.h"
 #include "app/navigator.h"
 #include "screens/dashboard/dashboard_content.h"
+#include "screens/history/order_history_content.h"
 #include "screens/login/login_screen.h"
 #include "screens/order/order_screen.h"
+#include "screens/products/product_list_content.h"
+#include "screens/settings/settings_content.h"
+#include "screens/users/user_management_content.h"
 #include "services/auth_service.h"
 #include "widgets/sidebar.h"
 #include "widgets/title_bar.h"
@@ -14,11 +18,17 @@
 namespace selvane {
 
 namespace {
-// The sections that have no content of their own yet show an empty area under their title.
+// The content of a back-office section; the order page is pushed above the shell instead.
 QWidget *makeContent(SidebarSection section)
 {
-    if (section == SidebarSection::dashboard)
-        return new DashboardContent;
+    switch (section) {
+    case SidebarSection::dashboard: return new DashboardContent;
+    case SidebarSection::history: return new OrderHistoryContent;
+    case SidebarSection::products: return new ProductListContent;
+    case SidebarSection::users: return new UserManagementContent;
+    case SidebarSection::settings: return new SettingsContent;
+    case SidebarSection::order: break;
+    }
     auto *content = new QWidget;
     content->setObjectName(sectionInfo(section).name + QStringLiteral("Content"));
     return content;

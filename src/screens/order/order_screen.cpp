@@ -1,9 +1,11 @@
 #include "screens/order/order_screen.h"
 
 #include "app/navigator.h"
+#include "screens/order/order_content.h"
 #include "screens/login/login_screen.h"
 #include "services/auth_service.h"
 #include "widgets/sidebar.h"
+#include "widgets/receipt_printer.h"
 #include "widgets/title_bar.h"
 
 #include <QVBoxLayout>
@@ -22,8 +24,7 @@ OrderScreen::OrderScreen(QWidget *parent) : QWidget(parent)
     m_titleBar = new TitleBar(sectionInfo(SidebarSection::order).title, true, this);
     column->addWidget(m_titleBar);
     // The order content (menu and cart) fills this area.
-    m_content = new QWidget(this);
-    m_content->setObjectName(QStringLiteral("orderContent"));
+    m_content = new OrderContent(std::make_shared<PlatformReceiptPrinter>(), this);
     column->addWidget(m_content, 1);
 
     auto *sidebar = new Sidebar(

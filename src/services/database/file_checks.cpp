@@ -6,6 +6,7 @@
 #include "utils/error.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace selvane {
 

@@ -1,9 +1,12 @@
 #include "services/database/schema.h"
 
-#include "services/password_hash.h"
+#include "models/store_profile_model.h"
+#include "services/database/order_tables.h"
+#include "services/database/sql.h"
 #include "utils/app_config.h"
 #include "utils/dates.h"
 #include "utils/error.h"
+#include "utils/password_hash.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,26 +15,29 @@
 namespace selvane::schema {
 
 namespace {
-void run(QSqlDatabase &db, const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw Error(q.lastError().text());
-    for (const QVariant &b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        throw Error(q.lastError().text());
-}
+namespace ot = order_tables;
 
-bool isEmpty(QSqlDatabase &db, const char *table)
+bool isEmpty(const QSqlDatabase &db, const char *table)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)) || !q.next())
+    QSqlQuery q = sql::run(db, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
+    if (!q.next())
         throw Error(q.lastError().text());
     return q.value(0).toLongLong() == 0;
 }
 
 QString sqlText(const QString &value) { return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+
+// "name TYPE" pairs joined into a CREATE TABLE statement.
+QString createTable(QLatin1String table, const QList<std::pair<QLatin1String, const char *>> &columns)
+{
+    QString text = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QStringLiteral(" (");
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (i > 0)
+            text += QStringLiteral(", ");
+        text += columns.at(i).first + u' ' + QLatin1String(columns.at(i).second);
+    }
+    return text + u')';
+}
 } // namespace
 
 QStringList createTableStatements()
@@ -48,26 +54,40 @@ QStringList createTableStatements()
         QStringLiteral("CREATE TABLE IF NOT EXISTS local_users ("
                        "id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT UNIQUE, password TEXT, name TEXT, "
                        "role TEXT DEFAULT 'admin', date_created TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS cafe_transaction ("
-                       "transaction_ID INTEGER PRIMARY KEY AUTOINCREMENT, transaction_CUSTOMER_NAME TEXT, "
-                       "transaction_DATE TEXT, transaction_admin_ID INTEGER, transaction_admin_name TEXT, "
-                       "transaction_DATE_CREATED TEXT, transaction_DATE_MODIFIED TEXT, "
-                       "transaction_NOT_DELETED INTEGER DEFAULT 1, transaction_VOID_FLAG INTEGER DEFAULT 0, "
-                       "transaction_GRAND_TOTAL REAL, transaction_discount_percentage_ID INTEGER, "
-                       "is_synced INTEGER DEFAULT 0, transaction_NOTE TEXT, transaction_CODE TEXT, "
-                       "transaction_status_ID INTEGER)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS cafe_transaction_menu_order ("
-                       "transaction_menu_order_ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                       "transaction_menu_order_transaction_ID INTEGER, transaction_menu_order_pricelist_ID INTEGER, "
-                       "transaction_menu_order_PRICE REAL, transaction_menu_order_DATE_CREATED TEXT, "
-                       "transaction_menu_order_NOT_DELETED INTEGER DEFAULT 1, "
-                       "transaction_menu_order_admin_ID INTEGER, transaction_menu_order_DISCOUNT REAL DEFAULT 0, "
-                       "transaction_menu_order_discount_ID INTEGER)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS cafe_transaction_payment ("
-                       "transaction_payment_ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                       "transaction_payment_payment_type_ID INTEGER, transaction_payment_transaction_ID INTEGER, "
-                       "transaction_payment_NOMINAL REAL, transaction_payment_DATE_CREATED TEXT, "
-                       "transaction_payment_NOT_DELETED INTEGER DEFAULT 1, is_synced INTEGER DEFAULT 0)"),
+        createTable(ot::order::table,
+                    {{ot::order::id, "INTEGER PRIMARY KEY AUTOINCREMENT"},
+                     {ot::order::customerName, "TEXT"},
+                     {ot::order::date, "TEXT"},
+                     {ot::order::adminId, "INTEGER"},
+                     {ot::order::adminName, "TEXT"},
+                     {ot::order::dateCreated, "TEXT"},
+                     {ot::order::dateModified, "TEXT"},
+                     {ot::order::notDeleted, "INTEGER DEFAULT 1"},
+                     {ot::order::voidFlag, "INTEGER DEFAULT 0"},
+                     {ot::order::grandTotal, "REAL"},
+                     {ot::order::discountId, "INTEGER"},
+                     {ot::order::synced, "INTEGER DEFAULT 0"},
+                     {ot::order::note, "TEXT"},
+                     {ot::order::code, "TEXT"},
+                     {ot::order::statusId, "INTEGER"}}),
+        createTable(ot::line::table,
+                    {{ot::line::id, "INTEGER PRIMARY KEY AUTOINCREMENT"},
+                     {ot::line::orderId, "INTEGER"},
+                     {ot::line::pricelistId, "INTEGER"},
+                     {ot::line::price, "REAL"},
+                     {ot::line::dateCreated, "TEXT"},
+                     {ot::line::notDeleted, "INTEGER DEFAULT 1"},
+                     {ot::line::adminId, "INTEGER"},
+                     {ot::line::discount, "REAL DEFAULT 0"},
+                     {ot::line::discountId, "INTEGER"}}),
+        createTable(ot::payment::table,
+                    {{ot::payment::id, "INTEGER PRIMARY KEY AUTOINCREMENT"},
+                     {ot::payment::typeId, "INTEGER"},
+                     {ot::payment::orderId, "INTEGER"},
+                     {ot::payment::nominal, "REAL"},
+                     {ot::payment::dateCreated, "TEXT"},
+                     {ot::payment::notDeleted, "INTEGER DEFAULT 1"},
+                     {ot::payment::synced, "INTEGER DEFAULT 0"}}),
         QStringLiteral("CREATE TABLE IF NOT EXISTS categories (id TEXT PRIMARY KEY, label TEXT)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS products (id TEXT PRIMARY KEY, name TEXT, categoryId TEXT, "
                        "variants_json TEXT)"),
@@ -85,58 +105,60 @@ QStringList createIndexStatements()
     // ---- sales: lines and payments by their order, orders by code, and the day filters of the reports.
     // The expression indexes are written exactly as the report queries write their date filters, which is
     // what lets SQLite use them. ----
-    statements << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_menu_order_transaction "
-                                 "ON cafe_transaction_menu_order (transaction_menu_order_transaction_ID)")
-               << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payment_transaction "
-                                 "ON cafe_transaction_payment (transaction_payment_transaction_ID)")
-               << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_transaction_code ON cafe_transaction (transaction_CODE)")
-               << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_transaction_day "
-                                 "ON cafe_transaction (date(transaction_DATE))")
-               << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_menu_order_day "
-                                 "ON cafe_transaction_menu_order (date(transaction_menu_order_DATE_CREATED))")
-               << QStringLiteral("CREATE INDEX IF NOT EXISTS idx_transaction_date ON cafe_transaction (transaction_DATE)");
+    const auto index = [](const char *name, QLatin1String table, const QString &expression) -> QString {
+        return QStringLiteral("CREATE INDEX IF NOT EXISTS ") + QLatin1String(name) + QStringLiteral(" ON ") + table
+               + QStringLiteral(" (") + expression + u')';
+    };
+    const auto day = [](QLatin1String column) -> QString { return QStringLiteral("date(") + column + u')'; };
+    statements << index("idx_menu_order_transaction", ot::line::table, ot::line::orderId)
+               << index("idx_payment_transaction", ot::payment::table, ot::payment::orderId)
+               << index("idx_transaction_code", ot::order::table, ot::order::code)
+               << index("idx_transaction_day", ot::order::table, day(ot::order::date))
+               << index("idx_menu_order_day", ot::line::table, day(ot::line::dateCreated))
+               << index("idx_transaction_date", ot::order::table, ot::order::date);
 
     return statements;
 }
 
-void seedDefaults(QSqlDatabase &db)
+void seedDefaults(const QSqlDatabase &db)
 {
     if (isEmpty(db, "local_users")) {
-        run(db,
-            QStringLiteral("INSERT INTO local_users (username, password, name, role, date_created) "
-                           "VALUES (?, ?, ?, ?, ?)"),
-            {QStringLiteral("admin"), PasswordHash::hash(AppConfig::initialAdminPassword()),
-             QStringLiteral("Administrator"), QStringLiteral("admin"), dates::nowIso()});
+        sql::run(db,
+                 QStringLiteral("INSERT INTO local_users (username, password, name, role, date_created) "
+                                "VALUES (?, ?, ?, ?, ?)"),
+                 {QStringLiteral("admin"), PasswordHash::hash(AppConfig::initialAdminPassword()),
+                  QStringLiteral("Administrator"), QStringLiteral("admin"), dates::nowIso()});
     }
     if (isEmpty(db, "store_profile")) {
-        run(db,
-            QStringLiteral("INSERT INTO store_profile (id, store_name, store_address, store_phone, receipt_header, "
-                           "receipt_footer, paper_size, recovery_pin) VALUES (1, ?, ?, ?, ?, ?, 58, ?)"),
-            {QStringLiteral("Selvane Store"), QStringLiteral("Jl. Raya No. 123"), QStringLiteral("08123456789"),
-             QStringLiteral("Terima Kasih"), QStringLiteral("Barang yang dibeli tidak dapat ditukar"),
-             AppConfig::initialRecoveryPinHash()});
+        sql::run(db,
+                 QStringLiteral("INSERT INTO store_profile (id, store_name, store_address, store_phone, "
+                                "receipt_header, receipt_footer, paper_size, recovery_pin) "
+                                "VALUES (?, ?, ?, ?, ?, ?, 58, ?)"),
+                 {StoreProfileModel::kRowId, QStringLiteral("Selvane Store"), QStringLiteral("Jl. Raya No. 123"),
+                  QStringLiteral("08123456789"), QStringLiteral("Terima Kasih"),
+                  QStringLiteral("Barang yang dibeli tidak dapat ditukar"), AppConfig::initialRecoveryPinHash()});
     }
     if (isEmpty(db, "categories")) {
-        const QString sql = QStringLiteral("INSERT INTO categories (id, label) VALUES (?, ?)");
-        run(db, sql, {QStringLiteral("cat1"), QStringLiteral("Minuman")});
-        run(db, sql, {QStringLiteral("cat2"), QStringLiteral("Makanan")});
-        run(db, sql, {QStringLiteral("cat3"), QStringLiteral("Snack")});
+        const QString statement = QStringLiteral("INSERT INTO categories (id, label) VALUES (?, ?)");
+        sql::run(db, statement, {QStringLiteral("cat1"), QStringLiteral("Minuman")});
+        sql::run(db, statement, {QStringLiteral("cat2"), QStringLiteral("Makanan")});
+        sql::run(db, statement, {QStringLiteral("cat3"), QStringLiteral("Snack")});
     }
     if (isEmpty(db, "products")) {
-        const QString sql =
+        const QString statement =
             QStringLiteral("INSERT INTO products (id, name, categoryId, variants_json) VALUES (?, ?, ?, ?)");
-        run(db, sql,
-            {QStringLiteral("prod1"), QStringLiteral("Kopi Susu Aren"), QStringLiteral("cat1"),
-             QStringLiteral(R"([{"id":"1","name":"Reguler","price":18000,"code":"KSA-REG"}])")});
-        run(db, sql,
-            {QStringLiteral("prod2"), QStringLiteral("Es Teh Manis"), QStringLiteral("cat1"),
-             QStringLiteral(R"([{"id":"2","name":"Reguler","price":5000,"code":"ETM-REG"}])")});
-        run(db, sql,
-            {QStringLiteral("prod3"), QStringLiteral("Roti Bakar"), QStringLiteral("cat2"),
-             QStringLiteral(R"([{"id":"3","name":"Porsi","price":15000,"code":"RB-PORSI"}])")});
-        run(db, sql,
-            {QStringLiteral("prod4"), QStringLiteral("Kentang Goreng"), QStringLiteral("cat3"),
-             QStringLiteral(R"([{"id":"4","name":"Porsi","price":12000,"code":"KG-PORSI"}])")});
+        sql::run(db, statement,
+                 {QStringLiteral("prod1"), QStringLiteral("Kopi Susu Aren"), QStringLiteral("cat1"),
+                  QStringLiteral(R"([{"id":"1","name":"Reguler","price":18000,"code":"KSA-REG"}])")});
+        sql::run(db, statement,
+                 {QStringLiteral("prod2"), QStringLiteral("Es Teh Manis"), QStringLiteral("cat1"),
+                  QStringLiteral(R"([{"id":"2","name":"Reguler","price":5000,"code":"ETM-REG"}])")});
+        sql::run(db, statement,
+                 {QStringLiteral("prod3"), QStringLiteral("Roti Bakar"), QStringLiteral("cat2"),
+                  QStringLiteral(R"([{"id":"3","name":"Porsi","price":15000,"code":"RB-PORSI"}])")});
+        sql::run(db, statement,
+                 {QStringLiteral("prod4"), QStringLiteral("Kentang Goreng"), QStringLiteral("cat3"),
+                  QStringLiteral(R"([{"id":"4","name":"Porsi","price":12000,"code":"KG-PORSI"}])")});
     }
 }
 

@@ -15,6 +15,6 @@ QStringList createIndexStatements();
 
 // Inserts the seed rows of every table among local_users, store_profile, categories and products that
 // holds no row at all.
-void seedDefaults(QSqlDatabase &db);
+void seedDefaults(const QSqlDatabase &db);
 
 } // namespace selvane::schema

@@ -1,0 +1,123 @@
+#include "screens/history/order_card.h"
+
+#include "screens/history/stored_order_cart.h"
+#include "services/database/sales_records.h"
+#include "utils/formatters.h"
+#include "widgets/elided_label.h"
+#include "widgets/icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace selvane
+{
+
+namespace
+{
+const QColor kSynced(0x2e, 0x7d, 0x32);
+const QColor kNotSynced(0xef, 0x6c, 0x00);
+} // namespace
+
+OrderCard::OrderCard(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("orderCard"));
+    setFrameShape(QFrame::StyledPanel);
+    auto *column = new QVBoxLayout(this);
+
+    auto *top = new QHBoxLayout;
+    m_title = new ElidedLabel(this);
+    m_title->setObjectName(QStringLiteral("orderTitle"));
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    top->addWidget(m_title, 1);
+    m_badge = new QLabel(this);
+    m_badge->setObjectName(QStringLiteral("statusBadge"));
+    top->addWidget(m_badge);
+    m_synced = new QLabel(this);
+    m_synced->setObjectName(QStringLiteral("uploadMark"));
+    top->addWidget(m_synced);
+    column->addLayout(top);
+
+    m_lines = new QLabel(this);
+    m_lines->setObjectName(QStringLiteral("orderLines"));
+    m_lines->setTextFormat(Qt::PlainText);
+    column->addWidget(m_lines);
+
+    auto *bottom = new QHBoxLayout;
+    m_total = new QLabel(this);
+    m_total->setObjectName(QStringLiteral("orderTotal"));
+    bottom->addWidget(m_total, 1);
+    m_heldActions = new QWidget(this);
+    auto *held = new QHBoxLayout(m_heldActions);
+    held->setContentsMargins(0, 0, 0, 0);
+    m_void = new QPushButton(QStringLiteral("Void"), m_heldActions);
+    m_void->setObjectName(QStringLiteral("voidButton"));
+    m_void->setStyleSheet(QStringLiteral("color: #c62828;"));
+    m_pay = new QPushButton(QStringLiteral("Process Payment"), m_heldActions);
+    m_pay->setObjectName(QStringLiteral("payButton"));
+    held->addWidget(m_void);
+    held->addWidget(m_pay);
+    bottom->addWidget(m_heldActions);
+    m_print = new QToolButton(this);
+    m_print->setObjectName(QStringLiteral("printReceiptButton"));
+    m_print->setIcon(icons::icon(IconKind::Print, palette().color(QPalette::WindowText)));
+    m_print->setToolTip(QStringLiteral("Print"));
+    bottom->addWidget(m_print);
+    column->addLayout(bottom);
+
+    connect(m_print, &QToolButton::clicked, this, &OrderCard::printRequested);
+    connect(m_void, &QPushButton::clicked, this, &OrderCard::voidRequested);
+    connect(m_pay, &QPushButton::clicked, this, &OrderCard::payRequested);
+}
+
+QColor OrderCard::statusColor(const QString &statusId)
+{
+    if (statusId == QLatin1String("2"))
+        return QColor(0xef, 0x6c, 0x00);
+    if (statusId == QLatin1String("4"))
+        return QColor(0x2e, 0x7d, 0x32);
+    if (statusId == QLatin1String("5"))
+        return QColor(0xc6, 0x28, 0x28);
+    return QColor(0x75, 0x75, 0x75);
+}
+
+void OrderCard::setEntry(const OrderEntry &entry)
+{
+    const Row &t = entry.transaction;
+    m_title->setFullText(QStringLiteral("Order #") + StoredOrderCart::orderCode(t) + QStringLiteral(" - ") +
+                         StoredOrderCart::customerName(t));
+
+    const QVariant statusName = t.value(QStringLiteral("status_name"));
+    const QVariant statusIdValue = t.value(QStringLiteral("transaction_status_ID"));
+    const QString statusId = statusIdValue.isNull() ? QString() : statusIdValue.toString();
+    m_badge->setText(statusName.isNull() || !statusName.isValid() ? QStringLiteral("Unknown")
+                                                                  : statusName.toString());
+    const QColor color = statusColor(statusId);
+    m_badge->setProperty("badgeColor", color.name());
+    m_badge->setStyleSheet(QStringLiteral("color: white; border-radius: 4px; padding: 2px 6px; background: ") +
+                           color.name() + u';');
+
+    const bool synced = t.value(QStringLiteral("is_synced")).toLongLong() == 1;
+    m_synced->setPixmap(icons::pixmap(synced ? IconKind::CloudDone : IconKind::SyncProblem,
+                                      synced ? kSynced : kNotSynced, 20));
+    m_synced->setProperty("synced", synced);
+    m_synced->setToolTip(synced ? QStringLiteral("Uploaded") : QStringLiteral("Not uploaded"));
+
+    QStringList lines;
+    for (const Row &item : entry.items) {
+        const QVariant q = item.value(QStringLiteral("quantity"));
+        lines << QStringLiteral("• ") + item.value(QStringLiteral("product_name")).toString() +
+                     QStringLiteral(" x") + (q.isNull() ? QStringLiteral("1") : q.toString());
+    }
+    m_lines->setText(lines.join(u'\n'));
+    m_lines->setVisible(!lines.isEmpty());
+    m_total->setText(QStringLiteral("Total: Rp ") +
+                     Formatters::formatPrice(t.value(QStringLiteral("transaction_GRAND_TOTAL")).toDouble()));
+    m_heldActions->setVisible(statusId == QLatin1String("2"));
+}
+
+} // namespace selvane

@@ -1,0 +1,543 @@
+#include "screens/history/order_history_content.h"
+
+#include "app/async.h"
+#include "screens/history/order_card.h"
+#include "screens/history/stored_order_cart.h"
+#include "services/database_service.h"
+#include "services/fire_and_forget.h"
+#include "services/receipt_service.h"
+#include "utils/error.h"
+#include "utils/log.h"
+#include "widgets/bluetooth_print_flow.h"
+#include "widgets/checkout_dialog.h"
+#include "widgets/icons.h"
+#include "widgets/notice.h"
+#include "widgets/receipt_dialog.h"
+#include "widgets/receipt_printer.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace selvane
+{
+
+namespace
+{
+
+// Cards are made this many at a time, as the list scrolls towards its end.
+constexpr qsizetype kCardBatch = 30;
+
+enum CardAction { PrintAction, VoidAction, PayAction };
+
+// The print choice's answer for "Bluetooth" (apart from accepted, which a finished system print gives).
+constexpr int kBluetoothChosen = 2;
+
+const QString kAll = QStringLiteral("All");
+
+std::optional<QString> optionalText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toString();
+}
+
+qint64 idOf(const OrderEntry &entry)
+{
+    return entry.transaction.value(QStringLiteral("transaction_ID")).toLongLong();
+}
+
+// The stored date of an order as a time point; none when absent or unreadable.
+std::optional<TimePoint> storedDate(const Row &transaction)
+{
+    const QVariant v = transaction.value(QStringLiteral("transaction_DATE"));
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    QDateTime date = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+    if (!date.isValid()) // a fraction finer than milliseconds
+        date = QDateTime::fromString(v.toString().left(23), Qt::ISODateWithMs);
+    if (!date.isValid())
+        return std::nullopt;
+    return TimePoint(std::chrono::milliseconds(date.toMSecsSinceEpoch()));
+}
+
+} // namespace
+
+OrderHistoryContent::OrderHistoryContent(QWidget *parent)
+    : QWidget(parent),
+      m_printer(std::make_shared<PlatformReceiptPrinter>(PlatformReceiptPrinter::Options{false, false}))
+{
+    setObjectName(QStringLiteral("historyContent"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    outer->addWidget(m_stack);
+
+    auto *loading = new QWidget(m_stack);
+    auto *loadingColumn = new QVBoxLayout(loading);
+    auto *spinner = new QProgressBar(loading);
+    spinner->setObjectName(QStringLiteral("historySpinner"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setMaximumWidth(200);
+    loadingColumn->addStretch();
+    loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
+    loadingColumn->addStretch();
+    m_stack->addWidget(loading);
+
+    auto *main = new QWidget(m_stack);
+    auto *column = new QVBoxLayout(main);
+    auto *top = new QHBoxLayout;
+    top->addStretch();
+    m_status = new QComboBox(main);
+    m_status->setObjectName(QStringLiteral("statusFilter"));
+    top->addWidget(m_status);
+    m_search = new QLineEdit(main);
+    m_search->setObjectName(QStringLiteral("searchEdit"));
+    m_search->setPlaceholderText(QStringLiteral("Search by ID or name..."));
+    m_search->addAction(icons::icon(IconKind::Search, palette().color(QPalette::PlaceholderText)),
+                        QLineEdit::LeadingPosition);
+    m_search->setClearButtonEnabled(true);
+    m_search->setMinimumWidth(240);
+    top->addWidget(m_search);
+    column->addLayout(top);
+
+    m_empty = new QLabel(QStringLiteral("No orders found"), main);
+    m_empty->setObjectName(QStringLiteral("noOrdersLabel"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_empty, 1);
+
+    m_scroll = new QScrollArea(main);
+    m_scroll->setObjectName(QStringLiteral("orderList"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    auto *listHost = new QWidget(m_scroll);
+    m_list = new QVBoxLayout(listHost);
+    m_list->addStretch();
+    m_scroll->setWidget(listHost);
+    column->addWidget(m_scroll, 1);
+    m_stack->addWidget(main);
+
+    connect(m_search, &QLineEdit::textChanged, this, &OrderHistoryContent::setSearchQuery);
+    connect(m_status, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && index < m_state.statuses.size())
+            selectStatus(m_state.statuses.at(index).value(QStringLiteral("id")).toString());
+    });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        if (value >= bar->maximum() - m_scroll->viewport()->height())
+            showMoreCards();
+    });
+
+    refresh();
+    // The spinner is drawn first; both reads start together once the section is on screen.
+    QTimer::singleShot(0, this, [this] {
+        loadOrders();
+        loadOrderStatuses();
+    });
+}
+
+OrderHistoryContent::~OrderHistoryContent() = default;
+
+void OrderHistoryContent::loadOrders()
+{
+    m_state.isLoading = true;
+    refresh();
+    try {
+        m_state.orders = DatabaseService().getOrderHistory();
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Reading the order history failed: ") + errorText(e));
+    }
+    m_keys.clear();
+    m_keys.reserve(m_state.orders.size());
+    for (const OrderEntry &entry : m_state.orders)
+        m_keys.append({StoredOrderCart::orderCode(entry.transaction).toLower(),
+                       StoredOrderCart::customerName(entry.transaction).toLower()});
+    m_state.isLoading = false;
+    m_shownCount = 0;
+    refresh();
+    Q_EMIT ordersLoaded();
+}
+
+void OrderHistoryContent::loadOrderStatuses()
+{
+    QList<QVariantMap> statuses{{{QStringLiteral("id"), kAll}, {QStringLiteral("name"), kAll}}};
+    try {
+        statuses << DatabaseService().getOrderStatuses();
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Reading the order statuses failed: ") + errorText(e));
+    }
+    m_state.statuses = statuses;
+    m_statusesShown = false;
+    refresh();
+}
+
+QList<OrderEntry> OrderHistoryContent::filteredOrders() const
+{
+    QList<OrderEntry> out;
+    out.reserve(m_filtered.size());
+    for (qsizetype i : m_filtered)
+        out << m_state.orders.at(i);
+    return out;
+}
+
+void OrderHistoryContent::setSearchQuery(const QString &query)
+{
+    if (m_state.searchQuery == query)
+        return;
+    m_state.searchQuery = query;
+    m_shownCount = 0;
+    refresh();
+}
+
+void OrderHistoryContent::selectStatus(const QString &statusId)
+{
+    m_state.selectedStatus = statusId;
+    loadOrders();
+}
+
+QList<OrderCard *> OrderHistoryContent::shownCards() const
+{
+    return m_cards.mid(0, m_shownCount);
+}
+
+void OrderHistoryContent::refreshStatuses()
+{
+    if (m_statusesShown)
+        return;
+    m_statusesShown = true;
+    // Filling the list is not a choice: it must not reload the orders.
+    const QSignalBlocker block(m_status);
+    m_status->clear();
+    int current = 0;
+    for (const QVariantMap &s : m_state.statuses) {
+        m_status->addItem(s.value(QStringLiteral("name")).toString(), s.value(QStringLiteral("id")).toString());
+        if (s.value(QStringLiteral("id")).toString() == m_state.selectedStatus)
+            current = m_status->count() - 1;
+    }
+    m_status->setCurrentIndex(current);
+}
+
+void OrderHistoryContent::refresh()
+{
+    m_stack->setCurrentIndex(m_state.isLoading ? 0 : 1);
+    refreshStatuses();
+    if (m_search->text() != m_state.searchQuery)
+        m_search->setText(m_state.searchQuery);
+    if (m_state.isLoading)
+        return;
+
+    const QString query = m_state.searchQuery.toLower();
+    const bool allStatuses = m_state.selectedStatus == kAll;
+    m_filtered.clear();
+    for (qsizetype i = 0; i < m_state.orders.size(); ++i) {
+        const auto &[code, customer] = m_keys.at(i);
+        if (!query.isEmpty() && !code.contains(query) && !customer.contains(query))
+            continue;
+        if (!allStatuses) {
+            const QVariant status = m_state.orders.at(i).transaction.value(QStringLiteral("transaction_status_ID"));
+            if (status.isNull() || !status.isValid() || status.toString() != m_state.selectedStatus)
+                continue;
+        }
+        m_filtered << i;
+    }
+    m_empty->setVisible(m_filtered.isEmpty());
+    m_scroll->setVisible(!m_filtered.isEmpty());
+
+    const qsizetype wanted = std::min<qsizetype>(m_filtered.size(), std::max(m_shownCount, kCardBatch));
+    while (m_cards.size() < wanted) {
+        auto *card = new OrderCard(m_scroll->widget());
+        connect(card, &OrderCard::printRequested, this, [this, card] { cardAction(card, PrintAction); });
+        connect(card, &OrderCard::voidRequested, this, [this, card] { cardAction(card, VoidAction); });
+        connect(card, &OrderCard::payRequested, this, [this, card] { cardAction(card, PayAction); });
+        m_list->insertWidget(m_list->count() - 1, card);
+        m_cards << card;
+    }
+    for (qsizetype i = 0; i < m_cards.size(); ++i) {
+        if (i < wanted)
+            m_cards.at(i)->setEntry(m_state.orders.at(m_filtered.at(i)));
+        m_cards.at(i)->setVisible(i < wanted);
+    }
+    m_shownCount = wanted;
+}
+
+void OrderHistoryContent::showMoreCards()
+{
+    if (m_state.isLoading || m_shownCount >= m_filtered.size())
+        return;
+    m_shownCount += kCardBatch;
+    refresh();
+}
+
+void OrderHistoryContent::cardAction(OrderCard *card, int action)
+{
+    const qsizetype at = m_cards.indexOf(card);
+    if (at < 0 || at >= m_shownCount)
+        return;
+    const OrderEntry entry = m_state.orders.at(m_filtered.at(at));
+    switch (action) {
+    case PrintAction:
+        fireAndForget(printReceipt(entry), QStringLiteral("Reprint"));
+        break;
+    case VoidAction:
+        fireAndForget(voidHeldOrder(entry), QStringLiteral("Voiding an order"));
+        break;
+    case PayAction:
+        fireAndForget(processHeldOrderPayment(entry), QStringLiteral("Settling a held order"));
+        break;
+    }
+}
+
+bool OrderHistoryContent::stillHeld(qint64 transactionId, const QString &code)
+{
+    const std::optional<OrderEntry> now = DatabaseService().getTransactionDetails(transactionId);
+    if (now && now->transaction.value(QStringLiteral("transaction_status_ID")).toString() == QLatin1String("2"))
+        return true;
+    Notice::show(this, QStringLiteral("Order ") + code + QStringLiteral(" is no longer held."),
+                 Notice::Kind::Error);
+    loadOrders();
+    return false;
+}
+
+QCoro::Task<> OrderHistoryContent::printReceipt(OrderEntry entry)
+{
+    QPointer<OrderHistoryContent> self(this);
+    const Row &t = entry.transaction;
+    QString receipt;
+    try {
+        const CartService cart = StoredOrderCart::rebuild(entry);
+        const StoreProfileModel profile = DatabaseService().getStoreProfile();
+        receipt = ReceiptService::generateTextReceipt(
+            cart, StoredOrderCart::orderCode(t), StoredOrderCart::customerName(t),
+            optionalText(t.value(QStringLiteral("transaction_NOTE"))), StoredOrderCart::payments(entry), profile,
+            optionalText(t.value(QStringLiteral("transaction_admin_name"))), storedDate(t));
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Reprinting ") + StoredOrderCart::orderCode(t) + QStringLiteral(" failed: ") +
+                errorText(e));
+        Q_EMIT actionFinished();
+        co_return;
+    }
+
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("printChoiceDialog"));
+    dialog->setWindowTitle(QStringLiteral("PRINT RECEIPT"));
+    auto *column = new QVBoxLayout(dialog);
+    auto *title = new QLabel(QStringLiteral("PRINT RECEIPT"), dialog);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+    column->addWidget(new QLabel(QStringLiteral("How would you like to print this receipt?"), dialog));
+    auto *row = new QHBoxLayout;
+    auto *bluetooth = new QPushButton(QStringLiteral("Bluetooth"), dialog);
+    bluetooth->setObjectName(QStringLiteral("bluetoothButton"));
+    auto *system = new QPushButton(QStringLiteral("System Print"), dialog);
+    system->setObjectName(QStringLiteral("systemPrintButton"));
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    for (QPushButton *b : {bluetooth, system, cancel}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    column->addLayout(row);
+
+    QPointer<QDialog> guard(dialog);
+    std::shared_ptr<PlatformReceiptPrinter> printer = m_printer;
+    connect(bluetooth, &QPushButton::clicked, dialog, [dialog] { dialog->done(kBluetoothChosen); });
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(system, &QPushButton::clicked, dialog, [guard, printer, receipt] {
+        fireAndForget(
+            [](QPointer<QDialog> dialog, std::shared_ptr<PlatformReceiptPrinter> printer,
+               QString text) -> QCoro::Task<> {
+                co_await printer->printPdf(text);
+                if (dialog && dialog->isVisible())
+                    dialog->accept();
+            }(guard, printer, receipt),
+            QStringLiteral("Receipt print"));
+    });
+
+    const int answer = co_await showDialog(dialog);
+    if (guard)
+        guard->deleteLater();
+    if (!self)
+        co_return;
+    if (answer == kBluetoothChosen)
+        co_await showPrinterSelectionDialog(receipt);
+    if (self)
+        Q_EMIT actionFinished();
+}
+
+QCoro::Task<> OrderHistoryContent::voidHeldOrder(OrderEntry entry)
+{
+    QPointer<OrderHistoryContent> self(this);
+    const qint64 id = idOf(entry);
+    const QString code = StoredOrderCart::orderCode(entry.transaction);
+
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Void Order"),
+                                QStringLiteral("Are you sure you want to void order ") + code +
+                                    QStringLiteral("? This action cannot be undone."),
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("voidConfirmDialog"));
+    box->setTextFormat(Qt::PlainText);
+    QPushButton *no = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    no->setObjectName(QStringLiteral("cancelButton"));
+    QPushButton *yes = box->addButton(QStringLiteral("Void"), QMessageBox::AcceptRole);
+    yes->setObjectName(QStringLiteral("confirmVoidButton"));
+    yes->setStyleSheet(QStringLiteral("color: white; background: #c62828;"));
+    QPointer<QMessageBox> guard(box);
+    co_await showDialog(box);
+    const bool confirmed = guard && box->clickedButton() == yes;
+    if (guard)
+        guard->deleteLater();
+    if (!self)
+        co_return;
+    if (!confirmed) {
+        Q_EMIT actionFinished();
+        co_return;
+    }
+
+    try {
+        if (!stillHeld(id, code)) {
+            Q_EMIT actionFinished();
+            co_return;
+        }
+        DatabaseService().updateTransactionStatus(id);
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Voiding ") + code + QStringLiteral(" failed: ") + errorText(e));
+        Notice::show(this, QStringLiteral("Order ") + code + QStringLiteral(" could not be voided: ") + errorText(e),
+                     Notice::Kind::Error);
+        Q_EMIT actionFinished();
+        co_return;
+    }
+    fireAndForget(DatabaseService().syncOrdersToServer(), QStringLiteral("Upload after voiding an order"));
+    Notice::show(this, QStringLiteral("Order voided."), Notice::Kind::Success);
+    loadOrders();
+    Q_EMIT actionFinished();
+}
+
+QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
+{
+    QPointer<OrderHistoryContent> self(this);
+    const Row &t = entry.transaction;
+    const qint64 id = idOf(entry);
+    const QString code = StoredOrderCart::orderCode(t);
+    const QString newCode = StoredOrderCart::settledCode(t);
+    const QString customer = StoredOrderCart::customerName(t);
+    const std::optional<QString> note = optionalText(t.value(QStringLiteral("transaction_NOTE")));
+
+    auto cart = std::make_shared<CartService>();
+    QList<DiscountRef> discounts;
+    QList<QVariantMap> paymentTypes;
+    try {
+        DatabaseService db;
+        const std::optional<OrderEntry> details = db.getTransactionDetails(id);
+        if (!details) {
+            Notice::show(this, QStringLiteral("Failed to load order details."), Notice::Kind::Error);
+            Q_EMIT actionFinished();
+            co_return;
+        }
+        if (!stillHeld(id, code)) {
+            Q_EMIT actionFinished();
+            co_return;
+        }
+        *cart = StoredOrderCart::rebuild(*details);
+        paymentTypes = db.getPaymentTypes();
+        bool orderDiscountListed = false;
+        for (const DiscountModel &d : db.getDiscounts()) {
+            // The order's own discount stands in for its namesake, so that the dialog shows it chosen.
+            if (cart->orderDiscount && d.id == cart->orderDiscount->id && !orderDiscountListed) {
+                discounts << cart->orderDiscount;
+                orderDiscountListed = true;
+            } else {
+                discounts << std::make_shared<const DiscountModel>(d);
+            }
+        }
+        if (cart->orderDiscount && !orderDiscountListed)
+            discounts << cart->orderDiscount;
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Opening ") + code + QStringLiteral(" for payment failed: ") + errorText(e));
+        Q_EMIT actionFinished();
+        co_return;
+    }
+
+    auto *dialog = new CheckoutDialog(*cart, discounts, paymentTypes, customer, note, this);
+    QPointer<CheckoutDialog> guard(dialog);
+    co_await showDialog(dialog);
+    if (!guard)
+        co_return;
+    const std::optional<CheckoutDialog::Result> result = dialog->result();
+    dialog->deleteLater();
+    if (!self)
+        co_return;
+    if (!result) {
+        Q_EMIT actionFinished();
+        co_return;
+    }
+
+    try {
+        if (!stillHeld(id, code)) {
+            Q_EMIT actionFinished();
+            co_return;
+        }
+        DatabaseService().saveOrder(newCode, *cart, result->name, result->payments, result->note,
+                                    QStringLiteral("4"), id);
+    } catch (const std::exception &e) {
+        // Money has been taken at the counter: the cashier must see that it was not recorded.
+        logLine(QStringLiteral("Settling ") + code + QStringLiteral(" failed: ") + errorText(e));
+        Notice::show(this, QStringLiteral("Payment could not be saved: ") + errorText(e), Notice::Kind::Error);
+        Q_EMIT actionFinished();
+        co_return;
+    }
+    fireAndForget(DatabaseService().syncOrdersToServer(), QStringLiteral("Upload after settling an order"));
+
+    QString receipt;
+    try {
+        const StoreProfileModel profile = DatabaseService().getStoreProfile();
+        receipt = ReceiptService::generateTextReceipt(*cart, newCode, result->name, result->note,
+                                                      result->payments, profile);
+    } catch (const std::exception &e) {
+        // The sale is stored: the list must show it as paid, whatever went wrong with its receipt.
+        logLine(QStringLiteral("Receipt of ") + newCode + QStringLiteral(" could not be made: ") + errorText(e));
+        Notice::show(this,
+                     QStringLiteral("Order ") + newCode +
+                         QStringLiteral(" is paid, but its receipt could not be made: ") + errorText(e),
+                     Notice::Kind::Error);
+        loadOrders();
+        Q_EMIT actionFinished();
+        co_return;
+    }
+
+    auto *receiptDialog = new ReceiptDialog(receipt, m_printer, this, this);
+    if (auto *bluetooth = receiptDialog->findChild<QPushButton *>(QStringLiteral("bluetoothButton")))
+        connect(bluetooth, &QPushButton::clicked, receiptDialog, &QDialog::reject);
+    QPointer<ReceiptDialog> receiptGuard(receiptDialog);
+    co_await showDialog(receiptDialog);
+    if (receiptGuard)
+        receiptGuard->deleteLater();
+    if (!self)
+        co_return;
+    Notice::show(this, QStringLiteral("Order completed successfully."), Notice::Kind::Success);
+    loadOrders();
+    Q_EMIT actionFinished();
+}
+
+QCoro::Task<> OrderHistoryContent::showPrinterSelectionDialog(QString receiptText)
+{
+    // Held here: the print outlives this section when it is left meanwhile.
+    const std::shared_ptr<PlatformReceiptPrinter> printer = m_printer;
+    co_await printer->printBluetooth(receiptText, this);
+}
+
+} // namespace selvane

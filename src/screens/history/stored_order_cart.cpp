@@ -1,0 +1,160 @@
+#include "screens/history/stored_order_cart.h"
+
+#include "models/product_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace selvane
+{
+
+namespace
+{
+
+bool present(const QVariant &v)
+{
+    return v.isValid() && !v.isNull();
+}
+
+QString textOr(const QVariant &v, const QString &fallback)
+{
+    return present(v) ? v.toString() : fallback;
+}
+
+QList<ProductVariant> variantsOf(const Row &item)
+{
+    const QVariant json = item.value(QStringLiteral("variants_json"));
+    if (present(json) && !json.toString().trimmed().isEmpty()) {
+        try {
+            QList<ProductVariant> decoded = ProductModel::decodeVariants(json);
+            if (!decoded.isEmpty())
+                return decoded;
+        } catch (const std::exception &) {
+            // An unreadable stored variant list falls back to the line's own variant below.
+        }
+    }
+    const QVariant pricelistId = item.value(QStringLiteral("pricelist_id"));
+    ProductVariant v;
+    v.id = textOr(pricelistId, QStringLiteral("0"));
+    v.name = textOr(item.value(QStringLiteral("product_name")), QStringLiteral("Default"));
+    v.price = item.value(QStringLiteral("price")).toDouble();
+    v.code = textOr(pricelistId, QString());
+    return {v};
+}
+
+} // namespace
+
+QString StoredOrderCart::orderCode(const Row &transaction)
+{
+    const QVariant code = transaction.value(QStringLiteral("transaction_CODE"));
+    return present(code) ? code.toString() : transaction.value(QStringLiteral("transaction_ID")).toString();
+}
+
+QString StoredOrderCart::customerName(const Row &transaction)
+{
+    return textOr(transaction.value(QStringLiteral("transaction_CUSTOMER_NAME")), QStringLiteral("Guest"));
+}
+
+QString StoredOrderCart::settledCode(const Row &transaction)
+{
+    QString code = textOr(transaction.value(QStringLiteral("transaction_CODE")), QString());
+    const qsizetype at = code.indexOf(QLatin1String("HOLD"));
+    if (at >= 0)
+        code.replace(at, 4, QStringLiteral("HI"));
+    return code;
+}
+
+QList<QVariantMap> StoredOrderCart::payments(const OrderEntry &entry)
+{
+    QList<QVariantMap> out;
+    for (const Row &p : entry.payments)
+        out << QVariantMap{{QStringLiteral("method"), p.value(QStringLiteral("method_name")).toString()},
+                           {QStringLiteral("amount"),
+                            p.value(QStringLiteral("transaction_payment_NOMINAL")).toDouble()}};
+    return out;
+}
+
+CartService StoredOrderCart::rebuild(const OrderEntry &entry)
+{
+    CartService cart;
+    int group = 0;
+    for (const Row &item : entry.items) {
+        ++group;
+        const QString pricelistId = textOr(item.value(QStringLiteral("pricelist_id")), QString());
+        QList<ProductVariant> variants = variantsOf(item);
+        // The held variant goes first, so that a variant sharing its code cannot stand in for it.
+        qsizetype chosen = 0;
+        for (qsizetype i = 0; i < variants.size(); ++i) {
+            if (variants.at(i).id == pricelistId) {
+                chosen = i;
+                break;
+            }
+        }
+        if (chosen == 0) {
+            for (qsizetype i = 0; i < variants.size(); ++i) {
+                if (variants.at(i).code == pricelistId) {
+                    chosen = i;
+                    break;
+                }
+            }
+        }
+        variants.move(chosen, 0);
+        const QString size = variants.first().code;
+
+        auto product = std::make_shared<ProductModel>();
+        // Stored lines keep no product id: one identity per group keeps the groups apart.
+        product->id = QStringLiteral("stored-line-") + QString::number(group);
+        product->name = textOr(item.value(QStringLiteral("product_name")), QString());
+        product->variants = variants;
+
+        const double price = item.value(QStringLiteral("price")).toDouble();
+        const double unitDiscount = item.value(QStringLiteral("discount_amount")).toDouble();
+        DiscountRef discount;
+        if (present(item.value(QStringLiteral("discount_percentage"))) || unitDiscount > 0) {
+            auto d = std::make_shared<DiscountModel>();
+            d->id = textOr(item.value(QStringLiteral("discount_id")), QStringLiteral("0"));
+            d->name = textOr(item.value(QStringLiteral("discount_name")), QString());
+            d->percentage = price != 0 ? unitDiscount * 100 / price : 0.0;
+            discount = d;
+        }
+        const QVariant q = item.value(QStringLiteral("quantity"));
+        const qint64 quantity = present(q) ? std::max<qint64>(1, q.toLongLong()) : 1;
+        for (qint64 unit = 0; unit < quantity; ++unit)
+            cart.addToCart(product, price, size, discount);
+    }
+
+    const Row &t = entry.transaction;
+    const QVariant grandValue = t.value(QStringLiteral("transaction_GRAND_TOTAL"));
+    const double beforeOrderDiscount = cart.totalNoDiscount();
+    const QVariant joined = t.value(QStringLiteral("discount_percentage"));
+    const QVariant discountId = t.value(QStringLiteral("transaction_discount_percentage_ID"));
+    auto orderDiscount = std::make_shared<DiscountModel>();
+    orderDiscount->id = textOr(discountId, QStringLiteral("0"));
+    orderDiscount->name = textOr(t.value(QStringLiteral("discount_name")), QString());
+    if (!present(grandValue)) {
+        // Nothing stored to reproduce: the joined record is all there is.
+        if (present(joined)) {
+            orderDiscount->percentage = joined.toDouble();
+            cart.orderDiscount = orderDiscount;
+        }
+        return cart;
+    }
+    const double grand = grandValue.toDouble();
+    const double tolerance = 0.005;
+    if (present(joined)) {
+        const double p = joined.toDouble();
+        if (std::abs(beforeOrderDiscount * (1 - p / 100) - grand) <= tolerance) {
+            orderDiscount->percentage = p;
+            cart.orderDiscount = orderDiscount;
+            return cart;
+        }
+    }
+    if (beforeOrderDiscount > 0 && std::abs(beforeOrderDiscount - grand) > tolerance) {
+        orderDiscount->percentage = (beforeOrderDiscount - grand) * 100 / beforeOrderDiscount;
+        cart.orderDiscount = orderDiscount;
+    }
+    return cart;
+}
+
+} // namespace selvane

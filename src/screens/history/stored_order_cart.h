@@ -1,0 +1,34 @@
+#pragma once
+
+#include "services/cart_service.h"
+#include "services/database/sales_records.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+namespace selvane
+{
+
+// A stored order turned back into a cart, for its reprint and for settling a held order. The amounts are
+// the ones stored with the order, not today's discount table (a promotion may have ended or changed
+// since): each line's discount comes from its stored unit discount, and the order discount reproduces
+// the stored grand total.
+class StoredOrderCart
+{
+public:
+    // Every line group becomes one cart line of its quantity: each group's product has an identity of its
+    // own, so two groups of the same price and code never merge.
+    static CartService rebuild(const OrderEntry &entry);
+
+    // transaction_CODE, or the id as text when the code is absent.
+    static QString orderCode(const Row &transaction);
+    // transaction_CUSTOMER_NAME, or "Guest" when absent.
+    static QString customerName(const Row &transaction);
+    // The stored payments as {"method", "amount"} maps, in stored order.
+    static QList<QVariantMap> payments(const OrderEntry &entry);
+    // The code a settled held order takes: the first "HOLD" replaced by "HI"; "" when there is none.
+    static QString settledCode(const Row &transaction);
+};
+
+} // namespace selvane

@@ -1,0 +1,100 @@
+#include "screens/order/cart_panel.h"
+
+#include "screens/order/cart_item_tile.h"
+#include "screens/order/cart_totals.h"
+#include "screens/order/order_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace selvane
+{
+
+CartPanel::CartPanel(Callbacks callbacks, QWidget *parent)
+    : QWidget(parent), m_callbacks(std::move(callbacks))
+{
+    setObjectName(QStringLiteral("cartPanel"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+
+    // CartHeader: the point-of-sale picture and the till's name.
+    auto *header = new QHBoxLayout;
+    auto *picture = new QLabel(this);
+    picture->setPixmap(
+        order_icons::pixmap(order_icons::PointOfSale, palette().color(QPalette::Highlight), 28));
+    header->addWidget(picture);
+    auto *title = new QLabel(QStringLiteral("Selvane"), this);
+    title->setObjectName(QStringLiteral("cartTitle"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    title->setFont(bold);
+    header->addWidget(title);
+    header->addStretch(1);
+    column->addLayout(header);
+
+    // CartItems: the lines, or "No items added". The list does not scroll by itself.
+    m_empty = new QLabel(QStringLiteral("No items added"), this);
+    m_empty->setObjectName(QStringLiteral("noItemsLabel"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setMinimumHeight(80);
+    column->addWidget(m_empty);
+    m_items = new QWidget(this);
+    m_items->setObjectName(QStringLiteral("cartItems"));
+    m_itemRows = new QVBoxLayout(m_items);
+    m_itemRows->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_items);
+
+    m_totals = new CartTotals(this);
+    column->addWidget(m_totals);
+
+    auto *actions = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    m_hold = new QPushButton(QStringLiteral("Hold Order"), this);
+    m_hold->setObjectName(QStringLiteral("holdOrderButton"));
+    m_checkout = new QPushButton(QStringLiteral("Checkout"), this);
+    m_checkout->setObjectName(QStringLiteral("checkoutButton"));
+    left->addWidget(m_hold);
+    left->addWidget(m_checkout);
+    actions->addLayout(left, 1);
+    m_clear =
+        new QPushButton(order_icons::icon(order_icons::Clear, palette().color(QPalette::ButtonText), 18),
+                        QStringLiteral("Clear"), this);
+    m_clear->setObjectName(QStringLiteral("clearButton"));
+    m_clear->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 6px;"
+                                          " padding: 6px 12px; background: transparent; }"));
+    actions->addWidget(m_clear, 0, Qt::AlignTop);
+    column->addLayout(actions);
+    column->addStretch(1);
+
+    connect(m_hold, &QPushButton::clicked, this, [this] { m_callbacks.holdOrder(); });
+    connect(m_checkout, &QPushButton::clicked, this, [this] { m_callbacks.checkout(); });
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_callbacks.clear(); });
+}
+
+void CartPanel::refresh(const CartService &cart)
+{
+    while (QLayoutItem *item = m_itemRows->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            // The tile may hold the sender of the click being handled: detach it now, delete it later.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const QList<CartLine> lines = cart.cartItems();
+    for (const CartLine &line : lines)
+        m_itemRows->addWidget(new CartItemTile(line.first, line.second, m_callbacks.changeQuantity, m_items));
+    m_empty->setVisible(lines.isEmpty());
+    m_items->setVisible(!lines.isEmpty());
+    m_totals->refresh(cart);
+    const bool any = cart.isNotEmpty();
+    m_hold->setEnabled(any);
+    m_checkout->setEnabled(any);
+    m_clear->setEnabled(any);
+}
+
+} // namespace selvane

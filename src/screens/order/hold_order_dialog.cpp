@@ -1,0 +1,42 @@
+#include "screens/order/hold_order_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace selvane
+{
+
+HoldOrderDialog::HoldOrderDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("holdOrderDialog"));
+    setWindowTitle(QStringLiteral("Hold Order"));
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(new QLabel(QStringLiteral("Customer Name *"), this));
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("holdCustomerNameEdit"));
+    column->addWidget(m_name);
+    column->addWidget(new QLabel(QStringLiteral("Note (Optional)"), this));
+    m_note = new QLineEdit(this);
+    m_note->setObjectName(QStringLiteral("holdNoteEdit"));
+    column->addWidget(m_note);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    auto *save = new QPushButton(QStringLiteral("Save Pending"), this);
+    save->setObjectName(QStringLiteral("savePendingButton"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, [this] {
+        m_entry = Entry{m_name->text().trimmed(), m_note->text().trimmed()};
+        accept();
+    });
+}
+
+} // namespace selvane

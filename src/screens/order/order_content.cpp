@@ -1,0 +1,487 @@
+#include "screens/order/order_content.h"
+
+#include "app/async.h"
+#include "screens/order/cart_panel.h"
+#include "screens/order/category_strip.h"
+#include "screens/order/hold_order_dialog.h"
+#include "screens/order/item_options_dialog.h"
+#include "screens/order/order_top_bar.h"
+#include "screens/order/product_grid.h"
+#include "services/auth_service.h"
+#include "services/database/transaction_codes.h"
+#include "services/database_service.h"
+#include "services/fire_and_forget.h"
+#include "services/receipt_service.h"
+#include "utils/error.h"
+#include "utils/log.h"
+#include "widgets/checkout_dialog.h"
+#include "widgets/notice.h"
+#include "widgets/receipt_dialog.h"
+#include "widgets/receipt_printer.h"
+
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace selvane
+{
+
+namespace
+{
+
+constexpr int kCompactBelow = 600;
+
+// Tells a waiting checkout that the upload it started has ended. Both the upload and the wait hold it,
+// and it goes only when both are done: the wait resumes through a queued call on it, which must find it.
+class UploadWatch : public QObject
+{
+    Q_OBJECT
+public:
+    bool done = false;
+Q_SIGNALS:
+    void finished();
+};
+
+using WatchRef = std::shared_ptr<UploadWatch>;
+
+QCoro::Task<> runUpload(WatchRef watch)
+{
+    try {
+        co_await DatabaseService().syncOrdersToServer();
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Upload after checkout failed: ") + errorText(e));
+    }
+    watch->done = true;
+    Q_EMIT watch->finished();
+}
+
+// Starts the upload and waits for it at most `limit`; the upload carries on in the background after that.
+QCoro::Task<> uploadWithin(std::chrono::milliseconds limit)
+{
+    const WatchRef watch(new UploadWatch, [](UploadWatch *w) { w->deleteLater(); });
+    fireAndForget(runUpload(watch), QStringLiteral("Upload after checkout"));
+    if (!watch->done)
+        co_await qCoro(watch.get(), &UploadWatch::finished, limit);
+}
+
+QMessageBox *messageDialog(const QString &name, const QString &title, const QString &text, QWidget *parent)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box->setObjectName(name);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    return box;
+}
+
+QList<ProductRef> shared(const QList<ProductModel> &products)
+{
+    QList<ProductRef> out;
+    out.reserve(products.size());
+    for (const ProductModel &p : products)
+        out << std::make_shared<const ProductModel>(p);
+    return out;
+}
+
+QList<DiscountRef> shared(const QList<DiscountModel> &discounts)
+{
+    QList<DiscountRef> out;
+    for (const DiscountModel &d : discounts)
+        out << std::make_shared<const DiscountModel>(d);
+    return out;
+}
+
+} // namespace
+
+OrderContent::OrderContent(std::shared_ptr<ReceiptPrinter> printer, QWidget *parent)
+    : QWidget(parent), m_printer(printer ? std::move(printer) : std::make_shared<PlatformReceiptPrinter>())
+{
+    setObjectName(QStringLiteral("orderContent"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    outer->addWidget(m_stack);
+
+    m_loading = new QWidget(m_stack);
+    auto *loadingLayout = new QVBoxLayout(m_loading);
+    auto *spinner = new QProgressBar(m_loading);
+    spinner->setObjectName(QStringLiteral("loadingIndicator"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setMaximumWidth(160);
+    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_stack->addWidget(m_loading);
+
+    m_main = new QWidget(m_stack);
+    auto *mainColumn = new QVBoxLayout(m_main);
+    mainColumn->setContentsMargins(0, 0, 0, 0);
+    m_topBar = new OrderTopBar(m_main);
+    mainColumn->addWidget(m_topBar);
+
+    m_menu = new QWidget(m_main);
+    m_menu->setObjectName(QStringLiteral("menuBrowser"));
+    auto *menuColumn = new QVBoxLayout(m_menu);
+    menuColumn->setContentsMargins(0, 0, 0, 0);
+    m_strip = new CategoryStrip(m_menu);
+    menuColumn->addWidget(m_strip);
+    m_grid = new ProductGrid(m_menu);
+    menuColumn->addWidget(m_grid, 1);
+
+    m_cartPanel = new CartPanel(
+        CartPanel::Callbacks{[this](const CartItem &item, int delta) { changeQuantity(item, delta); },
+                             [this] { fireAndForget(checkout(), QStringLiteral("Checkout")); },
+                             [this] { fireAndForget(holdOrder(), QStringLiteral("Holding the order")); },
+                             [this] { clearCart(); }});
+
+    // Compact: one scrolling column, menu above cart.
+    m_compactScroll = new QScrollArea(m_main);
+    m_compactScroll->setObjectName(QStringLiteral("compactScroll"));
+    m_compactScroll->setWidgetResizable(true);
+    m_compactScroll->setFrameShape(QFrame::NoFrame);
+    auto *compactBody = new QWidget(m_compactScroll);
+    m_compactColumn = new QVBoxLayout(compactBody);
+    m_compactScroll->setWidget(compactBody);
+    mainColumn->addWidget(m_compactScroll, 1);
+
+    // Wide: menu (8 parts) beside the cart (5 parts, scrolling as a whole).
+    m_wideRow = new QWidget(m_main);
+    m_wideRow->setObjectName(QStringLiteral("wideRow"));
+    m_wideLayout = new QHBoxLayout(m_wideRow);
+    m_wideLayout->setContentsMargins(0, 0, 0, 0);
+    m_cartScroll = new QScrollArea(m_wideRow);
+    m_cartScroll->setObjectName(QStringLiteral("cartScroll"));
+    m_cartScroll->setWidgetResizable(true);
+    auto *cartBody = new QWidget(m_cartScroll);
+    m_cartHolder = new QVBoxLayout(cartBody);
+    m_cartHolder->setContentsMargins(0, 0, 0, 0);
+    m_cartScroll->setWidget(cartBody);
+    m_wideLayout->addWidget(m_cartScroll, 5);
+    mainColumn->addWidget(m_wideRow);
+    mainColumn->addStretch(1);
+    m_stack->addWidget(m_main);
+
+    connect(m_topBar, &OrderTopBar::queryChanged, this, &OrderContent::setSearchQuery);
+    connect(m_strip, &CategoryStrip::categoryChosen, this, &OrderContent::selectCategory);
+    connect(m_grid, &ProductGrid::productTapped, this, &OrderContent::addToCart);
+
+    applyLayout();
+    refresh();
+    fireAndForget(
+        [](QPointer<OrderContent> self) -> QCoro::Task<> {
+            try {
+                co_await self->loadMenuData();
+            } catch (const std::exception &e) {
+                logLine(QStringLiteral("Loading the menu stopped: ") + errorText(e));
+            }
+            if (self)
+                Q_EMIT self->menuLoaded();
+        }(this),
+        QStringLiteral("Loading the menu"));
+}
+
+OrderContent::~OrderContent() = default;
+
+void OrderContent::readLocalLists(QList<CategoryModel> &categories, QList<ProductRef> &products,
+                                  QList<DiscountRef> &discounts, QList<QVariantMap> &paymentTypes)
+{
+    DatabaseService db;
+    categories = db.getCategories();
+    products = shared(db.getProducts());
+    discounts = shared(db.getDiscounts());
+    paymentTypes = db.getPaymentTypes();
+}
+
+QCoro::Task<> OrderContent::loadMenuData()
+{
+    QPointer<OrderContent> self(this);
+    QList<CategoryModel> categories;
+    QList<ProductRef> products;
+    QList<DiscountRef> discounts;
+    QList<QVariantMap> paymentTypes;
+    readLocalLists(categories, products, discounts, paymentTypes);
+    // A stored catalogue is usable at once, while the server steps run.
+    if (!categories.isEmpty()) {
+        m_state.categories = categories;
+        m_state.products = products;
+        m_state.discounts = discounts;
+        m_state.paymentTypes = paymentTypes;
+        if (m_state.selectedCategoryId.isEmpty())
+            m_state.selectedCategoryId = categories.first().id;
+        m_state.isLoading = false;
+        ++m_catalogueVersion;
+        refresh();
+    }
+
+    // Each step is a fresh handle: the coroutines keep nothing of the instance they start on.
+    co_await DatabaseService().syncMenuFromServer();
+    if (!self)
+        co_return;
+    co_await DatabaseService().syncDiscountsFromServer();
+    if (!self)
+        co_return;
+    co_await DatabaseService().syncPaymentTypesFromServer();
+    if (!self)
+        co_return;
+    co_await DatabaseService().syncStatusesFromServer();
+    if (!self)
+        co_return;
+    co_await DatabaseService().syncOrdersToServer();
+    if (!self)
+        co_return;
+
+    readLocalLists(categories, products, discounts, paymentTypes);
+    m_state.categories = categories;
+    m_state.products = products;
+    m_state.discounts = discounts;
+    m_state.paymentTypes = paymentTypes;
+    if (m_state.selectedCategoryId.isEmpty() && !categories.isEmpty())
+        m_state.selectedCategoryId = categories.first().id;
+    m_state.isLoading = false;
+    ++m_catalogueVersion;
+    refresh();
+}
+
+QList<ProductRef> OrderContent::filteredProducts() const
+{
+    QList<ProductRef> shown;
+    const QString query = m_state.searchQuery.toLower();
+    for (const ProductRef &p : m_state.products) {
+        if (p->categoryId != m_state.selectedCategoryId)
+            continue;
+        if (!query.isEmpty() && !p->name.toLower().contains(query))
+            continue;
+        shown << p;
+    }
+    return shown;
+}
+
+void OrderContent::addToCart(const ProductRef &product)
+{
+    // While a sale is being completed the cart is what is being stored and printed.
+    if (m_state.isProcessing || !product)
+        return;
+    if (product->variants.size() < 2 && m_state.discounts.isEmpty()) {
+        if (product->variants.isEmpty())
+            m_state.cart.addToCart(product, product->defaultPrice());
+        else
+            m_state.cart.addToCart(product, product->variants.first().price, product->variants.first().code);
+        refresh();
+        return;
+    }
+    fireAndForget(showItemOptionsDialog(product), QStringLiteral("Item options"));
+}
+
+QCoro::Task<> OrderContent::showItemOptionsDialog(ProductRef product)
+{
+    QPointer<OrderContent> self(this);
+    auto *dialog = new ItemOptionsDialog(product, m_state.discounts, this);
+    co_await showDialog(dialog);
+    if (!self)
+        co_return;
+    const std::optional<ItemOptionsDialog::Choice> choice = dialog->choice();
+    dialog->deleteLater();
+    if (!choice || m_state.isProcessing)
+        co_return;
+    m_state.cart.addToCart(product, choice->price, choice->size, choice->discount, choice->note);
+    refresh();
+}
+
+void OrderContent::changeQuantity(const CartItem &item, int delta)
+{
+    if (m_state.isProcessing)
+        return;
+    if (delta < 1)
+        m_state.cart.decreaseQuantity(item);
+    else
+        m_state.cart.increaseQuantity(item);
+    refresh();
+}
+
+void OrderContent::clearCart()
+{
+    if (m_state.isProcessing || m_state.cart.isEmpty())
+        return;
+    m_state.cart.clear();
+    refresh();
+    Notice::show(this, QStringLiteral("Cart cleared."), Notice::Kind::Success);
+}
+
+QCoro::Task<> OrderContent::holdOrder()
+{
+    if (m_state.isProcessing || m_state.cart.isEmpty())
+        co_return;
+    QPointer<OrderContent> self(this);
+    auto *dialog = new HoldOrderDialog(this);
+    co_await showDialog(dialog);
+    if (!self)
+        co_return;
+    const std::optional<HoldOrderDialog::Entry> entry = dialog->entry();
+    dialog->deleteLater();
+    if (!entry || entry->name.isEmpty() || m_state.isProcessing || m_state.cart.isEmpty())
+        co_return;
+    try {
+        DatabaseService db;
+        const QString code = newTransactionCode(db, QStringLiteral("HOLD"));
+        db.saveOrder(code, m_state.cart, entry->name, {}, entry->note, QStringLiteral("2"));
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Holding the order failed: ") + errorText(e));
+        co_return;
+    }
+    fireAndForget(DatabaseService().syncOrdersToServer(), QStringLiteral("Upload after holding an order"));
+    m_state.cart.clear();
+    refresh();
+    Notice::show(this, QStringLiteral("Order saved for later payment."), Notice::Kind::Success);
+}
+
+QCoro::Task<> OrderContent::checkout()
+{
+    if (m_state.isProcessing || m_state.cart.isEmpty())
+        co_return;
+    QPointer<OrderContent> self(this);
+    // The dialog is window-modal, but a second press must not open a second one either.
+    m_state.isProcessing = true;
+    auto *dialog = new CheckoutDialog(m_state.cart, m_state.discounts, m_state.paymentTypes, std::nullopt,
+                                      std::nullopt, this);
+    co_await showDialog(dialog);
+    if (!self)
+        co_return;
+    const std::optional<CheckoutDialog::Result> result = dialog->result();
+    dialog->deleteLater();
+    if (!result) {
+        // An order discount chosen in the dialog stays on the cart.
+        m_state.isProcessing = false;
+        refresh();
+        Q_EMIT checkoutFinished();
+        co_return;
+    }
+    refresh();
+
+    // The sale as stored: the receipt is built from it, whatever happens to the screen meanwhile.
+    const CartService sold = m_state.cart;
+    QString code;
+    try {
+        DatabaseService db;
+        code = newTransactionCode(db, QStringLiteral("HI"));
+        db.saveOrder(code, sold, result->name, result->payments, result->note, QStringLiteral("4"));
+    } catch (const std::exception &e) {
+        messageDialog(QStringLiteral("checkoutErrorDialog"), QStringLiteral("Checkout Error"),
+                      QStringLiteral("An error occurred: ") + errorText(e), this);
+        m_state.isProcessing = false;
+        refresh();
+        Q_EMIT checkoutFinished();
+        co_return;
+    }
+
+    // The sale is stored from here on: nothing below may look as if it was not, or the cashier would
+    // store it a second time.
+    co_await uploadWithin(m_uploadWait);
+    if (!self)
+        co_return;
+
+    QString receipt;
+    QString failure;
+    try {
+        const StoreProfileModel profile = DatabaseService().getStoreProfile();
+        const std::optional<UserModel> user = AuthService::currentUser();
+        receipt = ReceiptService::generateTextReceipt(
+            sold, code, result->name, result->note, result->payments, profile,
+            user ? std::optional<QString>(user->name) : std::nullopt);
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+        logLine(QStringLiteral("Receipt of ") + code + QStringLiteral(" could not be made: ") + failure);
+    }
+
+    if (failure.isEmpty()) {
+        auto *receiptDialog = new ReceiptDialog(receipt, m_printer, this, this);
+        co_await showDialog(receiptDialog);
+        if (!self)
+            co_return;
+        receiptDialog->deleteLater();
+    } else {
+        messageDialog(QStringLiteral("receiptErrorDialog"), QStringLiteral("Receipt Error"),
+                      QStringLiteral("Order ") + code +
+                          QStringLiteral(" is saved, but its receipt could not be made: ") + failure,
+                      this);
+    }
+    m_state.cart.clear();
+    m_state.isProcessing = false;
+    refresh();
+    if (failure.isEmpty())
+        Notice::show(this, QStringLiteral("Checkout complete. Order cleared."), Notice::Kind::Success);
+    Q_EMIT checkoutFinished();
+}
+
+void OrderContent::selectCategory(const QString &categoryId)
+{
+    m_state.selectedCategoryId = categoryId;
+    refresh();
+}
+
+void OrderContent::setSearchQuery(const QString &query)
+{
+    m_state.searchQuery = query;
+    refresh();
+}
+
+void OrderContent::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void OrderContent::applyLayout()
+{
+    const QSize windowSize = window()->size();
+    const bool compact = windowSize.width() < kCompactBelow;
+    if (!m_layoutApplied || compact != m_compact) {
+        m_layoutApplied = true;
+        m_compact = compact;
+        if (compact) {
+            m_compactColumn->addWidget(m_menu);
+            m_compactColumn->addWidget(m_cartPanel);
+            m_compactColumn->addStretch(1);
+        } else {
+            // Drop the stretch left behind by the compact column.
+            while (m_compactColumn->count() > 0)
+                delete m_compactColumn->takeAt(0);
+            m_wideLayout->insertWidget(0, m_menu, 8);
+            m_cartHolder->addWidget(m_cartPanel);
+        }
+        m_compactScroll->setVisible(compact);
+        m_wideRow->setVisible(!compact);
+        m_grid->setCompact(compact);
+    }
+    m_topBar->setCompact(compact, std::min(300, windowSize.width() / 5));
+    if (!compact)
+        m_wideRow->setFixedHeight(windowSize.height() * 3 / 4);
+}
+
+void OrderContent::refresh()
+{
+    m_stack->setCurrentWidget(m_state.isLoading ? m_loading : m_main);
+    m_topBar->setQuery(m_state.searchQuery);
+    if (m_chipsVersion != m_catalogueVersion) {
+        m_strip->setCategories(m_state.categories);
+        m_chipsVersion = m_catalogueVersion;
+    }
+    m_strip->setSelected(m_state.selectedCategoryId);
+    if (m_shownCatalogueVersion != m_catalogueVersion || m_shownCategory != m_state.selectedCategoryId ||
+        m_shownQuery != m_state.searchQuery) {
+        m_grid->setProducts(filteredProducts());
+        m_shownCatalogueVersion = m_catalogueVersion;
+        m_shownCategory = m_state.selectedCategoryId;
+        m_shownQuery = m_state.searchQuery;
+    }
+    m_cartPanel->refresh(m_state.cart);
+}
+
+} // namespace selvane
+
+#include "order_content.moc"

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "models/category_model.h"
+#include "services/cart_service.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace selvane
+{
+
+class CartPanel;
+class CategoryStrip;
+class OrderTopBar;
+class ProductGrid;
+class ReceiptPrinter;
+
+// The cashier's order-taking screen: the menu browser (search, category chips, product grid) and the cart
+// panel, with held orders and the checkout. It owns the cart for as long as the order page is open.
+class OrderContent : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct State {
+        CartService cart;
+        QList<CategoryModel> categories;
+        // Shared records: a reload replaces the lists while cart lines keep the records loaded first.
+        QList<ProductRef> products;
+        QList<DiscountRef> discounts;
+        QList<QVariantMap> paymentTypes;
+        QString selectedCategoryId;
+        QString searchQuery;
+        bool isLoading = true;
+        bool isProcessing = false;
+    };
+
+    // Starts loading the menu at once. Without a printer, receipts go to the platform printers.
+    explicit OrderContent(std::shared_ptr<ReceiptPrinter> printer = {}, QWidget *parent = nullptr);
+    ~OrderContent() override;
+
+    const State &state() const { return m_state; }
+
+    // The products of the selected category whose name holds the search text, ignoring case.
+    QList<ProductRef> filteredProducts() const;
+
+    // A tapped product: straight into the cart when there is nothing to choose, else the options dialog.
+    void addToCart(const ProductRef &product);
+    QCoro::Task<> showItemOptionsDialog(ProductRef product);
+    void changeQuantity(const CartItem &item, int delta);
+    void clearCart();
+    QCoro::Task<> holdOrder();
+    QCoro::Task<> checkout();
+
+    void selectCategory(const QString &categoryId);
+    void setSearchQuery(const QString &query);
+
+    // How long a checkout waits for the upload before it shows the receipt (the upload carries on).
+    void setUploadWait(std::chrono::milliseconds wait) { m_uploadWait = wait; }
+
+    bool isCompact() const { return m_compact; }
+    ProductGrid *productGrid() const { return m_grid; }
+    CartPanel *cartPanel() const { return m_cartPanel; }
+
+Q_SIGNALS:
+    // Loading has finished its last step (or stopped on a database error).
+    void menuLoaded();
+    // A checkout has ended on any path.
+    void checkoutFinished();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QCoro::Task<> loadMenuData();
+    void readLocalLists(QList<CategoryModel> &categories, QList<ProductRef> &products,
+                        QList<DiscountRef> &discounts, QList<QVariantMap> &paymentTypes);
+    void refresh();
+    void applyLayout();
+
+    State m_state;
+    std::shared_ptr<ReceiptPrinter> m_printer;
+    std::chrono::milliseconds m_uploadWait{3000};
+
+    // What the grid was last filled from, so that cart changes do not reset it.
+    int m_catalogueVersion = 0;
+    int m_shownCatalogueVersion = -1;
+    int m_chipsVersion = -1;
+    QString m_shownCategory;
+    QString m_shownQuery;
+
+    bool m_compact = false;
+    bool m_layoutApplied = false;
+    QStackedWidget *m_stack;
+    QWidget *m_loading;
+    QWidget *m_main;
+    OrderTopBar *m_topBar;
+    QWidget *m_menu;
+    CategoryStrip *m_strip;
+    ProductGrid *m_grid;
+    CartPanel *m_cartPanel;
+    QScrollArea *m_compactScroll;
+    QVBoxLayout *m_compactColumn;
+    QWidget *m_wideRow;
+    QHBoxLayout *m_wideLayout;
+    QScrollArea *m_cartScroll;
+    QVBoxLayout *m_cartHolder;
+};
+
+} // namespace selvane

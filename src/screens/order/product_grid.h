@@ -1,0 +1,73 @@
+#pragma once
+
+#include "services/cart_service.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QListView>
+#include <QStackedWidget>
+
+class QLabel;
+
+namespace selvane
+{
+
+class ProductCard;
+
+// The products shown in the grid, as a list model (one row per product card).
+class ProductListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void setProducts(QList<ProductRef> products);
+    ProductRef productAt(int row) const { return m_products.value(row); }
+    const QList<ProductRef> &products() const { return m_products; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<ProductRef> m_products;
+};
+
+// The grid of product cards: floor(width / 160) columns, 2 to 6, 12 pixels apart, tiles 0.95 as wide as
+// tall; "No products found" when nothing matches. A tap, or Enter or Space on the current card, reports
+// the product. In the compact layout the grid takes its full height and leaves scrolling to the page.
+class ProductGrid : public QStackedWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ProductGrid(QWidget *parent = nullptr);
+
+    void setProducts(QList<ProductRef> products);
+    void setCompact(bool compact);
+    int columns() const { return m_columns; }
+    static int columnsFor(int width);
+
+    QListView *view() const { return m_view; }
+    ProductListModel *model() const { return m_model; }
+    // Where the card of `row` is drawn, in the view's viewport.
+    QRect cardRect(int row) const;
+
+Q_SIGNALS:
+    void productTapped(const selvane::ProductRef &product);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void relayout();
+
+    QListView *m_view;
+    ProductListModel *m_model;
+    ProductCard *m_card;
+    QLabel *m_empty;
+    bool m_compact = false;
+    int m_columns = 2;
+};
+
+} // namespace selvane

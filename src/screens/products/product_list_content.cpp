@@ -1,0 +1,379 @@
+#include "screens/products/product_list_content.h"
+
+#include "app/async.h"
+#include "screens/products/category_dialog.h"
+#include "screens/products/product_dialog.h"
+#include "services/database_service.h"
+#include "utils/app_config.h"
+#include "utils/error.h"
+#include "widgets/backoffice_kit.h"
+#include "widgets/notice.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace selvane
+{
+
+namespace
+{
+const QString kMenuFromServer = QStringLiteral(
+    "Menu diambil dari server toko: setiap sinkronisasi menu (setiap kali Dashboard dimuat) mengganti "
+    "perubahan lokal.");
+}
+
+ProductListContent::ProductListContent(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("productsContent"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    m_stack = new QStackedWidget(this);
+    column->addWidget(m_stack);
+
+    auto *progressPage = new QWidget(this);
+    auto *progressLayout = new QVBoxLayout(progressPage);
+    auto *progress = new QProgressBar(progressPage);
+    progress->setObjectName(QStringLiteral("productsProgress"));
+    progress->setRange(0, 0);
+    progress->setMaximumWidth(200);
+    progressLayout->addWidget(progress, 0, Qt::AlignCenter);
+    m_stack->addWidget(progressPage);
+
+    auto *page = new QWidget(this);
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto *top = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Kelola Produk & Menu"), page);
+    title->setObjectName(QStringLiteral("productsTitle"));
+    title->setProperty("role", QStringLiteral("headline"));
+    top->addWidget(title, 1);
+    auto *categoryButton = new QPushButton(QStringLiteral("Kategori"), page);
+    categoryButton->setObjectName(QStringLiteral("categoryButton"));
+    categoryButton->setProperty("kind", QStringLiteral("outlined"));
+    categoryButton->setIcon(kit::glyphIcon(kit::glyph::category, QColor(0x8B5E3C), 20));
+    top->addWidget(categoryButton);
+    auto *addButton = new QPushButton(QStringLiteral("Tambah Produk"), page);
+    addButton->setObjectName(QStringLiteral("addProductButton"));
+    addButton->setProperty("kind", QStringLiteral("primary"));
+    addButton->setIcon(kit::glyphIcon(kit::glyph::add, Qt::white, 20));
+    top->addWidget(addButton);
+    pageLayout->addLayout(top);
+
+    if (!AppConfig::serverBaseUrl().isEmpty()) {
+        auto *note = new QLabel(kMenuFromServer, page);
+        note->setObjectName(QStringLiteral("serverMenuNote"));
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("color: #EF6C00;"));
+        pageLayout->addWidget(note);
+    }
+
+    m_filterBlock = new QWidget(page);
+    m_filterBlock->setObjectName(QStringLiteral("categoryFilter"));
+    auto *filterLayout = new QVBoxLayout(m_filterBlock);
+    filterLayout->setContentsMargins(0, 8, 0, 8);
+    filterLayout->addWidget(kit::fieldLabel(QStringLiteral("Filter Kategori"), m_filterBlock));
+    m_chipRow = new QHBoxLayout;
+    filterLayout->addLayout(m_chipRow);
+    pageLayout->addWidget(m_filterBlock);
+
+    m_listStack = new QStackedWidget(page);
+    auto *empty = new QWidget(page);
+    empty->setObjectName(QStringLiteral("emptyProducts"));
+    auto *emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->addStretch(1);
+    auto *emptyIcon = new QLabel(empty);
+    emptyIcon->setPixmap(kit::glyphPixmap(kit::glyph::inbox, QColor(0x9E9E9E), 64));
+    emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+    m_emptyTitle = new QLabel(empty);
+    m_emptyTitle->setObjectName(QStringLiteral("emptyProductsTitle"));
+    emptyLayout->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    auto *hint = new QLabel(QStringLiteral("Tekan \"Tambah Produk\" untuk memulai"), empty);
+    hint->setProperty("role", QStringLiteral("muted"));
+    emptyLayout->addWidget(hint, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch(1);
+    m_listStack->addWidget(empty);
+    m_list = new QListWidget(page);
+    m_list->setObjectName(QStringLiteral("productList"));
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setSpacing(4);
+    m_listStack->addWidget(m_list);
+    pageLayout->addWidget(m_listStack, 1);
+    m_stack->addWidget(page);
+
+    connect(categoryButton, &QPushButton::clicked, this, [this] { runDetached(showCategoryDialog()); });
+    connect(addButton, &QPushButton::clicked, this, [this] { runDetached(showProductDialog(std::nullopt)); });
+
+    refresh();
+    loadData();
+}
+
+QString ProductListContent::priceLabel(double price)
+{
+    const qint64 whole = std::llround(price);
+    QString digits = QString::number(whole < 0 ? -whole : whole);
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char('.'));
+    return QStringLiteral("Rp ") + (whole < 0 ? QStringLiteral("-") : QString()) + digits;
+}
+
+void ProductListContent::loadData()
+{
+    m_state.loading = true;
+    refresh();
+    try {
+        DatabaseService db;
+        QList<CategoryModel> categories = db.getCategories();
+        QList<ProductModel> products = db.getProducts();
+        m_state.categories = std::move(categories);
+        m_state.products = std::move(products);
+        m_state.loading = false;
+        refresh();
+    } catch (const std::exception &e) {
+        m_state.loading = false;
+        refresh();
+        Notice::show(this, QStringLiteral("Error loading data: ") + errorText(e), Notice::Kind::Error);
+    }
+}
+
+void ProductListContent::selectCategory(const std::optional<CategoryModel> &category)
+{
+    m_state.selected = category;
+    refresh();
+}
+
+void ProductListContent::rebuildChips()
+{
+    while (QLayoutItem *item = m_chipRow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto *all = new QPushButton(QStringLiteral("Semua"), m_filterBlock);
+    all->setObjectName(QStringLiteral("categoryChipAll"));
+    all->setCheckable(true);
+    connect(all, &QPushButton::clicked, this, [this] { selectCategory(std::nullopt); });
+    m_chipRow->addWidget(all);
+    for (const CategoryModel &category : m_state.categories) {
+        auto *chip = new QWidget(m_filterBlock);
+        chip->setObjectName(QStringLiteral("categoryChip_") + category.id);
+        auto *layout = new QHBoxLayout(chip);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto *remove = new QToolButton(chip);
+        remove->setObjectName(QStringLiteral("deleteCategoryChipButton"));
+        remove->setToolTip(QStringLiteral("Hapus Kategori"));
+        remove->setIcon(kit::glyphIcon(kit::glyph::close, QColor(0x49454F), 16));
+        remove->setAutoRaise(true);
+        layout->addWidget(remove);
+        auto *label = new QPushButton(category.label, chip);
+        label->setObjectName(QStringLiteral("categoryChipButton"));
+        label->setCheckable(true);
+        layout->addWidget(label);
+        connect(label, &QPushButton::clicked, this, [this, category] { selectCategory(category); });
+        connect(remove, &QToolButton::clicked, this,
+                [this, category] { runDetached(deleteCategory(category)); });
+        m_chipRow->addWidget(chip);
+    }
+    m_chipRow->addStretch(1);
+    m_chipCategories = m_state.categories;
+}
+
+void ProductListContent::refresh()
+{
+    m_stack->setCurrentIndex(m_state.loading ? 0 : 1);
+    if (m_state.loading)
+        return;
+
+    m_filterBlock->setVisible(!m_state.categories.isEmpty());
+    const bool sameCategories =
+        std::equal(m_chipCategories.begin(), m_chipCategories.end(), m_state.categories.begin(),
+                   m_state.categories.end(), [](const CategoryModel &a, const CategoryModel &b) {
+                       return a.id == b.id && a.label == b.label;
+                   });
+    if (!sameCategories || m_chipRow->count() == 0)
+        rebuildChips();
+    const QString selectedId = m_state.selected ? m_state.selected->id : QString();
+    auto *all = m_filterBlock->findChild<QPushButton *>(QStringLiteral("categoryChipAll"));
+    all->setChecked(!m_state.selected);
+    all->setIcon(m_state.selected ? QIcon() : kit::glyphIcon(kit::glyph::check, QColor(0x1D1B20), 16));
+    for (const CategoryModel &category : m_state.categories) {
+        auto *chip = m_filterBlock->findChild<QWidget *>(QStringLiteral("categoryChip_") + category.id);
+        const bool selected = m_state.selected && category.id == selectedId;
+        chip->findChild<QPushButton *>(QStringLiteral("categoryChipButton"))->setChecked(selected);
+        chip->findChild<QToolButton *>(QStringLiteral("deleteCategoryChipButton"))->setVisible(selected);
+    }
+
+    m_filtered.clear();
+    for (const ProductModel &p : m_state.products)
+        if (!m_state.selected || p.categoryId == selectedId)
+            m_filtered.append(p);
+
+    m_list->clear();
+    if (m_filtered.isEmpty()) {
+        m_emptyTitle->setText(m_state.selected ? QStringLiteral("Tidak ada produk di kategori ini")
+                                               : QStringLiteral("Belum ada produk"));
+        m_listStack->setCurrentIndex(0);
+        return;
+    }
+    m_listStack->setCurrentIndex(1);
+    for (const ProductModel &product : m_filtered) {
+        QString categoryLabel;
+        for (const CategoryModel &c : m_state.categories)
+            if (c.id == product.categoryId) {
+                categoryLabel = c.label;
+                break;
+            }
+        QFrame *card = kit::card(m_list);
+        card->setObjectName(QStringLiteral("productCard"));
+        card->setProperty("productId", product.id);
+        auto *row = new QHBoxLayout(card);
+        auto *icon = new QLabel(card);
+        icon->setPixmap(kit::glyphPixmap(kit::glyph::fastfood, QColor(0x8B5E3C), 32));
+        row->addWidget(icon);
+        auto *texts = new QVBoxLayout;
+        auto *name = new QLabel(product.name, card);
+        name->setObjectName(QStringLiteral("productName"));
+        name->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        texts->addWidget(name);
+        auto *price = new QLabel(priceLabel(product.defaultPrice()), card);
+        price->setObjectName(QStringLiteral("productPrice"));
+        texts->addWidget(price);
+        auto *category = new QLabel(categoryLabel, card);
+        category->setObjectName(QStringLiteral("productCategory"));
+        category->setProperty("role", QStringLiteral("muted"));
+        category->setVisible(!categoryLabel.isEmpty());
+        texts->addWidget(category);
+        row->addLayout(texts, 1);
+        auto *edit = new QToolButton(card);
+        edit->setObjectName(QStringLiteral("editProductButton"));
+        edit->setToolTip(QStringLiteral("Edit Produk"));
+        edit->setIcon(kit::glyphIcon(kit::glyph::edit, QColor(0x1565C0), 20));
+        edit->setAutoRaise(true);
+        auto *remove = new QToolButton(card);
+        remove->setObjectName(QStringLiteral("deleteProductButton"));
+        remove->setToolTip(QStringLiteral("Hapus Produk"));
+        remove->setIcon(kit::glyphIcon(kit::glyph::remove, QColor(0xC62828), 20));
+        remove->setAutoRaise(true);
+        row->addWidget(edit);
+        row->addWidget(remove);
+        connect(edit, &QToolButton::clicked, this,
+                [this, product] { runDetached(showProductDialog(product)); });
+        connect(remove, &QToolButton::clicked, this,
+                [this, product] { runDetached(deleteProduct(product)); });
+        auto *item = new QListWidgetItem(m_list);
+        item->setSizeHint(card->sizeHint());
+        m_list->setItemWidget(item, card);
+    }
+}
+
+void ProductListContent::warnAboutServerMenu()
+{
+    if (!AppConfig::serverBaseUrl().isEmpty())
+        Notice::show(this, QStringLiteral("Tersimpan di perangkat ini. ") + kMenuFromServer,
+                     Notice::Kind::Warning);
+}
+
+QCoro::Task<> ProductListContent::showProductDialog(std::optional<ProductModel> product)
+{
+    if (m_state.categories.isEmpty()) {
+        Notice::show(this, QStringLiteral("Silakan tambah kategori terlebih dahulu"), Notice::Kind::Warning);
+        co_return;
+    }
+    QPointer<ProductListContent> self(this);
+    QPointer<ProductDialog> dialog = new ProductDialog(m_state.categories, product, this);
+    const int result = co_await showDialog(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    loadData();
+    warnAboutServerMenu();
+}
+
+QCoro::Task<> ProductListContent::showCategoryDialog()
+{
+    QPointer<ProductListContent> self(this);
+    QPointer<CategoryDialog> dialog = new CategoryDialog(this);
+    const int result = co_await showDialog(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    loadData();
+    warnAboutServerMenu();
+}
+
+QCoro::Task<> ProductListContent::deleteProduct(ProductModel product)
+{
+    QPointer<ProductListContent> self(this);
+    QPointer<QDialog> dialog =
+        kit::confirmDialog(this, QStringLiteral("Hapus Produk"),
+                           QStringLiteral("Hapus produk \"") + product.name + QStringLiteral("\"?"),
+                           QStringLiteral("confirmDeleteProductDialog"));
+    const int result = co_await showDialog(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    try {
+        DatabaseService().deleteProduct(product.id);
+    } catch (const std::exception &e) {
+        Notice::show(this, QStringLiteral("Error: ") + errorText(e), Notice::Kind::Error);
+        co_return;
+    }
+    loadData();
+    warnAboutServerMenu();
+}
+
+QCoro::Task<> ProductListContent::deleteCategory(CategoryModel category)
+{
+    // A category that still holds products stays: the order screen shows products only under their own
+    // category, so products of a deleted one could no longer be sold.
+    qsizetype held = 0;
+    try {
+        for (const ProductModel &p : DatabaseService().getProducts())
+            held += p.categoryId == category.id ? 1 : 0;
+    } catch (const std::exception &e) {
+        Notice::show(this, QStringLiteral("Error: ") + errorText(e), Notice::Kind::Error);
+        co_return;
+    }
+    if (held > 0) {
+        Notice::show(this,
+                     QStringLiteral("Kategori \"%1\" masih memiliki %2 produk. Pindahkan produk tersebut ke "
+                                    "kategori lain terlebih dahulu.")
+                         .arg(category.label)
+                         .arg(held),
+                     Notice::Kind::Warning);
+        co_return;
+    }
+    QPointer<ProductListContent> self(this);
+    QPointer<QDialog> dialog =
+        kit::confirmDialog(this, QStringLiteral("Hapus Kategori"),
+                           QStringLiteral("Hapus kategori \"") + category.label +
+                               QStringLiteral("\"? Produk di kategori ini tidak akan terhapus."),
+                           QStringLiteral("confirmDeleteCategoryDialog"));
+    const int result = co_await showDialog(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    try {
+        DatabaseService().deleteCategory(category.id);
+    } catch (const std::exception &e) {
+        Notice::show(this, QStringLiteral("Error: ") + errorText(e), Notice::Kind::Error);
+        co_return;
+    }
+    loadData();
+    warnAboutServerMenu();
+}
+
+} // namespace selvane

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "services/printing/thermal_printer.h"
+#include "widgets/icons.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QWidget>
+
+#include <optional>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace selvane
+{
+
+// "Pengaturan": the store profile, receipt texts, recovery PIN, colour preset, logo, paper width and the
+// Bluetooth receipt printer, with a test print on that printer.
+class SettingsContent : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsContent(QWidget *parent = nullptr);
+
+    QCoro::Task<> loadData();
+    QCoro::Task<> saveSettings();
+    QCoro::Task<> testPrint();
+
+    static const QStringList &logoKeys();
+
+Q_SIGNALS:
+    // After each loadData, saveSettings and testPrint has ended (tests wait on them).
+    void loaded();
+    void saved();
+    void printed();
+
+private:
+    struct State {
+        bool loading = true;
+        bool saving = false;
+        bool printing = false;
+        qint64 paperSize = 58;
+        QString selectedPreset = QStringLiteral("coffee");
+        QString selectedLogo = QStringLiteral("coffee");
+        QList<PairedDevice> printers;
+        std::optional<PairedDevice> selectedPrinter;
+    };
+
+    QWidget *buildLogoOption(const QString &key, IconKind icon, const QString &label);
+    bool validate();
+    void refresh();
+
+    State m_state;
+    QStackedWidget *m_stack;
+    QLineEdit *m_storeName;
+    QPlainTextEdit *m_storeAddress;
+    QLineEdit *m_storePhone;
+    QLineEdit *m_receiptHeader;
+    QLineEdit *m_receiptFooter;
+    QLineEdit *m_pin;
+    QLabel *m_pinCounter;
+    QLabel *m_storeNameError;
+    QLabel *m_storeAddressError;
+    QLabel *m_storePhoneError;
+    QLabel *m_pinError;
+    QMap<QString, QPushButton *> m_presetTiles;
+    QMap<QString, QPushButton *> m_logoTiles;
+    QLineEdit *m_customLogo;
+    QLabel *m_logoPreview;
+    QComboBox *m_paperSize;
+    QComboBox *m_printer;
+    QPushButton *m_refresh;
+    QPushButton *m_testPrint;
+    QPushButton *m_save;
+};
+
+} // namespace selvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+#include <QVariantMap>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace selvane
+{
+
+// Adds an account (no account given) or edits one. "Simpan" validates, saves and closes on success; on
+// failure the dialog stays open with its fields and a red message.
+class UserDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit UserDialog(const std::optional<QVariantMap> &user, QWidget *parent = nullptr);
+
+private:
+    bool validate();
+    void save();
+
+    std::optional<QVariantMap> m_user;
+    QLineEdit *m_username;
+    QLineEdit *m_name;
+    QLineEdit *m_password;
+    QComboBox *m_role;
+    QLabel *m_usernameError;
+    QLabel *m_nameError;
+    QLabel *m_passwordError;
+};
+
+} // namespace selvane

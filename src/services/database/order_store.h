@@ -1,0 +1,71 @@
+#pragma once
+
+#include "models/user_model.h"
+#include "services/database/sales_records.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace selvane {
+
+class CartService;
+
+// The orders: `cafe_transaction` with its lines (`cafe_transaction_menu_order`, one row per unit) and its
+// payments (`cafe_transaction_payment`). Saving at the checkout, the order history, voiding, and what the
+// upload reads and marks. Holds nothing; throws selvane::Error (the driver's text) when the database fails.
+class OrderStore
+{
+public:
+    // Stores a cart as an order in one database transaction and returns its id: a new order, or over the
+    // existing order `transactionId` (first date, creation date and first user kept; lines and payments
+    // replaced). `user` is recorded as the order's user (none: id 0 and an empty name). One line row per
+    // unit; change is taken off "Cash" payments. Payments are maps of "method" (text) and "amount" (real).
+    // Throws, leaving nothing of the call behind, when anything fails, including an existing id that names
+    // no order.
+    qint64 saveOrder(const QString &code, const CartService &cart, const QString &customerName,
+                     const QList<QVariantMap> &payments, const std::optional<QString> &note,
+                     const QString &statusId, std::optional<qint64> transactionId,
+                     const std::optional<UserModel> &user);
+    // All live orders, newest transaction_DATE first.
+    QList<OrderEntry> getOrderHistory();
+    // One order, deleted or not; none when the id names no order.
+    std::optional<OrderEntry> getTransactionDetails(qint64 transactionId);
+    std::optional<qint64> getLastTransactionId();
+    // Whether any stored order, deleted or not, carries this code.
+    bool codeExists(const QString &code);
+    // Cancels an order (the void status) and marks it for upload again.
+    void voidOrder(qint64 transactionId);
+
+    // ---- what the upload reads and marks ----
+
+    // The ids of the orders not uploaded yet (is_synced 0).
+    std::vector<qint64> pendingUploadIds();
+    // The upload form of several orders, read together in one read transaction: each order's
+    // {"transaction":{...},"items":[...],"payments":[...]} as compact JSON, every row with its members in
+    // column order and its values of the kind stored. Lines and payments keep the order the database gives
+    // them; a line or payment whose owner id is not stored as an integer belongs to no order. An id that
+    // names no order is left out.
+    std::map<qint64, std::string> uploadPayloads(const std::vector<qint64> &ids);
+    // The same for one order, read without a transaction of its own; empty when there is no such order.
+    std::string uploadPayload(qint64 id);
+
+    struct Sent
+    {
+        qint64 id;
+        std::string payload; // as uploadPayloads() gave it
+    };
+    // Marks the orders the server accepted as uploaded, in one database transaction. An order whose
+    // upload form is no longer what was sent (changed on the way or since) stays pending and is handed to
+    // `changed`.
+    void markUploaded(const std::vector<Sent> &sent, const std::function<void(qint64)> &changed);
+};
+
+} // namespace selvane

@@ -1,0 +1,80 @@
+#pragma once
+
+// The names of the three order tables and their columns, in table order: the one place they are spelled.
+// The order store, the report queries and the schema build their statements from these. The store server
+// uses the same names for the members of the orders it sends and receives.
+
+#include <QLatin1String>
+#include <QList>
+
+namespace selvane::order_tables {
+
+// `cafe_transaction`: one row per order.
+namespace order {
+inline constexpr QLatin1String table{"cafe_transaction"};
+inline constexpr QLatin1String id{"transaction_ID"};
+inline constexpr QLatin1String customerName{"transaction_CUSTOMER_NAME"};
+inline constexpr QLatin1String date{"transaction_DATE"};
+inline constexpr QLatin1String adminId{"transaction_admin_ID"};
+inline constexpr QLatin1String adminName{"transaction_admin_name"};
+inline constexpr QLatin1String dateCreated{"transaction_DATE_CREATED"};
+inline constexpr QLatin1String dateModified{"transaction_DATE_MODIFIED"};
+inline constexpr QLatin1String notDeleted{"transaction_NOT_DELETED"};
+inline constexpr QLatin1String voidFlag{"transaction_VOID_FLAG"};
+inline constexpr QLatin1String grandTotal{"transaction_GRAND_TOTAL"};
+inline constexpr QLatin1String discountId{"transaction_discount_percentage_ID"};
+inline constexpr QLatin1String synced{"is_synced"};
+inline constexpr QLatin1String note{"transaction_NOTE"};
+inline constexpr QLatin1String code{"transaction_CODE"};
+inline constexpr QLatin1String statusId{"transaction_status_ID"};
+
+// Every column but the id, in table order: what a new order row is written with.
+inline const QList<QLatin1String> &written()
+{
+    static const QList<QLatin1String> columns{customerName, date,     adminId,    adminName, dateCreated,
+                                              dateModified, notDeleted, voidFlag, grandTotal, discountId,
+                                              synced,       note,     code,       statusId};
+    return columns;
+}
+} // namespace order
+
+// `cafe_transaction_menu_order`: one row per unit sold.
+namespace line {
+inline constexpr QLatin1String table{"cafe_transaction_menu_order"};
+inline constexpr QLatin1String id{"transaction_menu_order_ID"};
+inline constexpr QLatin1String orderId{"transaction_menu_order_transaction_ID"};
+inline constexpr QLatin1String pricelistId{"transaction_menu_order_pricelist_ID"};
+inline constexpr QLatin1String price{"transaction_menu_order_PRICE"};
+inline constexpr QLatin1String dateCreated{"transaction_menu_order_DATE_CREATED"};
+inline constexpr QLatin1String notDeleted{"transaction_menu_order_NOT_DELETED"};
+inline constexpr QLatin1String adminId{"transaction_menu_order_admin_ID"};
+inline constexpr QLatin1String discount{"transaction_menu_order_DISCOUNT"};
+inline constexpr QLatin1String discountId{"transaction_menu_order_discount_ID"};
+
+inline const QList<QLatin1String> &written()
+{
+    static const QList<QLatin1String> columns{orderId,  pricelistId, price,   dateCreated,
+                                              notDeleted, adminId,   discount, discountId};
+    return columns;
+}
+} // namespace line
+
+// `cafe_transaction_payment`: one row per payment of an order.
+namespace payment {
+inline constexpr QLatin1String table{"cafe_transaction_payment"};
+inline constexpr QLatin1String id{"transaction_payment_ID"};
+inline constexpr QLatin1String typeId{"transaction_payment_payment_type_ID"};
+inline constexpr QLatin1String orderId{"transaction_payment_transaction_ID"};
+inline constexpr QLatin1String nominal{"transaction_payment_NOMINAL"};
+inline constexpr QLatin1String dateCreated{"transaction_payment_DATE_CREATED"};
+inline constexpr QLatin1String notDeleted{"transaction_payment_NOT_DELETED"};
+inline constexpr QLatin1String synced{"is_synced"};
+
+inline const QList<QLatin1String> &written()
+{
+    static const QList<QLatin1String> columns{typeId, orderId, nominal, dateCreated, notDeleted, synced};
+    return columns;
+}
+} // namespace payment
+
+} // namespace selvane::order_tables

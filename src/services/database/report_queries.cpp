@@ -1,0 +1,173 @@
+#include "services/database/report_queries.h"
+
+#include "models/order_status.h"
+#include "services/database/connection.h"
+#include "services/database/order_tables.h"
+#include "services/database/sql.h"
+#include "utils/dates.h"
+#include "utils/error.h"
+#include "utils/json_util.h"
+#include "utils/log.h"
+
+#include <QSqlRecord>
+
+namespace selvane
+{
+
+namespace
+{
+
+namespace ot = order_tables;
+
+QString valueText(const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("null");
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        return json::formatRealText(value.toDouble());
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return QString::number(value.toLongLong());
+    default:
+        return value.toString();
+    }
+}
+
+// Rows as one plain line: [{column: value, ...}, ...], columns in statement order.
+QString rowsText(const QList<QVariantList> &rows, const QStringList &names)
+{
+    QStringList parts;
+    for (const QVariantList &row : rows) {
+        QStringList cells;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            cells << names.at(i) + QStringLiteral(": ") + valueText(row.at(i));
+        parts << QLatin1Char('{') + cells.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// All rows of an executed statement, values in column order.
+QList<QVariantList> readRows(QSqlQuery &q, QStringList &names)
+{
+    const QSqlRecord rec = q.record();
+    names.clear();
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < rec.count(); ++i)
+            row << q.value(i);
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+QString dayText(const QDate &date)
+{
+    return QString::number(date.year()) + QLatin1Char('-') +
+           QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0')) + QLatin1Char('-') +
+           QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+SalesSummary ReportQueries::getTodaysSalesSummary()
+{
+    Connection::database(); // a store that cannot be opened is the caller's problem, not an empty day
+    const QString nowText = dates::nowIso();
+    const QString today = nowText.left(nowText.indexOf(QLatin1Char('T')));
+    try {
+        QStringList totalNames;
+        const QString finished = QString::number(order_status::kFinished);
+        QSqlQuery totals = sql::run(
+            QStringLiteral("SELECT COUNT(") + ot::order::id + QStringLiteral(") as transaction_count, COALESCE(SUM(")
+                + ot::order::grandTotal + QStringLiteral("), 0) as total_sales FROM ") + ot::order::table
+                + QStringLiteral(" WHERE ") + ot::order::notDeleted + QStringLiteral(" = 1 AND ") + ot::order::voidFlag
+                + QStringLiteral(" = 0 AND ") + ot::order::statusId + QStringLiteral(" = ") + finished
+                + QStringLiteral(" AND date(") + ot::order::date + QStringLiteral(") = date(?)"),
+            {today});
+        const QList<QVariantList> totalRows = readRows(totals, totalNames);
+        totals.finish();
+
+        QStringList productNames;
+        // Every finished line of the day joined to every product whose variant list matches its LIKE
+        // pattern. Each distinct pattern is matched against the products once, not once per line.
+        QSqlQuery products = sql::run(
+            QStringLiteral("WITH lines AS MATERIALIZED (SELECT m.") + ot::line::id + QStringLiteral(" AS line_id, m.")
+                + ot::line::price + QStringLiteral(" AS price, m.") + ot::line::discount
+                + QStringLiteral(" AS discount, '%\"id\":\"' || m.") + ot::line::pricelistId
+                + QStringLiteral(" || '\"%' AS pattern FROM ") + ot::line::table + QStringLiteral(" m INNER JOIN ")
+                + ot::order::table + QStringLiteral(" t ON m.") + ot::line::orderId + QStringLiteral(" = t.")
+                + ot::order::id + QStringLiteral(" WHERE m.") + ot::line::notDeleted + QStringLiteral(" = 1 AND t.")
+                + ot::order::notDeleted + QStringLiteral(" = 1 AND ") + ot::order::voidFlag + QStringLiteral(" = 0 AND ")
+                + ot::order::statusId + QStringLiteral(" = ") + finished + QStringLiteral(" AND date(m.")
+                + ot::line::dateCreated
+                + QStringLiteral(") = date(?)), "
+                                 "patterns AS MATERIALIZED (SELECT DISTINCT pattern FROM lines), "
+                                 "matches AS MATERIALIZED (SELECT patterns.pattern, p.name FROM patterns "
+                                 "INNER JOIN products p ON p.variants_json LIKE patterns.pattern) "
+                                 "SELECT matches.name AS name, COUNT(lines.line_id) as quantity, "
+                                 "CAST(SUM(lines.price - lines.discount) AS REAL) as total_revenue "
+                                 "FROM lines INNER JOIN matches ON matches.pattern = lines.pattern "
+                                 "GROUP BY matches.name ORDER BY quantity DESC"),
+            {today});
+        const QList<QVariantList> productRows = readRows(products, productNames);
+        products.finish();
+
+        logLine(QStringLiteral("salse data: ") + rowsText(totalRows, totalNames));
+        logLine(QStringLiteral("popular products: ") + rowsText(productRows, productNames));
+
+        SalesSummary summary;
+        if (!totalRows.isEmpty()) {
+            summary.totalSales = totalRows.first().at(1).isNull() ? 0.0 : totalRows.first().at(1).toDouble();
+            summary.transactionCount =
+                totalRows.first().at(0).isNull() ? 0 : totalRows.first().at(0).toLongLong();
+        }
+        for (const QVariantList &row : productRows)
+            summary.popularProducts.append(
+                {row.at(0).toString(), row.at(1).toLongLong(), row.at(2).toDouble()});
+        return summary;
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Error fetching today's sales summary: ") + errorText(e));
+        return {};
+    }
+}
+
+PaymentMethodTotals ReportQueries::getSalesByPaymentMethod(const QDateTime &start, const QDateTime &end)
+{
+    const QDate first = start.toLocalTime().date(), last = end.toLocalTime().date();
+    // Every payment row of a live order dated in the range, under each payment type whose id has the row's
+    // integer value. Which table leads only decides the speed: for a few days the day index finds the
+    // orders and their payments follow; over longer ranges one pass over the payments is cheaper.
+    const QString join = QStringLiteral(" ON p.") + ot::payment::orderId + QStringLiteral(" = t.") + ot::order::id
+                         + u' ';
+    const QString from = first.daysTo(last) <= 31
+                             ? QString(QStringLiteral("FROM ") + ot::order::table + QStringLiteral(" t CROSS JOIN ")
+                                       + ot::payment::table + QStringLiteral(" p") + join)
+                             : QString(QStringLiteral("FROM ") + ot::payment::table + QStringLiteral(" p CROSS JOIN ")
+                                       + ot::order::table + QStringLiteral(" t") + join);
+    QSqlQuery q = sql::run(
+        QStringLiteral("WITH pt AS MATERIALIZED (SELECT CAST(id AS INTEGER) AS type_id, name FROM payment_types) "
+                       "SELECT pt.name as payment_method, SUM(p.")
+            + ot::payment::nominal + QStringLiteral(") as total_gain ") + from
+            + QStringLiteral("INNER JOIN pt ON p.") + ot::payment::typeId + QStringLiteral(" = pt.type_id WHERE t.")
+            + ot::order::notDeleted + QStringLiteral(" = 1 AND p.") + ot::payment::notDeleted
+            + QStringLiteral(" = 1 AND date(t.") + ot::order::date
+            + QStringLiteral(") BETWEEN date(?) AND date(?) GROUP BY pt.name"),
+        {dayText(first), dayText(last)});
+    PaymentMethodTotals totals;
+    while (q.next()) {
+        const QVariant name = q.value(0);
+        const QVariant gain = q.value(1);
+        if (name.isNull() || name.typeId() != QMetaType::QString)
+            throw Error(QStringLiteral("A payment type without a text name"));
+        if (gain.isNull() || (gain.typeId() != QMetaType::Double && gain.typeId() != QMetaType::LongLong))
+            throw Error(QStringLiteral("A payment sum that is not a number"));
+        totals.append({name.toString(), gain.toDouble()});
+    }
+    return totals;
+}
+
+} // namespace selvane

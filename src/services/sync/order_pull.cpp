@@ -1,0 +1,237 @@
+#include "services/sync/order_pull.h"
+
+#include "models/order_status.h"
+#include "services/database/order_merge.h"
+#include "services/database/order_tables.h"
+#include "services/sync/server_values.h"
+#include "services/sync/order_upload.h"
+#include "services/sync/store_client.h"
+#include "utils/dates.h"
+#include "utils/error.h"
+#include "utils/log.h"
+
+#include <vector>
+
+namespace selvane {
+
+namespace {
+
+// ---- the records of an answer ----
+
+// The elements (of an array) or member values (of an object) that are objects; none for anything else.
+std::vector<const Json *> objectsOf(const Json &value)
+{
+    std::vector<const Json *> list;
+    if (value.is_array() || value.is_object()) {
+        for (const Json &element : value) {
+            if (element.is_object())
+                list.push_back(&element);
+        }
+    }
+    return list;
+}
+
+namespace ot = order_tables;
+
+qint64 integerOr(const Json *value, qint64 fallback)
+{
+    return value ? sync::parseInteger(json::scalarText(*value)).value_or(fallback) : fallback;
+}
+
+// A member as the value to store: an invalid QVariant when it is absent or null.
+QVariant valueOf(const Json &object, QLatin1String key)
+{
+    const Json *v = sync::member(object, key.data());
+    return v ? sync::bindValue(*v) : QVariant();
+}
+
+// A date member of a header: a text in the stored date-time form, any other value as it is.
+QVariant dateOf(const Json &object, QLatin1String key)
+{
+    const Json *v = sync::member(object, key.data());
+    if (!v)
+        return QVariant();
+    return v->is_string() ? QVariant(dates::normalizeIso(json::toQString(*v))) : sync::bindValue(*v);
+}
+
+PulledOrder orderFrom(const Json &object)
+{
+    PulledOrder order;
+    order.customerName = valueOf(object, ot::order::customerName);
+    order.date = dateOf(object, ot::order::date);
+    order.adminId = valueOf(object, ot::order::adminId);
+    order.dateCreated = dateOf(object, ot::order::dateCreated);
+    order.dateModified = dateOf(object, ot::order::dateModified);
+    order.grandTotalAsSent = valueOf(object, ot::order::grandTotal);
+    order.discountId = valueOf(object, ot::order::discountId);
+    order.note = valueOf(object, ot::order::note);
+    order.code = valueOf(object, ot::order::code);
+    const Json *code = sync::member(object, ot::order::code.data());
+    order.codeText = code ? json::scalarText(*code) : QString();
+
+    const Json *notDeleted = sync::member(object, ot::order::notDeleted.data());
+    if (!notDeleted)
+        notDeleted = sync::member(object, "transaction_NOT_DELETE");
+    order.notDeleted = integerOr(notDeleted, 1);
+    order.voidFlag = integerOr(sync::member(object, ot::order::voidFlag.data()), 0);
+    const Json *total = sync::member(object, ot::order::grandTotal.data());
+    order.grandTotal = total ? sync::parseDecimal(json::scalarText(*total)).value_or(0.0) : 0.0;
+    order.status = integerOr(sync::member(object, ot::order::statusId.data()), order_status::kFinished);
+    return order;
+}
+
+// The record's lines (or payments) that belong to one header: all of them when the record has one header or
+// the header has no id; else those whose pairing member, as text, equals the header's id as text.
+std::vector<const Json *> pairedWith(const std::vector<const Json *> &rows, QLatin1String pairingMember,
+                                     const Json &header, size_t headerCount)
+{
+    const Json *headerId = sync::member(header, ot::order::id.data());
+    if (headerCount < 2 || !headerId)
+        return rows;
+    const QString idText = json::scalarText(*headerId);
+    std::vector<const Json *> selected;
+    for (const Json *row : rows) {
+        const Json *pairing = sync::member(*row, pairingMember.data());
+        if (pairing && json::scalarText(*pairing) == idText)
+            selected.push_back(row);
+    }
+    return selected;
+}
+
+QVariant valueOr(const Json &row, QLatin1String key, const QVariant &fallback)
+{
+    const Json *v = sync::member(row, key.data());
+    return v ? sync::bindValue(*v) : fallback;
+}
+
+// A date member of a line or payment in the stored date-time form; an absent one is now.
+QString rowDate(const Json &row, QLatin1String key)
+{
+    return dates::normalizeIso(sync::memberText(row, key.data()));
+}
+
+PulledLine lineFrom(const Json &line)
+{
+    const Json *discountId = sync::member(line, "transaction_menu_order_discount_percentage_ID");
+    if (!discountId)
+        discountId = sync::member(line, ot::line::discountId.data());
+    PulledLine pulled;
+    pulled.pricelistId = valueOr(line, ot::line::pricelistId, QVariant());
+    pulled.price = valueOr(line, ot::line::price, QVariant());
+    pulled.dateCreated = rowDate(line, ot::line::dateCreated);
+    pulled.notDeleted = valueOr(line, ot::line::notDeleted, 1);
+    pulled.adminId = valueOr(line, ot::line::adminId, QVariant());
+    pulled.discount = valueOr(line, ot::line::discount, 0);
+    pulled.discountId = discountId ? sync::bindValue(*discountId) : QVariant();
+    return pulled;
+}
+
+PulledPayment paymentFrom(const Json &payment)
+{
+    PulledPayment pulled;
+    pulled.typeId = valueOr(payment, ot::payment::typeId, QVariant());
+    pulled.nominal = valueOr(payment, ot::payment::nominal, QVariant());
+    pulled.dateCreated = rowDate(payment, ot::payment::dateCreated);
+    pulled.notDeleted = valueOr(payment, ot::payment::notDeleted, 1);
+    return pulled;
+}
+
+} // namespace
+
+QList<Json> OrderPull::records(const Json &body)
+{
+    QList<Json> records;
+    if (body.is_array()) {
+        for (const Json &e : body)
+            records.append(e);
+    } else if (body.is_object()) {
+        const auto data = body.find("data");
+        const auto transactions = body.find("transactions");
+        if (data != body.end() && data->is_array()) {
+            for (const Json &e : *data)
+                records.append(e);
+        } else if (transactions != body.end() && transactions->is_array()) {
+            for (const Json &e : *transactions)
+                records.append(e);
+        } else if (body.contains("transaction")) {
+            records.append(body);
+        } else {
+            for (const Json &e : body)
+                records.append(e);
+        }
+    }
+    return records;
+}
+
+int OrderPull::merge(const QList<Json> &records)
+{
+    int stored = 0;
+    OrderMerge merge;
+    for (const Json &record : records) {
+        if (!record.is_object())
+            continue;
+        const Json *headerValue = sync::member(record, "transaction");
+        if (!headerValue) {
+            logLine(QStringLiteral("Skipping record: Missing transaction header"));
+            continue;
+        }
+        std::vector<const Json *> headers;
+        if (headerValue->is_object())
+            headers.push_back(headerValue);
+        else if (headerValue->is_array())
+            headers = objectsOf(*headerValue);
+        const auto items = record.find("items");
+        const auto payments = record.find("payments");
+        const std::vector<const Json *> lines = items != record.end() ? objectsOf(*items) : std::vector<const Json *>();
+        const std::vector<const Json *> pays = payments != record.end() ? objectsOf(*payments) : std::vector<const Json *>();
+
+        for (const Json *object : headers) {
+            if (object->empty())
+                continue;
+            const PulledOrder order = orderFrom(*object);
+            const std::optional<OrderMerge::Match> match = merge.findLocal(order);
+            qint64 localId = 0;
+            if (!match) {
+                localId = merge.insertOrder(order);
+            } else if (match->pending) {
+                // Its local change has not reached the server yet; the server's copy would overwrite it
+                // and mark it as sent. A later pull merges it, once the upload has taken it.
+                logLine(QStringLiteral("Skipping transaction ") + QString::number(match->id)
+                        + QStringLiteral(": its local change has not been uploaded yet"));
+                continue;
+            } else {
+                localId = match->id;
+                merge.replaceOrder(localId, order);
+            }
+            for (const Json *line : pairedWith(lines, ot::line::orderId, *object, headers.size()))
+                merge.insertLine(localId, lineFrom(*line));
+            for (const Json *payment : pairedWith(pays, ot::payment::orderId, *object, headers.size()))
+                merge.insertPayment(localId, paymentFrom(*payment));
+            ++stored;
+        }
+    }
+    merge.commit();
+    return stored;
+}
+
+QCoro::Task<> OrderPull::run()
+{
+    co_await OrderUpload::run();
+    try {
+        const QString path = QStringLiteral("/api_get/getTransactionToday");
+        const StoreResponse response = co_await StoreClient().get(path);
+        if (response.status != 200)
+            co_return;
+        const Json body = StoreClient::parseJson(response.text());
+        const int count = merge(records(body));
+        if (count < 1)
+            logLine(QStringLiteral("Sync completed, but no valid transactions were found in the API response."));
+        else
+            logLine(QStringLiteral("Successfully imported ") + QString::number(count)
+                    + QStringLiteral(" transactions from API."));
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Failed to sync transactions from server: ") + failureText(e));
+    }
+}
+
+} // namespace selvane

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "utils/json_util.h"
+
+#include <QCoroTask>
+
+namespace selvane {
+
+// The upload of the orders not sent yet (is_synced 0) to the store server, one request each, under one
+// process-wide guard so that two uploads never send the same order at once.
+class OrderUpload
+{
+public:
+    // Sends every pending order. Returns at once when an upload is already running; the guard is released
+    // on every path. An error of the first query reaches the caller; errors of single orders are logged.
+    // When the server cannot be reached (refused, unknown, no answer within the request deadline) the
+    // upload stops there: that order and the ones after it stay pending for the next upload, instead of
+    // each waiting out the same deadline.
+    static QCoro::Task<> run();
+    // The same without taking the guard.
+    static QCoro::Task<> runUnguarded();
+    static bool isRunning();
+    // The {transaction, items, payments} object sent for one order, every row in column order with values
+    // of the kind stored. An empty object when the order does not exist.
+    static Json payload(qint64 orderId);
+};
+
+} // namespace selvane

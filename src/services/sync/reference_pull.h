@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QCoroTask>
+
+namespace selvane {
+
+// The pulls of the three reference lists: order statuses, payment types and discounts. Each replaces its
+// table with the server's list. Network, HTTP and reading failures are logged and fall back to the local
+// rows, or to the built-in rows when the table is empty; a database error (reading the fallback, storing)
+// reaches the caller.
+class ReferencePull
+{
+public:
+    static QCoro::Task<> statuses();
+    static QCoro::Task<> paymentTypes();
+    static QCoro::Task<> discounts();
+};
+
+} // namespace selvane

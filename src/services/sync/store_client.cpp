@@ -1,0 +1,275 @@
+#include "services/sync/store_client.h"
+
+#include "utils/app_config.h"
+#include "utils/error.h"
+#include "utils/log.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+namespace selvane {
+
+QString failureText(const std::exception &e)
+{
+    if (auto *format = dynamic_cast<const ResponseFormatError *>(&e))
+        return format->message();
+    return errorText(e);
+}
+
+namespace {
+
+enum class Charset { Utf8, Latin1, Ascii };
+
+// The charset named by a Content-Type header, by the store server's rules.
+Charset charsetOf(const QByteArray &contentType)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    const QByteArray mediaType = parts.value(0).trimmed().toLower();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray param = parts.at(i).trimmed();
+        const qsizetype eq = param.indexOf('=');
+        if (eq < 0 || param.left(eq).trimmed().toLower() != "charset")
+            continue;
+        QByteArray name = param.mid(eq + 1).trimmed();
+        if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
+            name = name.mid(1, name.size() - 2);
+        name = name.toLower();
+        if (name == "utf-8" || name == "utf8")
+            return Charset::Utf8;
+        if (name == "iso-8859-1" || name == "latin1" || name == "iso_8859-1" || name == "l1")
+            return Charset::Latin1;
+        if (name == "us-ascii" || name == "ascii")
+            return Charset::Ascii;
+        return Charset::Latin1; // a character set that is not among ours
+    }
+    return mediaType == "application/json" ? Charset::Utf8 : Charset::Latin1;
+}
+
+bool isUnreserved(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' || c == '-'
+           || c == '.' || c == '_';
+}
+
+void appendFormComponent(QByteArray &out, const QString &text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        if (isUnreserved(c)) {
+            out += c;
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            const auto b = static_cast<unsigned char>(c);
+            out += '%';
+            out += hex[b >> 4];
+            out += hex[b & 0x0F];
+        }
+    }
+}
+
+// Network-layer and protocol failures carry no usable answer even when a status line arrived (a connection
+// dropped in the middle of the body, for one); HTTP error statuses are answers.
+bool isHttpAnswer(QNetworkReply::NetworkError error)
+{
+    if (error == QNetworkReply::NoError)
+        return true;
+    const int code = int(error);
+    return (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+}
+
+// Failures that mean the server could not be reached at all, as against a connection that broke or an
+// exchange that went wrong once the server was reached.
+bool isUnreachable(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString describe(const QByteArray &method, const QString &path) { return QString::fromLatin1(method) + u' ' + path; }
+
+std::chrono::milliseconds s_requestDeadline = StoreClient::kStandardDeadline;
+
+} // namespace
+
+QString StoreResponse::text() const { return StoreClient::decodeBody(body, contentType); }
+
+QString StoreResponse::textForLog() const
+{
+    switch (charsetOf(contentType)) {
+    case Charset::Utf8:
+        return QString::fromUtf8(body);
+    case Charset::Latin1:
+    case Charset::Ascii:
+        break;
+    }
+    return QString::fromLatin1(body);
+}
+
+QString StoreClient::decodeBody(const QByteArray &body, const QByteArray &contentType)
+{
+    switch (charsetOf(contentType)) {
+    case Charset::Utf8: {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(body);
+        if (decoder.hasError())
+            throw ResponseFormatError(QStringLiteral("The response body is not valid UTF-8"));
+        return text;
+    }
+    case Charset::Ascii:
+        for (const char c : body) {
+            if (static_cast<unsigned char>(c) >= 128)
+                throw ResponseFormatError(QStringLiteral("The response body is not valid US-ASCII"));
+        }
+        return QString::fromLatin1(body);
+    case Charset::Latin1:
+        break;
+    }
+    return QString::fromLatin1(body);
+}
+
+Json StoreClient::parseJson(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    // Checked before the parser builds anything: a deep answer must not reach any recursive step.
+    if (!json::withinDepth(std::string_view(utf8.constData(), size_t(utf8.size()))))
+        throw ResponseFormatError(json::tooDeepMessage());
+    try {
+        return Json::parse(utf8.constBegin(), utf8.constEnd());
+    } catch (const Json::exception &e) {
+        throw ResponseFormatError(QString::fromUtf8(e.what()));
+    }
+}
+
+QByteArray StoreClient::encodeForm(const Fields &fields)
+{
+    QByteArray out;
+    for (const auto &[name, value] : fields) {
+        if (!out.isEmpty())
+            out += '&';
+        appendFormComponent(out, name);
+        out += '=';
+        appendFormComponent(out, value);
+    }
+    return out;
+}
+
+QNetworkAccessManager &StoreClient::network()
+{
+    // Owned by the application object, so that it goes before the event loop's machinery does.
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
+std::chrono::milliseconds StoreClient::requestDeadline() { return s_requestDeadline; }
+
+void StoreClient::setRequestDeadline(std::chrono::milliseconds deadline) { s_requestDeadline = deadline; }
+
+QCoro::Task<StoreResponse> StoreClient::get(QString path, std::optional<std::chrono::milliseconds> deadline)
+{
+    const std::chrono::milliseconds limit = deadline.value_or(requestDeadline());
+    co_return co_await send(QByteArrayLiteral("GET"), path, QByteArray(), limit);
+}
+
+QCoro::Task<StoreResponse> StoreClient::postForm(QString path, Fields fields,
+                                                 std::optional<std::chrono::milliseconds> deadline)
+{
+    const std::chrono::milliseconds limit = deadline.value_or(requestDeadline());
+    co_return co_await send(QByteArrayLiteral("POST"), path, encodeForm(fields), limit);
+}
+
+QCoro::Task<StoreResponse> StoreClient::send(QByteArray method, QString path, QByteArray body,
+                                             std::chrono::milliseconds deadline)
+{
+    QString base = AppConfig::serverBaseUrl().trimmed();
+    if (base.isEmpty()) {
+        logLine(QStringLiteral("No store server address configured (server/base_url or SELVANE_SERVER_URL); ")
+                + describe(method, path) + QStringLiteral(" not sent"));
+        throw ServerUnreachableError(QStringLiteral("Server unreachable: no store server address configured"));
+    }
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    const QUrl url(base + path);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+        logLine(QStringLiteral("Store server address is not an http or https address: ") + base + u"; "
+                + describe(method, path) + QStringLiteral(" not sent"));
+        throw ServerUnreachableError(QStringLiteral("Server unreachable: the store server address is not usable"));
+    }
+
+    QNetworkRequest request(url);
+    // A redirect is not an answer; neither cookies nor stored credentials travel with our requests.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+
+    QNetworkAccessManager &manager = network();
+    QNetworkReply *reply = nullptr;
+    if (method == "POST") {
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
+        reply = manager.post(request, body);
+    } else {
+        reply = manager.get(request);
+    }
+    // The reply outlives this frame until the event loop deletes it; an awaited reply must not be deleted
+    // before it finishes.
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
+        reply, [](QNetworkReply *r) { r->deleteLater(); });
+
+    auto timedOut = std::make_shared<bool>(false);
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
+    timer->start(deadline);
+
+    co_await reply;
+
+    if (*timedOut)
+        throw ServerUnreachableError(
+            QStringLiteral("Server unreachable: no answer within %1 ms").arg(deadline.count()));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || !isHttpAnswer(reply->error())) {
+        const QString message = QStringLiteral("Server unreachable: ") + reply->errorString();
+        if (isUnreachable(reply->error()))
+            throw ServerUnreachableError(message);
+        throw Error(message);
+    }
+
+    StoreResponse response;
+    response.status = status.toInt();
+    response.body = reply->readAll();
+    response.contentType = reply->rawHeader(QByteArrayLiteral("Content-Type"));
+    co_return response;
+}
+
+} // namespace selvane

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "utils/error.h"
+#include "utils/json_util.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <chrono>
+#include <exception>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace selvane {
+
+// An answer that arrived but cannot be read: bytes invalid in their character set, a body that is not JSON,
+// or JSON of the wrong shape. Unlike selvane::Error its text is the message alone, with no "Exception: "
+// in front: the log lines put that prefix only on failures to get an answer at all.
+class ResponseFormatError : public std::exception
+{
+public:
+    explicit ResponseFormatError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// No exchange with the store server could be had at all: no usable address, the connection refused, the
+// host unknown, the network down, or the deadline passed. A request right after it would fare no better,
+// so a run of requests stops at it. Its text is that of any other "Server unreachable: ..." error.
+class ServerUnreachableError : public Error
+{
+public:
+    using Error::Error;
+};
+
+// The text a sync log line shows for a failure: a ResponseFormatError's message as it is, any other error
+// by errorText ("Exception: " and its message).
+QString failureText(const std::exception &e);
+
+// One answer of the store server: any HTTP status with its body. Only the status 200 is an answer the
+// callers read; the others are reported with their body.
+struct StoreResponse
+{
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType; // the Content-Type header as received (empty when none)
+
+    // The body as text by the character-set rules of the store server; throws ResponseFormatError when
+    // the bytes are not valid in that character set.
+    QString text() const;
+    // The same, never failing: invalid bytes are replaced. For log lines only.
+    QString textForLog() const;
+};
+
+// The store server's request conventions, in one place: base address from the deployment setting, one
+// network access manager for the process, no redirects followed, no credentials, cookies or headers of our
+// own. Every request is a coroutine on the UI thread.
+//
+// A request that gets no HTTP answer (no base address configured, connection refused, connection dropped
+// before the whole body arrived, the deadline passed) throws selvane::Error "Server unreachable: ...", as a
+// ServerUnreachableError when the server could not be reached at all.
+//
+// Every request has a wall-clock deadline for the whole exchange: when it passes, the request is aborted
+// and fails (a transfer timeout would only measure silence, and a server that trickles bytes or never
+// answers would hold its caller for ever). Unless the caller names one, it is requestDeadline().
+class StoreClient
+{
+public:
+    using Fields = QList<QPair<QString, QString>>;
+
+    // The deadline of every request that names none. Generous: a slow link still gets its answer, but
+    // a server that accepted the connection and went silent releases its caller.
+    static constexpr std::chrono::milliseconds kStandardDeadline{30000};
+    static std::chrono::milliseconds requestDeadline();
+    // Replaces the standard deadline for the rest of the process (tests shorten it; above zero).
+    static void setRequestDeadline(std::chrono::milliseconds deadline);
+
+    // GET base + path.
+    QCoro::Task<StoreResponse> get(QString path,
+                                   std::optional<std::chrono::milliseconds> deadline = std::nullopt);
+    // POST base + path with the fields form-encoded (application/x-www-form-urlencoded, UTF-8).
+    QCoro::Task<StoreResponse> postForm(QString path, Fields fields,
+                                        std::optional<std::chrono::milliseconds> deadline = std::nullopt);
+
+    // The standard form encoding: UTF-8, then every byte other than A-Z a-z 0-9 * - . _ percent-encoded
+    // (so "+", "&", "=", "%" and every non-ASCII byte), a space written as "+".
+    static QByteArray encodeForm(const Fields &fields);
+
+    // The character-set rules: the charset that Content-Type names (UTF-8, ISO-8859-1 or US-ASCII);
+    // application/json without a charset is UTF-8; anything else is ISO-8859-1. Invalid bytes throw
+    // ResponseFormatError.
+    static QString decodeBody(const QByteArray &body, const QByteArray &contentType);
+
+    // Reads JSON text; throws ResponseFormatError with the parser's message.
+    static Json parseJson(const QString &text);
+
+    // The process-wide network access manager (created on first use, owned by the application object).
+    static QNetworkAccessManager &network();
+
+private:
+    QCoro::Task<StoreResponse> send(QByteArray method, QString path, QByteArray body,
+                                    std::chrono::milliseconds deadline);
+};
+
+} // namespace selvane

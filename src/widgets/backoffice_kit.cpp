@@ -1,0 +1,103 @@
+#include "widgets/backoffice_kit.h"
+
+#include "widgets/icons.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace selvane::kit
+{
+
+QPixmap glyphPixmap(char16_t codepoint, const QColor &color, int size)
+{
+    const qreal dpr = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    QPixmap pm(QSize(size, size) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QFont font(icons::fontFamily());
+    font.setPixelSize(size);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(QChar(codepoint)));
+    return pm;
+}
+
+QIcon glyphIcon(char16_t codepoint, const QColor &color, int size)
+{
+    return QIcon(glyphPixmap(codepoint, color, size));
+}
+
+QDialog *confirmDialog(QWidget *parent, const QString &title, const QString &text, const QString &objectName)
+{
+    auto *dialog = new QDialog(parent);
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
+    dialog->setMinimumWidth(360);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 24, 24, 20);
+    auto *heading = new QLabel(title, dialog);
+    heading->setObjectName(QStringLiteral("confirmTitle"));
+    heading->setProperty("role", QStringLiteral("dialogTitle"));
+    column->addWidget(heading);
+    auto *body = new QLabel(text, dialog);
+    body->setObjectName(QStringLiteral("confirmText"));
+    body->setWordWrap(true);
+    column->addWidget(body);
+    column->addSpacing(12);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Batal"), dialog);
+    cancel->setObjectName(QStringLiteral("confirmCancelButton"));
+    cancel->setProperty("kind", QStringLiteral("text"));
+    cancel->setAutoDefault(false);
+    auto *yes = new QPushButton(QStringLiteral("Hapus"), dialog);
+    yes->setObjectName(QStringLiteral("confirmDeleteButton"));
+    yes->setAutoDefault(false);
+    yes->setStyleSheet(QStringLiteral("background-color: #C62828; color: #FFFFFF; border: none;"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(yes);
+    column->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
+    return dialog;
+}
+
+QFrame *card(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setProperty("card", true);
+    return frame;
+}
+
+QLabel *fieldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setProperty("role", QStringLiteral("fieldLabel"));
+    return label;
+}
+
+QLabel *fieldError(const QString &objectName, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setProperty("role", QStringLiteral("error"));
+    label->setVisible(false);
+    return label;
+}
+
+void setFieldError(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
+} // namespace selvane::kit

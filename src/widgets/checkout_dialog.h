@@ -1,0 +1,103 @@
+#pragma once
+
+#include "services/cart_service.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace selvane
+{
+
+// Completes an order: customer name, note, order discount and payments until nothing is left to pay. It
+// saves nothing; the caller reads result() once it has closed. Choosing an order discount writes the
+// cart's order discount at once, and it stays there when the dialog is cancelled.
+class CheckoutDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    struct Result {
+        QString name;                // trimmed, never empty
+        QList<QVariantMap> payments; // {"method", "amount"} in the order added
+        QString note;                // trimmed, possibly empty
+    };
+
+    // The cart must outlive the dialog. Discounts are matched with the cart's order discount by identity.
+    CheckoutDialog(CartService &cart, QList<DiscountRef> discounts, QList<QVariantMap> paymentTypes,
+                   const std::optional<QString> &initialCustomerName = std::nullopt,
+                   const std::optional<QString> &initialNote = std::nullopt, QWidget *parent = nullptr);
+
+    // Set when "Complete Transaction" closed the dialog; none after "Cancel" or dismissing it.
+    const std::optional<Result> &result() const { return m_state.result; }
+
+    // The cart total minus every payment (negative when overpaid).
+    double remaining() const;
+    // The change handed back in cash.
+    double change() const;
+
+    // A finite number above 0 from the amount text, or none: a point is the decimal separator whatever the
+    // locale, and grouping separators are not accepted.
+    static std::optional<double> parseAmount(const QString &text);
+
+    void addPayment();
+    void removePayment(int entryId);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    struct Payment {
+        int id; // entries are told apart by id, even when method and amount are equal
+        QString method;
+        double amount;
+    };
+    struct State {
+        QString selectedMethod;
+        QList<Payment> payments;
+        int nextId = 1;
+        bool isProcessing = false;
+        std::optional<Result> result;
+    };
+
+    QList<QVariantMap> paymentMaps() const;
+    void chooseDiscount(int index);
+    void complete();
+    void refresh();
+    void rebuildPaymentRows();
+
+    CartService &m_cart;
+    QList<DiscountRef> m_discounts;
+    QStringList m_methods;
+    State m_state;
+
+    QLineEdit *m_name;
+    QLineEdit *m_note;
+    QComboBox *m_discount;
+    QLabel *m_totalOrder;
+    QLabel *m_discountValue;
+    QLabel *m_remaining;
+    QWidget *m_returnRow;
+    QLabel *m_return;
+    QWidget *m_paymentsBox;
+    QVBoxLayout *m_paymentRows;
+    QWidget *m_entryRow;
+    QComboBox *m_method;
+    QLineEdit *m_amount;
+    QToolButton *m_add;
+    QPushButton *m_cancel;
+    QPushButton *m_complete;
+};
+
+} // namespace selvane

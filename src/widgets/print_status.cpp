@@ -1,0 +1,14 @@
+#include "widgets/print_status.h"
+
+namespace selvane
+{
+
+PrintStatus::PrintStatus(QObject *parent) : QObject(parent), m_text(QStringLiteral("Starting...")) {}
+
+void PrintStatus::setText(const QString &text)
+{
+    m_text = text;
+    Q_EMIT changed(text);
+}
+
+} // namespace selvane

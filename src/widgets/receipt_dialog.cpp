@@ -1,0 +1,107 @@
+#include "widgets/receipt_dialog.h"
+
+#include "services/fire_and_forget.h"
+#include "utils/error.h"
+#include "utils/log.h"
+#include "widgets/receipt_printer.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace selvane
+{
+
+namespace
+{
+
+QCoro::Task<> runPrint(QPointer<ReceiptDialog> dialog, std::shared_ptr<ReceiptPrinter> printer, QString text)
+{
+    try {
+        co_await printer->printPdf(text);
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Printing the receipt failed: ") + errorText(e));
+        if (dialog)
+            Q_EMIT dialog->printFinished();
+        co_return;
+    }
+    if (dialog) {
+        if (dialog->isVisible())
+            dialog->accept();
+        Q_EMIT dialog->printFinished();
+    }
+}
+
+QCoro::Task<> runBluetooth(QPointer<ReceiptDialog> dialog, std::shared_ptr<ReceiptPrinter> printer,
+                           QString text, QPointer<QWidget> screen)
+{
+    co_await printer->printBluetooth(text, screen.data());
+    if (dialog)
+        Q_EMIT dialog->printFinished();
+}
+
+} // namespace
+
+ReceiptDialog::ReceiptDialog(const QString &receiptText, std::shared_ptr<ReceiptPrinter> printer,
+                             QWidget *screen, QWidget *parent)
+    : QDialog(parent), m_text(receiptText), m_printer(std::move(printer)), m_screen(screen)
+{
+    setObjectName(QStringLiteral("receiptDialog"));
+    setWindowTitle(QStringLiteral("RECEIPT"));
+    auto *column = new QVBoxLayout(this);
+    auto *title = new QLabel(QStringLiteral("RECEIPT"), this);
+    title->setObjectName(QStringLiteral("receiptTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+
+    auto *body = new QPlainTextEdit(this);
+    body->setObjectName(QStringLiteral("receiptText"));
+    body->setReadOnly(true);
+    body->setLineWrapMode(QPlainTextEdit::NoWrap);
+    body->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    body->setPlainText(displayText(receiptText));
+    column->addWidget(body, 1);
+
+    auto *buttons = new QHBoxLayout;
+    auto *bluetooth = new QPushButton(QStringLiteral("Bluetooth"), this);
+    bluetooth->setObjectName(QStringLiteral("bluetoothButton"));
+    m_print = new QPushButton(QStringLiteral("Print"), this);
+    m_print->setObjectName(QStringLiteral("printButton"));
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    for (QPushButton *b : {bluetooth, m_print, cancel}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    column->addLayout(buttons);
+    connect(bluetooth, &QPushButton::clicked, this, &ReceiptDialog::printBluetooth);
+    connect(m_print, &QPushButton::clicked, this, &ReceiptDialog::print);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    resize(420, 600);
+}
+
+QString ReceiptDialog::displayText(const QString &receiptText)
+{
+    QString shown = receiptText;
+    shown.replace(QStringLiteral("[SECTION_BREAK]"), QStringLiteral("\n") + QString(48, u'=') + u'\n');
+    return shown;
+}
+
+void ReceiptDialog::print()
+{
+    fireAndForget(runPrint(this, m_printer, m_text), QStringLiteral("Receipt print"));
+}
+
+void ReceiptDialog::printBluetooth()
+{
+    fireAndForget(runBluetooth(this, m_printer, m_text, m_screen), QStringLiteral("Bluetooth receipt print"));
+}
+
+} // namespace selvane

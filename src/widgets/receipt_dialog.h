@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class QPushButton;
+
+namespace selvane
+{
+
+class ReceiptPrinter;
+
+// Shows a finished receipt and lets the cashier print it. "Print" closes the dialog once printing has
+// returned (a failure leaves it open and goes to the log); "Bluetooth" keeps it open so the cashier can
+// print again or the other way; "Cancel" closes it.
+class ReceiptDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `screen` is handed to the Bluetooth printing for its messages.
+    ReceiptDialog(const QString &receiptText, std::shared_ptr<ReceiptPrinter> printer, QWidget *screen,
+                  QWidget *parent = nullptr);
+
+    // The receipt as shown: each "[SECTION_BREAK]" line becomes a line of 48 "=".
+    static QString displayText(const QString &receiptText);
+
+Q_SIGNALS:
+    // A print started from the dialog has ended (printed, failed or handed over to the Bluetooth flow).
+    void printFinished();
+
+private:
+    void print();
+    void printBluetooth();
+
+    QString m_text;
+    std::shared_ptr<ReceiptPrinter> m_printer; // shared: a print keeps it alive after the dialog goes
+    QPointer<QWidget> m_screen;
+    QPushButton *m_print;
+};
+
+} // namespace selvane

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "services/receipt_service.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+namespace selvane
+{
+
+// The two ways a receipt leaves the till, as the receipt dialog calls them. Tests plug in a recorder.
+class ReceiptPrinter
+{
+public:
+    virtual ~ReceiptPrinter() = default;
+
+    // Renders the receipt as PDF pages and hands them to the print service; ends when the service returns.
+    // A print dialog the cashier cancels is not an error. Throws when printing fails.
+    virtual QCoro::Task<> printPdf(QString receiptText) = 0;
+
+    // Lets the cashier pick a paired Bluetooth printer and prints on it, reporting progress and failures
+    // itself (over `screen`, which may be gone by the time it ends).
+    virtual QCoro::Task<> printBluetooth(QString receiptText, QWidget *screen) = 0;
+};
+
+class PrintStatus;
+
+// Printing on the platform's services: PDF pages through the print service, and the shared Bluetooth flow
+// on the process-wide thermal printer.
+class PlatformReceiptPrinter : public ReceiptPrinter
+{
+public:
+    struct Options {
+        // The printer dialogs stack on the dialog that is open when the cashier asks (the order screen's
+        // receipt dialog stays blocked under them); otherwise on the screen (a caller that closes its own
+        // dialog first).
+        bool stackOnOpenDialog = true;
+        // Whether a connecting or printing error shows as "Printing failed: " over the screen.
+        bool showPrintingErrors = true;
+    };
+
+    PlatformReceiptPrinter() : PlatformReceiptPrinter(Options()) {}
+    explicit PlatformReceiptPrinter(Options options, ReceiptService receipts = ReceiptService());
+    ~PlatformReceiptPrinter() override;
+
+    QCoro::Task<> printPdf(QString receiptText) override;
+    QCoro::Task<> printBluetooth(QString receiptText, QWidget *screen) override;
+
+    PrintStatus *status() const { return m_status.get(); }
+
+private:
+    Options m_options;
+    ReceiptService m_receipts;
+    std::unique_ptr<PrintStatus> m_status;
+};
+
+} // namespace selvane

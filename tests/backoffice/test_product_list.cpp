@@ -1,0 +1,363 @@
+// Products and categories: the filter chips, the product cards, the product and category dialogs, both
+// deletions, and a product made here sold at the till.
+
+#include "backoffice_fixture.h"
+
+#include "screens/products/product_dialog.h"
+#include "screens/products/product_list_content.h"
+#include "services/cart_service.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace selvane;
+using namespace selvane::test;
+
+namespace
+{
+using Products = Section<ProductListContent>;
+
+const TimePoint kNow = TimePoint(std::chrono::milliseconds(1736400000000));
+
+QList<ProductModel> products()
+{
+    return DatabaseService().getProducts();
+}
+
+std::optional<ProductModel> productNamed(const QString &name)
+{
+    for (const ProductModel &p : products())
+        if (p.name == name)
+            return p;
+    return std::nullopt;
+}
+
+QStringList cardNames(Products &s)
+{
+    QStringList names;
+    auto *list = s.find<QListWidget>(QStringLiteral("productList"));
+    for (int i = 0; i < list->count(); ++i)
+        names << list->itemWidget(list->item(i))->findChild<QLabel *>(QStringLiteral("productName"))->text();
+    return names;
+}
+
+QWidget *card(Products &s, const QString &productId)
+{
+    for (QWidget *w : s.window.findChildren<QWidget *>(QStringLiteral("productCard")))
+        if (w->property("productId").toString() == productId)
+            return w;
+    return nullptr;
+}
+
+QPushButton *chip(Products &s, const QString &categoryId)
+{
+    QWidget *c = s.find(QStringLiteral("categoryChip_") + categoryId);
+    return c ? c->findChild<QPushButton *>(QStringLiteral("categoryChipButton")) : nullptr;
+}
+
+// Opens the product dialog for a new product, fills it and presses "Tambah".
+QDialog *fillNewProduct(Products &s, const QString &name, const QString &price, const QString &code = {})
+{
+    QTest::mouseClick(s.find(QStringLiteral("addProductButton")), Qt::LeftButton);
+    QDialog *dialog = openDialog();
+    if (!dialog)
+        return nullptr;
+    type(dialog, QStringLiteral("productNameEdit"), name);
+    type(dialog, QStringLiteral("priceEdit"), price);
+    type(dialog, QStringLiteral("codeEdit"), code);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("productSaveButton")), Qt::LeftButton);
+    return dialog;
+}
+} // namespace
+
+class TestProductList : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void priceTexts_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("15000") << 15000.0 << QStringLiteral("Rp 15.000") << QStringLiteral("15000.0");
+        QTest::newRow("1234567") << 1234567.0 << QStringLiteral("Rp 1.234.567")
+                                 << QStringLiteral("1234567.0");
+        QTest::newRow("999.5") << 999.5 << QStringLiteral("Rp 1.000") << QStringLiteral("999.5");
+        QTest::newRow("500") << 500.0 << QStringLiteral("Rp 500") << QStringLiteral("500.0");
+    }
+
+    void priceTexts()
+    {
+        QFETCH(double, price);
+        QFETCH(QString, card);
+        QFETCH(QString, field);
+        QCOMPARE(ProductListContent::priceLabel(price), card);
+        QCOMPARE(ProductDialog::priceText(price), field);
+    }
+
+    void listsSeedMenuWithChips()
+    {
+        Products s;
+        QVERIFY(s.exposed);
+        QVERIFY(s.find(QStringLiteral("categoryFilter"))->isVisible());
+        QVERIFY(s.find<QPushButton>(QStringLiteral("categoryChipAll"))->isChecked());
+        QCOMPARE(cardNames(s).size(), products().size());
+        // Choosing a chip filters, choosing it again keeps it; only the selected chip offers deletion.
+        click(chip(s, QStringLiteral("cat2")));
+        click(chip(s, QStringLiteral("cat2")));
+        QVERIFY(chip(s, QStringLiteral("cat2"))->isChecked());
+        QVERIFY(!s.find<QPushButton>(QStringLiteral("categoryChipAll"))->isChecked());
+        for (const ProductModel &p : s.content->filteredProducts())
+            QCOMPARE(p.categoryId, QStringLiteral("cat2"));
+        QVERIFY(s.find(QStringLiteral("categoryChip_cat2"))
+                    ->findChild<QToolButton *>(QStringLiteral("deleteCategoryChipButton"))
+                    ->isVisible());
+        QVERIFY(!s.find(QStringLiteral("categoryChip_cat1"))
+                     ->findChild<QToolButton *>(QStringLiteral("deleteCategoryChipButton"))
+                     ->isVisible());
+        click(s.find(QStringLiteral("categoryChipAll")));
+        QCOMPARE(cardNames(s).size(), products().size());
+    }
+
+    void noCategories()
+    {
+        Products s;
+        DatabaseService db;
+        for (const CategoryModel &c : db.getCategories())
+            db.deleteCategory(c.id);
+        s.content->loadData();
+        QVERIFY(!s.find(QStringLiteral("categoryFilter"))->isVisible());
+        click(s.find(QStringLiteral("addProductButton")));
+        QTRY_COMPARE(s.notice(), QStringLiteral("Silakan tambah kategori terlebih dahulu"));
+        QCOMPARE(s.noticeKind(), Notice::Kind::Warning);
+        QVERIFY(!QApplication::activeModalWidget());
+        Notice::find(s.content)->hide();
+        QWidget *first = card(s, products().first().id);
+        click(first->findChild<QToolButton *>(QStringLiteral("editProductButton")));
+        QTRY_COMPARE(s.notice(), QStringLiteral("Silakan tambah kategori terlebih dahulu"));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void refusedPrices_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("message");
+        const QString invalid = QStringLiteral("Harga tidak valid");
+        QTest::newRow("zero") << QStringLiteral("0") << invalid;
+        QTest::newRow("negative") << QStringLiteral("-5") << invalid;
+        QTest::newRow("text") << QStringLiteral("abc") << invalid;
+        QTest::newRow("infinite") << QStringLiteral("inf") << invalid;
+        QTest::newRow("not a number") << QStringLiteral("nan") << invalid;
+        QTest::newRow("overflow") << QStringLiteral("1e999") << invalid;
+        QTest::newRow("grouped") << QStringLiteral("15.000") << invalid;
+        QTest::newRow("grouped millions") << QStringLiteral("1.234.567") << invalid;
+        QTest::newRow("blanks") << QStringLiteral("   ") << QStringLiteral("Semua field wajib diisi");
+        QTest::newRow("empty") << QString() << QStringLiteral("Semua field wajib diisi");
+    }
+
+    void refusedPrices()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        Products s;
+        const qsizetype before = products().size();
+        QDialog *dialog = fillNewProduct(s, QStringLiteral("Teh"), price);
+        QVERIFY(dialog);
+        QTRY_COMPARE(s.notice(), message);
+        QCOMPARE(s.noticeKind(), Notice::Kind::Error);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("productNameEdit"))->text(),
+                 QStringLiteral("Teh"));
+        QCOMPARE(products().size(), before);
+        dialog->reject();
+    }
+
+    void addedProductGetsClockIdsAndNameCode()
+    {
+        FixedClock clock(kNow);
+        ClockGuard guard(clock);
+        Products s;
+        QDialog *dialog = fillNewProduct(s, QStringLiteral("  Es Kopi Susu "), QStringLiteral(" 18500.5 "));
+        QTRY_VERIFY(cardNames(s).contains(QStringLiteral("Es Kopi Susu")));
+        const auto added = productNamed(QStringLiteral("Es Kopi Susu"));
+        QVERIFY(added);
+        QCOMPARE(added->id, QStringLiteral("prod_1736400000000"));
+        QCOMPARE(added->categoryId, QStringLiteral("cat1"));
+        QCOMPARE(added->variants.size(), 1);
+        const ProductVariant &v = added->variants.first();
+        QCOMPARE(v.id, QStringLiteral("1736400000000"));
+        QCOMPARE(v.name, QStringLiteral("Reguler"));
+        QCOMPARE(v.price, 18500.5);
+        QCOMPARE(v.code, QStringLiteral("ES-KOPI-SUSU"));
+        QVERIFY(cardNames(s).contains(QStringLiteral("Es Kopi Susu")));
+        QCOMPARE(card(s, added->id)->findChild<QLabel *>(QStringLiteral("productPrice"))->text(),
+                 QStringLiteral("Rp 18.501"));
+        QCOMPARE(s.notice(), QString()); // no server configured: nothing to warn about
+    }
+
+    void editKeepsFurtherVariants()
+    {
+        Products s;
+        ProductModel three{QStringLiteral("p3"),
+                           QStringLiteral("Kopi Tiga"),
+                           QStringLiteral("gone"),
+                           {{QStringLiteral("31"), QStringLiteral("Small"), 18000, QStringLiteral("K-S")},
+                            {QStringLiteral("32"), QStringLiteral("Medium"), 21000, QStringLiteral("K-M")},
+                            {QStringLiteral("33"), QStringLiteral("Large"), 24000, QStringLiteral("K-L")}}};
+        DatabaseService().insertProduct(three);
+        s.content->loadData();
+        QWidget *c = card(s, QStringLiteral("p3"));
+        QVERIFY(c);
+        QVERIFY(
+            !c->findChild<QLabel *>(QStringLiteral("productCategory"))->isVisible()); // its category is gone
+        click(c->findChild<QToolButton *>(QStringLiteral("editProductButton")));
+        QDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit Produk"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("priceEdit"))->text(),
+                 QStringLiteral("18000.0"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("variantNameEdit"))->text(),
+                 QStringLiteral("Small"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("codeEdit"))->text(), QStringLiteral("K-S"));
+        QCOMPARE(
+            dialog->findChild<QComboBox *>(QStringLiteral("productCategoryCombo"))->currentData().toString(),
+            QStringLiteral("cat1"));
+        type(dialog, QStringLiteral("priceEdit"), QStringLiteral("19000"));
+        type(dialog, QStringLiteral("productNameEdit"), QStringLiteral("Kopi Baru"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("productSaveButton")));
+        QTRY_VERIFY(cardNames(s).contains(QStringLiteral("Kopi Baru")));
+        const auto saved = productNamed(QStringLiteral("Kopi Baru"));
+        QVERIFY(saved);
+        QCOMPARE(saved->id, QStringLiteral("p3"));
+        QCOMPARE(saved->categoryId, QStringLiteral("cat1"));
+        QCOMPARE(saved->variants.size(), 3);
+        QCOMPARE(saved->variants.at(0).id, QStringLiteral("31"));
+        QCOMPARE(saved->variants.at(0).price, 19000.0);
+        QCOMPARE(saved->variants.at(1).toMap(), three.variants.at(1).toMap());
+        QCOMPARE(saved->variants.at(2).toMap(), three.variants.at(2).toMap());
+        QCOMPARE(products().last().id, QStringLiteral("p3")); // updated in place
+    }
+
+    void categoryDialogAndDeletions()
+    {
+        FixedClock clock(kNow);
+        ClockGuard guard(clock);
+        Products s;
+        click(s.find(QStringLiteral("categoryButton")));
+        QDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        type(dialog, QStringLiteral("categoryNameEdit"), QStringLiteral("   "));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("categorySaveButton")));
+        QVERIFY(dialog->isVisible()); // nothing happens for an empty name
+        type(dialog, QStringLiteral("categoryNameEdit"), QStringLiteral(" Kue "));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("categorySaveButton")));
+        QTRY_VERIFY(chip(s, QStringLiteral("cat_1736400000000")));
+        QCOMPARE(DatabaseService().getCategories().last().id, QStringLiteral("cat_1736400000000"));
+        QCOMPARE(DatabaseService().getCategories().last().label, QStringLiteral("Kue"));
+
+        // A category holding products is refused, with how many it holds.
+        const QList<ProductModel> all = products();
+        const qsizetype held = std::count_if(all.begin(), all.end(), [](const ProductModel &p) {
+            return p.categoryId == QLatin1String("cat1");
+        });
+        QVERIFY(held > 0);
+        click(chip(s, QStringLiteral("cat1")));
+        click(s.find(QStringLiteral("categoryChip_cat1"))
+                  ->findChild<QToolButton *>(QStringLiteral("deleteCategoryChipButton")));
+        QTRY_VERIFY(s.notice().contains(QStringLiteral("masih memiliki %1 produk").arg(held)));
+        QCOMPARE(s.noticeKind(), Notice::Kind::Warning);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(DatabaseService().getCategories().size(), 4);
+
+        // The empty selected one is deleted after confirming; the list stays filtered by its id.
+        click(chip(s, QStringLiteral("cat_1736400000000")));
+        QCOMPARE(s.find<QLabel>(QStringLiteral("emptyProductsTitle"))->text(),
+                 QStringLiteral("Tidak ada produk di kategori ini"));
+        click(s.find(QStringLiteral("categoryChip_cat_1736400000000"))
+                  ->findChild<QToolButton *>(QStringLiteral("deleteCategoryChipButton")));
+        QDialog *confirm = openDialog();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->findChild<QLabel *>(QStringLiteral("confirmText"))->text(),
+                 QStringLiteral("Hapus kategori \"Kue\"? Produk di kategori ini tidak akan terhapus."));
+        click(confirm->findChild<QPushButton *>(QStringLiteral("confirmDeleteButton")));
+        QTRY_COMPARE(DatabaseService().getCategories().size(), 3);
+        QTRY_VERIFY(!s.find(QStringLiteral("categoryChip_cat_1736400000000")));
+        QCOMPARE(s.content->selectedCategory()->id, QStringLiteral("cat_1736400000000"));
+        QVERIFY(s.find(QStringLiteral("emptyProducts"))->isVisible());
+        QVERIFY(!s.find<QPushButton>(QStringLiteral("categoryChipAll"))->isChecked());
+        for (const QString &id : {QStringLiteral("cat1"), QStringLiteral("cat2"), QStringLiteral("cat3")})
+            QVERIFY(!chip(s, id)->isChecked());
+        click(s.find(QStringLiteral("categoryChipAll")));
+        QCOMPARE(cardNames(s).size(), products().size());
+    }
+
+    void deleteProductAfterConfirming()
+    {
+        Products s;
+        const ProductModel first = products().first();
+        for (bool yes : {false, true}) {
+            click(card(s, first.id)->findChild<QToolButton *>(QStringLiteral("deleteProductButton")));
+            QDialog *confirm = openDialog();
+            QVERIFY(confirm);
+            QCOMPARE(confirm->windowTitle(), QStringLiteral("Hapus Produk"));
+            QCOMPARE(confirm->findChild<QLabel *>(QStringLiteral("confirmText"))->text(),
+                     QStringLiteral("Hapus produk \"") + first.name + QStringLiteral("\"?"));
+            click(confirm->findChild<QPushButton *>(yes ? QStringLiteral("confirmDeleteButton")
+                                                        : QStringLiteral("confirmCancelButton")));
+            QTRY_VERIFY(!confirm->isVisible());
+            QTRY_COMPARE(productNamed(first.name).has_value(), !yes);
+        }
+        QTRY_VERIFY(!cardNames(s).contains(first.name));
+    }
+
+    void serverMenuIsAnnounced()
+    {
+        Products s;
+        Products withServer([] { qputenv("SELVANE_SERVER_URL", "http://127.0.0.1:9"); });
+        QVERIFY(withServer.find(QStringLiteral("serverMenuNote")));
+        QDialog *dialog = fillNewProduct(withServer, QStringLiteral("Roti"), QStringLiteral("9000"));
+        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY(withServer.notice().contains(QStringLiteral("mengganti perubahan lokal")));
+        QCOMPARE(withServer.noticeKind(), Notice::Kind::Warning);
+        qunsetenv("SELVANE_SERVER_URL");
+        QVERIFY(!s.find(QStringLiteral("serverMenuNote")));
+    }
+
+    void productMadeHereSellsAtTheTill()
+    {
+        FixedClock clock(TimePoint(std::chrono::seconds(QDateTime::currentSecsSinceEpoch())));
+        ClockGuard guard(clock);
+        Products s;
+        QDialog *dialog = fillNewProduct(s, QStringLiteral("Roti Bakar"), QStringLiteral("15000"));
+        QTRY_VERIFY(!dialog->isVisible());
+        const auto roti = productNamed(QStringLiteral("Roti Bakar"));
+        QVERIFY(roti);
+        DatabaseService db;
+        CartService cart;
+        cart.addToCart(std::make_shared<const ProductModel>(*roti), 15000, roti->variants.first().code);
+        db.saveOrder(QStringLiteral("HI0101123456"), cart, QStringLiteral("Ani"),
+                     {QVariantMap{{QStringLiteral("method"), QStringLiteral("Cash")},
+                                  {QStringLiteral("amount"), 15000.0}}},
+                     std::nullopt, QStringLiteral("4"));
+        const qint64 id = *db.getLastTransactionId();
+        const QList<OrderEntry> history = db.getOrderHistory();
+        QCOMPARE(history.first().items.first().value(QStringLiteral("product_name")).toString(),
+                 QStringLiteral("Roti Bakar"));
+        bool counted = false;
+        for (const ProductSales &p : db.getTodaysSalesSummary().popularProducts)
+            counted = counted || (p.name == QLatin1String("Roti Bakar") && p.quantity == 1);
+        QVERIFY(counted);
+        const Json items = db.transactionPayload(id)["items"];
+        QCOMPARE(items.size(), size_t(1));
+        const Json &variant = items[0]["transaction_menu_order_pricelist_ID"];
+        QVERIFY2(variant.is_number_integer(), variant.dump().c_str());
+        QCOMPARE(QString::number(variant.get<qint64>()), roti->variants.first().id);
+    }
+};
+
+QTEST_MAIN(TestProductList)
+#include "test_product_list.moc"

@@ -1,0 +1,365 @@
+// Settings: loading, saving the profile and the recovery PIN, the theme, logo and printer choices, and
+// the test print on the (fake) Bluetooth printer.
+
+#include "backoffice_fixture.h"
+#include "support/test_db.h"
+
+#include "screens/login/recovery_dialog.h"
+#include "screens/settings/settings_content.h"
+#include "services/theme_service.h"
+#include "support/fake_printing.h"
+#include "utils/dates.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace selvane;
+using namespace selvane::test;
+
+namespace
+{
+using Settings = Section<SettingsContent>;
+
+bool formShown(Settings &s)
+{
+    return s.find(QStringLiteral("settingsForm"))->isVisible();
+}
+
+StoreProfileModel profile()
+{
+    return DatabaseService().getStoreProfile();
+}
+
+PairedDevice device(const QString &name, const QString &address)
+{
+    return PairedDevice{name.isEmpty() ? std::nullopt : std::optional<QString>(name), address};
+}
+
+void save(Settings &s)
+{
+    QSignalSpy saved(s.content, &SettingsContent::saved);
+    click(s.find(QStringLiteral("saveSettingsButton")));
+    QVERIFY(saved.count() == 1 || saved.wait(10000));
+}
+
+// Types a PIN into the recovery dialog of the sign-in screen; true when it reset the password.
+bool recoveryAccepts(const QString &pin)
+{
+    QWidget host;
+    auto *dialog = new RecoveryDialog(&host);
+    dialog->open();
+    type(dialog, QStringLiteral("recoveryUsernameEdit"), QStringLiteral("admin"));
+    type(dialog, QStringLiteral("recoveryPinEdit"), pin);
+    type(dialog, QStringLiteral("recoveryNewPasswordEdit"), QStringLiteral("after-recovery"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("recoverySaveButton")), Qt::LeftButton);
+    return dialog->outcome() && dialog->outcome()->reset;
+}
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        // The theme is process-wide: every test starts from the preset a fresh process has.
+        ThemeService::instance().setTheme(QStringLiteral("coffee"));
+    }
+
+    void loadsProfileWithoutBluetooth()
+    {
+        Settings s; // no printer installed: every printer call fails at once
+        QTRY_VERIFY(formShown(s));
+        QCOMPARE(s.find<QLineEdit>(QStringLiteral("storeNameEdit"))->text(), QStringLiteral("Selvane Store"));
+        QCOMPARE(s.find<QPlainTextEdit>(QStringLiteral("storeAddressEdit"))->toPlainText(),
+                 QStringLiteral("Jl. Raya No. 123"));
+        QCOMPARE(s.find<QLineEdit>(QStringLiteral("recoveryPinEdit"))->text(), QString());
+        QVERIFY(s.find<QPushButton>(QStringLiteral("presetTile_coffee"))->isChecked());
+        QVERIFY(s.find<QPushButton>(QStringLiteral("logoTile_coffee"))->isChecked());
+        auto *printer = s.find<QComboBox>(QStringLiteral("printerCombo"));
+        QCOMPARE(printer->count(), 0);
+        QCOMPARE(printer->currentIndex(), -1);
+        QCOMPARE(printer->placeholderText(), QStringLiteral("Pilih Printer Bluetooth Terpasang"));
+        const QStringList errors =
+            s.env.logLines().filter(QStringLiteral("Error loading settings: Exception: "));
+        QCOMPARE(errors.size(), 1);
+    }
+
+    void requiredFieldsAndPinLength_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("errorLabel");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no name") << QStringLiteral("storeNameEdit") << QString()
+                                 << QStringLiteral("storeNameError")
+                                 << QStringLiteral("Nama toko harus diisi");
+        QTest::newRow("no phone") << QStringLiteral("storePhoneEdit") << QString()
+                                  << QStringLiteral("storePhoneError")
+                                  << QStringLiteral("Nomor telepon harus diisi");
+        QTest::newRow("3-digit PIN") << QStringLiteral("recoveryPinEdit") << QStringLiteral("123")
+                                     << QStringLiteral("recoveryPinError")
+                                     << QStringLiteral("PIN pemulihan minimal 4 digit");
+        QTest::newRow("2 digits behind blanks")
+            << QStringLiteral("recoveryPinEdit") << QStringLiteral("  12")
+            << QStringLiteral("recoveryPinError") << QStringLiteral("PIN pemulihan minimal 4 digit");
+    }
+
+    void requiredFieldsAndPinLength()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, errorLabel);
+        QFETCH(QString, message);
+        Settings s;
+        QTRY_VERIFY(formShown(s));
+        const QString storedPin = profile().recoveryPin;
+        type(s.content, field, text);
+        save(s);
+        QCOMPARE(s.find<QLabel>(errorLabel)->text(), message);
+        QCOMPARE(s.notice(), QString());
+        QCOMPARE(profile().recoveryPin, storedPin);
+        QVERIFY(DatabaseService().verifyRecoveryPin(QString::fromLatin1(TestEnv::kRecoveryPin)));
+    }
+
+    void emptyPinKeepsTheOneStoredAtSaving()
+    {
+        Settings s;
+        QTRY_VERIFY(formShown(s));
+        // Changed behind the form's back after it loaded: saving keeps what is stored now.
+        DatabaseService().setRecoveryPin(QStringLiteral("5555"));
+        type(s.content, QStringLiteral("storeNameEdit"), QStringLiteral("  Kopi Kita "));
+        save(s);
+        QCOMPARE(s.notice(), QStringLiteral("Pengaturan berhasil disimpan"));
+        QCOMPARE(s.noticeKind(), Notice::Kind::Success);
+        QCOMPARE(profile().storeName, QStringLiteral("Kopi Kita"));
+        QVERIFY(DatabaseService().verifyRecoveryPin(QStringLiteral("5555")));
+    }
+
+    void newPinWorksInRecovery()
+    {
+        Settings s;
+        QTRY_VERIFY(formShown(s));
+        auto *pin = s.find<QLineEdit>(QStringLiteral("recoveryPinEdit"));
+        QCOMPARE(pin->maxLength(), 6);
+        type(s.content, QStringLiteral("recoveryPinEdit"), QStringLiteral(" 4321 "));
+        QCOMPARE(s.find<QLabel>(QStringLiteral("recoveryPinCounter"))->text(), QStringLiteral("6/6"));
+        save(s);
+        QCOMPARE(s.notice(), QStringLiteral("Pengaturan berhasil disimpan"));
+        QVERIFY(PasswordHash::isHashForm(profile().recoveryPin));
+        QVERIFY(!recoveryAccepts(QString::fromLatin1(TestEnv::kRecoveryPin)));
+        QVERIFY(recoveryAccepts(QStringLiteral("4321")));
+        QVERIFY(
+            DatabaseService().authenticateLocal(QStringLiteral("admin"), QStringLiteral("after-recovery")));
+    }
+
+    void failedSaveNeverShowsThePin()
+    {
+        Settings s;
+        QTRY_VERIFY(formShown(s));
+        test::Db().exec(QStringLiteral("PRAGMA query_only = ON"));
+        type(s.content, QStringLiteral("recoveryPinEdit"), QStringLiteral("918273"));
+        save(s);
+        QVERIFY2(s.notice().startsWith(QStringLiteral("Gagal menyimpan pengaturan: ")),
+                 qPrintable(s.notice()));
+        QCOMPARE(s.noticeKind(), Notice::Kind::Error);
+        const QString everything = s.notice() + s.env.logLines().join(QLatin1Char('\n'));
+        QVERIFY(!everything.contains(QStringLiteral("918273")));
+        QVERIFY(!everything.contains(QStringLiteral("argon2")));
+        QCOMPARE(s.find<QLineEdit>(QStringLiteral("recoveryPinEdit"))->text(), QStringLiteral("918273"));
+        QVERIFY(s.find<QPushButton>(QStringLiteral("saveSettingsButton"))->isEnabled());
+        QCOMPARE(ThemeService::instance().currentPreset(), QStringLiteral("coffee"));
+        test::Db().exec(QStringLiteral("PRAGMA query_only = OFF"));
+    }
+
+    void crimsonRecoloursTheApplication()
+    {
+        Settings s;
+        QTRY_VERIFY(formShown(s));
+        QSignalSpy changed(&ThemeService::instance(), &ThemeService::changed);
+        click(s.find(QStringLiteral("presetTile_crimson")));
+        QVERIFY(s.find<QPushButton>(QStringLiteral("presetTile_crimson"))->isChecked());
+        QVERIFY(!s.find<QPushButton>(QStringLiteral("presetTile_coffee"))->isChecked());
+        QCOMPARE(changed.count(), 0); // chosen here only until saved
+        save(s);
+        QTRY_COMPARE(ThemeService::instance().currentPreset(), QStringLiteral("crimson"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(ThemeService::instance().currentPrimary(), QColor(0xDC2626));
+        QCOMPARE(profile().themePreset, QStringLiteral("crimson"));
+    }
+
+    void logoChoice()
+    {
+        Settings s;
+        QTRY_VERIFY(formShown(s));
+        type(s.content, QStringLiteral("customLogoEdit"), QStringLiteral("inventory/custom_logo.png"));
+        QVERIFY(!s.find<QPushButton>(QStringLiteral("logoTile_coffee"))->isChecked());
+        click(s.find(QStringLiteral("logoTile_store")));
+        QCOMPARE(s.find<QLineEdit>(QStringLiteral("customLogoEdit"))->text(), QString());
+        QVERIFY(s.find<QPushButton>(QStringLiteral("logoTile_store"))->isChecked());
+        save(s);
+        QCOMPARE(profile().logoPath, std::optional<QString>(QStringLiteral("store")));
+
+        type(s.content, QStringLiteral("customLogoEdit"), QStringLiteral("  inventory/custom_logo.png "));
+        save(s);
+        QCOMPARE(profile().logoPath, std::optional<QString>(QStringLiteral("inventory/custom_logo.png")));
+
+        // Loaded afresh: the unknown path stands in the custom field and no tile is selected.
+        Settings again;
+        QTRY_VERIFY(formShown(again));
+        QCOMPARE(again.find<QLineEdit>(QStringLiteral("customLogoEdit"))->text(), QString()); // a fresh store
+        StoreProfileModel p = profile();
+        p.logoPath = QStringLiteral("menu/board.png");
+        DatabaseService().updateStoreProfile(p);
+        click(again.find(QStringLiteral("refreshDevicesButton")));
+        QTRY_COMPARE(again.find<QLineEdit>(QStringLiteral("customLogoEdit"))->text(),
+                     QStringLiteral("menu/board.png"));
+        for (const QString &key : SettingsContent::logoKeys())
+            QVERIFY(!again.find<QPushButton>(QStringLiteral("logoTile_") + key)->isChecked());
+    }
+
+    void customLogoStaysInsideTheImages_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("icon key") << QStringLiteral("store") << QStringLiteral("store");
+        QTest::newRow("parent folder") << QStringLiteral("../../etc/passwd") << QStringLiteral("pos");
+        QTest::newRow("absolute file") << QStringLiteral("/etc/hostname") << QStringLiteral("pos");
+        QTest::newRow("web address") << QStringLiteral("http://example.com/logo.png")
+                                     << QStringLiteral("pos");
+    }
+
+    void customLogoStaysInsideTheImages()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, kind);
+        Settings s;
+        QTRY_VERIFY(formShown(s));
+        type(s.content, QStringLiteral("customLogoEdit"), path);
+        QCOMPARE(s.find(QStringLiteral("logoPreview"))->property("pictureKind").toString(), kind);
+    }
+
+    void printerChoice()
+    {
+        FakeThermalPrinter fake;
+        fake.devices = {device(QStringLiteral("RPP02"), QStringLiteral("AA:01")),
+                        device({}, QStringLiteral("AA:02")), PairedDevice{}};
+        InstanceGuard<ThermalPrinter> guard(fake);
+        Settings s([] {
+            StoreProfileModel p = DatabaseService().getStoreProfile();
+            p.selectedPrinterMac = QStringLiteral("AA:02");
+            p.paperSize = 80;
+            DatabaseService().updateStoreProfile(p);
+        });
+        QTRY_VERIFY(formShown(s));
+        auto *combo = s.find<QComboBox>(QStringLiteral("printerCombo"));
+        QCOMPARE(combo->count(), 3);
+        QCOMPARE(combo->itemText(0), QStringLiteral("RPP02"));
+        QCOMPARE(combo->itemText(1), QStringLiteral("AA:02"));
+        QCOMPARE(combo->itemText(2), QStringLiteral("Unknown Device"));
+        QCOMPARE(combo->currentIndex(), 1);
+        QCOMPARE(s.find<QComboBox>(QStringLiteral("paperSizeCombo"))->currentText(), QStringLiteral("80 mm"));
+
+        // A stored printer that is no longer paired leaves the choice empty, and saving writes none.
+        fake.devices = {device(QStringLiteral("RPP02"), QStringLiteral("AA:01"))};
+        Settings other([] {
+            StoreProfileModel p = DatabaseService().getStoreProfile();
+            p.selectedPrinterMac = QStringLiteral("AA:09");
+            p.selectedPrinterName = QStringLiteral("Gone");
+            DatabaseService().updateStoreProfile(p);
+        });
+        QTRY_VERIFY(formShown(other));
+        QCOMPARE(other.find<QComboBox>(QStringLiteral("printerCombo"))->currentIndex(), -1);
+        save(other);
+        QCOMPARE(profile().selectedPrinterMac, std::nullopt);
+        QCOMPARE(profile().selectedPrinterName, std::nullopt);
+    }
+
+    void testPrintWithoutPrinterSendsNothing()
+    {
+        FakeThermalPrinter fake;
+        InstanceGuard<ThermalPrinter> guard(fake);
+        Settings s;
+        QTRY_VERIFY(formShown(s));
+        fake.log.clear();
+        click(s.find(QStringLiteral("testPrintButton")));
+        QTRY_COMPARE(s.notice(), QStringLiteral("Pilih printer Bluetooth terlebih dahulu"));
+        QCOMPARE(s.noticeKind(), Notice::Kind::Warning);
+        QCOMPARE(fake.log, QStringList());
+    }
+
+    void testPrintSendsElevenOperations()
+    {
+        FixedClock clock(dates::fromLocalDateTime(QDateTime(QDate(2026, 3, 7), QTime(9, 5, 42))));
+        ClockGuard clockGuard(clock);
+        FakeThermalPrinter fake;
+        fake.connected = false;
+        fake.devices = {device(QStringLiteral("RPP02"), QStringLiteral("AA:01"))};
+        InstanceGuard<ThermalPrinter> guard(fake);
+        Settings s;
+        QTRY_VERIFY(formShown(s));
+        s.find<QComboBox>(QStringLiteral("printerCombo"))->setCurrentIndex(0);
+        Q_EMIT s.find<QComboBox>(QStringLiteral("printerCombo"))->activated(0);
+        type(s.content, QStringLiteral("storeNameEdit"), QStringLiteral(" Kopi Kita "));
+        type(s.content, QStringLiteral("storePhoneEdit"), QStringLiteral("0812 "));
+        type(s.content, QStringLiteral("receiptFooterEdit"), QString());
+        fake.log.clear();
+        click(s.find(QStringLiteral("testPrintButton")));
+        QTRY_COMPARE(s.notice(), QStringLiteral("Test print berhasil dikirim ke printer"));
+        QCOMPARE(s.noticeKind(), Notice::Kind::Success);
+        const QString dashes(32, QLatin1Char('-'));
+        QCOMPARE(fake.log, (QStringList{
+                               QStringLiteral("connected?"),
+                               QStringLiteral("connect AA:01"),
+                               QStringLiteral("feed"),
+                               QStringLiteral("line 2 1 | Kopi Kita |"),
+                               QStringLiteral("line 1 1 |Jl. Raya No. 123|"),
+                               QStringLiteral("line 1 1 |Telp: 0812 |"),
+                               QStringLiteral("line 1 1 |") + dashes + QStringLiteral("|"),
+                               QStringLiteral("line 1 1 |TEST PRINT SUCCESS|"),
+                               QStringLiteral("line 1 1 |Waktu: 07-03-2026 09:05|"),
+                               QStringLiteral("line 1 1 |") + dashes + QStringLiteral("|"),
+                               QStringLiteral("line 1 1 |Terima Kasih|"),
+                               QStringLiteral("feed"),
+                               QStringLiteral("feed"),
+                           }));
+        QVERIFY(s.find<QPushButton>(QStringLiteral("testPrintButton"))->isEnabled());
+        // Nothing of the form was saved by printing.
+        QCOMPARE(profile().storeName, QStringLiteral("Selvane Store"));
+
+        // An empty store name prints the fallback.
+        type(s.content, QStringLiteral("storeNameEdit"), QString());
+        fake.log.clear();
+        Notice::find(s.content)->hide();
+        click(s.find(QStringLiteral("testPrintButton")));
+        QTRY_VERIFY(!s.notice().isEmpty());
+        QVERIFY(fake.log.contains(QStringLiteral("line 2 1 |Selvane Store|")));
+    }
+
+    void testPrintRefusedConnection()
+    {
+        FakeThermalPrinter fake;
+        fake.connected = false;
+        fake.connectSucceeds = false;
+        fake.devices = {device(QStringLiteral("RPP02"), QStringLiteral("AA:01"))};
+        InstanceGuard<ThermalPrinter> guard(fake);
+        Settings s([] {
+            StoreProfileModel p = DatabaseService().getStoreProfile();
+            p.selectedPrinterMac = QStringLiteral("AA:01");
+            DatabaseService().updateStoreProfile(p);
+        });
+        QTRY_VERIFY(formShown(s));
+        fake.log.clear();
+        click(s.find(QStringLiteral("testPrintButton")));
+        QTRY_COMPARE(s.notice(), QStringLiteral("Test print gagal: Exception: Gagal terhubung ke printer"));
+        QCOMPARE(s.noticeKind(), Notice::Kind::Error);
+        QCOMPARE(fake.log, (QStringList{QStringLiteral("connected?"), QStringLiteral("connect AA:01")}));
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "test_settings.moc"
