@@ -110,6 +110,7 @@ bool isUnreachable(QNetworkReply::NetworkError error)
 QString describe(const QByteArray &method, const QString &path) { return QString::fromLatin1(method) + u' ' + path; }
 
 std::chrono::milliseconds s_requestDeadline = StoreClient::kStandardDeadline;
+StoreAnswerer *s_answerer = nullptr;
 
 } // namespace
 
@@ -188,6 +189,8 @@ std::chrono::milliseconds StoreClient::requestDeadline() { return s_requestDeadl
 
 void StoreClient::setRequestDeadline(std::chrono::milliseconds deadline) { s_requestDeadline = deadline; }
 
+void StoreClient::setAnswerer(StoreAnswerer *answerer) { s_answerer = answerer; }
+
 QCoro::Task<StoreResponse> StoreClient::get(QString path, std::optional<std::chrono::milliseconds> deadline)
 {
     const std::chrono::milliseconds limit = deadline.value_or(requestDeadline());
@@ -219,6 +222,9 @@ QCoro::Task<StoreResponse> StoreClient::send(QByteArray method, QString path, QB
                 + describe(method, path) + QStringLiteral(" not sent"));
         throw ServerUnreachableError(QStringLiteral("Server unreachable: the store server address is not usable"));
     }
+
+    if (s_answerer)
+        co_return s_answerer->answer(method, path, body);
 
     QNetworkRequest request(url);
     // A redirect is not an answer; neither cookies nor stored credentials travel with our requests.
