@@ -4,6 +4,7 @@
 
 #include "services/database_service.h"
 #include "utils/password_hash.h"
+#include "support/test_db.h"
 #include "support/test_env.h"
 
 #include <QTest>
@@ -23,7 +24,7 @@ private Q_SLOTS:
         m_env = std::make_unique<test::TestEnv>();
         DatabaseService db;
         db.getStoreProfile();
-        db.exec(
+        test::Db().exec(
             QStringLiteral("INSERT INTO local_users (username, password, name, role) VALUES "
                            "('legacy', 'old-plain', 'Lama', 'kasir'), ('nopass', NULL, 'Kosong', 'kasir')"));
         // The dummy hash is made on first use; that cost is not the one counted here.

@@ -83,7 +83,7 @@ public:
             QCOMPARE(payments, it->second);
         }
         const qint64 orphans =
-            db.scalar(
+            test::Db().scalar(
                   QStringLiteral("SELECT (SELECT COUNT(*) FROM cafe_transaction_menu_order WHERE "
                                  "transaction_menu_order_transaction_ID NOT IN (SELECT transaction_ID FROM "
                                  "cafe_transaction)) + (SELECT COUNT(*) FROM cafe_transaction_payment WHERE "

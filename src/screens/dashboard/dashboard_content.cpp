@@ -8,6 +8,7 @@
 #include "widgets/notice.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QStyle>
@@ -38,8 +39,14 @@ DashboardContent::DashboardContent(QWidget *parent) : QWidget(parent)
     m_refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     top->addWidget(m_refresh);
     column->addLayout(top);
-    m_panels = new DashboardPanels(this);
-    column->addWidget(m_panels, 1);
+    // The cards scroll rather than hold the window wider than a phone-sized till.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("dashboardScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    m_panels = new DashboardPanels(scroll);
+    scroll->setWidget(m_panels);
+    column->addWidget(scroll, 1);
     connect(m_refresh, &QToolButton::clicked, this, &DashboardContent::refreshPressed);
     refresh();
 }

@@ -3,7 +3,7 @@
 #include "app/async.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
-#include "services/password_hash.h"
+#include "utils/password_hash.h"
 #include "services/receipt_service.h"
 #include "services/theme_service.h"
 #include "utils/clock.h"
