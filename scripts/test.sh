@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build needs, configures, builds and runs every test, then runs them again under the
-# sanitizers (scripts/sanitize.sh).
+# sanitizers (scripts/sanitize.sh) and fuzzes the readers of store-server answers (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -10,3 +10,5 @@ export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j2
 # The same suite again under AddressSanitizer, UBSan and LeakSanitizer (second build tree, build-asan).
 ./scripts/sanitize.sh
+# Each reader of store-server answers under libFuzzer for a bounded time (third build tree, build-fuzz).
+./scripts/fuzz.sh

@@ -79,7 +79,8 @@ public:
     {
         ++requests;
         StoreResponse response;
-        const bool ours = path == m_path && (m_post.isEmpty() || body.startsWith(QByteArray("post=" + m_post + '&')));
+        const bool ours =
+            path == m_path && (m_post.isEmpty() || body.startsWith(QByteArray("post=" + m_post + '&')));
         response.status = ours ? 200 : 500;
         response.body = ours ? m_body : QByteArrayLiteral("not this request");
         response.contentType = QByteArrayLiteral("application/json; charset=utf-8");
@@ -101,8 +102,7 @@ private:
     QByteArray m_body;
 };
 
-struct World
-{
+struct World {
     std::unique_ptr<QCoreApplication> app;
     std::unique_ptr<QTemporaryDir> dir;
     QString databaseFile;
@@ -131,7 +131,10 @@ void removeFolder()
 }
 
 // Durability is not what is tried here; without it an accepted answer costs no disk flushes.
-void useFastWrites() { test::Db().exec(QStringLiteral("PRAGMA synchronous = OFF")); }
+void useFastWrites()
+{
+    test::Db().exec(QStringLiteral("PRAGMA synchronous = OFF"));
+}
 
 // A store with rows in every table, and for the upload one order that waits to be sent.
 void fillStore(Reader reader)
@@ -139,36 +142,39 @@ void fillStore(Reader reader)
     test::Db db;
     db.getStoreProfile();
     useFastWrites();
-    db.saveOrderStatuses({{{QStringLiteral("id"), QStringLiteral("4")}, {QStringLiteral("name"), QStringLiteral("Selesai")}}});
+    db.saveOrderStatuses(
+        {{{QStringLiteral("id"), QStringLiteral("4")}, {QStringLiteral("name"), QStringLiteral("Selesai")}}});
     db.savePaymentTypes({{{QStringLiteral("id"), QStringLiteral("1")},
                           {QStringLiteral("name"), QStringLiteral("Cash")},
                           {QStringLiteral("payment_type_NOT_DELETED"), 1}}});
     db.saveDiscounts({{QStringLiteral("5"), QStringLiteral("Lokal"), 7.5}});
     const auto addOrder = [&db](const char *code, int synced) {
         const qint64 id =
-            db.exec(QStringLiteral(
-                        "INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, "
-                        "transaction_admin_ID, transaction_admin_name, transaction_DATE_CREATED, "
-                        "transaction_DATE_MODIFIED, transaction_NOT_DELETED, transaction_VOID_FLAG, "
-                        "transaction_GRAND_TOTAL, transaction_discount_percentage_ID, is_synced, "
-                        "transaction_NOTE, transaction_CODE, transaction_status_ID) VALUES ('Budi', "
-                        "'2025-03-07T10:00:00.000', 1, 'Administrator', '2025-03-07T10:00:00.000', "
-                        "'2025-03-07T10:00:00.000', 1, 0, 23000, 0, ?, NULL, ?, 4)"),
-                    {synced, QString::fromLatin1(code)})
+            db.exec(
+                  QStringLiteral("INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, "
+                                 "transaction_admin_ID, transaction_admin_name, transaction_DATE_CREATED, "
+                                 "transaction_DATE_MODIFIED, transaction_NOT_DELETED, transaction_VOID_FLAG, "
+                                 "transaction_GRAND_TOTAL, transaction_discount_percentage_ID, is_synced, "
+                                 "transaction_NOTE, transaction_CODE, transaction_status_ID) VALUES ('Budi', "
+                                 "'2025-03-07T10:00:00.000', 1, 'Administrator', '2025-03-07T10:00:00.000', "
+                                 "'2025-03-07T10:00:00.000', 1, 0, 23000, 0, ?, NULL, ?, 4)"),
+                  {synced, QString::fromLatin1(code)})
                 .lastInsertId()
                 .toLongLong();
-        db.exec(QStringLiteral("INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
-                               "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, "
-                               "transaction_menu_order_DATE_CREATED, transaction_menu_order_NOT_DELETED, "
-                               "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, "
-                               "transaction_menu_order_discount_ID) VALUES (?, 1, 23000, "
-                               "'2025-03-07T10:00:00.000', 1, 1, 0, 0)"),
-                {id});
-        db.exec(QStringLiteral("INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
-                               "transaction_payment_transaction_ID, transaction_payment_NOMINAL, "
-                               "transaction_payment_DATE_CREATED, transaction_payment_NOT_DELETED, is_synced) "
-                               "VALUES (1, ?, 23000, '2025-03-07T10:00:00.000', 1, 0)"),
-                {id});
+        db.exec(
+            QStringLiteral("INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
+                           "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, "
+                           "transaction_menu_order_DATE_CREATED, transaction_menu_order_NOT_DELETED, "
+                           "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, "
+                           "transaction_menu_order_discount_ID) VALUES (?, 1, 23000, "
+                           "'2025-03-07T10:00:00.000', 1, 1, 0, 0)"),
+            {id});
+        db.exec(
+            QStringLiteral("INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
+                           "transaction_payment_transaction_ID, transaction_payment_NOMINAL, "
+                           "transaction_payment_DATE_CREATED, transaction_payment_NOT_DELETED, is_synced) "
+                           "VALUES (1, ?, 23000, '2025-03-07T10:00:00.000', 1, 0)"),
+            {id});
     };
     addOrder("HI0703123456", 1);
     if (reader == Reader::UploadAnswer)
@@ -321,8 +327,7 @@ void runOne(Reader reader, const std::uint8_t *data, std::size_t size)
     Tables after;
     if (reader == Reader::ReferenceLists) {
         // One pull at a time, each with the body on its own path, so that each is judged on its own table.
-        struct List
-        {
+        struct List {
             QString path;
             QString table;
             QString refusedLine;
@@ -332,7 +337,8 @@ void runOne(Reader reader, const std::uint8_t *data, std::size_t size)
             {QStringLiteral("/api_get/getStatus"), QStringLiteral("order_statuses"),
              QStringLiteral("Status sync API failed, checking local data: "), &ReferencePull::statuses},
             {QStringLiteral("/api_get/getPaymentType"), QStringLiteral("payment_types"),
-             QStringLiteral("Payment types sync API failed, checking local data: "), &ReferencePull::paymentTypes},
+             QStringLiteral("Payment types sync API failed, checking local data: "),
+             &ReferencePull::paymentTypes},
             {QStringLiteral("/api_get/getDiscount"), QStringLiteral("discounts"),
              QStringLiteral("Discount sync API failed, checking local data: "), &ReferencePull::discounts},
         };
@@ -363,14 +369,16 @@ void runOne(Reader reader, const std::uint8_t *data, std::size_t size)
         after = snapshot();
         switch (reader) {
         case Reader::Menu:
-            expectChangesOnlyIn(before, after, {QStringLiteral("categories"), QStringLiteral("products")},
-                                logged(w.log, QStringLiteral("Menu sync API failed, checking local data: "))
-                                    || logged(w.log, QStringLiteral("Menu sync failed: ")),
-                                QStringLiteral("the menu pull"));
+            expectChangesOnlyIn(
+                before, after, {QStringLiteral("categories"), QStringLiteral("products")},
+                logged(w.log, QStringLiteral("Menu sync API failed, checking local data: ")) ||
+                    logged(w.log, QStringLiteral("Menu sync failed: ")),
+                QStringLiteral("the menu pull"));
             break;
         case Reader::DayTransactions:
             expectChangesOnlyIn(before, after,
-                                {QStringLiteral("cafe_transaction"), QStringLiteral("cafe_transaction_menu_order"),
+                                {QStringLiteral("cafe_transaction"),
+                                 QStringLiteral("cafe_transaction_menu_order"),
                                  QStringLiteral("cafe_transaction_payment")},
                                 logged(w.log, QStringLiteral("Failed to sync transactions from server: ")),
                                 QStringLiteral("the day's transactions pull"));
@@ -387,11 +395,11 @@ void runOne(Reader reader, const std::uint8_t *data, std::size_t size)
         case Reader::SignInAnswer: {
             expectChangesOnlyIn(before, after, {}, true, QStringLiteral("the sign-in"));
             const std::optional<UserModel> user = AuthService::currentUser();
-            const bool changed = !user || user->id != w.signedIn.id || user->name != w.signedIn.name
-                                 || user->username != w.signedIn.username || user->role != w.signedIn.role;
-            const bool refused = logged(w.log, QStringLiteral("Login Exception: "))
-                                 || logged(w.log, QStringLiteral("Login failed: "))
-                                 || logged(w.log, QStringLiteral("HTTP Error "));
+            const bool changed = !user || user->id != w.signedIn.id || user->name != w.signedIn.name ||
+                                 user->username != w.signedIn.username || user->role != w.signedIn.role;
+            const bool refused = logged(w.log, QStringLiteral("Login Exception: ")) ||
+                                 logged(w.log, QStringLiteral("Login failed: ")) ||
+                                 logged(w.log, QStringLiteral("HTTP Error "));
             if (changed && (refused || !body.contains("success")))
                 fail(QStringLiteral("a refused sign-in answer changed the signed-in user"));
             break;

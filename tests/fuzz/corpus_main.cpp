@@ -72,17 +72,19 @@ int main(int argc, char **argv)
     inputs.append({QStringLiteral("(deep objects)"), nested("{\"a\":", "1", "}", kDeep)});
     inputs.append({QStringLiteral("(deep data member)"), "{\"data\":" + nested("[", "{}", "]", kDeep) + "}"});
     inputs.append({QStringLiteral("(deep record items)"),
-                   "[{\"transaction\":{\"transaction_CODE\":\"HI0101000001\"},\"items\":"
-                       + nested("{\"x\":", "{}", "}", kDeep) + "}]"});
-    inputs.append({QStringLiteral("(deep sign-in data)"),
-                   "{\"status\":\"success\",\"data\":" + nested("{\"admin_id\":", "\"1\"", "}", kDeep) + "}"});
+                   "[{\"transaction\":{\"transaction_CODE\":\"HI0101000001\"},\"items\":" +
+                       nested("{\"x\":", "{}", "}", kDeep) + "}]"});
+    inputs.append(
+        {QStringLiteral("(deep sign-in data)"),
+         "{\"status\":\"success\",\"data\":" + nested("{\"admin_id\":", "\"1\"", "}", kDeep) + "}"});
 
     int slow = 0;
     qint64 slowest = 0;
     for (const auto &[name, bytes] : inputs) {
         QElapsedTimer clock;
         clock.start();
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.constData()), size_t(bytes.size()));
+        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                               size_t(bytes.size()));
         const qint64 ms = clock.elapsed();
         slowest = std::max(slowest, ms);
         if (ms > kHangMs) {
