@@ -1,9 +1,9 @@
 #include "app/halvora_app.h"
 
 #include "app/app_info.h"
-#include "app/navigator.h"
-#include "screens/login/login_screen.h"
-#include "services/theme_service.h"
+#include "app/router.h"
+#include "ui/navigator.h"
+#include "ui/theme_service.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -43,7 +43,8 @@ HalvoraApp::HalvoraApp(QWidget *parent) : QWidget(parent)
 
     applyTheme();
     connect(&ThemeService::instance(), &ThemeService::changed, this, &HalvoraApp::onThemeChanged);
-    m_navigator->replaceAll(new LoginScreen);
+    m_router = new Router(m_navigator, this);
+    m_router->showSignIn();
 }
 
 QString HalvoraApp::title() { return applicationDisplayName(); }

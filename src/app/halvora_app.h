@@ -8,10 +8,11 @@
 namespace selvane {
 
 class Navigator;
+class Router;
 
-// The root of the application: the page stack, starting on the sign-in screen, and the theme of the
-// preset in force. A theme change re-colours every open screen and dialog, fading from the old colours
-// to the new ones.
+// The root of the application: the page stack, whose pages the router changes (starting on the sign-in
+// screen), and the theme of the preset in force. A theme change re-colours every open screen and dialog,
+// fading from the old colours to the new ones.
 class HalvoraApp : public QWidget
 {
     Q_OBJECT
@@ -37,6 +38,7 @@ private:
     void onThemeChanged();
 
     Navigator *m_navigator;
+    Router *m_router;
     int m_fadeMs = 200;
     QList<QPointer<QLabel>> m_overlays; // the fades in progress
 };

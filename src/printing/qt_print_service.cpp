@@ -1,6 +1,6 @@
 #include "printing/qt_print_service.h"
 
-#include "app/async.h"
+#include "ui/show_dialog.h"
 #include "utils/error.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "widgets/backoffice_kit.h"
 
-#include "widgets/icons.h"
+#include "ui/icons.h"
 
 #include <QFrame>
 #include <QGuiApplication>

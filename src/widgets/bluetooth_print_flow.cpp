@@ -1,8 +1,8 @@
 #include "widgets/bluetooth_print_flow.h"
 
-#include "app/async.h"
+#include "ui/notice.h"
+#include "ui/show_dialog.h"
 #include "utils/error.h"
-#include "widgets/notice.h"
 #include "widgets/print_status.h"
 #include "widgets/printer_selection_dialog.h"
 #include "widgets/printing_status_dialog.h"

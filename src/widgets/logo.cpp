@@ -1,6 +1,6 @@
 #include "widgets/logo.h"
 
-#include "widgets/icons.h"
+#include "ui/icons.h"
 
 #include <QDir>
 #include <QGuiApplication>

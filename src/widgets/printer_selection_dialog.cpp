@@ -1,6 +1,6 @@
 #include "widgets/printer_selection_dialog.h"
 
-#include "widgets/icons.h"
+#include "ui/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

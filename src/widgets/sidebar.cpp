@@ -2,12 +2,12 @@
 
 #include "services/auth_service.h"
 #include "services/database_service.h"
+#include "ui/page_shell.h"
+#include "utils/error.h"
+#include "utils/log.h"
 #include "widgets/elided_label.h"
 #include "widgets/logo.h"
 
-#include <QEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -65,9 +65,7 @@ void SidebarItem::restyle()
 
 // ---- Sidebar ----
 
-Sidebar::Sidebar(SidebarSection highlighted, std::function<void(SidebarSection)> selectSection,
-                 std::function<void()> logout, QWidget *parent)
-    : QWidget(parent), m_select(std::move(selectSection)), m_logout(std::move(logout))
+Sidebar::Sidebar(SidebarSection highlighted, QWidget *parent) : QWidget(parent)
 {
     m_state.highlighted = highlighted;
     setObjectName(QStringLiteral("sidebar"));
@@ -102,7 +100,7 @@ Sidebar::Sidebar(SidebarSection highlighted, std::function<void(SidebarSection)>
     entries->setSpacing(4);
     for (const SectionInfo &info : sidebarSections()) {
         const SidebarSection section = info.section;
-        auto *item = new SidebarItem(info, section == highlighted, [this, section] { m_select(section); }, this);
+        auto *item = new SidebarItem(info, section == highlighted, [this, section] { Q_EMIT sectionChosen(section); }, this);
         m_items.append(item);
         entries->addWidget(item);
     }
@@ -129,11 +127,19 @@ Sidebar::Sidebar(SidebarSection highlighted, std::function<void(SidebarSection)>
     m_logoutButton->setObjectName(QStringLiteral("logoutButton"));
     m_logoutButton->setToolTip(QStringLiteral("Logout"));
     m_logoutButton->setCursor(Qt::PointingHandCursor);
-    connect(m_logoutButton, &QToolButton::clicked, this, [this] { m_logout(); });
+    connect(m_logoutButton, &QToolButton::clicked, this, &Sidebar::logoutRequested);
     footerRow->addWidget(m_logoutButton);
     column->addWidget(footer);
 
     refresh();
+}
+
+void Sidebar::attachTo(PageShell *page)
+{
+    page->setSidebar(this);
+    setCompact(page->isCompact());
+    connect(page, &PageShell::compactChanged, this, &Sidebar::setCompact);
+    connect(page, &PageShell::sidebarAboutToOpen, this, &Sidebar::refresh);
 }
 
 SidebarItem *Sidebar::item(SidebarSection section) const
@@ -173,8 +179,9 @@ void Sidebar::readProfile()
         m_state.storeAddress = profile.storeAddress;
         m_state.logoPath = profile.logoPath;
         m_state.profileRead = true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // The header keeps what it showed last; a store that cannot be read shows the built-in texts.
+        logLine(QStringLiteral("Store profile could not be read for the sidebar: ") + errorText(e));
     }
 }
 
@@ -198,58 +205,6 @@ void Sidebar::apply()
     m_logoutButton->setIcon(icons::icon(IconKind::Logout, kItemIconColor, logoutSize));
     m_logoutButton->setIconSize(QSize(logoutSize, logoutSize));
     m_logoutButton->setProperty("compact", compact);
-}
-
-// ---- SidebarDrawer ----
-
-SidebarDrawer::SidebarDrawer(Sidebar *sidebar, QWidget *screen) : QWidget(screen), m_sidebar(sidebar)
-{
-    setObjectName(QStringLiteral("sidebarScrim"));
-    setAttribute(Qt::WA_StyledBackground);
-    sidebar->setParent(this);
-    screen->installEventFilter(this);
-    setFocusPolicy(Qt::StrongFocus);
-    hide();
-}
-
-void SidebarDrawer::open()
-{
-    m_sidebar->refresh();
-    place();
-    show();
-    raise();
-    setFocus();
-}
-
-void SidebarDrawer::close() { hide(); }
-
-void SidebarDrawer::place()
-{
-    QWidget *screen = parentWidget();
-    setGeometry(screen->rect());
-    const int width = std::min(m_sidebar->isCompact() ? 260 : 304, std::max(200, screen->width() * 85 / 100));
-    m_sidebar->setGeometry(0, 0, width, screen->height());
-}
-
-bool SidebarDrawer::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
-    return QWidget::eventFilter(watched, event);
-}
-
-void SidebarDrawer::mousePressEvent(QMouseEvent *event)
-{
-    if (!m_sidebar->geometry().contains(event->position().toPoint()))
-        close();
-}
-
-void SidebarDrawer::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape)
-        close();
-    else
-        QWidget::keyPressEvent(event);
 }
 
 } // namespace selvane

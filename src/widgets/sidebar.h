@@ -13,6 +13,7 @@
 namespace selvane {
 
 class ElidedLabel;
+class PageShell;
 
 // One entry of the sidebar.
 class SidebarItem : public QPushButton
@@ -39,14 +40,17 @@ private:
 
 // The shell's sidebar: the store header, the entries the signed-in user may use, and the footer with the
 // user's name and the logout button. It reads the store profile and the signed-in user each time it is
-// refreshed.
+// refreshed, and tells its page what the user chose.
 class Sidebar : public QWidget
 {
     Q_OBJECT
 
 public:
-    Sidebar(SidebarSection highlighted, std::function<void(SidebarSection)> selectSection,
-            std::function<void()> logout, QWidget *parent = nullptr);
+    explicit Sidebar(SidebarSection highlighted, QWidget *parent = nullptr);
+
+    // Becomes the sidebar of `page`: it slides out from the page's menu button, follows the page's compact
+    // layout and refreshes itself each time it slides out.
+    void attachTo(PageShell *page);
 
     void setHighlighted(SidebarSection section);
     void setCompact(bool on);
@@ -55,6 +59,11 @@ public:
     void refresh();
 
     SidebarItem *item(SidebarSection section) const;
+
+Q_SIGNALS:
+    // An entry was tapped (whether the signed-in user may use that section is for the page to decide).
+    void sectionChosen(SidebarSection section);
+    void logoutRequested();
 
 private:
     struct State
@@ -72,8 +81,6 @@ private:
     void apply();
 
     State m_state;
-    std::function<void(SidebarSection)> m_select;
-    std::function<void()> m_logout;
     QLabel *m_logo;
     QLabel *m_storeName;
     ElidedLabel *m_storeAddress;
@@ -81,31 +88,6 @@ private:
     QLabel *m_dutyCaption;
     QLabel *m_userName;
     QToolButton *m_logoutButton;
-};
-
-// The sidebar sliding over a screen: a dimmed layer over the whole screen with the sidebar at its left.
-// A click on the dimmed part or Escape closes it.
-class SidebarDrawer : public QWidget
-{
-    Q_OBJECT
-
-public:
-    SidebarDrawer(Sidebar *sidebar, QWidget *screen);
-
-    Sidebar *sidebar() const { return m_sidebar; }
-    bool isOpen() const { return isVisible(); }
-    void open();
-    void close();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    void place();
-
-    Sidebar *m_sidebar;
 };
 
 } // namespace selvane

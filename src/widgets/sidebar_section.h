@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/user_model.h"
-#include "widgets/icons.h"
+#include "ui/icons.h"
 
 #include <QList>
 #include <QString>

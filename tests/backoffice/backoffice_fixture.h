@@ -4,10 +4,10 @@
 // hash made once per run: the password hash is slow by design.
 
 #include "services/database_service.h"
-#include "utils/password_hash.h"
 #include "support/test_db.h"
 #include "support/test_env.h"
-#include "widgets/notice.h"
+#include "ui/notice.h"
+#include "utils/password_hash.h"
 
 #include <QApplication>
 #include <QDialog>

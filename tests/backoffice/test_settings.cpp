@@ -6,8 +6,8 @@
 
 #include "screens/login/recovery_dialog.h"
 #include "screens/settings/settings_content.h"
-#include "services/theme_service.h"
 #include "support/fake_printing.h"
+#include "ui/theme_service.h"
 #include "utils/dates.h"
 
 #include <QComboBox>

@@ -12,8 +12,8 @@
 #include "support/test_db.h"
 #include "support/test_env.h"
 #include "sync/sync_fixture.h"
+#include "ui/notice.h"
 #include "utils/error.h"
-#include "widgets/notice.h"
 #include "widgets/receipt_printer.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 
 #include "services/receipt_service.h"
 #include "support/fake_printing.h"
+#include "ui/notice.h"
 #include "widgets/bluetooth_print_flow.h"
-#include "widgets/notice.h"
 #include "widgets/print_status.h"
 #include "widgets/printer_selection_dialog.h"
 #include "widgets/printing_status_dialog.h"

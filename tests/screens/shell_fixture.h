@@ -4,11 +4,11 @@
 
 #include "app/halvora_app.h"
 #include "app/main.h"
-#include "app/navigator.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/login/login_screen.h"
 #include "support/test_env.h"
-#include "widgets/notice.h"
+#include "ui/navigator.h"
+#include "ui/notice.h"
 
 #include <QApplication>
 #include <QDialog>

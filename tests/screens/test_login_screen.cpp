@@ -72,6 +72,10 @@ private Q_SLOTS:
         QCOMPARE(s.find<ElidedLabel>(QStringLiteral("storeAddressLabel"))->fullText(),
                  QStringLiteral("Sign in to access the POS dashboard."));
         QCOMPARE(label(s, "loginLogo")->property("logoKind").toString(), QStringLiteral("pos"));
+        // The failed read is not shown, but the diagnostic output has it.
+        QVERIFY(!s.env.logLines().isEmpty());
+        QVERIFY(s.env.logLines().first().startsWith(
+            QLatin1String("Store profile could not be read for the sign-in screen: Exception: ")));
     }
 
     void seededAdministratorSignsInWithSurroundingSpaces()

@@ -6,9 +6,11 @@
 #include "screens/order/order_screen.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
+#include "support/test_db.h"
+#include "ui/sidebar_drawer.h"
+#include "ui/title_bar.h"
 #include "widgets/elided_label.h"
 #include "widgets/sidebar.h"
-#include "widgets/title_bar.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -36,7 +38,7 @@ void choose(Shell &s, SidebarSection section)
     QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
     SidebarDrawer *drawer = drawerOf(screen);
     QVERIFY(drawer->isOpen());
-    SidebarItem *item = drawer->sidebar()->item(section);
+    SidebarItem *item = screen->findChild<Sidebar *>()->item(section);
     QVERIFY(item->isVisible());
     QTest::mouseClick(item, Qt::LeftButton);
 }
@@ -80,7 +82,7 @@ private Q_SLOTS:
         auto *shell = s.top<DashboardScreen>();
         QCOMPARE(titleOf(shell), QStringLiteral("Dashboard"));
         shell->openSidebar();
-        Sidebar *sidebar = shell->drawer()->sidebar();
+        Sidebar *sidebar = shell->sidebar();
         QCOMPARE(visibleEntries(sidebar), entries);
         QCOMPARE(sidebar->findChild<QLabel *>(QStringLiteral("sidebarDutyCaption"))->text(), QStringLiteral("Cashier on Duty"));
         QCOMPARE(sidebar->findChild<QLabel *>(QStringLiteral("sidebarUserName"))->text(), QStringLiteral("Sari"));
@@ -122,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(shell->content()->objectName(), content);
         QVERIFY(!shell->drawer()->isOpen());
         shell->openSidebar();
-        QVERIFY(shell->drawer()->sidebar()->item(SidebarSection(section))->isHighlighted());
+        QVERIFY(shell->sidebar()->item(SidebarSection(section))->isHighlighted());
         QCOMPARE(s.nav()->depth(), 1);
     }
 
@@ -137,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(s.nav()->depth(), 2);
         QCOMPARE(titleOf(order), QStringLiteral("Order"));
         QCOMPARE(shell->section(), SidebarSection::dashboard);
-        QVERIFY(!shell->drawer()->sidebar()->item(SidebarSection::order)->isHighlighted());
+        QVERIFY(!shell->sidebar()->item(SidebarSection::order)->isHighlighted());
 
         // "Order" on the order page only closes its sidebar.
         choose(s, SidebarSection::order);
@@ -214,6 +216,22 @@ private Q_SLOTS:
         QCOMPARE(nav.depth(), 1);
     }
 
+    void pusherHearsWhenTheNavigatorGoes()
+    {
+        // The window closes with a page pushed: the pusher ends at once (no later event loop turn is sure).
+        auto *nav = new Navigator;
+        nav->replaceAll(new QWidget);
+        std::optional<std::optional<QVariant>> heard;
+        auto pushAndKeep = [](Navigator *nav, std::optional<std::optional<QVariant>> &into) -> QCoro::Task<> {
+            into = co_await nav->push(new QWidget);
+        };
+        QCoro::Task<> task = pushAndKeep(nav, heard);
+        QVERIFY(!heard);
+        delete nav;
+        QVERIFY(heard);
+        QVERIFY(!heard->has_value());
+    }
+
     void logout_data()
     {
         QTest::addColumn<bool>("fromOrderPage");
@@ -244,6 +262,21 @@ private Q_SLOTS:
         s.signIn(QStringLiteral("admin"), test::adminPassword());
     }
 
+    void sidebarKeepsItsHeaderWhenTheProfileCannotBeRead()
+    {
+        Shell s;
+        s.signIn(QStringLiteral("admin"), test::adminPassword());
+        auto *shell = s.top<DashboardScreen>();
+        s.env.clearLog();
+        test::Db().exec(QStringLiteral("DROP TABLE store_profile"));
+        shell->openSidebar();
+        QCOMPARE(shell->sidebar()->findChild<QLabel *>(QStringLiteral("sidebarStoreName"))->text(),
+                 QStringLiteral("Selvane Store"));
+        QCOMPARE(s.env.logLines().size(), 1);
+        QVERIFY(s.env.logLines().first().startsWith(
+            QLatin1String("Store profile could not be read for the sidebar: Exception: ")));
+    }
+
     void sidebarHeaderFallbacksAndCompactLayout()
     {
         Shell s;
@@ -256,7 +289,7 @@ private Q_SLOTS:
         s.signIn(QStringLiteral("admin"), test::adminPassword());
         auto *shell = s.top<DashboardScreen>();
         shell->openSidebar();
-        Sidebar *sidebar = shell->drawer()->sidebar();
+        Sidebar *sidebar = shell->sidebar();
         QCOMPARE(sidebar->findChild<QLabel *>(QStringLiteral("sidebarStoreName"))->text(), QStringLiteral("Selvane"));
         QCOMPARE(sidebar->findChild<ElidedLabel *>(QStringLiteral("sidebarStoreAddress"))->fullText(),
                  QStringLiteral("Sistem Kasir Mandiri"));

@@ -4,8 +4,8 @@
 
 #include "screens/login/recovery_dialog.h"
 #include "services/database_service.h"
-#include "services/theme_service.h"
 #include "support/test_db.h"
+#include "ui/theme_service.h"
 #include "widgets/sidebar.h"
 
 #include <QGraphicsOpacityEffect>
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(whitePixels(titleBar->findChild<QLabel *>(QStringLiteral("titleLabel"))) > 20);
         QCOMPARE(pixel(shell->findChild<QWidget *>(QStringLiteral("contentArea")), 3, 3), background);
 
-        Sidebar *sidebar = shell->drawer()->sidebar();
+        Sidebar *sidebar = shell->sidebar();
         SidebarItem *highlighted = sidebar->item(SidebarSection::dashboard);
         SidebarItem *other = sidebar->item(SidebarSection::history);
         QCOMPARE(pixel(highlighted, -30, highlighted->height() / 2), primary);
@@ -241,7 +241,9 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(service.currentPreset(), QStringLiteral("charcoal"));
         QCOMPARE(service.currentPrimary(), QColor(0x374151));
-        QVERIFY(env.logLines().isEmpty());
+        // Nothing is shown; the diagnostic output says why the choice was not kept.
+        QCOMPARE(env.logLines().size(), 1);
+        QVERIFY(env.logLines().first().startsWith(QLatin1String("Theme preset could not be stored: Exception: ")));
     }
 };
 

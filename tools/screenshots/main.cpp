@@ -5,7 +5,6 @@
 
 #include "app/halvora_app.h"
 #include "app/main.h"
-#include "app/navigator.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/login/login_screen.h"
 #include "screens/order/order_content.h"
@@ -13,6 +12,7 @@
 #include "screens/settings/settings_content.h"
 #include "screens/users/user_management_content.h"
 #include "services/database_service.h"
+#include "ui/navigator.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

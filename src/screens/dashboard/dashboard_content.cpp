@@ -2,10 +2,10 @@
 
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
+#include "ui/notice.h"
 #include "utils/dates.h"
 #include "utils/error.h"
 #include "utils/log.h"
-#include "widgets/notice.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

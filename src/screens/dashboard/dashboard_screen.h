@@ -1,22 +1,19 @@
 #pragma once
 
+#include "ui/page_shell.h"
 #include "widgets/sidebar_section.h"
 
-#include <QCoroTask>
 #include <QPointer>
-#include <QWidget>
-
-class QVBoxLayout;
 
 namespace selvane {
 
 class DashboardContent;
-class SidebarDrawer;
-class TitleBar;
+class Sidebar;
 
-// The back-office shell: a title bar, one section's content and the slide-out sidebar. "Order" opens the
-// order page above it; the shell's own section does not change meanwhile.
-class DashboardScreen : public QWidget
+// The back-office shell: one section's content under its title, and the sidebar. It says which section
+// the user chose and when the user wants to leave; what shows a section (this shell, or the order page
+// above it) is for the application's router to decide.
+class DashboardScreen : public PageShell
 {
     Q_OBJECT
 
@@ -24,15 +21,22 @@ public:
     explicit DashboardScreen(QWidget *parent = nullptr);
 
     SidebarSection section() const { return m_state.section; }
+    Sidebar *sidebar() const { return m_sidebar; }
+
+    // The sidebar's choice: closes the sidebar and asks for the section.
     void selectSection(SidebarSection section);
+    // Closes the sidebar and asks to sign out.
     void logout();
 
-    void openSidebar();
-    SidebarDrawer *drawer() const { return m_drawer; }
-    QWidget *content() const { return m_content; }
+    // Shows `section` with `content` (the shell owns it); no content gives the empty area of a section
+    // that has none of its own yet.
+    void showSection(SidebarSection section, QWidget *content);
+    // Asks the dashboard content to reload its sales summary, while the dashboard is the section shown.
+    void reloadSummary();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+Q_SIGNALS:
+    void sectionChosen(SidebarSection section);
+    void logoutRequested();
 
 private:
     struct State
@@ -40,20 +44,12 @@ private:
         SidebarSection section = SidebarSection::dashboard;
         // The dashboard content while the dashboard section is on screen.
         QPointer<DashboardContent> dashboardContent;
-        bool narrow = false;
-        bool compact = false;
     };
 
-    QCoro::Task<> openOrderPage();
     void refresh();
 
     State m_state;
-    TitleBar *m_titleBar;
-    QWidget *m_contentArea;
-    QVBoxLayout *m_contentLayout;
-    QWidget *m_content = nullptr;
-    SidebarSection m_contentSection = SidebarSection::dashboard;
-    SidebarDrawer *m_drawer;
+    Sidebar *m_sidebar;
 };
 
 } // namespace selvane

@@ -2,9 +2,9 @@
 
 #include "screens/history/stored_order_cart.h"
 #include "services/database/sales_records.h"
+#include "ui/icons.h"
 #include "utils/formatters.h"
 #include "widgets/elided_label.h"
-#include "widgets/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,17 +1,18 @@
 #include "screens/login/login_screen.h"
 
-#include "app/async.h"
-#include "app/navigator.h"
-#include "screens/dashboard/dashboard_screen.h"
 #include "screens/login/recovery_dialog.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
-#include "services/theme_service.h"
+#include "services/fire_and_forget.h"
+#include "ui/icons.h"
+#include "ui/notice.h"
+#include "ui/show_dialog.h"
+#include "ui/theme_service.h"
+#include "ui/title_bar.h"
+#include "utils/error.h"
+#include "utils/log.h"
 #include "widgets/elided_label.h"
-#include "widgets/icons.h"
 #include "widgets/logo.h"
-#include "widgets/notice.h"
-#include "widgets/title_bar.h"
 
 #include <QAction>
 #include <QDir>
@@ -167,9 +168,12 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
     form->addWidget(hint);
 
     connect(m_username, &QLineEdit::returnPressed, m_password, [this] { m_password->setFocus(); });
-    connect(m_password, &QLineEdit::returnPressed, this, [this] { runDetached(submit()); });
-    connect(m_loginButton, &QPushButton::clicked, this, [this] { runDetached(submit()); });
-    connect(m_forgotButton, &QPushButton::clicked, this, [this] { runDetached(showForgotPasswordDialog()); });
+    const auto signIn = [this] { fireAndForget(submit(), QStringLiteral("Sign-in")); };
+    connect(m_password, &QLineEdit::returnPressed, this, signIn);
+    connect(m_loginButton, &QPushButton::clicked, this, signIn);
+    connect(m_forgotButton, &QPushButton::clicked, this, [this] {
+        fireAndForget(showForgotPasswordDialog(), QStringLiteral("Password recovery"));
+    });
     connect(m_passwordToggle, &QAction::triggered, this, [this] {
         m_state.passwordHidden = !m_state.passwordHidden;
         refresh();
@@ -197,8 +201,9 @@ void LoginScreen::readProfile()
             m_state.writable = db.isWritable();
             m_state.databaseFile = QDir::toNativeSeparators(DatabaseService::databasePath());
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // The header shows the application's own name until the store can be read.
+        logLine(QStringLiteral("Store profile could not be read for the sign-in screen: ") + errorText(e));
         m_state.profile.reset();
     }
 }
@@ -268,8 +273,7 @@ QCoro::Task<> LoginScreen::submit()
         co_return;
     m_state.leaving = true;
     Q_EMIT attemptFinished(true);
-    if (Navigator *nav = Navigator::of(this))
-        nav->replaceAll(new DashboardScreen);
+    Q_EMIT signedIn();
 }
 
 QCoro::Task<> LoginScreen::showForgotPasswordDialog()

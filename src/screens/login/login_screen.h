@@ -18,7 +18,8 @@ class ElidedLabel;
 class TitleBar;
 
 // The first screen: the store header, the user name and password, and the offline recovery of a
-// forgotten password. A successful sign-in replaces it with the navigation shell.
+// forgotten password. A successful sign-in is announced once (signedIn); the navigation shell then takes
+// its place.
 class LoginScreen : public QWidget
 {
     Q_OBJECT
@@ -38,6 +39,8 @@ public:
 Q_SIGNALS:
     // A sign-in attempt has ended (with or without success).
     void attemptFinished(bool signedIn);
+    // The user is signed in (AuthService::currentUser); sent at most once per screen.
+    void signedIn();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -52,7 +55,7 @@ private:
         QString usernameError;
         QString passwordError;
         bool attemptRunning = false;
-        bool leaving = false; // replaced by the shell
+        bool leaving = false; // signed in; the shell takes over
     };
 
     void readProfile();

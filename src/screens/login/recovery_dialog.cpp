@@ -1,11 +1,11 @@
 #include "screens/login/recovery_dialog.h"
 
 #include "services/database_service.h"
-#include "services/theme_service.h"
+#include "ui/icons.h"
+#include "ui/notice.h"
+#include "ui/theme_service.h"
 #include "utils/error.h"
 #include "utils/log.h"
-#include "widgets/icons.h"
-#include "widgets/notice.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,6 +1,5 @@
 #include "screens/order/order_content.h"
 
-#include "app/async.h"
 #include "screens/order/cart_panel.h"
 #include "screens/order/category_strip.h"
 #include "screens/order/hold_order_dialog.h"
@@ -12,10 +11,11 @@
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
+#include "ui/notice.h"
+#include "ui/show_dialog.h"
 #include "utils/error.h"
 #include "utils/log.h"
 #include "widgets/checkout_dialog.h"
-#include "widgets/notice.h"
 #include "widgets/receipt_dialog.h"
 #include "widgets/receipt_printer.h"
 

@@ -1,6 +1,6 @@
 #include "screens/order/order_icons.h"
 
-#include "widgets/icons.h"
+#include "ui/icons.h"
 
 #include <QGuiApplication>
 #include <QPainter>

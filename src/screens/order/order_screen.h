@@ -1,17 +1,15 @@
 #pragma once
 
+#include "ui/page_shell.h"
 #include "widgets/sidebar_section.h"
-
-#include <QWidget>
 
 namespace selvane {
 
-class SidebarDrawer;
-class TitleBar;
+class Sidebar;
 
 // The cashier's order page, opened above the shell from the sidebar's "Order" entry. Choosing another
-// section closes it and hands the section back to the shell.
-class OrderScreen : public QWidget
+// section asks for it (the page is closed and the shell shows it); "Order" itself only closes the sidebar.
+class OrderScreen : public PageShell
 {
     Q_OBJECT
 
@@ -19,19 +17,17 @@ public:
     explicit OrderScreen(QWidget *parent = nullptr);
 
     SidebarSection section() const { return SidebarSection::order; }
+    Sidebar *sidebar() const { return m_sidebar; }
+
     void selectSection(SidebarSection section);
     void logout();
 
-    void openSidebar();
-    SidebarDrawer *drawer() const { return m_drawer; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+Q_SIGNALS:
+    void sectionChosen(SidebarSection section);
+    void logoutRequested();
 
 private:
-    TitleBar *m_titleBar;
-    QWidget *m_content;
-    SidebarDrawer *m_drawer;
+    Sidebar *m_sidebar;
 };
 
 } // namespace selvane

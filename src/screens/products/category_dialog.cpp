@@ -2,9 +2,9 @@
 
 #include "screens/products/catalogue_ids.h"
 #include "services/database_service.h"
+#include "ui/notice.h"
 #include "utils/error.h"
 #include "widgets/backoffice_kit.h"
-#include "widgets/notice.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,13 +1,14 @@
 #include "screens/products/product_list_content.h"
 
-#include "app/async.h"
 #include "screens/products/category_dialog.h"
 #include "screens/products/product_dialog.h"
 #include "services/database_service.h"
+#include "services/fire_and_forget.h"
+#include "ui/notice.h"
+#include "ui/show_dialog.h"
 #include "utils/app_config.h"
 #include "utils/error.h"
 #include "widgets/backoffice_kit.h"
-#include "widgets/notice.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -110,8 +111,10 @@ ProductListContent::ProductListContent(QWidget *parent) : QWidget(parent)
     pageLayout->addWidget(m_listStack, 1);
     m_stack->addWidget(page);
 
-    connect(categoryButton, &QPushButton::clicked, this, [this] { runDetached(showCategoryDialog()); });
-    connect(addButton, &QPushButton::clicked, this, [this] { runDetached(showProductDialog(std::nullopt)); });
+    connect(categoryButton, &QPushButton::clicked, this,
+            [this] { fireAndForget(showCategoryDialog(), QStringLiteral("Category dialog")); });
+    connect(addButton, &QPushButton::clicked, this,
+            [this] { fireAndForget(showProductDialog(std::nullopt), QStringLiteral("Product dialog")); });
 
     refresh();
     loadData();
@@ -179,8 +182,9 @@ void ProductListContent::rebuildChips()
         label->setCheckable(true);
         layout->addWidget(label);
         connect(label, &QPushButton::clicked, this, [this, category] { selectCategory(category); });
-        connect(remove, &QToolButton::clicked, this,
-                [this, category] { runDetached(deleteCategory(category)); });
+        connect(remove, &QToolButton::clicked, this, [this, category] {
+            fireAndForget(deleteCategory(category), QStringLiteral("Category deletion"));
+        });
         m_chipRow->addWidget(chip);
     }
     m_chipRow->addStretch(1);
@@ -265,10 +269,12 @@ void ProductListContent::refresh()
         remove->setAutoRaise(true);
         row->addWidget(edit);
         row->addWidget(remove);
-        connect(edit, &QToolButton::clicked, this,
-                [this, product] { runDetached(showProductDialog(product)); });
-        connect(remove, &QToolButton::clicked, this,
-                [this, product] { runDetached(deleteProduct(product)); });
+        connect(edit, &QToolButton::clicked, this, [this, product] {
+            fireAndForget(showProductDialog(product), QStringLiteral("Product dialog"));
+        });
+        connect(remove, &QToolButton::clicked, this, [this, product] {
+            fireAndForget(deleteProduct(product), QStringLiteral("Product deletion"));
+        });
         auto *item = new QListWidgetItem(m_list);
         item->setSizeHint(card->sizeHint());
         m_list->setItemWidget(item, card);

@@ -1,18 +1,18 @@
 #include "screens/settings/settings_content.h"
 
-#include "app/async.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
-#include "utils/password_hash.h"
 #include "services/receipt_service.h"
-#include "services/theme_service.h"
+#include "ui/notice.h"
+#include "ui/show_dialog.h"
+#include "ui/theme_service.h"
 #include "utils/clock.h"
 #include "utils/dates.h"
 #include "utils/error.h"
 #include "utils/log.h"
+#include "utils/password_hash.h"
 #include "widgets/backoffice_kit.h"
 #include "widgets/logo.h"
-#include "widgets/notice.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -240,12 +240,15 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
             m_state.selectedPrinter = m_state.printers.at(index);
         refresh();
     });
-    connect(m_refresh, &QPushButton::clicked, this, [this] { runDetached(loadData()); });
-    connect(m_testPrint, &QPushButton::clicked, this, [this] { runDetached(testPrint()); });
-    connect(m_save, &QPushButton::clicked, this, [this] { runDetached(saveSettings()); });
+    connect(m_refresh, &QPushButton::clicked, this,
+            [this] { fireAndForget(loadData(), QStringLiteral("Settings load")); });
+    connect(m_testPrint, &QPushButton::clicked, this,
+            [this] { fireAndForget(testPrint(), QStringLiteral("Test print")); });
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { fireAndForget(saveSettings(), QStringLiteral("Settings save")); });
 
     refresh();
-    runDetached(loadData());
+    fireAndForget(loadData(), QStringLiteral("Settings load"));
 }
 
 QWidget *SettingsContent::buildLogoOption(const QString &key, IconKind icon, const QString &label)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/printing/thermal_printer.h"
-#include "widgets/icons.h"
+#include "ui/icons.h"
 
 #include <QCoroTask>
 #include <QList>

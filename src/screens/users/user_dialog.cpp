@@ -1,9 +1,9 @@
 #include "screens/users/user_dialog.h"
 
 #include "services/database_service.h"
+#include "ui/notice.h"
 #include "utils/error.h"
 #include "widgets/backoffice_kit.h"
-#include "widgets/notice.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,13 +1,14 @@
 #include "screens/users/user_management_content.h"
 
-#include "app/async.h"
 #include "screens/users/user_data_source.h"
 #include "screens/users/user_dialog.h"
 #include "services/database_service.h"
+#include "services/fire_and_forget.h"
+#include "ui/notice.h"
+#include "ui/show_dialog.h"
 #include "utils/error.h"
 #include "utils/log.h"
 #include "widgets/backoffice_kit.h"
-#include "widgets/notice.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -61,8 +62,14 @@ UserManagementContent::UserManagementContent(QWidget *parent) : QWidget(parent)
     heading->setProperty("role", QStringLiteral("dialogTitle"));
     cardLayout->addWidget(heading);
 
-    m_source = new UserDataSource([this](const QVariantMap &u) { runDetached(showAddEditUserDialog(u)); },
-                                  [this](const QVariantMap &u) { runDetached(confirmDeleteUser(u)); }, this);
+    m_source = new UserDataSource(
+        [this](const QVariantMap &u) {
+            fireAndForget(showAddEditUserDialog(u), QStringLiteral("User dialog"));
+        },
+        [this](const QVariantMap &u) {
+            fireAndForget(confirmDeleteUser(u), QStringLiteral("User deletion"));
+        },
+        this);
     m_table = new QTableView(card);
     m_table->setObjectName(QStringLiteral("usersTable"));
     m_table->setModel(m_source);
@@ -93,7 +100,8 @@ UserManagementContent::UserManagementContent(QWidget *parent) : QWidget(parent)
     cardLayout->addLayout(footer);
     m_stack->addWidget(card);
 
-    connect(add, &QPushButton::clicked, this, [this] { runDetached(showAddEditUserDialog(std::nullopt)); });
+    connect(add, &QPushButton::clicked, this,
+            [this] { fireAndForget(showAddEditUserDialog(std::nullopt), QStringLiteral("User dialog")); });
     connect(m_previous, &QPushButton::clicked, this, [this] {
         m_state.page = std::max(0, m_state.page - 1);
         refresh();

@@ -58,7 +58,7 @@ public:
 
     // Switches to the preset of that key and stores the choice in the store profile. An unknown key or the
     // key in force changes nothing. Listeners hear of the change before the choice is stored; a failure
-    // to store it is swallowed and the colours stay switched.
+    // to store it is written to the diagnostic output only, and the colours stay switched.
     QCoro::Task<> setTheme(QString key);
 
     static ThemeData buildThemeData(const ThemePreset &preset);

@@ -1,6 +1,6 @@
-#include "widgets/title_bar.h"
+#include "ui/title_bar.h"
 
-#include "widgets/icons.h"
+#include "ui/icons.h"
 
 #include <QHBoxLayout>
 

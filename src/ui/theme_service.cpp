@@ -1,6 +1,8 @@
-#include "services/theme_service.h"
+#include "ui/theme_service.h"
 
 #include "services/database_service.h"
+#include "utils/error.h"
+#include "utils/log.h"
 
 namespace selvane {
 
@@ -156,11 +158,15 @@ QCoro::Task<> ThemeService::setTheme(QString key)
         co_return;
     m_current = key;
     Q_EMIT changed();
-    // The colours are already switched; a store that cannot be written keeps them for this process.
+    // The colours are already switched; a store that cannot be written keeps them for this process and
+    // only the diagnostic output hears of it.
     try {
         DatabaseService db;
         db.updateStoreProfile(db.getStoreProfile().copyWith(key));
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Theme preset could not be stored: ") + errorText(e));
     } catch (...) {
+        logLine(QStringLiteral("Theme preset could not be stored: unknown error"));
     }
 }
 

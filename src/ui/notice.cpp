@@ -1,4 +1,4 @@
-#include "widgets/notice.h"
+#include "ui/notice.h"
 
 #include <QEvent>
 

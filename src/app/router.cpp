@@ -1,0 +1,85 @@
+#include "app/router.h"
+
+#include "screens/dashboard/dashboard_content.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/history/order_history_content.h"
+#include "screens/login/login_screen.h"
+#include "screens/order/order_screen.h"
+#include "screens/products/product_list_content.h"
+#include "screens/settings/settings_content.h"
+#include "screens/users/user_management_content.h"
+#include "services/auth_service.h"
+#include "services/fire_and_forget.h"
+#include "ui/navigator.h"
+
+namespace selvane {
+
+Router::Router(Navigator *navigator, QObject *parent) : QObject(parent), m_navigator(navigator) {}
+
+QWidget *Router::sectionContent(SidebarSection section)
+{
+    switch (section) {
+    case SidebarSection::dashboard: return new DashboardContent;
+    case SidebarSection::history: return new OrderHistoryContent;
+    case SidebarSection::products: return new ProductListContent;
+    case SidebarSection::users: return new UserManagementContent;
+    case SidebarSection::settings: return new SettingsContent;
+    case SidebarSection::order: break;
+    }
+    return nullptr;
+}
+
+void Router::showSignIn()
+{
+    auto *login = new LoginScreen;
+    connect(login, &LoginScreen::signedIn, this, &Router::showShell);
+    m_navigator->replaceAll(login);
+}
+
+void Router::showShell()
+{
+    auto *shell = new DashboardScreen;
+    shell->showSection(SidebarSection::dashboard, sectionContent(SidebarSection::dashboard));
+    connect(shell, &DashboardScreen::sectionChosen, this,
+            [this, shell](SidebarSection section) { chooseSection(shell, section); });
+    connect(shell, &DashboardScreen::logoutRequested, this, &Router::showSignIn);
+    m_navigator->replaceAll(shell);
+}
+
+void Router::chooseSection(DashboardScreen *shell, SidebarSection section)
+{
+    if (!sectionAllowed(section, AuthService::currentUser()))
+        return;
+    if (section == SidebarSection::order) {
+        fireAndForget(openOrderPage(shell), QStringLiteral("Order page"));
+        return;
+    }
+    if (section == shell->section()) {
+        shell->reloadSummary();
+        return;
+    }
+    shell->showSection(section, sectionContent(section));
+}
+
+QCoro::Task<> Router::openOrderPage(QPointer<DashboardScreen> shell)
+{
+    auto *page = new OrderScreen;
+    connect(page, &OrderScreen::sectionChosen, this, [this, page](SidebarSection section) {
+        // The section goes back to the shell, which shows it once the page is closed.
+        if (sectionAllowed(section, AuthService::currentUser()) && m_navigator->top() == page)
+            m_navigator->pop(QVariant(int(section)));
+    });
+    connect(page, &OrderScreen::logoutRequested, this, &Router::showSignIn);
+
+    QPointer<Router> self(this);
+    const std::optional<QVariant> result = co_await m_navigator->push(page);
+    // No result: the whole stack was replaced (logout) and the shell is on its way out.
+    if (!self || !shell || !result)
+        co_return;
+    if (result->isValid())
+        chooseSection(shell, SidebarSection(result->toInt()));
+    else
+        shell->reloadSummary();
+}
+
+} // namespace selvane
