@@ -18,8 +18,7 @@
 
 using namespace selvane;
 
-namespace
-{
+namespace {
 
 constexpr int kProducts = 2000;
 constexpr int kRuns = 7;

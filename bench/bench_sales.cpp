@@ -27,8 +27,7 @@
 
 using namespace selvane;
 
-namespace
-{
+namespace {
 
 using Clock = std::chrono::steady_clock;
 
@@ -45,7 +44,6 @@ double median(std::vector<double> v)
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
-
 
 sqlite3_stmt *prepare(sqlite3 *db, const char *sql)
 {
@@ -72,19 +70,14 @@ qint64 readAll(sqlite3_stmt *stmt)
         const int n = sqlite3_column_count(stmt);
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER:
-                acc += sqlite3_column_int64(stmt, i);
-                break;
-            case SQLITE_FLOAT:
-                acc += qint64(sqlite3_column_double(stmt, i));
-                break;
+            case SQLITE_INTEGER: acc += sqlite3_column_int64(stmt, i); break;
+            case SQLITE_FLOAT: acc += qint64(sqlite3_column_double(stmt, i)); break;
             case SQLITE_TEXT: {
                 const unsigned char *text = sqlite3_column_text(stmt, i);
                 acc += sqlite3_column_bytes(stmt, i) + (text ? text[0] : 0);
                 break;
             }
-            default:
-                break;
+            default: break;
             }
         }
     }

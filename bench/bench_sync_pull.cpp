@@ -23,9 +23,12 @@ QList<Json> serverDay(const QDate &today, int count)
 {
     QList<Json> records;
     for (int i = 0; i < count; ++i) {
-        const std::string when = today.toString(QStringLiteral("yyyy-MM-dd")).toStdString() + " "
-                                 + QStringLiteral("%1:%2:%3").arg(6 + i / 360, 2, 10, QLatin1Char('0'))
-                                       .arg(i / 6 % 60, 2, 10, QLatin1Char('0')).arg(i % 6 * 10, 2, 10, QLatin1Char('0')).toStdString();
+        const std::string when = today.toString(QStringLiteral("yyyy-MM-dd")).toStdString() + " " +
+                                 QStringLiteral("%1:%2:%3")
+                                     .arg(6 + i / 360, 2, 10, QLatin1Char('0'))
+                                     .arg(i / 6 % 60, 2, 10, QLatin1Char('0'))
+                                     .arg(i % 6 * 10, 2, 10, QLatin1Char('0'))
+                                     .toStdString();
         const int serverId = 900000 + i;
         Json header = {{"transaction_ID", serverId},
                        {"transaction_CODE", "SV" + std::to_string(serverId)},
@@ -57,14 +60,15 @@ QList<Json> serverDay(const QDate &today, int count)
                                       {"transaction_payment_NOMINAL", "72000"},
                                       {"transaction_payment_DATE_CREATED", when},
                                       {"transaction_payment_NOT_DELETED", "1"}}});
-        records.append(Json{{"transaction", std::move(header)}, {"items", std::move(items)}, {"payments", std::move(payments)}});
+        records.append(Json{{"transaction", std::move(header)},
+                            {"items", std::move(items)},
+                            {"payments", std::move(payments)}});
     }
     return records;
 }
 
 // The baseline: the same rows with plain prepared inserts in one transaction (values prepared beforehand).
-struct PlainRows
-{
+struct PlainRows {
     QList<QVariantList> headers;
     QList<QList<QVariantList>> lines;
     QList<QVariantList> payments;
@@ -76,11 +80,12 @@ PlainRows plainRows(const QList<Json> &records)
     for (const Json &r : records) {
         const Json &h = r.at("transaction");
         const QString when = DatabaseService::normalizeDate(json::toQString(h.at("transaction_DATE")));
-        rows.headers.append({json::toQString(h.at("transaction_CUSTOMER_NAME")), when, 2, when, when, 1, 0, 72000.0, 0, 1,
-                             QVariant(), json::toQString(h.at("transaction_CODE")), 4});
+        rows.headers.append({json::toQString(h.at("transaction_CUSTOMER_NAME")), when, 2, when, when, 1, 0,
+                             72000.0, 0, 1, QVariant(), json::toQString(h.at("transaction_CODE")), 4});
         QList<QVariantList> lines;
         for (const Json &l : r.at("items"))
-            lines.append({json::toQString(l.at("transaction_menu_order_pricelist_ID")), 18000.0, when, 1, 2, 0.0, 0});
+            lines.append(
+                {json::toQString(l.at("transaction_menu_order_pricelist_ID")), 18000.0, when, 1, 2, 0.0, 0});
         rows.lines.append(lines);
         rows.payments.append({1, 72000.0, when, 1});
     }
@@ -93,18 +98,25 @@ void insertPlain(DatabaseService &db, const PlainRows &rows)
     QSqlQuery header(db.database()), line(db.database()), payment(db.database());
     header.prepare(QStringLiteral(
         "INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, transaction_admin_ID, "
-        "transaction_DATE_CREATED, transaction_DATE_MODIFIED, transaction_NOT_DELETED, transaction_VOID_FLAG, "
-        "transaction_GRAND_TOTAL, transaction_discount_percentage_ID, is_synced, transaction_NOTE, transaction_CODE, "
+        "transaction_DATE_CREATED, transaction_DATE_MODIFIED, transaction_NOT_DELETED, "
+        "transaction_VOID_FLAG, "
+        "transaction_GRAND_TOTAL, transaction_discount_percentage_ID, is_synced, transaction_NOTE, "
+        "transaction_CODE, "
         "transaction_status_ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    line.prepare(QStringLiteral(
-        "INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, transaction_menu_order_pricelist_ID, "
-        "transaction_menu_order_PRICE, transaction_menu_order_DATE_CREATED, transaction_menu_order_NOT_DELETED, "
-        "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, transaction_menu_order_discount_ID) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    payment.prepare(QStringLiteral(
-        "INSERT INTO cafe_transaction_payment (transaction_payment_transaction_ID, transaction_payment_payment_type_ID, "
-        "transaction_payment_NOMINAL, transaction_payment_DATE_CREATED, transaction_payment_NOT_DELETED, is_synced) "
-        "VALUES (?, ?, ?, ?, ?, 1)"));
+    line.prepare(
+        QStringLiteral("INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
+                       "transaction_menu_order_pricelist_ID, "
+                       "transaction_menu_order_PRICE, transaction_menu_order_DATE_CREATED, "
+                       "transaction_menu_order_NOT_DELETED, "
+                       "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, "
+                       "transaction_menu_order_discount_ID) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    payment.prepare(
+        QStringLiteral("INSERT INTO cafe_transaction_payment (transaction_payment_transaction_ID, "
+                       "transaction_payment_payment_type_ID, "
+                       "transaction_payment_NOMINAL, transaction_payment_DATE_CREATED, "
+                       "transaction_payment_NOT_DELETED, is_synced) "
+                       "VALUES (?, ?, ?, ?, ?, 1)"));
     for (qsizetype i = 0; i < rows.headers.size(); ++i) {
         for (const QVariant &v : rows.headers[i])
             header.addBindValue(v);
@@ -128,14 +140,17 @@ void insertPlain(DatabaseService &db, const PlainRows &rows)
 void dropDay(qint64 lastYearId)
 {
     Transaction tx;
-    sql::run(QStringLiteral("DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID > ?"), {lastYearId});
-    sql::run(QStringLiteral("DELETE FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID > ?"), {lastYearId});
+    sql::run(QStringLiteral(
+                 "DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID > ?"),
+             {lastYearId});
+    sql::run(
+        QStringLiteral("DELETE FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID > ?"),
+        {lastYearId});
     sql::run(QStringLiteral("DELETE FROM cafe_transaction WHERE transaction_ID > ?"), {lastYearId});
     tx.commit();
 }
 
-struct Figures
-{
+struct Figures {
     double merge = 0, again = 0, plain = 0;
 };
 
@@ -168,7 +183,8 @@ int main(int argc, char **argv)
     DatabaseService db;
     db.database(); // the tables, then a year of a busy café written beside the open connection
     bench::generateSalesYear(DatabaseService::databasePath(), today);
-    const qint64 lastYearId = sql::scalar(QStringLiteral("SELECT MAX(transaction_ID) FROM cafe_transaction")).toLongLong();
+    const qint64 lastYearId =
+        sql::scalar(QStringLiteral("SELECT MAX(transaction_ID) FROM cafe_transaction")).toLongLong();
     std::printf("year of data: %d orders, %d line rows, %d payments\n",
                 sql::scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")).toInt(),
                 sql::scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_menu_order")).toInt(),
@@ -178,9 +194,12 @@ int main(int argc, char **argv)
     const QList<Json> twoDays = serverDay(today, 4000);
     const Figures one = measure(db, day, lastYearId);
     const Figures two = measure(db, twoDays, lastYearId);
-    bench::printFigure("merge of 2000 new server transactions (target <= 3)", one.merge, "plain inserts, same rows", one.plain);
-    bench::printFigure("same 2000 pulled again (updated in place)", one.again, "plain inserts, same rows", one.plain);
-    bench::printFigure("merge of 4000 new server transactions", two.merge, "plain inserts, same rows", two.plain);
+    bench::printFigure("merge of 2000 new server transactions (target <= 3)", one.merge,
+                       "plain inserts, same rows", one.plain);
+    bench::printFigure("same 2000 pulled again (updated in place)", one.again, "plain inserts, same rows",
+                       one.plain);
+    bench::printFigure("merge of 4000 new server transactions", two.merge, "plain inserts, same rows",
+                       two.plain);
     bench::printFigure("4000 against 2000: merge (linear: about 2)", two.merge, "merge of 2000", one.merge);
 
     // The whole pull over loopback: request, reading 2000 records and the merge.
@@ -198,7 +217,7 @@ int main(int argc, char **argv)
         bench::Quiet quiet;
         pulls.push_back(bench::timeMs([&] { bench::run(DatabaseService().syncTransactionsFromServer()); }));
     }
-    bench::printFigure("whole pull of 2000 over loopback (request, read, merge)", bench::median(pulls), "plain inserts, same rows",
-                       one.plain);
+    bench::printFigure("whole pull of 2000 over loopback (request, read, merge)", bench::median(pulls),
+                       "plain inserts, same rows", one.plain);
     return 0;
 }

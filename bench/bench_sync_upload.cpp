@@ -27,18 +27,25 @@ void addPendingTransactions(DatabaseService &db, int count)
     QSqlQuery header(db.database()), line(db.database()), payment(db.database());
     header.prepare(QStringLiteral(
         "INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, transaction_admin_ID, "
-        "transaction_admin_name, transaction_DATE_CREATED, transaction_DATE_MODIFIED, transaction_NOT_DELETED, "
+        "transaction_admin_name, transaction_DATE_CREATED, transaction_DATE_MODIFIED, "
+        "transaction_NOT_DELETED, "
         "transaction_VOID_FLAG, transaction_GRAND_TOTAL, transaction_discount_percentage_ID, is_synced, "
-        "transaction_NOTE, transaction_CODE, transaction_status_ID) VALUES (?, ?, 1, 'Administrator', ?, ?, 1, 0, ?, 0, 0, ?, ?, 4)"));
-    line.prepare(QStringLiteral(
-        "INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, transaction_menu_order_pricelist_ID, "
-        "transaction_menu_order_PRICE, transaction_menu_order_DATE_CREATED, transaction_menu_order_NOT_DELETED, "
-        "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, transaction_menu_order_discount_ID) "
-        "VALUES (?, ?, ?, ?, 1, 1, 0, 0)"));
-    payment.prepare(QStringLiteral(
-        "INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, transaction_payment_transaction_ID, "
-        "transaction_payment_NOMINAL, transaction_payment_DATE_CREATED, transaction_payment_NOT_DELETED, is_synced) "
-        "VALUES (1, ?, ?, ?, 1, 0)"));
+        "transaction_NOTE, transaction_CODE, transaction_status_ID) VALUES (?, ?, 1, 'Administrator', ?, ?, "
+        "1, 0, ?, 0, 0, ?, ?, 4)"));
+    line.prepare(
+        QStringLiteral("INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
+                       "transaction_menu_order_pricelist_ID, "
+                       "transaction_menu_order_PRICE, transaction_menu_order_DATE_CREATED, "
+                       "transaction_menu_order_NOT_DELETED, "
+                       "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, "
+                       "transaction_menu_order_discount_ID) "
+                       "VALUES (?, ?, ?, ?, 1, 1, 0, 0)"));
+    payment.prepare(
+        QStringLiteral("INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
+                       "transaction_payment_transaction_ID, "
+                       "transaction_payment_NOMINAL, transaction_payment_DATE_CREATED, "
+                       "transaction_payment_NOT_DELETED, is_synced) "
+                       "VALUES (1, ?, ?, ?, 1, 0)"));
     for (int i = 0; i < count; ++i) {
         const QString date = QStringLiteral("2025-03-07T%1:%2:%3.000")
                                  .arg(8 + i / 3600, 2, 10, QLatin1Char('0'))
@@ -73,7 +80,8 @@ QCoro::Task<> bareLoop(QString url, QList<QByteArray> bodies)
     QNetworkAccessManager &manager = StoreClient::network();
     for (const QByteArray &body : bodies) {
         QNetworkRequest request{QUrl(url)};
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded"));
         QNetworkReply *reply = manager.post(request, body);
         co_await reply;
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
@@ -98,8 +106,9 @@ int main(int argc, char **argv)
     addPendingTransactions(db, kTransactions);
     QList<QByteArray> bodies;
     for (qint64 id = 1; id <= kTransactions; ++id)
-        bodies << StoreClient::encodeForm({{QStringLiteral("post"), QStringLiteral("save_transaction")},
-                                           {QStringLiteral("transaction_data"), json::dumpCompactText(db.transactionPayload(id))}});
+        bodies << StoreClient::encodeForm(
+            {{QStringLiteral("post"), QStringLiteral("save_transaction")},
+             {QStringLiteral("transaction_data"), json::dumpCompactText(db.transactionPayload(id))}});
 
     // "--only bare" or "--only upload" runs one side alone (for a profiler).
     const QStringList args = app.arguments();
@@ -110,14 +119,16 @@ int main(int argc, char **argv)
         {
             bench::Quiet quiet;
             if (side != u"upload")
-                bare.push_back(bench::timeMs([&] { bench::run(bareLoop(server.baseUrl() + QStringLiteral("/api/"), bodies)); }));
+                bare.push_back(bench::timeMs(
+                    [&] { bench::run(bareLoop(server.baseUrl() + QStringLiteral("/api/"), bodies)); }));
             sql::run(QStringLiteral("UPDATE cafe_transaction SET is_synced = 0"));
             if (side != u"bare")
                 upload.push_back(bench::timeMs([&] { bench::run(DatabaseService().syncOrdersToServer()); }));
         }
         if (side == u"bare")
             continue;
-        const int synced = sql::scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt();
+        const int synced =
+            sql::scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt();
         if (synced != kTransactions)
             qFatal("upload: %d of %d transactions accepted", synced, kTransactions);
         server.clearRequests();

@@ -14,11 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace selvane::bench
-{
+namespace selvane::bench {
 
-namespace
-{
+namespace {
 
 void check(int rc, sqlite3 *db, const char *what)
 {
@@ -26,10 +24,7 @@ void check(int rc, sqlite3 *db, const char *what)
         throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
-void run(sqlite3 *db, const char *sql)
-{
-    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
-}
+void run(sqlite3 *db, const char *sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql); }
 
 class Statement
 {

@@ -3,8 +3,7 @@
 #include <QDate>
 #include <QString>
 
-namespace selvane::bench
-{
+namespace selvane::bench {
 
 struct SalesDataCounts {
     qint64 orders = 0;

@@ -7,8 +7,7 @@
 
 #include <memory>
 
-namespace selvane
-{
+namespace selvane {
 
 int runHost(const QString &executableFolder, const QStringList &arguments)
 {

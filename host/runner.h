@@ -3,8 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace selvane
-{
+namespace selvane {
 
 // The Linux runner's start-up, the Windows host's steps where they apply (no console, COM or DPI
 // arithmetic: Qt places and scales windows itself): the engine project from the "data" folder beside the

@@ -5,18 +5,14 @@
 
 #include <cstdio>
 
-namespace selvane
-{
+namespace selvane {
 
 RunnerWindow::RunnerWindow(EngineProject project) : m_project(std::move(project))
 {
     setObjectName(QStringLiteral("hostWindow"));
 }
 
-RunnerWindow::~RunnerWindow()
-{
-    releaseViewController();
-}
+RunnerWindow::~RunnerWindow() { releaseViewController(); }
 
 bool RunnerWindow::open(const QString &title, QPoint origin, QSize size)
 {
@@ -63,10 +59,7 @@ void RunnerWindow::focusContent(QWidget *content)
         content->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void RunnerWindow::onFirstFrame(void *window)
-{
-    static_cast<RunnerWindow *>(window)->showNormal();
-}
+void RunnerWindow::onFirstFrame(void *window) { static_cast<RunnerWindow *>(window)->showNormal(); }
 
 void RunnerWindow::releaseViewController()
 {

@@ -10,8 +10,7 @@
 
 #include <QWidget>
 
-namespace selvane
-{
+namespace selvane {
 
 class RunnerWindow : public QWidget
 {

@@ -2,8 +2,7 @@
 
 #include "engine/printing_plugin.h"
 
-namespace selvane::host
-{
+namespace selvane::host {
 
 using namespace selvane::win32;
 
@@ -45,10 +44,7 @@ bool EngineWindow::OnCreate()
     return true;
 }
 
-void EngineWindow::OnFirstFrame(void *window)
-{
-    static_cast<EngineWindow *>(window)->Reveal();
-}
+void EngineWindow::OnFirstFrame(void *window) { static_cast<EngineWindow *>(window)->Reveal(); }
 
 void EngineWindow::OnDestroy()
 {

@@ -7,8 +7,7 @@
 #include "engine/engine_project.h"
 #include "host/win32/win32_window.h"
 
-namespace selvane::host
-{
+namespace selvane::host {
 
 class EngineWindow : public Win32Window
 {

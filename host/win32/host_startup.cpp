@@ -7,13 +7,11 @@
 
 #include <memory>
 
-namespace selvane::host
-{
+namespace selvane::host {
 
 using namespace selvane::win32;
 
-namespace
-{
+namespace {
 std::string Utf8FromUtf16(const wchar_t *text, int length = -1)
 {
     if (!text)

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace selvane::host
-{
+namespace selvane::host {
 
 // Attaches to the console of the parent process; under a debugger without one, creates a console and
 // points the standard streams at it.

@@ -11,8 +11,7 @@
 #include <cstdint>
 #include <string>
 
-namespace selvane::win32
-{
+namespace selvane::win32 {
 
 using Hwnd = void *;
 using Hinstance = void *;

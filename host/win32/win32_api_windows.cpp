@@ -11,8 +11,7 @@
 #include <io.h>
 #include <iostream>
 
-namespace selvane::win32
-{
+namespace selvane::win32 {
 
 // The seam's constants are the system's.
 static_assert(kWmDestroy == WM_DESTROY);
@@ -59,12 +58,8 @@ static_assert(sizeof(Msg) == sizeof(MSG) && offsetof(Msg, message) == offsetof(M
               offsetof(Msg, lParam) == offsetof(MSG, lParam) && offsetof(Msg, time) == offsetof(MSG, time) &&
               offsetof(Msg, pt) == offsetof(MSG, pt));
 
-namespace
-{
-HWND H(Hwnd window)
-{
-    return static_cast<HWND>(window);
-}
+namespace {
+HWND H(Hwnd window) { return static_cast<HWND>(window); }
 
 // The host registers one window class; its procedure is called through this one.
 WindowProc g_windowProc = nullptr;
@@ -75,20 +70,11 @@ LRESULT CALLBACK Trampoline(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 }
 } // namespace
 
-Bool AttachConsole(Dword processId)
-{
-    return ::AttachConsole(processId);
-}
+Bool AttachConsole(Dword processId) { return ::AttachConsole(processId); }
 
-Bool IsDebuggerPresent()
-{
-    return ::IsDebuggerPresent();
-}
+Bool IsDebuggerPresent() { return ::IsDebuggerPresent(); }
 
-Bool AllocConsole()
-{
-    return ::AllocConsole();
-}
+Bool AllocConsole() { return ::AllocConsole(); }
 
 bool ReopenStandardStream(StandardStream stream, const char *path)
 {
@@ -96,15 +82,9 @@ bool ReopenStandardStream(StandardStream stream, const char *path)
     return freopen_s(&reopened, path, "w", stream == StandardStream::Output ? stdout : stderr) == 0;
 }
 
-void DuplicateStandardOutputTo(int descriptor)
-{
-    _dup2(_fileno(stdout), descriptor);
-}
+void DuplicateStandardOutputTo(int descriptor) { _dup2(_fileno(stdout), descriptor); }
 
-void SyncStandardStreams()
-{
-    std::ios::sync_with_stdio();
-}
+void SyncStandardStreams() { std::ios::sync_with_stdio(); }
 
 void WriteStandardError(const std::string &line)
 {
@@ -112,20 +92,11 @@ void WriteStandardError(const std::string &line)
     std::fflush(stderr);
 }
 
-Hresult CoInitializeEx(void *reserved, Dword coInit)
-{
-    return ::CoInitializeEx(reserved, coInit);
-}
+Hresult CoInitializeEx(void *reserved, Dword coInit) { return ::CoInitializeEx(reserved, coInit); }
 
-void CoUninitialize()
-{
-    ::CoUninitialize();
-}
+void CoUninitialize() { ::CoUninitialize(); }
 
-const wchar_t *GetCommandLineW()
-{
-    return ::GetCommandLineW();
-}
+const wchar_t *GetCommandLineW() { return ::GetCommandLineW(); }
 
 wchar_t **CommandLineToArgvW(const wchar_t *commandLine, int *argc)
 {
@@ -139,35 +110,23 @@ int WideCharToMultiByte(Uint codePage, Dword flags, const wchar_t *wide, int wid
                                  reinterpret_cast<BOOL *>(usedDefaultChar));
 }
 
-void *LocalFree(void *memory)
-{
-    return ::LocalFree(memory);
-}
+void *LocalFree(void *memory) { return ::LocalFree(memory); }
 
-Hmodule GetModuleHandleW(const wchar_t *moduleName)
-{
-    return ::GetModuleHandleW(moduleName);
-}
+Hmodule GetModuleHandleW(const wchar_t *moduleName) { return ::GetModuleHandleW(moduleName); }
 
 Dword GetModuleFileNameW(Hmodule module, wchar_t *fileName, Dword size)
 {
     return ::GetModuleFileNameW(static_cast<HMODULE>(module), fileName, size);
 }
 
-Hmodule LoadLibraryA(const char *fileName)
-{
-    return ::LoadLibraryA(fileName);
-}
+Hmodule LoadLibraryA(const char *fileName) { return ::LoadLibraryA(fileName); }
 
 FarProc GetProcAddress(Hmodule module, const char *name)
 {
     return reinterpret_cast<FarProc>(::GetProcAddress(static_cast<HMODULE>(module), name));
 }
 
-Bool FreeLibrary(Hmodule module)
-{
-    return ::FreeLibrary(static_cast<HMODULE>(module));
-}
+Bool FreeLibrary(Hmodule module) { return ::FreeLibrary(static_cast<HMODULE>(module)); }
 
 Bool CallWindowFunction(FarProc procedure, Hwnd window)
 {
@@ -210,30 +169,18 @@ Hwnd CreateWindowExW(Dword exStyle, const wchar_t *className, const wchar_t *win
                              static_cast<HMENU>(menu), static_cast<HINSTANCE>(instance), param);
 }
 
-Bool DestroyWindow(Hwnd window)
-{
-    return ::DestroyWindow(H(window));
-}
+Bool DestroyWindow(Hwnd window) { return ::DestroyWindow(H(window)); }
 
-Bool ShowWindow(Hwnd window, int command)
-{
-    return ::ShowWindow(H(window), command);
-}
+Bool ShowWindow(Hwnd window, int command) { return ::ShowWindow(H(window), command); }
 
-Hwnd SetParent(Hwnd child, Hwnd newParent)
-{
-    return ::SetParent(H(child), H(newParent));
-}
+Hwnd SetParent(Hwnd child, Hwnd newParent) { return ::SetParent(H(child), H(newParent)); }
 
 Bool MoveWindow(Hwnd window, int x, int y, int width, int height, Bool repaint)
 {
     return ::MoveWindow(H(window), x, y, width, height, repaint);
 }
 
-Hwnd SetFocus(Hwnd window)
-{
-    return ::SetFocus(H(window));
-}
+Hwnd SetFocus(Hwnd window) { return ::SetFocus(H(window)); }
 
 Bool GetClientRect(Hwnd window, Rect *rect)
 {
@@ -258,10 +205,7 @@ std::intptr_t SetWindowLongPtrW(Hwnd window, int index, std::intptr_t value)
     return ::SetWindowLongPtrW(H(window), index, value);
 }
 
-std::intptr_t GetWindowLongPtrW(Hwnd window, int index)
-{
-    return ::GetWindowLongPtrW(H(window), index);
-}
+std::intptr_t GetWindowLongPtrW(Hwnd window, int index) { return ::GetWindowLongPtrW(H(window), index); }
 
 Hmonitor MonitorFromPoint(Point point, Dword flags)
 {
@@ -279,10 +223,7 @@ Rect SuggestedRect(Lparam dpiChangedLParam)
     return Rect{r->left, r->top, r->right, r->bottom};
 }
 
-void PostQuitMessage(int exitCode)
-{
-    ::PostQuitMessage(exitCode);
-}
+void PostQuitMessage(int exitCode) { ::PostQuitMessage(exitCode); }
 
 Bool GetMessageW(Msg *message, Hwnd window, Uint filterMin, Uint filterMax)
 {

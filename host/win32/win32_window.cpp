@@ -2,21 +2,16 @@
 
 #include "engine/engine_embedding.h"
 
-namespace selvane::host
-{
+namespace selvane::host {
 
 using namespace selvane::win32;
 
 int Win32Window::s_liveCount = 0;
 bool Win32Window::s_classRegistered = false;
 
-namespace
-{
+namespace {
 // Logical pixels to physical ones, truncated towards zero.
-int Scale(int logical, double factor)
-{
-    return static_cast<int>(logical * factor);
-}
+int Scale(int logical, double factor) { return static_cast<int>(logical * factor); }
 
 // Window frames scale with the monitor's DPI where the system offers it (Windows 10 before the
 // per-monitor v2 awareness of the manifest took over).
@@ -31,10 +26,7 @@ void EnableNonClientScaling(Hwnd window)
 }
 } // namespace
 
-Win32Window::Win32Window()
-{
-    ++s_liveCount;
-}
+Win32Window::Win32Window() { ++s_liveCount; }
 
 Win32Window::~Win32Window()
 {
@@ -71,10 +63,7 @@ bool Win32Window::Open(const std::wstring &title, Point origin, Size size)
     return OnCreate();
 }
 
-bool Win32Window::Reveal()
-{
-    return ShowWindow(m_window, kSwShowNormal) != 0;
-}
+bool Win32Window::Reveal() { return ShowWindow(m_window, kSwShowNormal) != 0; }
 
 void Win32Window::Close()
 {
@@ -145,9 +134,7 @@ Lresult Win32Window::MessageHandler(Hwnd window, Uint message, Wparam wparam, Lp
         if (m_child)
             SetFocus(m_child);
         return 0;
-    case kWmDwmColorizationColorChanged:
-        ApplySystemTheme(window);
-        return 0;
+    case kWmDwmColorizationColorChanged: ApplySystemTheme(window); return 0;
     }
     // The handle of the message itself: the stored one is already forgotten during destruction.
     return DefWindowProcW(window, message, wparam, lparam);

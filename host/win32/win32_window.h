@@ -8,8 +8,7 @@
 
 #include <string>
 
-namespace selvane::host
-{
+namespace selvane::host {
 
 class Win32Window
 {

@@ -4,7 +4,4 @@
 
 #include <windows.h>
 
-int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int)
-{
-    return selvane::host::RunWindowsHost();
-}
+int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int) { return selvane::host::RunWindowsHost(); }

@@ -61,8 +61,7 @@ void HalvoraApp::applyTheme()
 void HalvoraApp::onThemeChanged()
 {
     // Pictures of the old colours, laid over each window and faded out once the new colours are in.
-    struct Snapshot
-    {
+    struct Snapshot {
         QPointer<QWidget> window;
         QPixmap picture;
     };

@@ -9,8 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace selvane
-{
+namespace selvane {
 
 class EngineProject
 {
@@ -30,45 +29,20 @@ public:
         : m_baseFolder(std::move(baseFolder)), m_dataFolder(std::move(dataFolder)),
           m_separator(platform == Platform::Windows ? '\\' : '/'),
           m_appLibraryName(platform == Platform::Windows ? "app.dll" : "app.so")
-    {
-    }
+    {}
 
     // The three paths as the engine convention names them inside the data folder.
-    std::string assetsRelativePath() const
-    {
-        return m_dataFolder + m_separator + "assets";
-    }
-    std::string icuDataRelativePath() const
-    {
-        return m_dataFolder + m_separator + "icudtl.dat";
-    }
-    std::string appLibraryRelativePath() const
-    {
-        return m_dataFolder + m_separator + m_appLibraryName;
-    }
+    std::string assetsRelativePath() const { return m_dataFolder + m_separator + "assets"; }
+    std::string icuDataRelativePath() const { return m_dataFolder + m_separator + "icudtl.dat"; }
+    std::string appLibraryRelativePath() const { return m_dataFolder + m_separator + m_appLibraryName; }
 
     // The same, rooted at the base folder.
-    std::string assetsPath() const
-    {
-        return rooted(assetsRelativePath());
-    }
-    std::string icuDataPath() const
-    {
-        return rooted(icuDataRelativePath());
-    }
-    std::string appLibraryPath() const
-    {
-        return rooted(appLibraryRelativePath());
-    }
+    std::string assetsPath() const { return rooted(assetsRelativePath()); }
+    std::string icuDataPath() const { return rooted(icuDataRelativePath()); }
+    std::string appLibraryPath() const { return rooted(appLibraryRelativePath()); }
 
-    const std::vector<std::string> &entrypointArguments() const
-    {
-        return m_arguments;
-    }
-    void setEntrypointArguments(std::vector<std::string> arguments)
-    {
-        m_arguments = std::move(arguments);
-    }
+    const std::vector<std::string> &entrypointArguments() const { return m_arguments; }
+    void setEntrypointArguments(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }
 
     // Runs `use` with the engine's view of this project; the pointers inside live as long as the call.
     template <typename Use> auto withProperties(Use &&use) const

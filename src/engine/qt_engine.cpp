@@ -13,8 +13,7 @@
 
 int SelvaneEngine::frameFallbackMs = 500;
 
-namespace
-{
+namespace {
 // The runtime of a host that is not a Qt program itself; it lives as long as the process.
 void ensureRuntime()
 {
@@ -142,10 +141,7 @@ void SelvaneEngine::reloadSystemFonts()
         m_root->update();
 }
 
-SelvaneView::~SelvaneView()
-{
-    delete root;
-}
+SelvaneView::~SelvaneView() { delete root; }
 
 SelvaneNativeWindow SelvaneView::nativeWindow() const
 {
@@ -190,10 +186,7 @@ SelvaneEngineRef selvane_engine_create(const SelvaneEngineProperties *properties
     return engine->isLoaded() ? engine.release() : nullptr;
 }
 
-void selvane_engine_destroy(SelvaneEngineRef engine)
-{
-    delete engine;
-}
+void selvane_engine_destroy(SelvaneEngineRef engine) { delete engine; }
 
 void selvane_engine_reload_system_fonts(SelvaneEngineRef engine)
 {

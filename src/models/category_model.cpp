@@ -10,6 +10,9 @@ CategoryModel CategoryModel::fromMap(const QVariantMap &row)
             checks::requiredText(row, QStringLiteral("label"), "CategoryModel")};
 }
 
-QVariantMap CategoryModel::toMap() const { return {{QStringLiteral("id"), id}, {QStringLiteral("label"), label}}; }
+QVariantMap CategoryModel::toMap() const
+{
+    return {{QStringLiteral("id"), id}, {QStringLiteral("label"), label}};
+}
 
 } // namespace selvane

@@ -5,8 +5,7 @@
 
 namespace selvane {
 
-struct CategoryModel
-{
+struct CategoryModel {
     QString id;
     QString label;
 

@@ -13,7 +13,9 @@ DiscountModel DiscountModel::fromMap(const QVariantMap &map)
 
 QVariantMap DiscountModel::toMap() const
 {
-    return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("percentage"), percentage}};
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("percentage"), percentage}};
 }
 
 } // namespace selvane

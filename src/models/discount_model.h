@@ -5,8 +5,7 @@
 
 namespace selvane {
 
-struct DiscountModel
-{
+struct DiscountModel {
     QString id;
     QString name;
     double percentage = 0.0;

@@ -8,8 +8,7 @@
 
 namespace selvane {
 
-struct ProductVariant
-{
+struct ProductVariant {
     QString id;
     QString name;
     double price = 0.0;
@@ -22,8 +21,7 @@ struct ProductVariant
     Json toMap() const;
 };
 
-struct ProductModel
-{
+struct ProductModel {
     QString id;
     QString name;
     QString categoryId;

@@ -44,7 +44,10 @@ std::optional<QString> textOrNone(const QVariantMap &map, const char *key)
     return v.toString();
 }
 
-QVariant noneOr(const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::QString)); }
+QVariant noneOr(const std::optional<QString> &v)
+{
+    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::QString));
+}
 } // namespace
 
 StoreProfileModel StoreProfileModel::defaults()
@@ -86,11 +89,18 @@ StoreProfileModel StoreProfileModel::fromMap(const QVariantMap &map)
 
 const QStringList &StoreProfileModel::columns()
 {
-    static const QStringList cols = {
-        QStringLiteral("id"),           QStringLiteral("store_name"),           QStringLiteral("store_address"),
-        QStringLiteral("store_phone"),  QStringLiteral("receipt_header"),       QStringLiteral("receipt_footer"),
-        QStringLiteral("selected_printer_mac"), QStringLiteral("selected_printer_name"), QStringLiteral("paper_size"),
-        QStringLiteral("theme_preset"), QStringLiteral("logo_path"),            QStringLiteral("recovery_pin")};
+    static const QStringList cols = {QStringLiteral("id"),
+                                     QStringLiteral("store_name"),
+                                     QStringLiteral("store_address"),
+                                     QStringLiteral("store_phone"),
+                                     QStringLiteral("receipt_header"),
+                                     QStringLiteral("receipt_footer"),
+                                     QStringLiteral("selected_printer_mac"),
+                                     QStringLiteral("selected_printer_name"),
+                                     QStringLiteral("paper_size"),
+                                     QStringLiteral("theme_preset"),
+                                     QStringLiteral("logo_path"),
+                                     QStringLiteral("recovery_pin")};
     return cols;
 }
 

@@ -9,8 +9,7 @@
 
 namespace selvane {
 
-struct StoreProfileModel
-{
+struct StoreProfileModel {
     // The store has one profile, always in this row.
     static constexpr qint64 kRowId = 1;
 

@@ -18,8 +18,8 @@ QString stringMember(const Json &data, const char *key)
 
 UserModel UserModel::fromJson(const Json &data)
 {
-    return {stringMember(data, "admin_id"), stringMember(data, "admin_name"), stringMember(data, "admin_username"),
-            QStringLiteral("kasir")};
+    return {stringMember(data, "admin_id"), stringMember(data, "admin_name"),
+            stringMember(data, "admin_username"), QStringLiteral("kasir")};
 }
 
 UserModel UserModel::fromLocalRow(const QVariantMap &row)

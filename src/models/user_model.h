@@ -7,8 +7,7 @@
 
 namespace selvane {
 
-struct UserModel
-{
+struct UserModel {
     QString id;
     QString name;     // display name
     QString username; // carried, not shown

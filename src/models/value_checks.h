@@ -49,10 +49,8 @@ inline double optionalNumber(const QVariantMap &row, const QString &key, const c
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return v.toDouble();
-    default:
-        throw Error(QStringLiteral("%1: %2 must be a number").arg(QLatin1String(record), key));
+    case QMetaType::Float: return v.toDouble();
+    default: throw Error(QStringLiteral("%1: %2 must be a number").arg(QLatin1String(record), key));
     }
 }
 

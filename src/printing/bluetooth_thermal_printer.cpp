@@ -18,11 +18,9 @@
 #include <memory>
 #include <optional>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 
 const QString kBluez = QStringLiteral("org.bluez");
 

@@ -9,8 +9,7 @@
 
 class QBluetoothSocket;
 
-namespace selvane
-{
+namespace selvane {
 
 // The thermal printer over Bluetooth on Linux. The paired devices come from BlueZ over the system D-Bus
 // (Qt Bluetooth has no paired list, and a discovery scan takes many seconds); the connection is an RFCOMM

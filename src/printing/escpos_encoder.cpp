@@ -2,11 +2,9 @@
 
 #include <QHash>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 
 // The characters of PC850's upper half, byte 0x80 first; the lower half is ASCII.
 constexpr char32_t kPc850Upper[128] = {

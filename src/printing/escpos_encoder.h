@@ -3,8 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace selvane
-{
+namespace selvane {
 
 // The bytes that an ESC/POS thermal printer receives for one line.
 //

@@ -7,11 +7,9 @@
 #include <cmath>
 #include <memory>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 
 // Windows-1252 bytes 0x80 to 0x9F; 0 marks the five bytes that have no character. 0xA0 to 0xFF are the
 // Latin-1 characters of the same numbers.

@@ -2,8 +2,7 @@
 
 #include "services/printing/pdf_builder.h"
 
-namespace selvane
-{
+namespace selvane {
 
 // Text pages with libharu: the standard Courier font in WinAnsiEncoding (Windows-1252), each page as
 // tall as its lines. Errors reported by libharu become an Error with its error numbers.

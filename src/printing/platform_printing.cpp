@@ -6,8 +6,7 @@
 
 #include <QCoreApplication>
 
-namespace selvane
-{
+namespace selvane {
 
 void installPlatformPrinting()
 {

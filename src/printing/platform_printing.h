@@ -1,7 +1,6 @@
 #pragma once
 
-namespace selvane
-{
+namespace selvane {
 
 // Installs this platform's printing back-ends as the process-wide ones: the libharu PDF builder, the Qt
 // print service and the Bluetooth thermal printer. They live as long as the application object; when it

@@ -15,11 +15,9 @@
 #include <algorithm>
 #include <memory>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 // Receipt printers work at about 200 dots per inch; more only makes the page images larger.
 constexpr int kMaxRenderDpi = 300;
 } // namespace

@@ -4,8 +4,7 @@
 
 class QPrinter;
 
-namespace selvane
-{
+namespace selvane {
 
 // The platform's print dialog (QPrintDialog) and the PDF's pages rendered with Qt PDF onto the chosen
 // printer, as one job named after the job name.

@@ -50,8 +50,8 @@ QCoro::Task<std::optional<UserModel>> AuthService::authenticateWithServer(QStrin
         co_return std::nullopt;
     }
     if (response.status != 200) {
-        logLine(QStringLiteral("HTTP Error ") + QString::number(response.status)
-                + QStringLiteral(": Connection established but server returned error."));
+        logLine(QStringLiteral("HTTP Error ") + QString::number(response.status) +
+                QStringLiteral(": Connection established but server returned error."));
         logLine(QStringLiteral("Raw response body: ") + response.textForLog());
         co_return std::nullopt;
     }
@@ -62,11 +62,13 @@ QCoro::Task<std::optional<UserModel>> AuthService::authenticateWithServer(QStrin
         if (!answer.is_object())
             throw ResponseFormatError(QStringLiteral("The sign-in answer is not a JSON object"));
         const auto status = answer.find("status");
-        if (status == answer.end() || !status->is_string() || status->get_ref<const std::string &>() != "success") {
+        if (status == answer.end() || !status->is_string() ||
+            status->get_ref<const std::string &>() != "success") {
             const auto message = answer.find("message");
             const bool hasMessage = message != answer.end() && !message->is_null();
-            logLine(QStringLiteral("Login failed: ")
-                    + (hasMessage ? json::scalarText(*message) : QStringLiteral("Invalid credentials or unknown error.")));
+            logLine(QStringLiteral("Login failed: ") +
+                    (hasMessage ? json::scalarText(*message)
+                                : QStringLiteral("Invalid credentials or unknown error.")));
             co_return std::nullopt;
         }
         const auto data = answer.find("data");

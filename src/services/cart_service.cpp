@@ -2,15 +2,13 @@
 
 #include <QHashFunctions>
 
-namespace selvane
-{
+namespace selvane {
 
 CartItem::CartItem(ProductRef product, double price, std::optional<QString> size, DiscountRef discount,
                    std::optional<QString> note)
     : m_product(std::move(product)), m_price(price), m_size(std::move(size)), m_discount(std::move(discount)),
       m_note(std::move(note))
-{
-}
+{}
 
 bool CartItem::operator==(const CartItem &other) const
 {
@@ -100,15 +98,9 @@ double CartService::discountAmount() const
     return (subtotal() - itemDiscountsAmount()) * (percentage / 100);
 }
 
-double CartService::total() const
-{
-    return subtotal() - itemDiscountsAmount() - discountAmount();
-}
+double CartService::total() const { return subtotal() - itemDiscountsAmount() - discountAmount(); }
 
-double CartService::totalNoDiscount() const
-{
-    return subtotal() - itemDiscountsAmount();
-}
+double CartService::totalNoDiscount() const { return subtotal() - itemDiscountsAmount(); }
 
 qint64 CartService::itemCount() const
 {

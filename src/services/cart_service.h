@@ -10,8 +10,7 @@
 #include <optional>
 #include <utility>
 
-namespace selvane
-{
+namespace selvane {
 
 using ProductRef = std::shared_ptr<const ProductModel>;
 using DiscountRef = std::shared_ptr<const DiscountModel>;

@@ -6,8 +6,7 @@
 
 #include <algorithm>
 
-namespace selvane
-{
+namespace selvane {
 
 // The money handed back in cash for a sale: the overpayment (all payments minus the total), but never more
 // than was paid in "Cash", because only cash is handed back. The order save takes exactly this much off

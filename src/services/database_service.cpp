@@ -25,8 +25,14 @@ QList<ProductModel> DatabaseService::getProducts() { return CatalogueStore().get
 void DatabaseService::insertProduct(const ProductModel &product) { CatalogueStore().insertProduct(product); }
 void DatabaseService::updateProduct(const ProductModel &product) { CatalogueStore().updateProduct(product); }
 void DatabaseService::deleteProduct(const QString &productId) { CatalogueStore().deleteProduct(productId); }
-void DatabaseService::insertCategory(const CategoryModel &category) { CatalogueStore().insertCategory(category); }
-void DatabaseService::deleteCategory(const QString &categoryId) { CatalogueStore().deleteCategory(categoryId); }
+void DatabaseService::insertCategory(const CategoryModel &category)
+{
+    CatalogueStore().insertCategory(category);
+}
+void DatabaseService::deleteCategory(const QString &categoryId)
+{
+    CatalogueStore().deleteCategory(categoryId);
+}
 QList<DiscountModel> DatabaseService::getDiscounts() { return CatalogueStore().getDiscounts(); }
 QList<QVariantMap> DatabaseService::getPaymentTypes() { return CatalogueStore().getPaymentTypes(); }
 QList<QVariantMap> DatabaseService::getOrderStatuses() { return CatalogueStore().getOrderStatuses(); }
@@ -35,13 +41,20 @@ void DatabaseService::updateStoreProfile(const StoreProfileModel &profile)
 {
     CatalogueStore().updateStoreProfile(profile);
 }
-void DatabaseService::saveOrderStatuses(const QList<QVariantMap> &rows) { CatalogueStore().replaceOrderStatuses(rows); }
-void DatabaseService::savePaymentTypes(const QList<QVariantMap> &rows) { CatalogueStore().replacePaymentTypes(rows); }
+void DatabaseService::saveOrderStatuses(const QList<QVariantMap> &rows)
+{
+    CatalogueStore().replaceOrderStatuses(rows);
+}
+void DatabaseService::savePaymentTypes(const QList<QVariantMap> &rows)
+{
+    CatalogueStore().replacePaymentTypes(rows);
+}
 void DatabaseService::saveDiscounts(const QList<DiscountModel> &discounts)
 {
     CatalogueStore().replaceDiscounts(discounts);
 }
-void DatabaseService::saveMenuData(const QList<CategoryModel> &categories, const QList<ProductModel> &products)
+void DatabaseService::saveMenuData(const QList<CategoryModel> &categories,
+                                   const QList<ProductModel> &products)
 {
     CatalogueStore().replaceMenu(categories, products);
 }
@@ -59,12 +72,14 @@ int DatabaseService::updateUser(qint64 id, const QString &name, const std::optio
     return AccountStore().updateUser(id, name, newPassword, role);
 }
 bool DatabaseService::deleteUser(qint64 id) { return AccountStore().deleteUser(id); }
-std::optional<QVariantMap> DatabaseService::authenticateLocal(const QString &username, const QString &password)
+std::optional<QVariantMap> DatabaseService::authenticateLocal(const QString &username,
+                                                              const QString &password)
 {
     return AccountStore().authenticateLocal(username, password);
 }
 bool DatabaseService::verifyRecoveryPin(const QString &pin) { return AccountStore().verifyRecoveryPin(pin); }
-bool DatabaseService::resetPasswordWithPin(const QString &newPassword, const QString &pin, const QString &username)
+bool DatabaseService::resetPasswordWithPin(const QString &newPassword, const QString &pin,
+                                           const QString &username)
 {
     return AccountStore().resetPasswordWithPin(newPassword, pin, username);
 }
@@ -94,10 +109,10 @@ qint64 DatabaseService::saveOrder(const QString &code, const CartService &cart, 
     return OrderStore().saveOrder(code, cart, customerName, payments, note, statusId, transactionId,
                                   AuthService::currentUser());
 }
-qint64 DatabaseService::saveOrder(const std::optional<UserModel> &user, const QString &code, const CartService &cart,
-                                  const QString &customerName, const QList<QVariantMap> &payments,
-                                  const std::optional<QString> &note, const QString &statusId,
-                                  std::optional<qint64> transactionId)
+qint64 DatabaseService::saveOrder(const std::optional<UserModel> &user, const QString &code,
+                                  const CartService &cart, const QString &customerName,
+                                  const QList<QVariantMap> &payments, const std::optional<QString> &note,
+                                  const QString &statusId, std::optional<qint64> transactionId)
 {
     return OrderStore().saveOrder(code, cart, customerName, payments, note, statusId, transactionId, user);
 }

@@ -69,8 +69,10 @@ public:
     // ---- local accounts (AccountStore) ----
     // Rows of id, username, name, role, date_created ordered by id; never the password.
     QList<QVariantMap> getAllUsers();
-    qint64 addUser(const QString &name, const QString &password, const QString &role, const QString &username);
-    int updateUser(qint64 id, const QString &name, const std::optional<QString> &newPassword, const QString &role);
+    qint64 addUser(const QString &name, const QString &password, const QString &role,
+                   const QString &username);
+    int updateUser(qint64 id, const QString &name, const std::optional<QString> &newPassword,
+                   const QString &role);
     bool deleteUser(qint64 id);
     // The user's row (id, username, name, role, date_created) when name and password match.
     std::optional<QVariantMap> authenticateLocal(const QString &username, const QString &password);
@@ -92,8 +94,8 @@ public:
     QCoro::Task<> syncDiscountsFromServer();
     // Replace the table as a whole in one database transaction (plain inserts in list order); on any
     // failure nothing changes and the error reaches the caller.
-    void saveOrderStatuses(const QList<QVariantMap> &rows);   // {id, name}
-    void savePaymentTypes(const QList<QVariantMap> &rows);    // {id, name, payment_type_NOT_DELETED}
+    void saveOrderStatuses(const QList<QVariantMap> &rows); // {id, name}
+    void savePaymentTypes(const QList<QVariantMap> &rows);  // {id, name, payment_type_NOT_DELETED}
     void saveDiscounts(const QList<DiscountModel> &discounts);
 
     // -- menu (MenuPull) --

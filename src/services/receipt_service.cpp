@@ -8,11 +8,9 @@
 
 #include <QCoroTimer>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 
 QString dateText(TimePoint t)
 {
@@ -187,14 +185,10 @@ QString ReceiptService::generateTextReceipt(const CartService &cart, const QStri
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-namespace
-{
+namespace {
 std::chrono::milliseconds g_sectionPause{5000};
 
-QStringList sectionsOf(const QString &text)
-{
-    return text.split(QStringLiteral("[SECTION_BREAK]"));
-}
+QStringList sectionsOf(const QString &text) { return text.split(QStringLiteral("[SECTION_BREAK]")); }
 } // namespace
 
 std::chrono::milliseconds ReceiptService::sectionPause() { return g_sectionPause; }

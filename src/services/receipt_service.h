@@ -15,8 +15,7 @@
 #include <functional>
 #include <optional>
 
-namespace selvane
-{
+namespace selvane {
 
 class CartService;
 
@@ -33,8 +32,7 @@ public:
                             PrintService &printService = PrintService::instance(),
                             PdfBuilder &pdfBuilder = PdfBuilder::instance())
         : m_printer(&printer), m_printService(&printService), m_pdfBuilder(&pdfBuilder)
-    {
-    }
+    {}
 
     ThermalPrinter &printer() const { return *m_printer; }
 

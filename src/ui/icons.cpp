@@ -21,7 +21,7 @@ char16_t codepoint(IconKind kind)
     case IconKind::Home: return 0xe88a;
     case IconKind::ReceiptLong: return 0xef6e;
     case IconKind::History: return 0xe889;
-    case IconKind::Inventory: return 0xe1a1;   // inventory_2
+    case IconKind::Inventory: return 0xe1a1; // inventory_2
     case IconKind::Group: return 0xe7ef;
     case IconKind::Settings: return 0xe8b8;
     case IconKind::Logout: return 0xe9ba;

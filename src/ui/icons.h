@@ -8,12 +8,12 @@ namespace selvane {
 
 // Pictures from the Material Icons font (Apache-2.0), drawn in any colour and size.
 enum class IconKind {
-    Store,        // shop front
-    Restaurant,   // knife and fork
-    Scissors,     // barbershop
+    Store,      // shop front
+    Restaurant, // knife and fork
+    Scissors,   // barbershop
     ShoppingBag,
-    Coffee,       // coffee cup
-    PointOfSale,  // cash register
+    Coffee,      // coffee cup
+    PointOfSale, // cash register
     Home,
     ReceiptLong,
     History,

@@ -9,8 +9,7 @@ namespace selvane {
 // The pending answer for one pushed page. The answer reaches the pusher through a queued call, after the
 // handler that popped the page has returned; the context of that call belongs to the wait, not to the
 // navigator, so that it arrives even when the navigator goes in between.
-struct Navigator::Waiter
-{
+struct Navigator::Waiter {
     QPointer<QWidget> page;
     QObject context;
     std::coroutine_handle<> waiting;
@@ -28,7 +27,8 @@ struct Navigator::Waiter
         if (how == Qt::DirectConnection)
             waiting.resume();
         else
-            QMetaObject::invokeMethod(&context, [h = waiting] { h.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &context, [h = waiting] { h.resume(); }, Qt::QueuedConnection);
     }
 };
 
@@ -44,10 +44,7 @@ private:
     std::shared_ptr<Waiter> m_waiter;
 };
 
-Navigator::Navigator(QWidget *parent) : QStackedWidget(parent)
-{
-    setObjectName(QStringLiteral("navigator"));
-}
+Navigator::Navigator(QWidget *parent) : QStackedWidget(parent) { setObjectName(QStringLiteral("navigator")); }
 
 Navigator::~Navigator()
 {

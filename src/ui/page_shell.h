@@ -49,8 +49,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    struct State
-    {
+    struct State {
         QString title;
         bool narrow = false;
         bool compact = false;

@@ -23,11 +23,13 @@ public:
         State *state = m_state.get();
         state->waiting = waiting;
         // The context is our own object, not the dialog, so a queued resumption survives the dialog.
-        state->finished = QObject::connect(state->dialog, &QDialog::finished, &state->context, [state](int code) {
-            if (state->claim(code))
-                QMetaObject::invokeMethod(
-                    &state->context, [waiting = state->waiting] { waiting.resume(); }, Qt::QueuedConnection);
-        });
+        state->finished =
+            QObject::connect(state->dialog, &QDialog::finished, &state->context, [state](int code) {
+                if (state->claim(code))
+                    QMetaObject::invokeMethod(
+                        &state->context, [waiting = state->waiting] { waiting.resume(); },
+                        Qt::QueuedConnection);
+            });
         state->destroyed = QObject::connect(state->dialog, &QObject::destroyed, &state->context, [state] {
             if (state->claim(QDialog::Rejected))
                 state->waiting.resume();
@@ -39,8 +41,7 @@ public:
 
 private:
     // Shared, so that copies of the awaiter made on the way into the coroutine frame all wait on one state.
-    struct State
-    {
+    struct State {
         ~State() { disconnect(); }
 
         bool claim(int value)

@@ -9,7 +9,8 @@ namespace selvane {
 namespace {
 QColor mix(const QColor &a, const QColor &b, double t)
 {
-    return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t), float(a.greenF() * (1 - t) + b.greenF() * t),
+    return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t),
+                            float(a.greenF() * (1 - t) + b.greenF() * t),
                             float(a.blueF() * (1 - t) + b.blueF() * t));
 }
 
@@ -89,11 +90,16 @@ ThemeService &ThemeService::instance()
 const QList<ThemePreset> &ThemeService::presets()
 {
     static const QList<ThemePreset> table = {
-        {QStringLiteral("coffee"), QStringLiteral("Coffee"), QColor(0x8B5E3C), QColor(0x4B382F), QColor(0xF6F1EB)},
-        {QStringLiteral("emerald"), QStringLiteral("Emerald"), QColor(0x059669), QColor(0x065F46), QColor(0xF0FDF4)},
-        {QStringLiteral("ocean"), QStringLiteral("Ocean"), QColor(0x2563EB), QColor(0x1E40AF), QColor(0xF8FAFC)},
-        {QStringLiteral("crimson"), QStringLiteral("Crimson"), QColor(0xDC2626), QColor(0x991B1B), QColor(0xFEF2F2)},
-        {QStringLiteral("charcoal"), QStringLiteral("Charcoal"), QColor(0x374151), QColor(0x1F2937), QColor(0xF9FAFB)},
+        {QStringLiteral("coffee"), QStringLiteral("Coffee"), QColor(0x8B5E3C), QColor(0x4B382F),
+         QColor(0xF6F1EB)},
+        {QStringLiteral("emerald"), QStringLiteral("Emerald"), QColor(0x059669), QColor(0x065F46),
+         QColor(0xF0FDF4)},
+        {QStringLiteral("ocean"), QStringLiteral("Ocean"), QColor(0x2563EB), QColor(0x1E40AF),
+         QColor(0xF8FAFC)},
+        {QStringLiteral("crimson"), QStringLiteral("Crimson"), QColor(0xDC2626), QColor(0x991B1B),
+         QColor(0xFEF2F2)},
+        {QStringLiteral("charcoal"), QStringLiteral("Charcoal"), QColor(0x374151), QColor(0x1F2937),
+         QColor(0xF9FAFB)},
     };
     return table;
 }
@@ -152,8 +158,8 @@ ThemeData ThemeService::buildThemeData(const ThemePreset &preset)
 
 QCoro::Task<> ThemeService::setTheme(QString key)
 {
-    const bool known = std::any_of(presets().cbegin(), presets().cend(),
-                                   [&](const ThemePreset &p) { return p.key == key; });
+    const bool known =
+        std::any_of(presets().cbegin(), presets().cend(), [&](const ThemePreset &p) { return p.key == key; });
     if (!known || key == m_current)
         co_return;
     m_current = key;

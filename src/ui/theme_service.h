@@ -10,8 +10,7 @@
 namespace selvane {
 
 // One colour preset of the application.
-struct ThemePreset
-{
+struct ThemePreset {
     QString key;
     QString name;
     QColor primary;
@@ -20,8 +19,7 @@ struct ThemePreset
 };
 
 // The application theme built from a preset: a palette for the style and one style sheet for every widget.
-struct ThemeData
-{
+struct ThemeData {
     QColor primary;
     QColor secondary;
     QColor background;

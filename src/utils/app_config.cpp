@@ -39,12 +39,15 @@ QString AppConfig::value(const char *envName, const QString &iniKey)
 
 QString AppConfig::settingsFilePath() { return settingsFile().fileName(); }
 
-QString AppConfig::serverBaseUrl() { return value("SELVANE_SERVER_URL", QStringLiteral("server/base_url")).trimmed(); }
+QString AppConfig::serverBaseUrl()
+{
+    return value("SELVANE_SERVER_URL", QStringLiteral("server/base_url")).trimmed();
+}
 
 QString AppConfig::initialAdminPassword()
 {
-    return required(value("SELVANE_ADMIN_PASSWORD", QStringLiteral("seed/admin_password")), "SELVANE_ADMIN_PASSWORD",
-                    "seed/admin_password", "The initial administrator password");
+    return required(value("SELVANE_ADMIN_PASSWORD", QStringLiteral("seed/admin_password")),
+                    "SELVANE_ADMIN_PASSWORD", "seed/admin_password", "The initial administrator password");
 }
 
 QString AppConfig::initialRecoveryPin()

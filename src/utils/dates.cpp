@@ -25,8 +25,7 @@ bool digits(const QString &t, qsizetype pos, int count, int *out)
 
 QChar charAt(const QString &t, qsizetype pos) { return pos < t.size() ? t.at(pos) : QChar(); }
 
-struct ParsedDate
-{
+struct ParsedDate {
     QDate date;
     int hour = 0, minute = 0, second = 0, micros = 0;
     bool zoned = false;
@@ -39,8 +38,8 @@ std::optional<ParsedDate> parseIsoDate(const QString &t)
 {
     ParsedDate p;
     int y, mo, d;
-    if (!digits(t, 0, 4, &y) || charAt(t, 4) != u'-' || !digits(t, 5, 2, &mo) || charAt(t, 7) != u'-'
-        || !digits(t, 8, 2, &d))
+    if (!digits(t, 0, 4, &y) || charAt(t, 4) != u'-' || !digits(t, 5, 2, &mo) || charAt(t, 7) != u'-' ||
+        !digits(t, 8, 2, &d))
         return std::nullopt;
     p.date = QDate(y, mo, d);
     if (!p.date.isValid())
@@ -86,8 +85,8 @@ std::optional<ParsedDate> parseIsoDate(const QString &t)
     }
     if (t.at(pos) == u'+' || t.at(pos) == u'-') {
         int oh, om;
-        if (pos + 6 != t.size() || !digits(t, pos + 1, 2, &oh) || t.at(pos + 3) != u':' || !digits(t, pos + 4, 2, &om)
-            || oh > 23 || om > 59)
+        if (pos + 6 != t.size() || !digits(t, pos + 1, 2, &oh) || t.at(pos + 3) != u':' ||
+            !digits(t, pos + 4, 2, &om) || oh > 23 || om > 59)
             return std::nullopt;
         p.zoned = true;
         p.offsetSeconds = (oh * 3600 + om * 60) * (t.at(pos) == u'-' ? -1 : 1);
@@ -99,8 +98,8 @@ std::optional<ParsedDate> parseIsoDate(const QString &t)
 QString dateTimeText(const QDate &date, const QTime &time, int micros)
 {
     char buf[40];
-    int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", date.year(), date.month(), date.day(),
-                          time.hour(), time.minute(), time.second(), micros / 1000);
+    int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", date.year(), date.month(),
+                          date.day(), time.hour(), time.minute(), time.second(), micros / 1000);
     if (micros % 1000 != 0)
         n += std::snprintf(buf + n, sizeof buf - size_t(n), "%03d", micros % 1000);
     return QString::fromLatin1(buf, n);

@@ -24,8 +24,7 @@ std::string formatReal(double value)
 QString formatRealText(double value) { return QString::fromStdString(formatReal(value)); }
 
 namespace {
-template<typename Integer>
-void appendInteger(Integer value, std::string &out)
+template <typename Integer> void appendInteger(Integer value, std::string &out)
 {
     char buf[24];
     const auto res = std::to_chars(buf, buf + sizeof buf, value);
@@ -77,26 +76,13 @@ void dumpInto(const Json &v, std::string &out)
         out += ']';
         break;
     }
-    case Json::value_t::string:
-        appendString(v.get_ref<const std::string &>(), out);
-        break;
-    case Json::value_t::number_integer:
-        appendInteger(v.get<std::int64_t>(), out);
-        break;
-    case Json::value_t::number_unsigned:
-        appendInteger(v.get<std::uint64_t>(), out);
-        break;
-    case Json::value_t::number_float:
-        out += formatReal(v.get<double>());
-        break;
-    case Json::value_t::null:
-        out += "null";
-        break;
-    case Json::value_t::boolean:
-        out += v.get<bool>() ? "true" : "false";
-        break;
-    default:
-        out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    case Json::value_t::string: appendString(v.get_ref<const std::string &>(), out); break;
+    case Json::value_t::number_integer: appendInteger(v.get<std::int64_t>(), out); break;
+    case Json::value_t::number_unsigned: appendInteger(v.get<std::uint64_t>(), out); break;
+    case Json::value_t::number_float: out += formatReal(v.get<double>()); break;
+    case Json::value_t::null: out += "null"; break;
+    case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
+    default: out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
 }
 } // namespace
@@ -127,9 +113,7 @@ bool withinDepth(std::string_view text, int maxDepth)
             continue;
         }
         switch (c) {
-        case '"':
-            inString = true;
-            break;
+        case '"': inString = true; break;
         case '[':
         case '{':
             if (++depth > maxDepth)
@@ -141,8 +125,7 @@ bool withinDepth(std::string_view text, int maxDepth)
             if (depth > 0)
                 --depth;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return true;
@@ -172,45 +155,32 @@ void appendColumnValue(const QVariant &value, std::string &out)
     }
     switch (value.typeId()) {
     case QMetaType::Int:
-    case QMetaType::LongLong:
-        appendInteger(value.toLongLong(), out);
-        break;
+    case QMetaType::LongLong: appendInteger(value.toLongLong(), out); break;
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        appendInteger(value.toULongLong(), out);
-        break;
+    case QMetaType::ULongLong: appendInteger(value.toULongLong(), out); break;
     case QMetaType::Double:
-    case QMetaType::Float:
-        out += formatReal(value.toDouble());
-        break;
-    case QMetaType::Bool:
-        out += value.toBool() ? "true" : "false";
-        break;
-    default:
-        appendString(value.toString().toStdString(), out);
+    case QMetaType::Float: out += formatReal(value.toDouble()); break;
+    case QMetaType::Bool: out += value.toBool() ? "true" : "false"; break;
+    default: appendString(value.toString().toStdString(), out);
     }
 }
 
 QString scalarText(const Json &value)
 {
     switch (value.type()) {
-    case Json::value_t::null:
-        return {};
-    case Json::value_t::string:
-        return toQString(value);
-    case Json::value_t::number_float:
-        return formatRealText(value.get<double>());
-    case Json::value_t::number_integer:
-        return QString::number(value.get<qint64>());
-    case Json::value_t::number_unsigned:
-        return QString::number(value.get<quint64>());
-    case Json::value_t::boolean:
-        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    default:
-        return QString::fromStdString(dumpCompact(value));
+    case Json::value_t::null: return {};
+    case Json::value_t::string: return toQString(value);
+    case Json::value_t::number_float: return formatRealText(value.get<double>());
+    case Json::value_t::number_integer: return QString::number(value.get<qint64>());
+    case Json::value_t::number_unsigned: return QString::number(value.get<quint64>());
+    case Json::value_t::boolean: return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    default: return QString::fromStdString(dumpCompact(value));
     }
 }
 
-QString toQString(const Json &string) { return QString::fromStdString(string.get_ref<const std::string &>()); }
+QString toQString(const Json &string)
+{
+    return QString::fromStdString(string.get_ref<const std::string &>());
+}
 
 } // namespace selvane::json

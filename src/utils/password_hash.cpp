@@ -59,9 +59,6 @@ bool PasswordHash::verifyAgainstDummy(const QString &secret)
     return false;
 }
 
-quint64 PasswordHash::verificationCount()
-{
-    return verifications.load(std::memory_order_relaxed);
-}
+quint64 PasswordHash::verificationCount() { return verifications.load(std::memory_order_relaxed); }
 
 } // namespace selvane

@@ -10,8 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace selvane::kit
-{
+namespace selvane::kit {
 
 QPixmap glyphPixmap(char16_t codepoint, const QColor &color, int size)
 {

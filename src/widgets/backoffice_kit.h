@@ -9,12 +9,10 @@ class QFrame;
 class QLabel;
 class QWidget;
 
-namespace selvane::kit
-{
+namespace selvane::kit {
 
 // Material Icons code points that the back-office sections draw beside the shared IconKind set.
-namespace glyph
-{
+namespace glyph {
 constexpr char16_t add = 0xe145;
 constexpr char16_t edit = 0xe3c9;
 constexpr char16_t remove = 0xe872; // delete

@@ -13,11 +13,9 @@
 #include <functional>
 #include <memory>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 
 std::chrono::milliseconds g_afterFinishing{5000};
 std::chrono::milliseconds g_afterReturn{6000};
@@ -57,14 +55,8 @@ private:
 
 } // namespace
 
-std::chrono::milliseconds BluetoothPrintFlow::closeAfterFinishing()
-{
-    return g_afterFinishing;
-}
-std::chrono::milliseconds BluetoothPrintFlow::closeAfterReturn()
-{
-    return g_afterReturn;
-}
+std::chrono::milliseconds BluetoothPrintFlow::closeAfterFinishing() { return g_afterFinishing; }
+std::chrono::milliseconds BluetoothPrintFlow::closeAfterReturn() { return g_afterReturn; }
 
 void BluetoothPrintFlow::setCloseDelays(std::chrono::milliseconds afterFinishing,
                                         std::chrono::milliseconds afterReturn)

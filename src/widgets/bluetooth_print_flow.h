@@ -9,8 +9,7 @@
 
 class QWidget;
 
-namespace selvane
-{
+namespace selvane {
 
 class PrintStatus;
 

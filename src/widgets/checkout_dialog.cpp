@@ -18,11 +18,9 @@
 
 #include <cmath>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 
 constexpr double kPaidTolerance = 0.01;
 
@@ -217,10 +215,7 @@ double CheckoutDialog::remaining() const
     return m_cart.total() - paid;
 }
 
-double CheckoutDialog::change() const
-{
-    return cashChange(paymentMaps(), m_cart.total());
-}
+double CheckoutDialog::change() const { return cashChange(paymentMaps(), m_cart.total()); }
 
 void CheckoutDialog::addPayment()
 {

@@ -17,8 +17,7 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
-namespace selvane
-{
+namespace selvane {
 
 // Completes an order: customer name, note, order discount and payments until nothing is left to pay. It
 // saves nothing; the caller reads result() once it has closed. Choosing an order discount writes the

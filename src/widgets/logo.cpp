@@ -51,11 +51,12 @@ QString imageResourcePath(const QString &logoPath)
     if (name.startsWith(kImagesRoot))
         name = name.mid(kImagesRoot.size());
     // Only plain relative names inside the image resources: no file-system path, no way out of the root.
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char(':'))
-        || name.contains(QLatin1Char('\\')))
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char(':')) ||
+        name.contains(QLatin1Char('\\')))
         return {};
     const QString cleaned = QDir::cleanPath(kImagesRoot + name);
-    if (!cleaned.startsWith(kImagesRoot) || cleaned.contains(QLatin1String("/../")) || name.contains(QLatin1String("..")))
+    if (!cleaned.startsWith(kImagesRoot) || cleaned.contains(QLatin1String("/../")) ||
+        name.contains(QLatin1String("..")))
         return {};
     return cleaned;
 }

@@ -1,7 +1,6 @@
 #include "widgets/print_status.h"
 
-namespace selvane
-{
+namespace selvane {
 
 PrintStatus::PrintStatus(QObject *parent) : QObject(parent), m_text(QStringLiteral("Starting...")) {}
 

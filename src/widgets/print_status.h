@@ -3,8 +3,7 @@
 #include <QObject>
 #include <QString>
 
-namespace selvane
-{
+namespace selvane {
 
 // The observable status text of a Bluetooth print: a screen owns one, the printing status dialog shows it
 // and changes with it. It keeps its last text after a print; the next print overwrites it.

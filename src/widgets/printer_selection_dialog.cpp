@@ -7,11 +7,9 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 QWidget *deviceRow(const PairedDevice &device, QWidget *parent)
 {
     auto *row = new QWidget(parent);

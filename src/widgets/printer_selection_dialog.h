@@ -8,8 +8,7 @@
 
 class QListWidget;
 
-namespace selvane
-{
+namespace selvane {
 
 // "Select Printer": one row per paired device, in the order given, with a printer icon, the device's name
 // ("Unknown Device" when it has none) and its address below. No buttons: choosing a row closes it with

@@ -7,8 +7,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-namespace selvane
-{
+namespace selvane {
 
 PrintingStatusDialog::PrintingStatusDialog(PrintStatus *status, QWidget *parent) : QDialog(parent)
 {
@@ -40,10 +39,7 @@ PrintingStatusDialog::PrintingStatusDialog(PrintStatus *status, QWidget *parent)
         connect(status, &PrintStatus::changed, m_text, &QLabel::setText);
 }
 
-QString PrintingStatusDialog::statusText() const
-{
-    return m_text->text();
-}
+QString PrintingStatusDialog::statusText() const { return m_text->text(); }
 
 void PrintingStatusDialog::finish()
 {

@@ -5,8 +5,7 @@
 
 class QLabel;
 
-namespace selvane
-{
+namespace selvane {
 
 class PrintStatus;
 

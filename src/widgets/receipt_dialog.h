@@ -8,8 +8,7 @@
 
 class QPushButton;
 
-namespace selvane
-{
+namespace selvane {
 
 class ReceiptPrinter;
 

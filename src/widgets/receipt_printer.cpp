@@ -7,13 +7,11 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace selvane
-{
+namespace selvane {
 
 PlatformReceiptPrinter::PlatformReceiptPrinter(Options options, ReceiptService receipts)
     : m_options(options), m_receipts(receipts), m_status(std::make_unique<PrintStatus>())
-{
-}
+{}
 
 PlatformReceiptPrinter::~PlatformReceiptPrinter() = default;
 

@@ -9,8 +9,7 @@
 
 class QWidget;
 
-namespace selvane
-{
+namespace selvane {
 
 // The two ways a receipt leaves the till, as the receipt dialog calls them. Tests plug in a recorder.
 class ReceiptPrinter

@@ -26,7 +26,8 @@ const QColor kItemIconColor(0x49454F);
 
 // ---- SidebarItem ----
 
-SidebarItem::SidebarItem(const SectionInfo &info, bool highlighted, std::function<void()> onTap, QWidget *parent)
+SidebarItem::SidebarItem(const SectionInfo &info, bool highlighted, std::function<void()> onTap,
+                         QWidget *parent)
     : QPushButton(info.label, parent), m_section(info.section), m_icon(info.icon), m_highlighted(highlighted)
 {
     setObjectName(QStringLiteral("sidebarItem_") + info.name);
@@ -100,7 +101,8 @@ Sidebar::Sidebar(SidebarSection highlighted, QWidget *parent) : QWidget(parent)
     entries->setSpacing(4);
     for (const SectionInfo &info : sidebarSections()) {
         const SidebarSection section = info.section;
-        auto *item = new SidebarItem(info, section == highlighted, [this, section] { Q_EMIT sectionChosen(section); }, this);
+        auto *item = new SidebarItem(
+            info, section == highlighted, [this, section] { Q_EMIT sectionChosen(section); }, this);
         m_items.append(item);
         entries->addWidget(item);
     }
@@ -188,9 +190,11 @@ void Sidebar::readProfile()
 void Sidebar::apply()
 {
     const bool compact = m_state.compact;
-    m_storeName->setText(m_state.storeName.trimmed().isEmpty() ? QStringLiteral("Selvane") : m_state.storeName);
-    m_storeAddress->setFullText(m_state.storeAddress.trimmed().isEmpty() ? QStringLiteral("Sistem Kasir Mandiri")
-                                                                         : m_state.storeAddress);
+    m_storeName->setText(m_state.storeName.trimmed().isEmpty() ? QStringLiteral("Selvane")
+                                                               : m_state.storeName);
+    m_storeAddress->setFullText(m_state.storeAddress.trimmed().isEmpty()
+                                    ? QStringLiteral("Sistem Kasir Mandiri")
+                                    : m_state.storeAddress);
     if (m_state.profileRead)
         m_logo->setPixmap(logo::picture(m_state.logoPath, Qt::white, 32));
     m_logo->setProperty("logoKind", logo::pictureKind(m_state.logoPath));

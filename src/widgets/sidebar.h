@@ -21,7 +21,8 @@ class SidebarItem : public QPushButton
     Q_OBJECT
 
 public:
-    SidebarItem(const SectionInfo &info, bool highlighted, std::function<void()> onTap, QWidget *parent = nullptr);
+    SidebarItem(const SectionInfo &info, bool highlighted, std::function<void()> onTap,
+                QWidget *parent = nullptr);
 
     SidebarSection section() const { return m_section; }
     bool isHighlighted() const { return m_highlighted; }
@@ -66,8 +67,7 @@ Q_SIGNALS:
     void logoutRequested();
 
 private:
-    struct State
-    {
+    struct State {
         SidebarSection highlighted = SidebarSection::dashboard;
         bool compact = false;
         QString storeName;

@@ -13,8 +13,7 @@ namespace selvane {
 // The sections of the navigation shell, in sidebar order.
 enum class SidebarSection { dashboard, order, history, products, users, settings };
 
-struct SectionInfo
-{
+struct SectionInfo {
     SidebarSection section;
     QString name;  // "dashboard", ...
     QString label; // the sidebar entry

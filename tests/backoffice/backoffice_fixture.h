@@ -19,13 +19,9 @@
 #include <functional>
 #include <memory>
 
-namespace selvane::test
-{
+namespace selvane::test {
 
-inline QString seededPassword()
-{
-    return QStringLiteral("seeded-pw");
-}
+inline QString seededPassword() { return QStringLiteral("seeded-pw"); }
 
 inline const QString &seededHash()
 {

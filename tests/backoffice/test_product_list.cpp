@@ -16,16 +16,12 @@
 using namespace selvane;
 using namespace selvane::test;
 
-namespace
-{
+namespace {
 using Products = Section<ProductListContent>;
 
 const TimePoint kNow = TimePoint(std::chrono::milliseconds(1736400000000));
 
-QList<ProductModel> products()
-{
-    return DatabaseService().getProducts();
-}
+QList<ProductModel> products() { return DatabaseService().getProducts(); }
 
 std::optional<ProductModel> productNamed(const QString &name)
 {

@@ -19,19 +19,12 @@
 using namespace selvane;
 using namespace selvane::test;
 
-namespace
-{
+namespace {
 using Settings = Section<SettingsContent>;
 
-bool formShown(Settings &s)
-{
-    return s.find(QStringLiteral("settingsForm"))->isVisible();
-}
+bool formShown(Settings &s) { return s.find(QStringLiteral("settingsForm"))->isVisible(); }
 
-StoreProfileModel profile()
-{
-    return DatabaseService().getStoreProfile();
-}
+StoreProfileModel profile() { return DatabaseService().getStoreProfile(); }
 
 PairedDevice device(const QString &name, const QString &address)
 {

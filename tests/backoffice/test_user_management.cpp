@@ -16,8 +16,7 @@
 using namespace selvane;
 using namespace selvane::test;
 
-namespace
-{
+namespace {
 using Users = Section<UserManagementContent>;
 
 QStringList usernames()

@@ -15,8 +15,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-namespace selvane::test
-{
+namespace selvane::test {
 
 // "Kopi A" and "Kopi B" share their price and their variant code; "Kopi Susu" has two variants.
 inline QByteArray historyMenu()
@@ -70,7 +69,8 @@ public:
                 const QList<QVariantMap> &payments = {}, const QString &customer = QStringLiteral("Sari"))
     {
         pos.db.saveOrder(code, cart, customer, payments, std::nullopt, status);
-        return pos.raw.scalar(QStringLiteral("SELECT MAX(transaction_ID) FROM cafe_transaction")).toLongLong();
+        return pos.raw.scalar(QStringLiteral("SELECT MAX(transaction_ID) FROM cafe_transaction"))
+            .toLongLong();
     }
 
     bool open()
@@ -116,8 +116,8 @@ public:
     }
     QVariantMap row(qint64 id)
     {
-        const auto rows = pos.raw.select(QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_ID = ?"),
-                                        {id});
+        const auto rows =
+            pos.raw.select(QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_ID = ?"), {id});
         return rows.isEmpty() ? QVariantMap() : rows.first();
     }
 

@@ -13,8 +13,7 @@ using namespace selvane;
 using namespace selvane::test;
 using namespace std::chrono_literals;
 
-namespace
-{
+namespace {
 
 class DashboardWorld
 {
@@ -33,8 +32,8 @@ public:
             if (p.name == product)
                 cart.addToCart(std::make_shared<const ProductModel>(p), price, p.variants.first().code);
         pos.db.saveOrder(QStringLiteral("HI%1").arg(++m_sales), cart, QStringLiteral("Sari"),
-                         {{{QStringLiteral("method"), method}, {QStringLiteral("amount"), price}}}, std::nullopt,
-                         QStringLiteral("4"));
+                         {{{QStringLiteral("method"), method}, {QStringLiteral("amount"), price}}},
+                         std::nullopt, QStringLiteral("4"));
     }
 
     // Shows the dashboard; waits for its first full load unless told not to.
@@ -64,7 +63,10 @@ public:
         auto *w = screen->findChild<QWidget *>(QString::fromLatin1(name));
         return w && w->isVisible();
     }
-    QToolButton *refreshButton() const { return screen->findChild<QToolButton *>(QStringLiteral("refreshButton")); }
+    QToolButton *refreshButton() const
+    {
+        return screen->findChild<QToolButton *>(QStringLiteral("refreshButton"));
+    }
     QString noticeText() const
     {
         Notice *n = Notice::find(screen.get());
@@ -176,7 +178,8 @@ private Q_SLOTS:
         const QList<Step> steps{
             {3200ms, QStringLiteral("Please wait 27 seconds before refreshing again.")},
             {26799ms, QStringLiteral("Please wait 1 seconds before refreshing again.")},
-            {std::chrono::microseconds(999), QStringLiteral("Please wait 1 seconds before refreshing again.")},
+            {std::chrono::microseconds(999),
+             QStringLiteral("Please wait 1 seconds before refreshing again.")},
             {std::chrono::microseconds(1), QString()}, // exactly 30 seconds
             {-1h, QString()},                          // the clock was set back
         };

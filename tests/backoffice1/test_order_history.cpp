@@ -16,8 +16,7 @@
 using namespace selvane;
 using namespace selvane::test;
 
-namespace
-{
+namespace {
 
 // Fills the open checkout dialog with one payment per "method:amount" and completes it.
 void completeCheckout(const QStringList &payments)
@@ -124,16 +123,19 @@ private Q_SLOTS:
         HistoryWorld w;
         CartService cart;
         cart.addToCart(w.product(QStringLiteral("Kopi A")), 15000, QStringLiteral("reg"));
-        const QList<QVariantMap> cash{{{QStringLiteral("method"), QStringLiteral("Cash")},
-                                      {QStringLiteral("amount"), 15000.0}}};
+        const QList<QVariantMap> cash{
+            {{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 15000.0}}};
         w.save(QStringLiteral("HI0001"), cart, QStringLiteral("4"), cash, QStringLiteral("Sari"));
-        const qint64 guest = w.save(QStringLiteral("HOLD0002"), cart, QStringLiteral("2"), {}, QStringLiteral("x"));
+        const qint64 guest =
+            w.save(QStringLiteral("HOLD0002"), cart, QStringLiteral("2"), {}, QStringLiteral("x"));
         w.pos.raw.exec(QStringLiteral("UPDATE cafe_transaction SET transaction_CUSTOMER_NAME = NULL "
-                                     "WHERE transaction_ID = ?"),
-                      {guest});
-        const qint64 odd = w.save(QStringLiteral("HI0003"), cart, QStringLiteral("4"), cash, QStringLiteral("Ömer"));
-        w.pos.raw.exec(QStringLiteral("UPDATE cafe_transaction SET transaction_status_ID = 9 WHERE transaction_ID = ?"),
-                      {odd});
+                                      "WHERE transaction_ID = ?"),
+                       {guest});
+        const qint64 odd =
+            w.save(QStringLiteral("HI0003"), cart, QStringLiteral("4"), cash, QStringLiteral("Ömer"));
+        w.pos.raw.exec(
+            QStringLiteral("UPDATE cafe_transaction SET transaction_status_ID = 9 WHERE transaction_ID = ?"),
+            {odd});
         QVERIFY(w.open());
         QCOMPARE(w.shownCodes().size(), 3);
 
@@ -157,7 +159,8 @@ private Q_SLOTS:
             else
                 search->setText(c.query);
             QCOMPARE(w.shownCodes(), c.codes);
-            QCOMPARE(w.screen->findChild<QLabel *>(QStringLiteral("noOrdersLabel"))->isVisible(), c.codes.isEmpty());
+            QCOMPARE(w.screen->findChild<QLabel *>(QStringLiteral("noOrdersLabel"))->isVisible(),
+                     c.codes.isEmpty());
         }
         QCOMPARE(reads.size(), 0); // typing never reads the database
         search->clear();
@@ -167,7 +170,8 @@ private Q_SLOTS:
         QVERIFY(oddCard);
         auto *badge = oddCard->findChild<QLabel *>(QStringLiteral("statusBadge"));
         QCOMPARE(badge->text(), QStringLiteral("Unknown"));
-        QCOMPARE(badge->property("badgeColor").toString(), OrderCard::statusColor(QStringLiteral("9")).name());
+        QCOMPARE(badge->property("badgeColor").toString(),
+                 OrderCard::statusColor(QStringLiteral("9")).name());
         QVERIFY(!w.cardButton(oddCard, "voidButton"));
 
         auto *status = w.screen->findChild<QComboBox *>(QStringLiteral("statusFilter"));
@@ -178,11 +182,13 @@ private Q_SLOTS:
         QCOMPARE(reads.size(), 1); // choosing a status reads again
         QCOMPARE(w.shownCodes(), QStringList{QStringLiteral("HOLD0002")});
         OrderCard *heldCard = w.card(QStringLiteral("HOLD0002"));
-        QCOMPARE(heldCard->findChild<QLabel *>(QStringLiteral("statusBadge"))->property("badgeColor").toString(),
-                 OrderCard::statusColor(QStringLiteral("2")).name());
+        QCOMPARE(
+            heldCard->findChild<QLabel *>(QStringLiteral("statusBadge"))->property("badgeColor").toString(),
+            OrderCard::statusColor(QStringLiteral("2")).name());
         QVERIFY(w.cardButton(heldCard, "voidButton"));
         QVERIFY(w.cardButton(heldCard, "payButton"));
-        QCOMPARE(heldCard->findChild<QLabel *>(QStringLiteral("uploadMark"))->property("synced").toBool(), false);
+        QCOMPARE(heldCard->findChild<QLabel *>(QStringLiteral("uploadMark"))->property("synced").toBool(),
+                 false);
         status->setCurrentIndex(status->findData(QStringLiteral("4")));
         QCOMPARE(w.shownCodes(), QStringList{QStringLiteral("HI0001")});
     }
@@ -194,9 +200,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tableChange"); // "", "withdrawn" or "changed"
         for (const bool order : {false, true})
             for (const char *change : {"", "withdrawn", "changed"})
-                QTest::newRow(qPrintable(QStringLiteral("%1 %2")
-                                             .arg(order ? QStringLiteral("order") : QStringLiteral("item"),
-                                                  QLatin1String(change))))
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(
+                    order ? QStringLiteral("order") : QStringLiteral("item"), QLatin1String(change))))
                     << order << QString::fromLatin1(change);
     }
     void rebuiltCartKeepsStoredAmounts()
@@ -234,8 +239,9 @@ private Q_SLOTS:
                            QStringLiteral("4"), id);
         QVERIFY(qAbs(w.row(id).value(QStringLiteral("transaction_GRAND_TOTAL")).toDouble() - stored) < 0.01);
         const auto ids = w.pos.raw.select(
-            QStringLiteral("SELECT transaction_menu_order_pricelist_ID AS p FROM cafe_transaction_menu_order "
-                           "WHERE transaction_menu_order_transaction_ID = ? ORDER BY transaction_menu_order_ID"),
+            QStringLiteral(
+                "SELECT transaction_menu_order_pricelist_ID AS p FROM cafe_transaction_menu_order "
+                "WHERE transaction_menu_order_transaction_ID = ? ORDER BY transaction_menu_order_ID"),
             {id});
         QStringList pricelists;
         for (const QVariantMap &r : ids)
@@ -248,7 +254,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariant>("code");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("hold") << QVariant(QStringLiteral("HOLD20261215-HOLD")) << QStringLiteral("HI20261215-HOLD");
+        QTest::newRow("hold") << QVariant(QStringLiteral("HOLD20261215-HOLD"))
+                              << QStringLiteral("HI20261215-HOLD");
         QTest::newRow("no hold") << QVariant(QStringLiteral("X1")) << QStringLiteral("X1");
         QTest::newRow("missing") << QVariant() << QString();
     }
@@ -256,7 +263,8 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, code);
         QFETCH(QString, expected);
-        const auto layout = std::make_shared<const Row::Layout>(QStringList{QStringLiteral("transaction_CODE")});
+        const auto layout =
+            std::make_shared<const Row::Layout>(QStringList{QStringLiteral("transaction_CODE")});
         QCOMPARE(StoredOrderCart::settledCode(Row(layout, {code})), expected);
     }
 
@@ -280,7 +288,8 @@ private Q_SLOTS:
         completeCheckout({QStringLiteral("Cash:30000")});
         QDialog *receipt = waitDialog(QStringLiteral("receiptDialog"));
         QVERIFY(receipt);
-        const QString text = receipt->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))->toPlainText();
+        const QString text =
+            receipt->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))->toPlainText();
         QVERIFY(text.contains(QStringLiteral("HI0007")));
         QVERIFY(!text.contains(QStringLiteral("Kasir Satu")));
         press(receipt, "cancelButton");
@@ -337,8 +346,9 @@ private Q_SLOTS:
         auto *ask = waitDialog<QMessageBox>(QStringLiteral("voidConfirmDialog"));
         QVERIFY(ask);
         QCOMPARE(ask->windowTitle(), QStringLiteral("Void Order"));
-        QCOMPARE(ask->text(),
-                 QStringLiteral("Are you sure you want to void order HOLD0001? This action cannot be undone."));
+        QCOMPARE(
+            ask->text(),
+            QStringLiteral("Are you sure you want to void order HOLD0001? This action cannot be undone."));
         QSignalSpy done(w.screen.get(), &OrderHistoryContent::actionFinished);
         press(ask, "cancelButton");
         QVERIFY(done.wait(5000));
@@ -351,15 +361,17 @@ private Q_SLOTS:
         QCOMPARE(w.noticeText(), QStringLiteral("Order voided."));
         QCOMPARE(w.row(first).value(QStringLiteral("transaction_status_ID")).toInt(), 5);
         OrderCard *voided = w.card(QStringLiteral("HOLD0001"));
-        QCOMPARE(voided->findChild<QLabel *>(QStringLiteral("statusBadge"))->property("badgeColor").toString(),
-                 OrderCard::statusColor(QStringLiteral("5")).name());
+        QCOMPARE(
+            voided->findChild<QLabel *>(QStringLiteral("statusBadge"))->property("badgeColor").toString(),
+            OrderCard::statusColor(QStringLiteral("5")).name());
         QVERIFY(!w.cardButton(voided, "voidButton"));
         QVERIFY(!w.cardButton(voided, "payButton"));
         QTRY_VERIFY(!w.pos.server.postRequests("save_transaction").isEmpty());
 
         // The second order is paid elsewhere while its card still offers "Void": refused.
-        w.pos.raw.exec(QStringLiteral("UPDATE cafe_transaction SET transaction_status_ID = 4 WHERE transaction_ID = ?"),
-                      {second});
+        w.pos.raw.exec(
+            QStringLiteral("UPDATE cafe_transaction SET transaction_status_ID = 4 WHERE transaction_ID = ?"),
+            {second});
         QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0002")), "voidButton"), Qt::LeftButton);
         ask = waitDialog<QMessageBox>(QStringLiteral("voidConfirmDialog"));
         press(ask, "confirmVoidButton");
@@ -382,13 +394,15 @@ private Q_SLOTS:
         {
             FixedClock clock(then);
             ClockGuard guard(clock);
-            id = w.save(QStringLiteral("HI0001"), cart, QStringLiteral("4"),
-                        {{{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 13500.0}}});
+            id = w.save(
+                QStringLiteral("HI0001"), cart, QStringLiteral("4"),
+                {{{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 13500.0}}});
         }
         w.pos.db.saveDiscounts({});
         Q_UNUSED(id);
         QVERIFY(w.open());
-        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HI0001")), "printReceiptButton"), Qt::LeftButton);
+        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HI0001")), "printReceiptButton"),
+                          Qt::LeftButton);
         QDialog *choice = waitDialog(QStringLiteral("printChoiceDialog"));
         QVERIFY(choice);
         QCOMPARE(choice->windowTitle(), QStringLiteral("PRINT RECEIPT"));
@@ -409,7 +423,8 @@ private Q_SLOTS:
             QVERIFY2(total.endsWith(QStringLiteral("13.500")), qPrintable(total));
 
         // "System Print" hands the PDF to the print service and closes the dialog.
-        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HI0001")), "printReceiptButton"), Qt::LeftButton);
+        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HI0001")), "printReceiptButton"),
+                          Qt::LeftButton);
         choice = waitDialog(QStringLiteral("printChoiceDialog"));
         press(choice, "systemPrintButton");
         QVERIFY(done.wait(5000));

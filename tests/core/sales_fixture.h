@@ -11,8 +11,7 @@
 
 #include <QStringList>
 
-namespace selvane::test
-{
+namespace selvane::test {
 
 inline TimePoint localTime(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0, int micros = 0)
 {

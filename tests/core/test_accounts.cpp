@@ -26,7 +26,8 @@ private Q_SLOTS:
         QTest::newRow("exact") << "admin" << pw << true;
         QTest::newRow("name trimmed") << "  admin " << pw << true;
         QTest::newRow("password not trimmed") << "admin" << (pw + QLatin1Char(' ')) << false;
-        QTest::newRow("wrong password") << "admin" << "admin" << false;
+        QTest::newRow("wrong password") << "admin"
+                                        << "admin" << false;
         QTest::newRow("unknown user") << "ghost" << pw << false;
         QTest::newRow("case matters") << "Admin" << pw << false;
     }
@@ -67,19 +68,23 @@ private Q_SLOTS:
         }
         writeIni("admin_password=\"kopi,susu;aren \\\"x\\\" \"");
         test::Db db;
-        QVERIFY(db.authenticateLocal(QStringLiteral("admin"), QStringLiteral("kopi,susu;aren \"x\" ")).has_value());
+        QVERIFY(db.authenticateLocal(QStringLiteral("admin"), QStringLiteral("kopi,susu;aren \"x\" "))
+                    .has_value());
     }
 
     void plainPasswordIsUpgradedOnce()
     {
         test::TestEnv env;
         test::Db db;
-        db.exec(QStringLiteral("INSERT INTO local_users (username, password, name, role) VALUES ('old', 'rahasia', 'Old', 'kasir')"));
+        db.exec(QStringLiteral("INSERT INTO local_users (username, password, name, role) VALUES ('old', "
+                               "'rahasia', 'Old', 'kasir')"));
         QVERIFY(!db.authenticateLocal(QStringLiteral("old"), QStringLiteral("salah")).has_value());
-        QCOMPARE(db.scalar(QStringLiteral("SELECT password FROM local_users WHERE username = 'old'")).toString(),
-                 QStringLiteral("rahasia"));
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT password FROM local_users WHERE username = 'old'")).toString(),
+            QStringLiteral("rahasia"));
         QVERIFY(db.authenticateLocal(QStringLiteral("old"), QStringLiteral("rahasia")).has_value());
-        const QString stored = db.scalar(QStringLiteral("SELECT password FROM local_users WHERE username = 'old'")).toString();
+        const QString stored =
+            db.scalar(QStringLiteral("SELECT password FROM local_users WHERE username = 'old'")).toString();
         QVERIFY(PasswordHash::isHashForm(stored));
         QVERIFY(db.authenticateLocal(QStringLiteral("old"), QStringLiteral("rahasia")).has_value());
         // A plain value equal to the hash text is not a way in.
@@ -90,8 +95,8 @@ private Q_SLOTS:
     {
         test::TestEnv env;
         test::Db db;
-        const qint64 id = db.addUser(QStringLiteral("  Budi "), QStringLiteral(" pw "), QStringLiteral("kasir"),
-                                     QStringLiteral(" budi "));
+        const qint64 id = db.addUser(QStringLiteral("  Budi "), QStringLiteral(" pw "),
+                                     QStringLiteral("kasir"), QStringLiteral(" budi "));
         const auto users = db.getAllUsers();
         QCOMPARE(users.size(), 2);
         QCOMPARE(users.last().value(QStringLiteral("id")).toLongLong(), id);
@@ -102,12 +107,13 @@ private Q_SLOTS:
         QVERIFY(db.authenticateLocal(QStringLiteral("budi"), QStringLiteral(" pw ")).has_value());
         QVERIFY(!db.authenticateLocal(QStringLiteral("budi"), QStringLiteral("pw")).has_value());
 
-        QVERIFY_THROWS_EXCEPTION(Error, db.addUser(QStringLiteral("B2"), QStringLiteral("x"), QStringLiteral("kasir"),
-                                                   QStringLiteral("budi")));
+        QVERIFY_THROWS_EXCEPTION(Error, db.addUser(QStringLiteral("B2"), QStringLiteral("x"),
+                                                   QStringLiteral("kasir"), QStringLiteral("budi")));
 
         QCOMPARE(db.updateUser(id, QStringLiteral("Budi S"), QString(), QStringLiteral("admin")), 1);
         QVERIFY(db.authenticateLocal(QStringLiteral("budi"), QStringLiteral(" pw ")).has_value());
-        QCOMPARE(db.updateUser(id, QStringLiteral("Budi S"), QStringLiteral("baru"), QStringLiteral("kasir")), 1);
+        QCOMPARE(db.updateUser(id, QStringLiteral("Budi S"), QStringLiteral("baru"), QStringLiteral("kasir")),
+                 1);
         QVERIFY(db.authenticateLocal(QStringLiteral("budi"), QStringLiteral("baru")).has_value());
         QCOMPARE(db.updateUser(999, QStringLiteral("X"), std::nullopt, QStringLiteral("kasir")), 0);
 
@@ -140,16 +146,19 @@ private Q_SLOTS:
         QVERIFY(db.verifyRecoveryPin(QStringLiteral(" ") + pin + QStringLiteral(" ")));
         QVERIFY(!db.verifyRecoveryPin(QStringLiteral("0000")));
 
-        QVERIFY(!db.resetPasswordWithPin(QStringLiteral("baru"), QStringLiteral("0000"), QStringLiteral("admin")));
+        QVERIFY(!db.resetPasswordWithPin(QStringLiteral("baru"), QStringLiteral("0000"),
+                                         QStringLiteral("admin")));
         QVERIFY(!db.resetPasswordWithPin(QStringLiteral("baru"), pin, QStringLiteral("ghost")));
-        QVERIFY(db.authenticateLocal(QStringLiteral("admin"), QLatin1String(test::TestEnv::kAdminPassword)).has_value());
+        QVERIFY(db.authenticateLocal(QStringLiteral("admin"), QLatin1String(test::TestEnv::kAdminPassword))
+                    .has_value());
         QVERIFY(db.resetPasswordWithPin(QStringLiteral("baru "), pin, QStringLiteral(" admin")));
         QVERIFY(db.authenticateLocal(QStringLiteral("admin"), QStringLiteral("baru ")).has_value());
 
         // A plain PIN from an older file works once and is then stored in the hash form.
         db.exec(QStringLiteral("UPDATE store_profile SET recovery_pin = '1234'"));
         QVERIFY(db.verifyRecoveryPin(QStringLiteral("1234")));
-        QVERIFY(PasswordHash::isHashForm(db.scalar(QStringLiteral("SELECT recovery_pin FROM store_profile")).toString()));
+        QVERIFY(PasswordHash::isHashForm(
+            db.scalar(QStringLiteral("SELECT recovery_pin FROM store_profile")).toString()));
         QVERIFY(db.verifyRecoveryPin(QStringLiteral("1234")));
 
         db.setRecoveryPin(QStringLiteral(" 9999 "));

@@ -6,8 +6,7 @@
 
 using namespace selvane;
 
-namespace
-{
+namespace {
 ProductRef product(const QString &id, const QString &name = QStringLiteral("Kopi"))
 {
     auto p = std::make_shared<ProductModel>();

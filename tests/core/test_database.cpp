@@ -15,8 +15,8 @@ namespace {
 QStringList tableNames(test::Db &db)
 {
     QStringList names;
-    for (const auto &row : db.select(QStringLiteral(
-             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")))
+    for (const auto &row : db.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                                    "name NOT LIKE 'sqlite_%' ORDER BY name")))
         names << row.value(QStringLiteral("name")).toString();
     return names;
 }
@@ -49,9 +49,10 @@ private Q_SLOTS:
         const auto categories = db.getCategories();
         QVERIFY(QFile::exists(env.databasePath()));
 
-        QCOMPARE(tableNames(db).join(QLatin1Char(',')),
-                 QStringLiteral("cafe_transaction,cafe_transaction_menu_order,cafe_transaction_payment,categories,"
-                                "discounts,local_users,order_statuses,payment_types,products,store_profile"));
+        QCOMPARE(
+            tableNames(db).join(QLatin1Char(',')),
+            QStringLiteral("cafe_transaction,cafe_transaction_menu_order,cafe_transaction_payment,categories,"
+                           "discounts,local_users,order_statuses,payment_types,products,store_profile"));
         QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 1);
         QCOMPARE(count(db, QStringLiteral("local_users")), 1);
         QCOMPARE(count(db, QStringLiteral("store_profile")), 1);
@@ -245,8 +246,9 @@ private Q_SLOTS:
         QCOMPARE(db.getProducts().first().name, QStringLiteral("Kopi Susu Gula Aren"));
         db.insertProduct(p);
         QCOMPARE(db.getProducts().last().id, QStringLiteral("prod1"));
-        QCOMPARE(db.scalar(QStringLiteral("SELECT variants_json FROM products WHERE id = 'prod1'")).toString(),
-                 QStringLiteral(R"([{"id":"1","name":"Reguler","price":18000.0,"code":"KSA-REG"}])"));
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT variants_json FROM products WHERE id = 'prod1'")).toString(),
+            QStringLiteral(R"([{"id":"1","name":"Reguler","price":18000.0,"code":"KSA-REG"}])"));
 
         ProductModel ghost;
         ghost.id = QStringLiteral("nope");
@@ -261,7 +263,8 @@ private Q_SLOTS:
     {
         test::TestEnv env;
         test::Db db;
-        db.exec(QStringLiteral("INSERT INTO products VALUES ('bad', 'X', 'cat1', '[{\"id\":7,\"price\":1}]')"));
+        db.exec(
+            QStringLiteral("INSERT INTO products VALUES ('bad', 'X', 'cat1', '[{\"id\":7,\"price\":1}]')"));
         QVERIFY_THROWS_EXCEPTION(Error, db.getProducts());
         db.exec(QStringLiteral("INSERT INTO categories VALUES ('c', NULL)"));
         QVERIFY_THROWS_EXCEPTION(Error, db.getCategories());
@@ -282,7 +285,8 @@ private Q_SLOTS:
         QVERIFY(discounts.at(0).percentage == 12.5);
         QCOMPARE(discounts.at(1).name, QString());
         db.exec(QStringLiteral("INSERT INTO order_statuses VALUES ('4', 'Selesai')"));
-        QCOMPARE(db.getOrderStatuses().first().value(QStringLiteral("name")).toString(), QStringLiteral("Selesai"));
+        QCOMPARE(db.getOrderStatuses().first().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Selesai"));
     }
 
     void storeProfileRoundTripKeepsNullAndEmptyApart()
@@ -333,7 +337,8 @@ private Q_SLOTS:
         QVERIFY(!db.scalar(QStringLiteral("SELECT receipt_footer FROM store_profile")).isNull());
         QCOMPARE(db.getStoreProfile().receiptFooter, QString()); // not the default footer
 
-        const qint64 id = db.addUser(QString(), QStringLiteral("pw"), QStringLiteral("kasir"), QStringLiteral("sari"));
+        const qint64 id =
+            db.addUser(QString(), QStringLiteral("pw"), QStringLiteral("kasir"), QStringLiteral("sari"));
         QVERIFY(!db.scalar(QStringLiteral("SELECT name FROM local_users WHERE id = ?"), {id}).isNull());
     }
 
@@ -342,7 +347,8 @@ private Q_SLOTS:
         test::TestEnv env;
         test::Db db;
         try {
-            db.exec(QStringLiteral("INSERT INTO no_such_table VALUES (?)"), {QStringLiteral("secret-value-42")});
+            db.exec(QStringLiteral("INSERT INTO no_such_table VALUES (?)"),
+                    {QStringLiteral("secret-value-42")});
             QFAIL("should fail");
         } catch (const Error &e) {
             QVERIFY(e.message().contains(QLatin1String("no_such_table")));

@@ -7,8 +7,7 @@
 
 using namespace selvane;
 
-namespace
-{
+namespace {
 QString fixture(const char *name)
 {
     QFile f(QStringLiteral(SALES_FIXTURES "/") + QLatin1String(name));
@@ -41,10 +40,7 @@ DiscountRef discount(double percentage)
         DiscountModel{QStringLiteral("1"), QStringLiteral("Member"), percentage});
 }
 
-QStringList linesOf(const QString &text)
-{
-    return text.split(QLatin1Char('\n'));
-}
+QStringList linesOf(const QString &text) { return text.split(QLatin1Char('\n')); }
 } // namespace
 
 class TestReceipt : public QObject

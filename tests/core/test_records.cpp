@@ -43,18 +43,23 @@ private Q_SLOTS:
     // JSON requires (non-ASCII text as it stands, invalid UTF-8 replaced).
     void compactWriter_data()
     {
-        QTest::addColumn<QByteArray>("value"); // built from this JSON text, or a raw string when it starts with '!'
+        QTest::addColumn<QByteArray>(
+            "value"); // built from this JSON text, or a raw string when it starts with '!'
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("members in order") << QByteArray("{\"b\": 1, \"a\": [true, false, null], \"c\": {}}")
                                           << QByteArray("{\"b\":1,\"a\":[true,false,null],\"c\":{}}");
-        QTest::newRow("integers") << QByteArray("[-7, 0, 18446744073709551615]") << QByteArray("[-7,0,18446744073709551615]");
-        QTest::newRow("reals") << QByteArray("[15000.0, 0.5, 1e15]") << QByteArray("[15000.0,0.5,1000000000000000.0]");
+        QTest::newRow("integers") << QByteArray("[-7, 0, 18446744073709551615]")
+                                  << QByteArray("[-7,0,18446744073709551615]");
+        QTest::newRow("reals") << QByteArray("[15000.0, 0.5, 1e15]")
+                               << QByteArray("[15000.0,0.5,1000000000000000.0]");
         QTest::newRow("quote, backslash and new line")
-            << QByteArray("{\"say \\\"hi\\\"\": \"a\\\\b\\nc\\t\"}") << QByteArray("{\"say \\\"hi\\\"\":\"a\\\\b\\nc\\t\"}");
+            << QByteArray("{\"say \\\"hi\\\"\": \"a\\\\b\\nc\\t\"}")
+            << QByteArray("{\"say \\\"hi\\\"\":\"a\\\\b\\nc\\t\"}");
         QTest::newRow("control character") << QByteArray("[\"\\u0001\"]") << QByteArray("[\"\\u0001\"]");
-        QTest::newRow("non-ASCII as it stands") << QByteArray("[\"Caf\xc3\xa9 \xe2\x98\x95\"]")
-                                                << QByteArray("[\"Caf\xc3\xa9 \xe2\x98\x95\"]");
-        QTest::newRow("plain text") << QByteArray("{\"note\":\"tanpa gula + es\"}") << QByteArray("{\"note\":\"tanpa gula + es\"}");
+        QTest::newRow("non-ASCII as it stands")
+            << QByteArray("[\"Caf\xc3\xa9 \xe2\x98\x95\"]") << QByteArray("[\"Caf\xc3\xa9 \xe2\x98\x95\"]");
+        QTest::newRow("plain text") << QByteArray("{\"note\":\"tanpa gula + es\"}")
+                                    << QByteArray("{\"note\":\"tanpa gula + es\"}");
         QTest::newRow("invalid UTF-8 replaced") << QByteArray("!ab\xff") << QByteArray("\"ab\xef\xbf\xbd\"");
     }
     void compactWriter()
@@ -124,15 +129,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<double>("defaultPrice");
         QTest::newRow("null is empty") << QVariant(QMetaType(QMetaType::QString)) << false << 0 << 0.0;
-        QTest::newRow("id and integer price only") << QVariant(QStringLiteral(R"([{"id":"7","price":5000}])")) << false
-                                                   << 1 << 5000.0;
-        QTest::newRow("seed form") << QVariant(QStringLiteral(R"([{"id":"1","name":"Reguler","price":18000,"code":"K"}])"))
+        QTest::newRow("id and integer price only")
+            << QVariant(QStringLiteral(R"([{"id":"7","price":5000}])")) << false << 1 << 5000.0;
+        QTest::newRow("seed form") << QVariant(QStringLiteral(
+                                          R"([{"id":"1","name":"Reguler","price":18000,"code":"K"}])"))
                                    << false << 1 << 18000.0;
-        QTest::newRow("numeric id") << QVariant(QStringLiteral(R"([{"id":7,"price":5000}])")) << true << 0 << 0.0;
+        QTest::newRow("numeric id") << QVariant(QStringLiteral(R"([{"id":7,"price":5000}])")) << true << 0
+                                    << 0.0;
         QTest::newRow("not an array") << QVariant(QStringLiteral(R"({"id":"7"})")) << true << 0 << 0.0;
         QTest::newRow("array of non-objects") << QVariant(QStringLiteral("[1,2]")) << true << 0 << 0.0;
         QTest::newRow("not json") << QVariant(QStringLiteral("[{")) << true << 0 << 0.0;
-        QTest::newRow("text price") << QVariant(QStringLiteral(R"([{"id":"1","price":"5000"}])")) << true << 0 << 0.0;
+        QTest::newRow("text price") << QVariant(QStringLiteral(R"([{"id":"1","price":"5000"}])")) << true << 0
+                                    << 0.0;
     }
     void productFromRow()
     {
@@ -169,7 +177,8 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, label);
         QFETCH(bool, fails);
-        const QVariantMap row = {{QStringLiteral("id"), QStringLiteral("cat1")}, {QStringLiteral("label"), label}};
+        const QVariantMap row = {{QStringLiteral("id"), QStringLiteral("cat1")},
+                                 {QStringLiteral("label"), label}};
         if (fails)
             QVERIFY_THROWS_EXCEPTION(Error, CategoryModel::fromMap(row));
         else
@@ -240,16 +249,19 @@ private Q_SLOTS:
         QCOMPARE(u.id, QStringLiteral("9"));
         QCOMPARE(u.name, QStringLiteral("Sari"));
         QCOMPARE(u.role, QStringLiteral("kasir"));
-        QVERIFY_THROWS_EXCEPTION(Error, UserModel::fromJson(Json::parse(R"({"admin_id":9,"admin_name":"S","admin_username":"s"})")));
-        QVERIFY_THROWS_EXCEPTION(Error, UserModel::fromJson(Json::parse(R"({"admin_id":"9","admin_name":"S"})")));
+        QVERIFY_THROWS_EXCEPTION(Error, UserModel::fromJson(Json::parse(
+                                            R"({"admin_id":9,"admin_name":"S","admin_username":"s"})")));
+        QVERIFY_THROWS_EXCEPTION(Error,
+                                 UserModel::fromJson(Json::parse(R"({"admin_id":"9","admin_name":"S"})")));
     }
 
     void userFromLocalRow()
     {
-        const UserModel u = UserModel::fromLocalRow({{QStringLiteral("id"), 3},
-                                                     {QStringLiteral("username"), QStringLiteral("budi")},
-                                                     {QStringLiteral("name"), QVariant(QMetaType(QMetaType::QString))},
-                                                     {QStringLiteral("role"), QVariant(QMetaType(QMetaType::QString))}});
+        const UserModel u =
+            UserModel::fromLocalRow({{QStringLiteral("id"), 3},
+                                     {QStringLiteral("username"), QStringLiteral("budi")},
+                                     {QStringLiteral("name"), QVariant(QMetaType(QMetaType::QString))},
+                                     {QStringLiteral("role"), QVariant(QMetaType(QMetaType::QString))}});
         QCOMPARE(u.id, QStringLiteral("3"));
         QCOMPARE(u.name, QStringLiteral("budi"));
         QCOMPARE(u.role, QStringLiteral("kasir"));

@@ -9,8 +9,7 @@
 using namespace selvane;
 using test::real;
 
-namespace
-{
+namespace {
 QString productRows(const SalesSummary &s)
 {
     QStringList rows;
@@ -30,10 +29,7 @@ QString methodRows(const PaymentMethodTotals &totals)
     return rows.join(QLatin1Char(','));
 }
 
-QDateTime day(int d, int h = 12)
-{
-    return QDateTime(QDate(2025, 5, d), QTime(h, 0), Qt::LocalTime);
-}
+QDateTime day(int d, int h = 12) { return QDateTime(QDate(2025, 5, d), QTime(h, 0), Qt::LocalTime); }
 } // namespace
 
 class TestReports : public QObject

@@ -8,8 +8,7 @@
 using namespace selvane;
 using test::real;
 
-namespace
-{
+namespace {
 UserModel user(const QString &id, const QString &name)
 {
     return UserModel{id, name, name.toLower(), QStringLiteral("kasir")};
@@ -62,24 +61,27 @@ private Q_SLOTS:
         AuthService::setCurrentUser(user(QStringLiteral("7"), QStringLiteral("Sari")));
         CartService cart;
         cart.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
-        const qint64 first = shop.db.saveOrder(user(QStringLiteral("9"), QStringLiteral("Dewi")),
-                                               QStringLiteral("HI1"), cart, QStringLiteral("A"), {}, std::nullopt,
-                                               QStringLiteral("4"));
-        const qint64 second = shop.db.saveOrder(QStringLiteral("HI2"), cart, QStringLiteral("B"), {}, std::nullopt,
-                                                QStringLiteral("4"));
-        const qint64 resaved = shop.db.saveOrder(std::nullopt, QStringLiteral("HI1"), cart, QStringLiteral("A"), {},
-                                                 std::nullopt, QStringLiteral("4"), first);
+        const qint64 first =
+            shop.db.saveOrder(user(QStringLiteral("9"), QStringLiteral("Dewi")), QStringLiteral("HI1"), cart,
+                              QStringLiteral("A"), {}, std::nullopt, QStringLiteral("4"));
+        const qint64 second = shop.db.saveOrder(QStringLiteral("HI2"), cart, QStringLiteral("B"), {},
+                                                std::nullopt, QStringLiteral("4"));
+        const qint64 resaved =
+            shop.db.saveOrder(std::nullopt, QStringLiteral("HI1"), cart, QStringLiteral("A"), {},
+                              std::nullopt, QStringLiteral("4"), first);
         QCOMPARE(resaved, first);
         QVERIFY(second != first);
-        const QString users = QStringLiteral("SELECT transaction_ID, transaction_admin_ID, transaction_admin_name "
-                                             "FROM cafe_transaction ORDER BY transaction_ID");
+        const QString users =
+            QStringLiteral("SELECT transaction_ID, transaction_admin_ID, transaction_admin_name "
+                           "FROM cafe_transaction ORDER BY transaction_ID");
         QCOMPARE(column(shop.rows(users), "transaction_ID"),
                  QString::number(first) + QLatin1Char(',') + QString::number(second));
         // The first user recorded stays; a later save over it changes only the name (nobody given: "").
         QCOMPARE(column(shop.rows(users), "transaction_admin_ID"), QStringLiteral("9,7"));
         QCOMPARE(column(shop.rows(users), "transaction_admin_name"), QStringLiteral(",Sari"));
-        QCOMPARE(column(shop.rows(QStringLiteral("SELECT transaction_menu_order_admin_ID FROM "
-                                                 "cafe_transaction_menu_order ORDER BY transaction_menu_order_ID")),
+        QCOMPARE(column(shop.rows(
+                            QStringLiteral("SELECT transaction_menu_order_admin_ID FROM "
+                                           "cafe_transaction_menu_order ORDER BY transaction_menu_order_ID")),
                         "transaction_menu_order_admin_ID"),
                  QStringLiteral("7,0"));
     }

@@ -131,10 +131,7 @@ void removeFolder()
 }
 
 // Durability is not what is tried here; without it an accepted answer costs no disk flushes.
-void useFastWrites()
-{
-    test::Db().exec(QStringLiteral("PRAGMA synchronous = OFF"));
-}
+void useFastWrites() { test::Db().exec(QStringLiteral("PRAGMA synchronous = OFF")); }
 
 // A store with rows in every table, and for the upload one order that waits to be sent.
 void fillStore(Reader reader)
@@ -244,15 +241,9 @@ QCoro::Task<> runReader(Reader reader)
         co_await ReferencePull::paymentTypes();
         co_await ReferencePull::discounts();
         break;
-    case Reader::Menu:
-        co_await MenuPull::run();
-        break;
-    case Reader::DayTransactions:
-        co_await OrderPull::run();
-        break;
-    case Reader::UploadAnswer:
-        co_await OrderUpload::run();
-        break;
+    case Reader::Menu: co_await MenuPull::run(); break;
+    case Reader::DayTransactions: co_await OrderPull::run(); break;
+    case Reader::UploadAnswer: co_await OrderUpload::run(); break;
     case Reader::SignInAnswer:
         co_await AuthService().authenticateWithServer(QStringLiteral("sari"), QStringLiteral("rahasia"));
         break;
@@ -308,12 +299,8 @@ void runOne(Reader reader, const std::uint8_t *data, std::size_t size)
     case Reader::ReferenceLists:
         path = QStringLiteral("/api_get/"); // each of the three paths, below
         break;
-    case Reader::Menu:
-        path = QStringLiteral("/api_get/getMenu");
-        break;
-    case Reader::DayTransactions:
-        path = QStringLiteral("/api_get/getTransactionToday");
-        break;
+    case Reader::Menu: path = QStringLiteral("/api_get/getMenu"); break;
+    case Reader::DayTransactions: path = QStringLiteral("/api_get/getTransactionToday"); break;
     case Reader::UploadAnswer:
         path = QStringLiteral("/api/");
         post = "save_transaction";
@@ -404,8 +391,7 @@ void runOne(Reader reader, const std::uint8_t *data, std::size_t size)
                 fail(QStringLiteral("a refused sign-in answer changed the signed-in user"));
             break;
         }
-        case Reader::ReferenceLists:
-            break;
+        case Reader::ReferenceLists: break;
         }
     }
     if (after != w.pristine)

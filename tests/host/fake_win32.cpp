@@ -7,13 +7,11 @@
 #include <memory>
 #include <sstream>
 
-namespace selvane::test
-{
+namespace selvane::test {
 
 using namespace selvane::win32;
 
-namespace
-{
+namespace {
 std::unique_ptr<FakeWin32> g_win32 = std::make_unique<FakeWin32>();
 std::unique_ptr<FakeEngine> g_engine = std::make_unique<FakeEngine>();
 std::uintptr_t g_nextWindow = 0x100;
@@ -113,15 +111,9 @@ bool utf8FromUtf16(const wchar_t *text, int length, std::string &out)
 }
 } // namespace
 
-FakeWin32 &fakeWin32()
-{
-    return *g_win32;
-}
+FakeWin32 &fakeWin32() { return *g_win32; }
 
-FakeEngine &fakeEngine()
-{
-    return *g_engine;
-}
+FakeEngine &fakeEngine() { return *g_engine; }
 
 void resetFakes()
 {
@@ -129,15 +121,9 @@ void resetFakes()
     g_engine = std::make_unique<FakeEngine>();
 }
 
-int FakeWin32::count(const std::string &prefix) const
-{
-    return countIn(calls, prefix);
-}
+int FakeWin32::count(const std::string &prefix) const { return countIn(calls, prefix); }
 
-int FakeWin32::find(const std::string &prefix, int from) const
-{
-    return findIn(calls, prefix, from);
-}
+int FakeWin32::find(const std::string &prefix, int from) const { return findIn(calls, prefix, from); }
 
 std::string FakeWin32::dump() const
 {
@@ -155,15 +141,9 @@ Lresult FakeWin32::send(Hwnd window, Uint message, Wparam wparam, Lparam lparam)
     return it->second.proc(window, message, wparam, lparam);
 }
 
-int FakeEngine::count(const std::string &prefix) const
-{
-    return countIn(calls, prefix);
-}
+int FakeEngine::count(const std::string &prefix) const { return countIn(calls, prefix); }
 
-int FakeEngine::find(const std::string &prefix, int from) const
-{
-    return findIn(calls, prefix, from);
-}
+int FakeEngine::find(const std::string &prefix, int from) const { return findIn(calls, prefix, from); }
 
 void FakeEngine::produceFrame()
 {
@@ -179,8 +159,7 @@ void FakeEngine::produceFrame()
 
 // ---- the seam ----
 
-namespace selvane::win32
-{
+namespace selvane::win32 {
 
 using selvane::test::g_win32;
 using namespace selvane::test;
@@ -210,20 +189,11 @@ bool ReopenStandardStream(StandardStream stream, const char *path)
     return output ? g_win32->reopenOutput : g_win32->reopenError;
 }
 
-void DuplicateStandardOutputTo(int descriptor)
-{
-    record("DuplicateStandardOutputTo", descriptor);
-}
+void DuplicateStandardOutputTo(int descriptor) { record("DuplicateStandardOutputTo", descriptor); }
 
-void SyncStandardStreams()
-{
-    record("SyncStandardStreams");
-}
+void SyncStandardStreams() { record("SyncStandardStreams"); }
 
-void WriteStandardError(const std::string &line)
-{
-    g_win32->errorLines.push_back(line);
-}
+void WriteStandardError(const std::string &line) { g_win32->errorLines.push_back(line); }
 
 Hresult CoInitializeEx(void *, Dword coInit)
 {
@@ -231,15 +201,9 @@ Hresult CoInitializeEx(void *, Dword coInit)
     return 0;
 }
 
-void CoUninitialize()
-{
-    record("CoUninitialize");
-}
+void CoUninitialize() { record("CoUninitialize"); }
 
-const wchar_t *GetCommandLineW()
-{
-    return L"the command line";
-}
+const wchar_t *GetCommandLineW() { return L"the command line"; }
 
 wchar_t **CommandLineToArgvW(const wchar_t *commandLine, int *argc)
 {
@@ -283,10 +247,7 @@ void *LocalFree(void *memory)
     return nullptr;
 }
 
-Hmodule GetModuleHandleW(const wchar_t *)
-{
-    return kModule;
-}
+Hmodule GetModuleHandleW(const wchar_t *) { return kModule; }
 
 Dword GetModuleFileNameW(Hmodule, wchar_t *fileName, Dword size)
 {
@@ -476,10 +437,7 @@ void *CreationParameter(Lparam nccreateLParam)
     return reinterpret_cast<FakeCreateStruct *>(nccreateLParam)->param;
 }
 
-Rect SuggestedRect(Lparam dpiChangedLParam)
-{
-    return *reinterpret_cast<const Rect *>(dpiChangedLParam);
-}
+Rect SuggestedRect(Lparam dpiChangedLParam) { return *reinterpret_cast<const Rect *>(dpiChangedLParam); }
 
 void PostQuitMessage(int exitCode)
 {
@@ -567,8 +525,7 @@ struct SelvaneViewController {
     bool alive = true;
 };
 
-namespace
-{
+namespace {
 using selvane::test::g_engine;
 using selvane::test::logEngine;
 std::vector<std::unique_ptr<SelvanePluginRegistrar>> g_registrars;
@@ -597,10 +554,7 @@ void selvane_engine_destroy(SelvaneEngineRef engine)
     delete engine;
 }
 
-void selvane_engine_reload_system_fonts(SelvaneEngineRef)
-{
-    logEngine("selvane_engine_reload_system_fonts");
-}
+void selvane_engine_reload_system_fonts(SelvaneEngineRef) { logEngine("selvane_engine_reload_system_fonts"); }
 
 void selvane_engine_set_next_frame_callback(SelvaneEngineRef, SelvaneFrameCallback callback, void *userData)
 {
@@ -674,10 +628,7 @@ bool selvane_view_controller_handle_top_level_message(SelvaneViewControllerRef c
     return true;
 }
 
-SelvaneNativeWindow selvane_view_get_native_window(SelvaneViewRef view)
-{
-    return view->window;
-}
+SelvaneNativeWindow selvane_view_get_native_window(SelvaneViewRef view) { return view->window; }
 
 bool selvane_view_embed(SelvaneViewRef, SelvaneNativeWindow hostWindow)
 {
@@ -691,10 +642,7 @@ unsigned selvane_get_dpi_for_monitor(SelvaneMonitor monitor)
     return g_engine->dpi;
 }
 
-void selvane_resync_output_streams(void)
-{
-    logEngine("selvane_resync_output_streams");
-}
+void selvane_resync_output_streams(void) { logEngine("selvane_resync_output_streams"); }
 
 void selvane_printing_plugin_register(SelvanePluginRegistrarRef registrar)
 {

@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace selvane::test
-{
+namespace selvane::test {
 
 struct FakeWindow {
     win32::WindowProc proc = nullptr;

@@ -24,8 +24,7 @@
 
 using namespace selvane;
 
-namespace
-{
+namespace {
 // A folder laid out as the runner's: data/app.so beside where the executable would be.
 struct Install {
     QTemporaryDir dir;
@@ -61,10 +60,7 @@ struct Controller {
     SelvaneEngineRef engine() const { return selvane_view_controller_get_engine(ref); }
 };
 
-void countFrame(void *counter)
-{
-    ++*static_cast<int *>(counter);
-}
+void countFrame(void *counter) { ++*static_cast<int *>(counter); }
 } // namespace
 
 class TestQtEngine : public QObject

@@ -13,8 +13,7 @@ using namespace selvane::host;
 using namespace selvane::test;
 using namespace selvane::win32;
 
-namespace
-{
+namespace {
 std::string hexOf(const void *p)
 {
     char buffer[32];
@@ -25,10 +24,7 @@ std::string hexOf(const void *p)
 
 const std::string kView = hexOf(reinterpret_cast<void *>(kViewWindow));
 
-EngineProject project()
-{
-    return EngineProject("C:\\Selvane", "data", EngineProject::Platform::Windows);
-}
+EngineProject project() { return EngineProject("C:\\Selvane", "data", EngineProject::Platform::Windows); }
 } // namespace
 
 Q_DECLARE_METATYPE(std::string)

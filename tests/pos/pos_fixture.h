@@ -27,8 +27,7 @@
 
 #include <memory>
 
-namespace selvane::test
-{
+namespace selvane::test {
 
 // Records what the receipt dialog asked for; "Print" can be told to fail.
 class RecordingPrinter : public ReceiptPrinter

@@ -17,8 +17,7 @@
 
 using namespace selvane;
 
-namespace
-{
+namespace {
 
 ProductRef product(double price)
 {

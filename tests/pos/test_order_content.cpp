@@ -19,8 +19,7 @@
 using namespace selvane;
 using namespace selvane::test;
 
-namespace
-{
+namespace {
 
 // Fills the open checkout dialog: name, then each "method:amount", then presses "Complete Transaction".
 void completeCheckout(const QString &name, const QStringList &payments, bool press = true)
@@ -45,10 +44,7 @@ void completeCheckout(const QString &name, const QStringList &payments, bool pre
     }
 }
 
-QDialog *receiptDialog()
-{
-    return waitDialog(QStringLiteral("receiptDialog"));
-}
+QDialog *receiptDialog() { return waitDialog(QStringLiteral("receiptDialog")); }
 
 void pressIn(QDialog *dialog, const char *name)
 {
@@ -396,7 +392,7 @@ private Q_SLOTS:
         QCOMPARE(tx.first().value(QStringLiteral("transaction_GRAND_TOTAL")).toDouble(), 20000.0);
         const auto pays =
             w.raw.select(QStringLiteral("SELECT transaction_payment_NOMINAL AS n FROM "
-                                       "cafe_transaction_payment ORDER BY transaction_payment_ID"));
+                                        "cafe_transaction_payment ORDER BY transaction_payment_ID"));
         QCOMPARE(pays.size(), 2);
         QCOMPARE(pays.at(0).value(QStringLiteral("n")).toDouble(), 5000.0);
         QCOMPARE(pays.at(1).value(QStringLiteral("n")).toDouble(), 15000.0);
@@ -456,7 +452,8 @@ private Q_SLOTS:
             receipt->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))->toPlainText();
         QVERIFY(text.contains(QStringLiteral("RETURN:                   10.000")));
         const double stored =
-            w.raw.scalar(
+            w.raw
+                .scalar(
                     QStringLiteral("SELECT SUM(transaction_payment_NOMINAL) FROM cafe_transaction_payment"))
                 .toDouble();
         QCOMPARE(60000.0 - stored, 10000.0);

@@ -11,8 +11,7 @@
 
 #include <optional>
 
-namespace selvane::test
-{
+namespace selvane::test {
 
 struct CallResult {
     bool finished = false;

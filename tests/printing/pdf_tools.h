@@ -9,8 +9,7 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
-namespace selvane::test
-{
+namespace selvane::test {
 
 class PdfFile
 {

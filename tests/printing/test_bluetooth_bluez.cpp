@@ -18,8 +18,7 @@ using ManagedObjects = QMap<QDBusObjectPath, InterfaceMap>;
 Q_DECLARE_METATYPE(InterfaceMap)
 Q_DECLARE_METATYPE(ManagedObjects)
 
-namespace
-{
+namespace {
 
 QProcess *g_bus = nullptr;
 QString g_address;

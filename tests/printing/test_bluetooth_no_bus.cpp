@@ -28,22 +28,14 @@ private Q_SLOTS:
         BluetoothThermalPrinter printer;
         test::CallResult result;
         switch (call) {
-        case 0:
-            result = test::finish(printer.isConnected());
-            break;
-        case 1:
-            result = test::finish(printer.pairedDevices());
-            break;
+        case 0: result = test::finish(printer.isConnected()); break;
+        case 1: result = test::finish(printer.pairedDevices()); break;
         case 2:
             result = test::finish(
                 printer.connectTo(PairedDevice{QStringLiteral("TM"), QStringLiteral("00:11:22:33:44:55")}));
             break;
-        case 3:
-            result = test::finish(printer.printLine(QStringLiteral("A"), 0, 0));
-            break;
-        default:
-            result = test::finish(printer.lineFeed());
-            break;
+        case 3: result = test::finish(printer.printLine(QStringLiteral("A"), 0, 0)); break;
+        default: result = test::finish(printer.lineFeed()); break;
         }
         QVERIFY(result.finished);
         QCOMPARE(result.error,

@@ -4,12 +4,8 @@
 
 using namespace selvane;
 
-namespace
-{
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
+namespace {
+QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
 } // namespace
 
 class TestEscPosEncoder : public QObject

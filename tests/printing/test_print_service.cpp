@@ -17,8 +17,7 @@
 
 using namespace selvane;
 
-namespace
-{
+namespace {
 
 // How many pixels of the page are dark: text drawn, not an empty sheet.
 int darkPixels(const QImage &image)

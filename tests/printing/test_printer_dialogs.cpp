@@ -19,8 +19,7 @@
 using namespace selvane;
 using namespace std::chrono_literals;
 
-namespace
-{
+namespace {
 
 const QString kAddress = QStringLiteral("00:11:22:33:44:55");
 

@@ -16,8 +16,7 @@
 using namespace selvane;
 using namespace std::chrono_literals;
 
-namespace
-{
+namespace {
 
 // Runs a task to its end on the event loop, as the application would, and returns what it threw.
 template <typename T> std::optional<QString> run(QCoro::Task<T> task, T *result = nullptr)
@@ -87,10 +86,7 @@ QString receiptText(const QString &storeName, const QString &productName, qint64
 }
 
 // A line of `n` characters, counting an emoji as one.
-int chars(const QString &text)
-{
-    return int(text.toUcs4().size());
-}
+int chars(const QString &text) { return int(text.toUcs4().size()); }
 
 } // namespace
 

@@ -37,14 +37,8 @@ QByteArray nested(const char *open, const char *close, int levels, const QByteAr
     return text;
 }
 
-QByteArray deepArrays(int levels = kDeep)
-{
-    return nested("[", "]", levels);
-}
-QByteArray deepObjects(int levels = kDeep)
-{
-    return nested("{\"a\":", "}", levels);
-}
+QByteArray deepArrays(int levels = kDeep) { return nested("[", "]", levels); }
+QByteArray deepObjects(int levels = kDeep) { return nested("{\"a\":", "}", levels); }
 
 enum class Reader { Statuses, PaymentTypes, Discounts, Menu, Transactions, SignIn, Upload };
 
@@ -69,24 +63,12 @@ QCoro::Task<> runReader(Reader reader)
 {
     DatabaseService db;
     switch (reader) {
-    case Reader::Statuses:
-        co_await db.syncStatusesFromServer();
-        break;
-    case Reader::PaymentTypes:
-        co_await db.syncPaymentTypesFromServer();
-        break;
-    case Reader::Discounts:
-        co_await db.syncDiscountsFromServer();
-        break;
-    case Reader::Menu:
-        co_await db.syncMenuFromServer();
-        break;
-    case Reader::Transactions:
-        co_await db.syncTransactionsFromServer();
-        break;
-    case Reader::Upload:
-        co_await db.syncOrdersToServer();
-        break;
+    case Reader::Statuses: co_await db.syncStatusesFromServer(); break;
+    case Reader::PaymentTypes: co_await db.syncPaymentTypesFromServer(); break;
+    case Reader::Discounts: co_await db.syncDiscountsFromServer(); break;
+    case Reader::Menu: co_await db.syncMenuFromServer(); break;
+    case Reader::Transactions: co_await db.syncTransactionsFromServer(); break;
+    case Reader::Upload: co_await db.syncOrdersToServer(); break;
     case Reader::SignIn: {
         const std::optional<UserModel> user =
             co_await AuthService().authenticate(QStringLiteral("sari"), QStringLiteral("rahasia"));
@@ -113,8 +95,7 @@ QByteArray validAnswer(Reader reader)
         return R"([{"transaction":{"transaction_ID":"77","transaction_CODE":"HI0703777777","transaction_GRAND_TOTAL":"9000"},"items":[],"payments":[]}])";
     case Reader::SignIn:
         return R"({"status":"success","data":{"admin_id":"41","admin_name":"Sari","admin_username":"sari"}})";
-    case Reader::Upload:
-        return R"({"status":"success"})";
+    case Reader::Upload: return R"({"status":"success"})";
     }
     return {};
 }

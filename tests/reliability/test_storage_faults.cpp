@@ -66,29 +66,35 @@ public:
     // The file is sound, every confirmed sale is there with all its rows, and nothing else is.
     void verifyNothingLost()
     {
-        QCOMPARE(test::Db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(test::Db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+                 QStringLiteral("ok"));
         QCOMPARE(orderCount(), qint64(confirmed.size()));
         for (auto it = confirmed.cbegin(); it != confirmed.cend(); ++it) {
             const std::optional<OrderEntry> order = db.getTransactionDetails(it.key());
             QVERIFY2(order, qPrintable(QStringLiteral("order %1 lost").arg(it.key())));
-            const qint64 lines = test::Db().scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_menu_order "
-                                                          "WHERE transaction_menu_order_transaction_ID = ?"),
-                                           {it.key()})
-                                     .toLongLong();
-            const qint64 payments = test::Db().scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_payment "
-                                                             "WHERE transaction_payment_transaction_ID = ?"),
-                                              {it.key()})
-                                        .toLongLong();
+            const qint64 lines =
+                test::Db()
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_menu_order "
+                                           "WHERE transaction_menu_order_transaction_ID = ?"),
+                            {it.key()})
+                    .toLongLong();
+            const qint64 payments =
+                test::Db()
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_payment "
+                                           "WHERE transaction_payment_transaction_ID = ?"),
+                            {it.key()})
+                    .toLongLong();
             QCOMPARE(lines, it->first);
             QCOMPARE(payments, it->second);
         }
         const qint64 orphans =
-            test::Db().scalar(
-                  QStringLiteral("SELECT (SELECT COUNT(*) FROM cafe_transaction_menu_order WHERE "
-                                 "transaction_menu_order_transaction_ID NOT IN (SELECT transaction_ID FROM "
-                                 "cafe_transaction)) + (SELECT COUNT(*) FROM cafe_transaction_payment WHERE "
-                                 "transaction_payment_transaction_ID NOT IN (SELECT transaction_ID FROM "
-                                 "cafe_transaction))"))
+            test::Db()
+                .scalar(QStringLiteral(
+                    "SELECT (SELECT COUNT(*) FROM cafe_transaction_menu_order WHERE "
+                    "transaction_menu_order_transaction_ID NOT IN (SELECT transaction_ID FROM "
+                    "cafe_transaction)) + (SELECT COUNT(*) FROM cafe_transaction_payment WHERE "
+                    "transaction_payment_transaction_ID NOT IN (SELECT transaction_ID FROM "
+                    "cafe_transaction))"))
                 .toLongLong();
         QCOMPARE(orphans, 0);
     }

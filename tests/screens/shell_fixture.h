@@ -42,10 +42,7 @@ public:
 
     Navigator *nav() const { return app->navigator(); }
     template <typename T> T *top() const { return qobject_cast<T *>(nav()->top()); }
-    template <typename T = QWidget> T *find(const QString &name) const
-    {
-        return window.findChild<T *>(name);
-    }
+    template <typename T = QWidget> T *find(const QString &name) const { return window.findChild<T *>(name); }
 
     // Types the user name and password into the sign-in screen and presses "Login".
     void typeAndLogin(const QString &username, const QString &password)
@@ -78,7 +75,8 @@ public:
 template <typename T = QDialog> T *openDialog()
 {
     T *dialog = nullptr;
-    if (!QTest::qWaitFor([&] { return (dialog = qobject_cast<T *>(QApplication::activeModalWidget())); }, 5000))
+    if (!QTest::qWaitFor([&] { return (dialog = qobject_cast<T *>(QApplication::activeModalWidget())); },
+                         5000))
         return nullptr;
     return dialog;
 }

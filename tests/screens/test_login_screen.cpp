@@ -57,7 +57,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&s.window));
         QVERIFY(QFile::exists(s.env.databasePath()));
         QCOMPARE(label(s, "storeNameLabel")->text(), QStringLiteral("Selvane Store"));
-        QCOMPARE(s.find<ElidedLabel>(QStringLiteral("storeAddressLabel"))->fullText(), QStringLiteral("Jl. Raya No. 123"));
+        QCOMPARE(s.find<ElidedLabel>(QStringLiteral("storeAddressLabel"))->fullText(),
+                 QStringLiteral("Jl. Raya No. 123"));
         QCOMPARE(label(s, "defaultAccountHint")->text(), QStringLiteral("Akun Bawaan: admin"));
         QCOMPARE(s.app->title(), QStringLiteral("Selvane POS"));
     }
@@ -117,7 +118,8 @@ private Q_SLOTS:
         const QString userReq = QStringLiteral("Username is required");
         const QString passReq = QStringLiteral("Password is required");
         QTest::newRow("both empty") << QString() << QString() << userReq << passReq;
-        QTest::newRow("user name of spaces") << QStringLiteral("   ") << QStringLiteral("x") << userReq << QString();
+        QTest::newRow("user name of spaces")
+            << QStringLiteral("   ") << QStringLiteral("x") << userReq << QString();
         QTest::newRow("password empty") << QStringLiteral("admin") << QString() << QString() << passReq;
     }
 
@@ -211,9 +213,11 @@ private Q_SLOTS:
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("Pemulihan Sandi Offline"));
         QVERIFY(d->findChild<QLineEdit *>(QStringLiteral("recoveryPinEdit"))->placeholderText().isEmpty());
-        QCOMPARE(d->findChild<QLineEdit *>(QStringLiteral("recoveryNewPasswordEdit"))->echoMode(), QLineEdit::Password);
+        QCOMPARE(d->findChild<QLineEdit *>(QStringLiteral("recoveryNewPasswordEdit"))->echoMode(),
+                 QLineEdit::Password);
         QPointer<RecoveryDialog> guard(d);
-        fillRecovery(d, QStringLiteral("  admin "), QStringLiteral(" ") + test::recoveryPin(), QStringLiteral("Baru 123 "));
+        fillRecovery(d, QStringLiteral("  admin "), QStringLiteral(" ") + test::recoveryPin(),
+                     QStringLiteral("Baru 123 "));
         QTRY_VERIFY(!guard || !guard->isVisible());
         auto *login = s.top<LoginScreen>();
         QTRY_COMPARE(login->usernameEdit()->text(), QStringLiteral("admin"));
@@ -246,7 +250,8 @@ private Q_SLOTS:
         fillRecovery(d, username, pin, QStringLiteral("something-new"));
         QTRY_VERIFY(!guard || !guard->isVisible());
         QTRY_VERIFY(s.notice() && s.notice()->isVisible());
-        QCOMPARE(s.notice()->text(), QStringLiteral("Gagal: PIN Pemulihan salah atau Username tidak ditemukan!"));
+        QCOMPARE(s.notice()->text(),
+                 QStringLiteral("Gagal: PIN Pemulihan salah atau Username tidak ditemukan!"));
         QCOMPARE(s.notice()->kind(), Notice::Kind::Error);
         QVERIFY(s.top<LoginScreen>()->usernameEdit()->text().isEmpty());
         QVERIFY(DatabaseService().authenticateLocal(QStringLiteral("admin"), test::adminPassword()));
@@ -258,8 +263,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pin");
         QTest::addColumn<QString>("password");
         QTest::newRow("no user name") << QString() << test::recoveryPin() << QStringLiteral("x");
-        QTest::newRow("user name of spaces") << QStringLiteral("  ") << test::recoveryPin() << QStringLiteral("x");
-        QTest::newRow("PIN of spaces") << QStringLiteral("admin") << QStringLiteral("   ") << QStringLiteral("x");
+        QTest::newRow("user name of spaces")
+            << QStringLiteral("  ") << test::recoveryPin() << QStringLiteral("x");
+        QTest::newRow("PIN of spaces")
+            << QStringLiteral("admin") << QStringLiteral("   ") << QStringLiteral("x");
         QTest::newRow("no new password") << QStringLiteral("admin") << test::recoveryPin() << QString();
     }
 
@@ -287,8 +294,10 @@ private Q_SLOTS:
         RecoveryDialog *d = openRecovery(s);
         QVERIFY(d);
         QPointer<RecoveryDialog> guard(d);
-        QTest::keyClicks(d->findChild<QLineEdit *>(QStringLiteral("recoveryUsernameEdit")), QStringLiteral("admin"));
-        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("recoveryCancelButton")), Qt::LeftButton);
+        QTest::keyClicks(d->findChild<QLineEdit *>(QStringLiteral("recoveryUsernameEdit")),
+                         QStringLiteral("admin"));
+        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("recoveryCancelButton")),
+                          Qt::LeftButton);
         QTRY_VERIFY(!guard);
         QVERIFY(!s.notice() || !s.notice()->isVisible());
         QVERIFY(s.top<LoginScreen>()->usernameEdit()->text().isEmpty());
@@ -324,12 +333,14 @@ private Q_SLOTS:
         QTest::newRow("coffee") << QStringLiteral("coffee") << QStringLiteral("coffee");
         QTest::newRow("empty") << QString() << QStringLiteral("pos");
         QTest::newRow("own image") << QStringLiteral("selvane_mark.svg") << QStringLiteral("image");
-        QTest::newRow("own image with prefix") << QStringLiteral(":/images/selvane_mark.svg") << QStringLiteral("image");
+        QTest::newRow("own image with prefix")
+            << QStringLiteral(":/images/selvane_mark.svg") << QStringLiteral("image");
         QTest::newRow("missing image") << QStringLiteral("no_such_logo.png") << QStringLiteral("pos");
         QTest::newRow("key in upper case") << QStringLiteral("Coffee") << QStringLiteral("pos");
         QTest::newRow("file on disk") << QStringLiteral("@disk") << QStringLiteral("pos");
         QTest::newRow("climbing out") << QStringLiteral("@relative") << QStringLiteral("pos");
-        QTest::newRow("other resource") << QStringLiteral(":/fonts/MaterialIcons-Regular.ttf") << QStringLiteral("pos");
+        QTest::newRow("other resource")
+            << QStringLiteral(":/fonts/MaterialIcons-Regular.ttf") << QStringLiteral("pos");
     }
 
     void logoPictures()
@@ -355,7 +366,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&s.window));
         QCOMPARE(label(s, "loginLogo")->property("logoKind").toString(), kind);
         if (kind == QLatin1String("pos"))
-            QVERIFY(logo::imageResourcePath(logoPath).isEmpty() || !QFile::exists(logo::imageResourcePath(logoPath)));
+            QVERIFY(logo::imageResourcePath(logoPath).isEmpty() ||
+                    !QFile::exists(logo::imageResourcePath(logoPath)));
     }
 };
 

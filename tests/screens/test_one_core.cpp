@@ -48,8 +48,8 @@ private Q_SLOTS:
         QTest::addColumn<const void *>("here");
         QTest::addColumn<QByteArray>("symbol");
         QTest::newRow("clock") << address(&Clock::instance) << QByteArray("_ZN7selvane5Clock8instanceEv");
-        QTest::newRow("signed-in user") << address(&AuthService::currentUser)
-                                        << QByteArray("_ZN7selvane11AuthService11currentUserEv");
+        QTest::newRow("signed-in user")
+            << address(&AuthService::currentUser) << QByteArray("_ZN7selvane11AuthService11currentUserEv");
         QTest::newRow("log") << address(&logLine) << QByteArray("_ZN7selvane7logLineERK7QString");
     }
 

@@ -67,9 +67,10 @@ private Q_SLOTS:
                                << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Order"),
                                               QStringLiteral("Order History")};
         QTest::newRow("admin") << QStringLiteral("admin")
-                               << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Order"),
-                                              QStringLiteral("Order History"), QStringLiteral("Kelola Produk"),
-                                              QStringLiteral("Pengguna"), QStringLiteral("Pengaturan")};
+                               << QStringList{
+                                      QStringLiteral("Dashboard"),     QStringLiteral("Order"),
+                                      QStringLiteral("Order History"), QStringLiteral("Kelola Produk"),
+                                      QStringLiteral("Pengguna"),      QStringLiteral("Pengaturan")};
     }
 
     void entriesByRole()
@@ -77,17 +78,22 @@ private Q_SLOTS:
         QFETCH(QString, role);
         QFETCH(QStringList, entries);
         Shell s;
-        DatabaseService().addUser(QStringLiteral("Sari"), QStringLiteral("pw-sari"), role, QStringLiteral("sari"));
+        DatabaseService().addUser(QStringLiteral("Sari"), QStringLiteral("pw-sari"), role,
+                                  QStringLiteral("sari"));
         s.signIn(QStringLiteral("sari"), QStringLiteral("pw-sari"));
         auto *shell = s.top<DashboardScreen>();
         QCOMPARE(titleOf(shell), QStringLiteral("Dashboard"));
         shell->openSidebar();
         Sidebar *sidebar = shell->sidebar();
         QCOMPARE(visibleEntries(sidebar), entries);
-        QCOMPARE(sidebar->findChild<QLabel *>(QStringLiteral("sidebarDutyCaption"))->text(), QStringLiteral("Cashier on Duty"));
-        QCOMPARE(sidebar->findChild<QLabel *>(QStringLiteral("sidebarUserName"))->text(), QStringLiteral("Sari"));
-        QCOMPARE(sidebar->findChild<QLabel *>(QStringLiteral("sidebarStoreName"))->text(), QStringLiteral("Selvane Store"));
-        QCOMPARE(sidebar->findChild<QToolButton *>(QStringLiteral("logoutButton"))->toolTip(), QStringLiteral("Logout"));
+        QCOMPARE(sidebar->findChild<QLabel *>(QStringLiteral("sidebarDutyCaption"))->text(),
+                 QStringLiteral("Cashier on Duty"));
+        QCOMPARE(sidebar->findChild<QLabel *>(QStringLiteral("sidebarUserName"))->text(),
+                 QStringLiteral("Sari"));
+        QCOMPARE(sidebar->findChild<QLabel *>(QStringLiteral("sidebarStoreName"))->text(),
+                 QStringLiteral("Selvane Store"));
+        QCOMPARE(sidebar->findChild<QToolButton *>(QStringLiteral("logoutButton"))->toolTip(),
+                 QStringLiteral("Logout"));
 
         // The administrator's sections cannot be reached by other roles, even when asked for directly.
         shell->selectSection(SidebarSection::users);
@@ -101,11 +107,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("section");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("content");
-        QTest::newRow("history") << int(SidebarSection::history) << QStringLiteral("Order History") << QStringLiteral("historyContent");
-        QTest::newRow("products") << int(SidebarSection::products) << QStringLiteral("Kelola Produk & Menu") << QStringLiteral("productsContent");
-        QTest::newRow("users") << int(SidebarSection::users) << QStringLiteral("Kelola Pengguna") << QStringLiteral("usersContent");
-        QTest::newRow("settings") << int(SidebarSection::settings) << QStringLiteral("Pengaturan Toko & Printer") << QStringLiteral("settingsContent");
-        QTest::newRow("dashboard") << int(SidebarSection::dashboard) << QStringLiteral("Dashboard") << QStringLiteral("dashboardContent");
+        QTest::newRow("history") << int(SidebarSection::history) << QStringLiteral("Order History")
+                                 << QStringLiteral("historyContent");
+        QTest::newRow("products") << int(SidebarSection::products) << QStringLiteral("Kelola Produk & Menu")
+                                  << QStringLiteral("productsContent");
+        QTest::newRow("users") << int(SidebarSection::users) << QStringLiteral("Kelola Pengguna")
+                               << QStringLiteral("usersContent");
+        QTest::newRow("settings") << int(SidebarSection::settings)
+                                  << QStringLiteral("Pengaturan Toko & Printer")
+                                  << QStringLiteral("settingsContent");
+        QTest::newRow("dashboard") << int(SidebarSection::dashboard) << QStringLiteral("Dashboard")
+                                   << QStringLiteral("dashboardContent");
     }
 
     void sectionTitlesAndEmptyContent()
@@ -255,7 +267,8 @@ private Q_SLOTS:
         QTRY_VERIFY(s.top<LoginScreen>());
         QCOMPARE(s.nav()->depth(), 1);
         QVERIFY(!s.nav()->pop());
-        QTRY_VERIFY(!anyWidgetNamed(QStringLiteral("dashboardScreen")) && !anyWidgetNamed(QStringLiteral("orderScreen")));
+        QTRY_VERIFY(!anyWidgetNamed(QStringLiteral("dashboardScreen")) &&
+                    !anyWidgetNamed(QStringLiteral("orderScreen")));
         // The signed-in user stays until the next sign-in replaces it.
         QVERIFY(AuthService::currentUser());
         // The new sign-in screen works.
@@ -290,14 +303,16 @@ private Q_SLOTS:
         auto *shell = s.top<DashboardScreen>();
         shell->openSidebar();
         Sidebar *sidebar = shell->sidebar();
-        QCOMPARE(sidebar->findChild<QLabel *>(QStringLiteral("sidebarStoreName"))->text(), QStringLiteral("Selvane"));
+        QCOMPARE(sidebar->findChild<QLabel *>(QStringLiteral("sidebarStoreName"))->text(),
+                 QStringLiteral("Selvane"));
         QCOMPARE(sidebar->findChild<ElidedLabel *>(QStringLiteral("sidebarStoreAddress"))->fullText(),
                  QStringLiteral("Sistem Kasir Mandiri"));
         QCOMPARE(sidebar->findChild<QLabel *>(QStringLiteral("sidebarLogo"))->property("logoKind").toString(),
                  QStringLiteral("pos"));
 
         // A long address is cut with an ellipsis on one line.
-        profile.storeAddress = QStringLiteral("Jalan Panjang Sekali Nomor Seratus Dua Puluh Tiga, Kecamatan Contoh, Kota Contoh");
+        profile.storeAddress = QStringLiteral(
+            "Jalan Panjang Sekali Nomor Seratus Dua Puluh Tiga, Kecamatan Contoh, Kota Contoh");
         db.updateStoreProfile(profile);
         shell->openSidebar();
         auto *address = sidebar->findChild<ElidedLabel *>(QStringLiteral("sidebarStoreAddress"));

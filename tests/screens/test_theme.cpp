@@ -146,7 +146,8 @@ private Q_SLOTS:
         QVERIFY(layers.first()->testAttribute(Qt::WA_TransparentForMouseEvents));
         QVERIFY(faded.wait(3000));
         QTRY_VERIFY(overlays().isEmpty());
-        QVERIFY(std::any_of(opacities.cbegin(), opacities.cend(), [](qreal o) { return o > 0.0 && o < 1.0; }));
+        QVERIFY(
+            std::any_of(opacities.cbegin(), opacities.cend(), [](qreal o) { return o > 0.0 && o < 1.0; }));
         QCOMPARE(opacities.last(), 0.0);
         dialog->reject();
     }
@@ -217,9 +218,8 @@ private Q_SLOTS:
         ThemeService service;
         QSignalSpy changed(&service, &ThemeService::changed);
         QString presetWhenNotified;
-        connect(&service, &ThemeService::changed, this, [&] {
-            presetWhenNotified = DatabaseService().getStoreProfile().themePreset;
-        });
+        connect(&service, &ThemeService::changed, this,
+                [&] { presetWhenNotified = DatabaseService().getStoreProfile().themePreset; });
         service.setTheme(QStringLiteral("ocean"));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(service.currentPrimary(), QColor(0x2563EB));
@@ -243,7 +243,8 @@ private Q_SLOTS:
         QCOMPARE(service.currentPrimary(), QColor(0x374151));
         // Nothing is shown; the diagnostic output says why the choice was not kept.
         QCOMPARE(env.logLines().size(), 1);
-        QVERIFY(env.logLines().first().startsWith(QLatin1String("Theme preset could not be stored: Exception: ")));
+        QVERIFY(env.logLines().first().startsWith(
+            QLatin1String("Theme preset could not be stored: Exception: ")));
     }
 };
 

@@ -13,8 +13,7 @@
 #include <chrono>
 #include <optional>
 
-namespace selvane::test
-{
+namespace selvane::test {
 
 // Log entries: "connected?", "devices", "connect <address>", "line <size> <alignment> |<text>|", "feed".
 // A test may append its own entries (status texts) to the same log, so that the order of both shows.

@@ -57,16 +57,19 @@ public:
 class RequestDeadline
 {
 public:
-    explicit RequestDeadline(std::chrono::milliseconds deadline) { StoreClient::setRequestDeadline(deadline); }
+    explicit RequestDeadline(std::chrono::milliseconds deadline)
+    {
+        StoreClient::setRequestDeadline(deadline);
+    }
     ~RequestDeadline() { StoreClient::setRequestDeadline(StoreClient::kStandardDeadline); }
     RequestDeadline(const RequestDeadline &) = delete;
     RequestDeadline &operator=(const RequestDeadline &) = delete;
 };
 
 namespace detail {
-template<typename T, typename Stored>
-QCoro::Task<> runInto(QCoro::Task<T> task, std::optional<Stored> *result, std::exception_ptr *error, QEventLoop *loop,
-                      bool *done)
+template <typename T, typename Stored>
+QCoro::Task<> runInto(QCoro::Task<T> task, std::optional<Stored> *result, std::exception_ptr *error,
+                      QEventLoop *loop, bool *done)
 {
     try {
         if constexpr (std::is_void_v<T>)
@@ -83,8 +86,7 @@ QCoro::Task<> runInto(QCoro::Task<T> task, std::optional<Stored> *result, std::e
 
 // Runs a task to its end and hands back its result or rethrows its error (tests only: the application itself
 // never waits like this).
-template<typename T>
-T run(QCoro::Task<T> task)
+template <typename T> T run(QCoro::Task<T> task)
 {
     using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
     std::optional<Stored> result;
@@ -129,15 +131,13 @@ inline QStringList dumpTables(test::Db &db, const QStringList &tables)
 }
 
 // Transaction rows written with plain SQL, as a sale stores them.
-struct TxRow
-{
+struct TxRow {
     TxRow(QString code_, double total_ = 25000.0, int status_ = 4, QVariant note_ = {},
-          QVariant customer_ = QStringLiteral("Budi"), QString date_ = QStringLiteral("2025-03-07T10:00:00.000"),
-          int synced_ = 0)
-        : code(std::move(code_)), total(total_), status(status_), note(std::move(note_)), customer(std::move(customer_)),
-          date(std::move(date_)), synced(synced_)
-    {
-    }
+          QVariant customer_ = QStringLiteral("Budi"),
+          QString date_ = QStringLiteral("2025-03-07T10:00:00.000"), int synced_ = 0)
+        : code(std::move(code_)), total(total_), status(status_), note(std::move(note_)),
+          customer(std::move(customer_)), date(std::move(date_)), synced(synced_)
+    {}
     QString code;
     double total;
     int status;
@@ -149,24 +149,28 @@ struct TxRow
 
 inline qint64 addTransaction(test::Db &db, const TxRow &t)
 {
-    QSqlQuery q = db.exec(
-        QStringLiteral("INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, transaction_admin_ID, "
-                       "transaction_admin_name, transaction_DATE_CREATED, transaction_DATE_MODIFIED, "
-                       "transaction_NOT_DELETED, transaction_VOID_FLAG, transaction_GRAND_TOTAL, "
-                       "transaction_discount_percentage_ID, is_synced, transaction_NOTE, transaction_CODE, "
-                       "transaction_status_ID) VALUES (?, ?, 1, 'Administrator', ?, ?, 1, 0, ?, 0, ?, ?, ?, ?)"),
-        {t.customer, t.date, t.date, t.date, t.total, t.synced, t.note, t.code, t.status});
+    QSqlQuery q =
+        db.exec(QStringLiteral(
+                    "INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, "
+                    "transaction_admin_ID, "
+                    "transaction_admin_name, transaction_DATE_CREATED, transaction_DATE_MODIFIED, "
+                    "transaction_NOT_DELETED, transaction_VOID_FLAG, transaction_GRAND_TOTAL, "
+                    "transaction_discount_percentage_ID, is_synced, transaction_NOTE, transaction_CODE, "
+                    "transaction_status_ID) VALUES (?, ?, 1, 'Administrator', ?, ?, 1, 0, ?, 0, ?, ?, ?, ?)"),
+                {t.customer, t.date, t.date, t.date, t.total, t.synced, t.note, t.code, t.status});
     return q.lastInsertId().toLongLong();
 }
 
 inline void addLine(test::Db &db, qint64 transactionId, int priceListId, double price, int notDeleted = 1)
 {
-    db.exec(QStringLiteral("INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
-                           "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, "
-                           "transaction_menu_order_DATE_CREATED, transaction_menu_order_NOT_DELETED, "
-                           "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, "
-                           "transaction_menu_order_discount_ID) VALUES (?, ?, ?, '2025-03-07T10:00:00.000', ?, 1, 0, 0)"),
-            {transactionId, priceListId, price, notDeleted});
+    db.exec(
+        QStringLiteral(
+            "INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
+            "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, "
+            "transaction_menu_order_DATE_CREATED, transaction_menu_order_NOT_DELETED, "
+            "transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, "
+            "transaction_menu_order_discount_ID) VALUES (?, ?, ?, '2025-03-07T10:00:00.000', ?, 1, 0, 0)"),
+        {transactionId, priceListId, price, notDeleted});
 }
 
 inline void addPayment(test::Db &db, qint64 transactionId, int typeId, double nominal)
@@ -180,7 +184,8 @@ inline void addPayment(test::Db &db, qint64 transactionId, int typeId, double no
 
 inline QVariant syncedFlag(test::Db &db, qint64 transactionId)
 {
-    return db.scalar(QStringLiteral("SELECT is_synced FROM cafe_transaction WHERE transaction_ID = ?"), {transactionId});
+    return db.scalar(QStringLiteral("SELECT is_synced FROM cafe_transaction WHERE transaction_ID = ?"),
+                     {transactionId});
 }
 
 } // namespace selvane::test

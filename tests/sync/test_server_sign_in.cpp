@@ -40,8 +40,10 @@ private Q_SLOTS:
         QVERIFY(env.log().isEmpty());
 
         // A local user whose password changed on the server still signs in locally.
-        env.db.addUser(QStringLiteral("Budi"), QStringLiteral("lama"), QStringLiteral("kasir"), QStringLiteral("budi"));
-        env.server.addUser(QStringLiteral("budi"), QStringLiteral("baru"), QStringLiteral("77"), QStringLiteral("Budi S"));
+        env.db.addUser(QStringLiteral("Budi"), QStringLiteral("lama"), QStringLiteral("kasir"),
+                       QStringLiteral("budi"));
+        env.server.addUser(QStringLiteral("budi"), QStringLiteral("baru"), QStringLiteral("77"),
+                           QStringLiteral("Budi S"));
         const auto budi = signIn(QStringLiteral("budi"), QStringLiteral("lama"));
         QVERIFY(budi.has_value());
         QCOMPARE(budi->name, QStringLiteral("Budi"));
@@ -51,7 +53,8 @@ private Q_SLOTS:
     void serverUserWithinTheLimit()
     {
         test::SyncEnv env;
-        env.server.addUser(QStringLiteral("sari"), kServerPassword, QStringLiteral("41"), QStringLiteral("Sari W"));
+        env.server.addUser(QStringLiteral("sari"), kServerPassword, QStringLiteral("41"),
+                           QStringLiteral("Sari W"));
         const auto user = signIn(QStringLiteral(" sari  "), kServerPassword);
         QVERIFY(user.has_value());
         QCOMPARE(user->id, QStringLiteral("41"));
@@ -72,7 +75,8 @@ private Q_SLOTS:
     void slowButInTime()
     {
         test::SyncEnv env;
-        env.server.addUser(QStringLiteral("sari"), kServerPassword, QStringLiteral("41"), QStringLiteral("Sari W"));
+        env.server.addUser(QStringLiteral("sari"), kServerPassword, QStringLiteral("41"),
+                           QStringLiteral("Sari W"));
         env.server.setHandler([](const fake::Request &) -> std::optional<fake::Response> {
             fake::Response answer = fake::Response::json(
                 R"({"status":"success","data":{"admin_id":"41","admin_name":"Sari W","admin_username":"sari"}})");
@@ -85,12 +89,14 @@ private Q_SLOTS:
     void trickleBeyondThreeSecondsFails()
     {
         test::SyncEnv env;
-        AuthService::setCurrentUser({QStringLiteral("1"), QStringLiteral("Administrator"), QStringLiteral("admin"), QStringLiteral("admin")});
+        AuthService::setCurrentUser({QStringLiteral("1"), QStringLiteral("Administrator"),
+                                     QStringLiteral("admin"), QStringLiteral("admin")});
         // Bytes keep arriving every 100 ms, so no silence-based timeout would ever fire; the whole answer
         // would take about 4.5 seconds.
         fake::Response trickle = fake::Response::json(
-            QByteArray(R"({"status":"success","data":{"admin_id":"41","admin_name":"Sari W","admin_username":"sari"}})")
-            + QByteArray(60, ' '));
+            QByteArray(
+                R"({"status":"success","data":{"admin_id":"41","admin_name":"Sari W","admin_username":"sari"}})") +
+            QByteArray(60, ' '));
         trickle.trickleChunk = 3;
         trickle.trickleIntervalMs = 100;
         env.server.setPostResponse("login", trickle);
@@ -110,7 +116,8 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 ms in all, %2 ms after the request")
                                 .arg(elapsed)
                                 .arg(sinceRequest.elapsed())));
-        QCOMPARE(env.log(), QStringList{QStringLiteral("Login Exception: Exception: Server unreachable: no answer within 3000 ms")});
+        QCOMPARE(env.log(), QStringList{QStringLiteral(
+                                "Login Exception: Exception: Server unreachable: no answer within 3000 ms")});
         QCOMPARE(AuthService::currentUser()->id, QStringLiteral("1")); // unchanged by a failure
     }
 
@@ -126,24 +133,32 @@ private Q_SLOTS:
             << 200 << QByteArray(R"({"status":"failed"})")
             << QStringList{QStringLiteral("Login failed: Invalid credentials or unknown error.")};
         QTest::newRow("admin_id a number")
-            << 200 << QByteArray(R"({"status":"success","data":{"admin_id":41,"admin_name":"S","admin_username":"s"}})")
-            << QStringList{QStringLiteral("Login Exception: Exception: UserModel: admin_id must be a string"),
-                           QStringLiteral(R"(Raw response body: {"status":"success","data":{"admin_id":41,"admin_name":"S","admin_username":"s"}})")};
+            << 200
+            << QByteArray(
+                   R"({"status":"success","data":{"admin_id":41,"admin_name":"S","admin_username":"s"}})")
+            << QStringList{
+                   QStringLiteral("Login Exception: Exception: UserModel: admin_id must be a string"),
+                   QStringLiteral(
+                       R"(Raw response body: {"status":"success","data":{"admin_id":41,"admin_name":"S","admin_username":"s"}})")};
         QTest::newRow("data missing")
             << 200 << QByteArray(R"({"status":"success"})")
             << QStringList{QStringLiteral("Login Exception: The sign-in answer has no data object"),
                            QStringLiteral(R"(Raw response body: {"status":"success"})")};
         QTest::newRow("not JSON")
             << 200 << QByteArray("OK")
-            << QStringList{QStringLiteral("Login Exception: [json.exception.parse_error.101] parse error at line 1, column 1: syntax "
+            << QStringList{QStringLiteral("Login Exception: [json.exception.parse_error.101] parse error at "
+                                          "line 1, column 1: syntax "
                                           "error while parsing value - invalid literal; last read: 'O'"),
                            QStringLiteral("Raw response body: OK")};
         QTest::newRow("status 500")
             << 500 << QByteArray("Server sibuk")
-            << QStringList{QStringLiteral("HTTP Error 500: Connection established but server returned error."),
-                           QStringLiteral("Raw response body: Server sibuk")};
-        QTest::newRow("server down") << 0 << QByteArray()
-                                     << QStringList{QStringLiteral("Login Exception: Exception: Server unreachable: Connection refused")};
+            << QStringList{
+                   QStringLiteral("HTTP Error 500: Connection established but server returned error."),
+                   QStringLiteral("Raw response body: Server sibuk")};
+        QTest::newRow("server down")
+            << 0 << QByteArray()
+            << QStringList{
+                   QStringLiteral("Login Exception: Exception: Server unreachable: Connection refused")};
     }
     void refusalsAndBadAnswers()
     {
@@ -163,10 +178,12 @@ private Q_SLOTS:
     {
         test::SyncEnv env;
         env.db.exec(QStringLiteral("ALTER TABLE local_users RENAME TO moved_users"));
-        env.server.addUser(QStringLiteral("sari"), kServerPassword, QStringLiteral("41"), QStringLiteral("Sari W"));
+        env.server.addUser(QStringLiteral("sari"), kServerPassword, QStringLiteral("41"),
+                           QStringLiteral("Sari W"));
         QVERIFY(signIn(QStringLiteral("sari"), kServerPassword).has_value());
         QCOMPARE(env.log().size(), 1);
-        QVERIFY2(env.log().first().startsWith(QStringLiteral("Local auth exception: Exception: ")), qPrintable(env.log().first()));
+        QVERIFY2(env.log().first().startsWith(QStringLiteral("Local auth exception: Exception: ")),
+                 qPrintable(env.log().first()));
         verifyNoPassword(env.log(), kServerPassword);
     }
 };

@@ -24,17 +24,25 @@ private Q_SLOTS:
         const QByteArray eAcuteLatin1 = "caf\xE9";
         const QString cafe = QString::fromUtf8("caf\xC3\xA9");
         QTest::newRow("utf-8 named") << QByteArray("text/plain; charset=utf-8") << eAcuteUtf8 << true << cafe;
-        QTest::newRow("utf-8 quoted, upper case") << QByteArray("text/plain; charset=\"UTF-8\"") << eAcuteUtf8 << true << cafe;
-        QTest::newRow("utf-8 invalid bytes") << QByteArray("application/json; charset=utf-8") << eAcuteLatin1 << false << QString();
-        QTest::newRow("json without charset is utf-8") << QByteArray("application/json") << eAcuteUtf8 << true << cafe;
-        QTest::newRow("json without charset, invalid") << QByteArray("application/json") << eAcuteLatin1 << false << QString();
-        QTest::newRow("latin-1 named") << QByteArray("text/html; charset=ISO-8859-1") << eAcuteLatin1 << true << cafe;
+        QTest::newRow("utf-8 quoted, upper case")
+            << QByteArray("text/plain; charset=\"UTF-8\"") << eAcuteUtf8 << true << cafe;
+        QTest::newRow("utf-8 invalid bytes")
+            << QByteArray("application/json; charset=utf-8") << eAcuteLatin1 << false << QString();
+        QTest::newRow("json without charset is utf-8")
+            << QByteArray("application/json") << eAcuteUtf8 << true << cafe;
+        QTest::newRow("json without charset, invalid")
+            << QByteArray("application/json") << eAcuteLatin1 << false << QString();
+        QTest::newRow("latin-1 named")
+            << QByteArray("text/html; charset=ISO-8859-1") << eAcuteLatin1 << true << cafe;
         QTest::newRow("other type without charset is latin-1")
             << QByteArray("text/plain") << eAcuteUtf8 << true << QString::fromUtf8("caf\xC3\x83\xC2\xA9");
         QTest::newRow("no content type is latin-1") << QByteArray() << eAcuteLatin1 << true << cafe;
-        QTest::newRow("unknown charset is latin-1") << QByteArray("text/plain; charset=windows-1252") << eAcuteLatin1 << true << cafe;
-        QTest::newRow("us-ascii plain") << QByteArray("text/plain; charset=us-ascii") << QByteArray("cafe") << true << QStringLiteral("cafe");
-        QTest::newRow("us-ascii with a high byte") << QByteArray("text/plain; charset=US-ASCII") << eAcuteLatin1 << false << QString();
+        QTest::newRow("unknown charset is latin-1")
+            << QByteArray("text/plain; charset=windows-1252") << eAcuteLatin1 << true << cafe;
+        QTest::newRow("us-ascii plain") << QByteArray("text/plain; charset=us-ascii") << QByteArray("cafe")
+                                        << true << QStringLiteral("cafe");
+        QTest::newRow("us-ascii with a high byte")
+            << QByteArray("text/plain; charset=US-ASCII") << eAcuteLatin1 << false << QString();
     }
     void decodesByCharset()
     {
@@ -59,15 +67,17 @@ private Q_SLOTS:
     {
         test::SyncEnv env;
         const QString note = QString::fromUtf8("A+B & C=D 100% caf\xC3\xA9 2025-03-07T10:00:00+07:00");
-        const StoreResponse response = test::run(StoreClient().postForm(
-            QStringLiteral("/api/"), {{QStringLiteral("post"), QStringLiteral("echo")}, {QStringLiteral("note"), note}}));
+        const StoreResponse response = test::run(
+            StoreClient().postForm(QStringLiteral("/api/"), {{QStringLiteral("post"), QStringLiteral("echo")},
+                                                             {QStringLiteral("note"), note}}));
         QCOMPARE(response.status, 200);
         const auto received = env.server.requests("/api/");
         QCOMPARE(received.size(), 1);
         QCOMPARE(received.first().method, QByteArray("POST"));
         QCOMPARE(received.first().formValue(QStringLiteral("note")), note);
-        QCOMPARE(received.first().body,
-                 QByteArray("post=echo&note=A%2BB+%26+C%3DD+100%25+caf%C3%A9+2025-03-07T10%3A00%3A00%2B07%3A00"));
+        QCOMPARE(
+            received.first().body,
+            QByteArray("post=echo&note=A%2BB+%26+C%3DD+100%25+caf%C3%A9+2025-03-07T10%3A00%3A00%2B07%3A00"));
     }
 
     void redirectIsNotFollowed()
@@ -101,10 +111,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         // Qt's HTTP stack sends a request once more by itself when the connection closes before any byte of
         // the answer; a drop in mid-body is final.
-        QTest::newRow("dropped before any byte") << "before" << 2 << false << "Server unreachable: Connection closed";
+        QTest::newRow("dropped before any byte")
+            << "before" << 2 << false << "Server unreachable: Connection closed";
         QTest::newRow("dropped mid-body") << "mid" << 1 << false << "Server unreachable: Connection closed";
-        QTest::newRow("never answers") << "never" << 1 << true << "Server unreachable: no answer within 400 ms";
-        QTest::newRow("connection refused") << "refused" << 0 << true << "Server unreachable: Connection refused";
+        QTest::newRow("never answers")
+            << "never" << 1 << true << "Server unreachable: no answer within 400 ms";
+        QTest::newRow("connection refused")
+            << "refused" << 0 << true << "Server unreachable: Connection refused";
     }
     void noAnswerIsUnreachable()
     {
@@ -133,7 +146,8 @@ private Q_SLOTS:
         }
         QCOMPARE(env.server.requests().size(), requests);
         if (how == u"never")
-            QVERIFY2(clock.elapsed() >= 350 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY2(clock.elapsed() >= 350 && clock.elapsed() < 3000,
+                     qPrintable(QString::number(clock.elapsed())));
     }
 
     void noBaseAddressFailsAtOnce()
@@ -146,12 +160,14 @@ private Q_SLOTS:
             test::run(StoreClient().get(QStringLiteral("/api_get/getStatus")));
             QFAIL("must fail without a base address");
         } catch (const Error &e) {
-            QCOMPARE(e.text(), QStringLiteral("Exception: Server unreachable: no store server address configured"));
+            QCOMPARE(e.text(),
+                     QStringLiteral("Exception: Server unreachable: no store server address configured"));
             QVERIFY(dynamic_cast<const ServerUnreachableError *>(&e));
         }
         QVERIFY(clock.elapsed() < 1000);
-        QCOMPARE(env.log(), QStringList{QStringLiteral("No store server address configured (server/base_url or "
-                                                       "SELVANE_SERVER_URL); GET /api_get/getStatus not sent")});
+        QCOMPARE(env.log(),
+                 QStringList{QStringLiteral("No store server address configured (server/base_url or "
+                                            "SELVANE_SERVER_URL); GET /api_get/getStatus not sent")});
         QVERIFY(env.server.requests().isEmpty());
     }
 
@@ -168,16 +184,19 @@ private Q_SLOTS:
         QFETCH(QString, base);
         QFETCH(bool, usable);
         test::SyncEnv env;
-        base.replace(QStringLiteral("BASE"), env.server.baseUrl()).replace(QStringLiteral("PORT"), QString::number(env.server.port()));
+        base.replace(QStringLiteral("BASE"), env.server.baseUrl())
+            .replace(QStringLiteral("PORT"), QString::number(env.server.port()));
         qputenv("SELVANE_SERVER_URL", base.toUtf8());
         if (usable) {
             QCOMPARE(test::run(StoreClient().get(QStringLiteral("/api_get/getStatus"))).status, 200);
             QCOMPARE(env.server.requests().first().path, QByteArray("/api_get/getStatus"));
         } else {
-            QVERIFY_THROWS_EXCEPTION(Error, test::run(StoreClient().get(QStringLiteral("/api_get/getStatus"))));
+            QVERIFY_THROWS_EXCEPTION(Error,
+                                     test::run(StoreClient().get(QStringLiteral("/api_get/getStatus"))));
             QVERIFY(env.server.requests().isEmpty());
             QCOMPARE(env.log().size(), 1);
-            QVERIFY(env.log().first().startsWith(QStringLiteral("Store server address is not an http or https address: ")));
+            QVERIFY(env.log().first().startsWith(
+                QStringLiteral("Store server address is not an http or https address: ")));
         }
     }
 
@@ -196,7 +215,8 @@ private Q_SLOTS:
                 socket->abort(); // no TLS here: the client sees the connection fail
             });
         });
-        qputenv("SELVANE_SERVER_URL", QStringLiteral("https://127.0.0.1:%1").arg(listener.serverPort()).toUtf8());
+        qputenv("SELVANE_SERVER_URL",
+                QStringLiteral("https://127.0.0.1:%1").arg(listener.serverPort()).toUtf8());
         try {
             test::run(StoreClient().get(QStringLiteral("/api_get/getStatus"), 5000ms));
             QFAIL("the connection was dropped");

@@ -52,17 +52,21 @@ private Q_SLOTS:
         test::run(DatabaseService().syncMenuFromServer());
 
         // Category 3 keeps its first place and takes its last name.
-        QCOMPARE(categoryTexts(env.db), (QStringList{QStringLiteral("3|Kue Basah"), QStringLiteral("7|Minum")}));
-        QCOMPARE(productTexts(env.db),
-                 (QStringList{
-                     QStringLiteral(R"(11|Kue Lapis|3|[{"id":"40","name":"Potong","price":8500.0,"code":"KL-P"}])"),
-                     QStringLiteral(R"(b|Teh|7|[{"id":"","name":"Default","price":15000.0,"code":""},)"
-                                    R"({"id":"71","name":"Default","price":15000.0,"code":""},)"
-                                    R"({"id":"72","name":"Default","price":15.5,"code":"5"},)"
-                                    R"({"id":"73","name":"Default","price":0.0,"code":""},)"
-                                    R"({"id":"74","name":"Default","price":0.0,"code":""}])"),
-                     QStringLiteral(R"(13|Unknown|3|[{"id":"80","name":"Default","price":12000.0,"code":""}])"),
-                     QStringLiteral(R"(14|Tanpa kategori||[{"id":"90","name":"Default","price":0.0,"code":""}])")}));
+        QCOMPARE(categoryTexts(env.db),
+                 (QStringList{QStringLiteral("3|Kue Basah"), QStringLiteral("7|Minum")}));
+        QCOMPARE(
+            productTexts(env.db),
+            (QStringList{
+                QStringLiteral(
+                    R"(11|Kue Lapis|3|[{"id":"40","name":"Potong","price":8500.0,"code":"KL-P"}])"),
+                QStringLiteral(R"(b|Teh|7|[{"id":"","name":"Default","price":15000.0,"code":""},)"
+                               R"({"id":"71","name":"Default","price":15000.0,"code":""},)"
+                               R"({"id":"72","name":"Default","price":15.5,"code":"5"},)"
+                               R"({"id":"73","name":"Default","price":0.0,"code":""},)"
+                               R"({"id":"74","name":"Default","price":0.0,"code":""}])"),
+                QStringLiteral(R"(13|Unknown|3|[{"id":"80","name":"Default","price":12000.0,"code":""}])"),
+                QStringLiteral(
+                    R"(14|Tanpa kategori||[{"id":"90","name":"Default","price":0.0,"code":""}])")}));
         QCOMPARE(env.log(), QStringList{QStringLiteral("Menu sync completed successfully")});
     }
 
@@ -92,15 +96,18 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("menu");
         QTest::addColumn<QString>("error");
         QTest::newRow("menu_NAME a number")
-            << QByteArray(R"({"1":{"menu_NAME":5,"0":{"menu_pricelist_ID":"1","menu_pricelist_PRICE":"1.000"}}})")
+            << QByteArray(
+                   R"({"1":{"menu_NAME":5,"0":{"menu_pricelist_ID":"1","menu_pricelist_PRICE":"1.000"}}})")
             << QStringLiteral("Menu sync failed: menu_NAME of menu item 1 is not a JSON string");
         QTest::newRow("category_NAME a number")
-            << QByteArray(R"({"1":{"menu_NAME":"A","0":{"category_ID":"1","category_NAME":2,"menu_pricelist_PRICE":"1"}}})")
+            << QByteArray(
+                   R"({"1":{"menu_NAME":"A","0":{"category_ID":"1","category_NAME":2,"menu_pricelist_PRICE":"1"}}})")
             << QStringLiteral("Menu sync failed: category_NAME of menu item 1 is not a JSON string");
         QTest::newRow("duplicate item ids")
             << QByteArray(R"({"1":{"menu_ID":"5","menu_NAME":"A","0":{"menu_pricelist_PRICE":"1"}},)"
                           R"("2":{"menu_ID":5,"menu_NAME":"B","0":{"menu_pricelist_PRICE":"1"}}})")
-            << QStringLiteral("Menu sync failed: Exception: UNIQUE constraint failed: products.id Unable to fetch row");
+            << QStringLiteral(
+                   "Menu sync failed: Exception: UNIQUE constraint failed: products.id Unable to fetch row");
     }
     void malformedMenuStoresNothing()
     {
@@ -119,10 +126,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("server down") << 0 << QByteArray() << QStringLiteral("Exception: Server unreachable: Connection refused");
-        QTest::newRow("status 404") << 404 << QByteArray("{}") << QStringLiteral("Exception: Failed to load menu from server");
-        QTest::newRow("array") << 200 << QByteArray("[]") << QStringLiteral("The menu answer is neither a JSON object nor null");
-        QTest::newRow("bad utf-8") << 200 << QByteArray("{\"\xc3\"}") << QStringLiteral("The response body is not valid UTF-8");
+        QTest::newRow("server down") << 0 << QByteArray()
+                                     << QStringLiteral("Exception: Server unreachable: Connection refused");
+        QTest::newRow("status 404") << 404 << QByteArray("{}")
+                                    << QStringLiteral("Exception: Failed to load menu from server");
+        QTest::newRow("array") << 200 << QByteArray("[]")
+                               << QStringLiteral("The menu answer is neither a JSON object nor null");
+        QTest::newRow("bad utf-8") << 200 << QByteArray("{\"\xc3\"}")
+                                   << QStringLiteral("The response body is not valid UTF-8");
     }
     void failedPullKeepsLocalMenu()
     {
@@ -138,8 +149,9 @@ private Q_SLOTS:
             env.server.setResponse("/api_get/getMenu", fake::Response::json(body, status));
         test::run(DatabaseService().syncMenuFromServer());
         QCOMPARE(test::dumpTables(env.db, kTables), before);
-        QCOMPARE(env.log(), (QStringList{QStringLiteral("Menu sync API failed, checking local data: ") + reason,
-                                         QStringLiteral("Menu sync completed successfully")}));
+        QCOMPARE(env.log(),
+                 (QStringList{QStringLiteral("Menu sync API failed, checking local data: ") + reason,
+                              QStringLiteral("Menu sync completed successfully")}));
     }
 
     void nullAnswerChangesNothing()
@@ -170,7 +182,8 @@ private Q_SLOTS:
         env.useDeadServer();
         test::run(DatabaseService().syncMenuFromServer());
 
-        QCOMPARE(categoryTexts(env.db), (QStringList{QStringLiteral("1|Coffee"), QStringLiteral("2|Non-Coffee")}));
+        QCOMPARE(categoryTexts(env.db),
+                 (QStringList{QStringLiteral("1|Coffee"), QStringLiteral("2|Non-Coffee")}));
         const QList<ProductModel> products = env.db.getProducts();
         QCOMPARE(products.size(), 10);
         qsizetype variants = 0;
@@ -180,19 +193,22 @@ private Q_SLOTS:
             names << p.name;
         }
         QCOMPARE(variants, 24);
-        QCOMPARE(names, (QStringList{QStringLiteral("Cappuccino"), QStringLiteral("Espresso"), QStringLiteral("Cafe Latte"),
-                                     QStringLiteral("Mocha"), QStringLiteral("Americano"), QStringLiteral("Matcha Latte"),
-                                     QStringLiteral("Lemon Tea"), QStringLiteral("Chocolate Milk"), QStringLiteral("Croissant"),
-                                     QStringLiteral("Blueberry Muffin")}));
+        QCOMPARE(names, (QStringList{QStringLiteral("Cappuccino"), QStringLiteral("Espresso"),
+                                     QStringLiteral("Cafe Latte"), QStringLiteral("Mocha"),
+                                     QStringLiteral("Americano"), QStringLiteral("Matcha Latte"),
+                                     QStringLiteral("Lemon Tea"), QStringLiteral("Chocolate Milk"),
+                                     QStringLiteral("Croissant"), QStringLiteral("Blueberry Muffin")}));
         QCOMPARE(productTexts(env.db).at(4),
                  QStringLiteral(R"(5|Americano|1|[{"id":"15","name":"Hot","price":12000.0,"code":"H"},)"
                                 R"({"id":"14","name":"Cold/Reguler","price":12000.0,"code":"C/R"},)"
                                 R"({"id":"13","name":"Cold/Large","price":15000.0,"code":"C/L"}])"));
         QCOMPARE(productTexts(env.db).at(9),
-                 QStringLiteral(R"(10|Blueberry Muffin|2|[{"id":"26","name":"Snack","price":16000.0,"code":"SNC"}])"));
-        QCOMPARE(env.log(), (QStringList{QStringLiteral("Menu sync API failed, checking local data: Exception: Server "
-                                                        "unreachable: Connection refused"),
-                                         QStringLiteral("Menu sync completed successfully")}));
+                 QStringLiteral(
+                     R"(10|Blueberry Muffin|2|[{"id":"26","name":"Snack","price":16000.0,"code":"SNC"}])"));
+        QCOMPARE(env.log(),
+                 (QStringList{QStringLiteral("Menu sync API failed, checking local data: Exception: Server "
+                                             "unreachable: Connection refused"),
+                              QStringLiteral("Menu sync completed successfully")}));
     }
 };
 

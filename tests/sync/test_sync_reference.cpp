@@ -11,7 +11,8 @@ const QStringList kTables = {QStringLiteral("order_statuses"), QStringLiteral("p
 
 void fillReferenceTables(test::Db &db)
 {
-    db.saveOrderStatuses({{{QStringLiteral("id"), QStringLiteral("9")}, {QStringLiteral("name"), QStringLiteral("Lokal")}}});
+    db.saveOrderStatuses(
+        {{{QStringLiteral("id"), QStringLiteral("9")}, {QStringLiteral("name"), QStringLiteral("Lokal")}}});
     db.savePaymentTypes({{{QStringLiteral("id"), QStringLiteral("7")},
                           {QStringLiteral("name"), QStringLiteral("Voucher")},
                           {QStringLiteral("payment_type_NOT_DELETED"), 1}}});
@@ -46,8 +47,10 @@ private Q_SLOTS:
         test::run(pullAll());
 
         QCOMPARE(test::dumpTable(env.db, QStringLiteral("order_statuses")),
-                 (QStringList{QStringLiteral("QString:1|QString:Baru"), QStringLiteral("QString:2|QString:Diproses"),
-                              QStringLiteral("QString:3|QString:Sudah siap"), QStringLiteral("QString:4|QString:Selesai"),
+                 (QStringList{QStringLiteral("QString:1|QString:Baru"),
+                              QStringLiteral("QString:2|QString:Diproses"),
+                              QStringLiteral("QString:3|QString:Sudah siap"),
+                              QStringLiteral("QString:4|QString:Selesai"),
                               QStringLiteral("QString:5|QString:Dibatalkan")}));
         QCOMPARE(test::dumpTable(env.db, QStringLiteral("payment_types")),
                  (QStringList{QStringLiteral("QString:1|QString:Cash|qlonglong:1"),
@@ -69,12 +72,15 @@ private Q_SLOTS:
                 lines.removeOne(l);
         }
         QCOMPARE(lines.size(), 8);
-        QVERIFY(lines[0].startsWith(QStringLiteral("Discount sync API failed, checking local data: Exception: Server unreachable: ")));
+        QVERIFY(lines[0].startsWith(QStringLiteral(
+            "Discount sync API failed, checking local data: Exception: Server unreachable: ")));
         QCOMPARE(lines[1], QStringLiteral("Discounts sync completed"));
-        QVERIFY(lines[2].startsWith(QStringLiteral("Payment types sync API failed, checking local data: Exception: Server unreachable: ")));
+        QVERIFY(lines[2].startsWith(QStringLiteral(
+            "Payment types sync API failed, checking local data: Exception: Server unreachable: ")));
         QCOMPARE(lines[3], QStringLiteral("Using default payment types"));
         QCOMPARE(lines[4], QStringLiteral("Payment types sync completed"));
-        QVERIFY(lines[5].startsWith(QStringLiteral("Status sync API failed, checking local data: Exception: Server unreachable: ")));
+        QVERIFY(lines[5].startsWith(
+            QStringLiteral("Status sync API failed, checking local data: Exception: Server unreachable: ")));
         QCOMPARE(lines[6], QStringLiteral("Using default status values"));
         QCOMPARE(lines[7], QStringLiteral("Status sync completed"));
     }
@@ -88,11 +94,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason"); // the error text after "checking local data: "; empty: any
         const QByteArray json = "application/json; charset=utf-8";
         QTest::newRow("server down") << 0 << json << QByteArray() << QString();
-        QTest::newRow("status 500") << 500 << json << QByteArray("[]") << QStringLiteral("Exception: Failed to load %1 from server");
-        QTest::newRow("redirect") << 302 << json << QByteArray() << QStringLiteral("Exception: Failed to load %1 from server");
-        QTest::newRow("bad utf-8") << 200 << json << QByteArray("[\"\xff\"]") << QStringLiteral("The response body is not valid UTF-8");
-        QTest::newRow("bad us-ascii") << 200 << QByteArray("application/json; charset=us-ascii") << QByteArray("[\"\xe9\"]")
-                                      << QStringLiteral("The response body is not valid US-ASCII");
+        QTest::newRow("status 500") << 500 << json << QByteArray("[]")
+                                    << QStringLiteral("Exception: Failed to load %1 from server");
+        QTest::newRow("redirect") << 302 << json << QByteArray()
+                                  << QStringLiteral("Exception: Failed to load %1 from server");
+        QTest::newRow("bad utf-8") << 200 << json << QByteArray("[\"\xff\"]")
+                                   << QStringLiteral("The response body is not valid UTF-8");
+        QTest::newRow("bad us-ascii")
+            << 200 << QByteArray("application/json; charset=us-ascii") << QByteArray("[\"\xe9\"]")
+            << QStringLiteral("The response body is not valid US-ASCII");
         QTest::newRow("not json") << 200 << json << QByteArray("<html>") << QString();
         QTest::newRow("object") << 200 << json << QByteArray("{\"a\":1}") << QString();
     }
@@ -123,7 +133,8 @@ private Q_SLOTS:
         const QStringList prefixes = {QStringLiteral("Discount sync API failed, checking local data: "),
                                       QStringLiteral("Payment types sync API failed, checking local data: "),
                                       QStringLiteral("Status sync API failed, checking local data: ")};
-        const QStringList what = {QStringLiteral("discounts"), QStringLiteral("payment types"), QStringLiteral("statuses")};
+        const QStringList what = {QStringLiteral("discounts"), QStringLiteral("payment types"),
+                                  QStringLiteral("statuses")};
         for (int i = 0; i < 3; ++i) {
             QVERIFY2(lines[i].startsWith(prefixes[i]), qPrintable(lines[i]));
             const QString error = lines[i].mid(prefixes[i].size());
@@ -141,7 +152,8 @@ private Q_SLOTS:
     {
         test::SyncEnv env;
         fillReferenceTables(env.db);
-        env.server.setStatusesJson(R"([{"status_ID":3,"status_NAME":"Siap"},{"status_ID":"1"},{"status_NAME":null}])");
+        env.server.setStatusesJson(
+            R"([{"status_ID":3,"status_NAME":"Siap"},{"status_ID":"1"},{"status_NAME":null}])");
         env.server.setPaymentTypesJson(
             R"([{"payment_type_ID":1,"payment_type_NAME":"Cash","payment_type_NOT_DELETED":"1"},)"
             R"({"payment_type_ID":"2","payment_type_NAME":"QRIS","payment_type_NOT_DELETED":0},)"
@@ -177,7 +189,8 @@ private Q_SLOTS:
         QVERIFY(discounts[2].percentage == 0.0);
         QCOMPARE(discounts[3].name, QStringLiteral(""));
         QVERIFY(discounts[3].percentage == 0.0);
-        QCOMPARE(env.log(), (QStringList{QStringLiteral("Discounts sync completed"), QStringLiteral("Payment types sync completed"),
+        QCOMPARE(env.log(), (QStringList{QStringLiteral("Discounts sync completed"),
+                                         QStringLiteral("Payment types sync completed"),
                                          QStringLiteral("Status sync completed")}));
     }
 
@@ -191,9 +204,11 @@ private Q_SLOTS:
         test::run(DatabaseService().syncStatusesFromServer());
         test::run(DatabaseService().syncPaymentTypesFromServer());
         QCOMPARE(test::dumpTables(env.db, kTables), before);
-        QCOMPARE(env.log(), (QStringList{
-            QStringLiteral("Status sync API failed, checking local data: A status in the answer is not a JSON object"),
-            QStringLiteral("Payment types sync API failed, checking local data: A payment type in the answer is not a JSON object")}));
+        QCOMPARE(env.log(),
+                 (QStringList{QStringLiteral("Status sync API failed, checking local data: A status in the "
+                                             "answer is not a JSON object"),
+                              QStringLiteral("Payment types sync API failed, checking local data: A payment "
+                                             "type in the answer is not a JSON object")}));
     }
 
     void discountAnswers_data()
@@ -204,12 +219,14 @@ private Q_SLOTS:
         const QStringList filled = {QStringLiteral("QString:5|QString:Lokal|double:7.5")};
         QTest::newRow("null changes nothing, logs nothing") << QByteArray("null") << filled << QStringList();
         QTest::newRow("no objects empties the table")
-            << QByteArray("[1,\"x\",null]") << QStringList() << QStringList{QStringLiteral("Discounts sync completed")};
+            << QByteArray("[1,\"x\",null]") << QStringList()
+            << QStringList{QStringLiteral("Discounts sync completed")};
         QTest::newRow("empty array empties the table")
             << QByteArray("[]") << QStringList() << QStringList{QStringLiteral("Discounts sync completed")};
         QTest::newRow("a string is the wrong shape")
             << QByteArray("\"none\"") << filled
-            << QStringList{QStringLiteral("Discount sync API failed, checking local data: The discounts answer is neither a JSON array nor null")};
+            << QStringList{QStringLiteral("Discount sync API failed, checking local data: The discounts "
+                                          "answer is neither a JSON array nor null")};
     }
     void discountAnswers()
     {
@@ -237,11 +254,12 @@ private Q_SLOTS:
         test::SyncEnv env;
         fillReferenceTables(env.db);
         const QStringList before = test::dumpTables(env.db, kTables);
-        env.server.setStatusesJson(R"([{"status_ID":"1","status_NAME":"A"},{"status_ID":1,"status_NAME":"B"}])");
+        env.server.setStatusesJson(
+            R"([{"status_ID":"1","status_NAME":"A"},{"status_ID":1,"status_NAME":"B"}])");
         env.server.setPaymentTypesJson(R"([{"payment_type_ID":"1"},{"payment_type_ID":"1"}])");
         env.server.setDiscountsJson(R"([{"discount_percentage_ID":"1"},{"discount_percentage_ID":"1"}])");
         test::Db db;
-        QCoro::Task<> task = which == 0 ? db.syncStatusesFromServer()
+        QCoro::Task<> task = which == 0   ? db.syncStatusesFromServer()
                              : which == 1 ? db.syncPaymentTypesFromServer()
                                           : db.syncDiscountsFromServer();
         try {

@@ -25,13 +25,14 @@ QStringList codesReceived(const fake::FakeStoreServer &server)
 // The three lines logged for every transaction once an answer arrived.
 QStringList header(qint64 id, const QString &payloadText)
 {
-    return {QStringLiteral("--- Syncing Transaction %1 to Server ---").arg(id), QStringLiteral("Payload: ") + payloadText,
-            kSeparator};
+    return {QStringLiteral("--- Syncing Transaction %1 to Server ---").arg(id),
+            QStringLiteral("Payload: ") + payloadText, kSeparator};
 }
 
 QString payloadLine(test::Db &db, qint64 id)
 {
-    return json::dumpCompactText(Json{{"post", "save_transaction"}, {"transaction_data", db.transactionPayload(id)}});
+    return json::dumpCompactText(
+        Json{{"post", "save_transaction"}, {"transaction_data", db.transactionPayload(id)}});
 }
 } // namespace
 
@@ -43,7 +44,13 @@ private Q_SLOTS:
     void nothingPendingSendsNothing()
     {
         test::SyncEnv env;
-        test::addTransaction(env.db, {QStringLiteral("HI0001"), 1000, 4, {}, QStringLiteral("A"), QStringLiteral("2025-03-07T10:00:00.000"), 1});
+        test::addTransaction(env.db, {QStringLiteral("HI0001"),
+                                      1000,
+                                      4,
+                                      {},
+                                      QStringLiteral("A"),
+                                      QStringLiteral("2025-03-07T10:00:00.000"),
+                                      1});
         test::run(DatabaseService().syncOrdersToServer());
         QVERIFY(env.server.requests().isEmpty());
         QVERIFY(env.log().isEmpty());
@@ -57,7 +64,8 @@ private Q_SLOTS:
         test::addLine(env.db, id, 1, 18000.0);
         test::addLine(env.db, id, 2, 12.5, 0); // a deleted line goes all the same
         test::addPayment(env.db, id, 1, 25000.0);
-        const qint64 held = test::addTransaction(env.db, {QStringLiteral("HOLD0703000001"), 5000.0, 2, {}, {}});
+        const qint64 held =
+            test::addTransaction(env.db, {QStringLiteral("HOLD0703000001"), 5000.0, 2, {}, {}});
         test::addLine(env.db, held, 3, 5000.0);
         test::run(DatabaseService().syncOrdersToServer());
 
@@ -93,7 +101,8 @@ private Q_SLOTS:
         QCOMPARE(json::dumpCompactText(heldData.at("payments")), QStringLiteral("[]"));
         QVERIFY(heldData.at("transaction").at("transaction_CUSTOMER_NAME").is_null());
 
-        QStringList log = header(id, QStringLiteral(R"({"post":"save_transaction","transaction_data":)") + expected + u'}');
+        QStringList log =
+            header(id, QStringLiteral(R"({"post":"save_transaction","transaction_data":)") + expected + u'}');
         log << QStringLiteral("Transaction 1 synced successfully.")
             << QStringLiteral("Raw response body from server: \"") + QString::fromLatin1(kSuccess) + u'"';
         QCOMPARE(env.log().mid(0, 5), log);
@@ -111,7 +120,8 @@ private Q_SLOTS:
         const qint64 b = test::addTransaction(env.db, {QStringLiteral("HI02")});
         const qint64 c = test::addTransaction(env.db, {QStringLiteral("HI03")});
         env.server.queuePostResponse("save_transaction", fake::Response::json(kSuccess));
-        env.server.queuePostResponse("save_transaction", fake::Response::json(R"({"status":"error","message":"kode ganda"})"));
+        env.server.queuePostResponse("save_transaction",
+                                     fake::Response::json(R"({"status":"error","message":"kode ganda"})"));
         env.server.queuePostResponse("save_transaction", fake::Response::json(kSuccess));
         QStringList expected;
         expected << header(a, payloadLine(env.db, a)) << QStringLiteral("Transaction 1 synced successfully.")
@@ -141,21 +151,30 @@ private Q_SLOTS:
         const QString raw = QStringLiteral("Raw response body from server: \"%1\"");
         QTest::newRow("white space around the object")
             << 200 << QByteArray(" \n{\"status\":\"success\",\"id\":9}\t\n") << true
-            << QStringList{QStringLiteral("Transaction 1 synced successfully."), raw.arg(QStringLiteral(" \n{\"status\":\"success\",\"id\":9}\t\n"))};
+            << QStringList{QStringLiteral("Transaction 1 synced successfully."),
+                           raw.arg(QStringLiteral(" \n{\"status\":\"success\",\"id\":9}\t\n"))};
         QTest::newRow("bare text success")
             << 200 << QByteArray("success") << false
-            << QStringList{QStringLiteral("JSON Parsing Error for Transaction 1: [json.exception.parse_error.101] parse error at line 1, "
-                                          "column 1: syntax error while parsing value - invalid literal; last read: 's'"),
-                           raw.arg(QStringLiteral("success"))};
-        QTest::newRow("an array") << 200 << QByteArray("[\"success\"]") << false
-                                  << QStringList{QStringLiteral("JSON Parsing Error for Transaction 1: The answer is not a JSON object"),
-                                                 raw.arg(QStringLiteral("[\"success\"]"))};
-        QTest::newRow("status not success is silent") << 200 << QByteArray("{\"status\":\"Success\"}") << false << QStringList();
+            << QStringList{
+                   QStringLiteral(
+                       "JSON Parsing Error for Transaction 1: [json.exception.parse_error.101] parse error "
+                       "at line 1, "
+                       "column 1: syntax error while parsing value - invalid literal; last read: 's'"),
+                   raw.arg(QStringLiteral("success"))};
+        QTest::newRow("an array")
+            << 200 << QByteArray("[\"success\"]") << false
+            << QStringList{
+                   QStringLiteral("JSON Parsing Error for Transaction 1: The answer is not a JSON object"),
+                   raw.arg(QStringLiteral("[\"success\"]"))};
+        QTest::newRow("status not success is silent")
+            << 200 << QByteArray("{\"status\":\"Success\"}") << false << QStringList();
         QTest::newRow("status 500") << 500 << QByteArray("Internal error") << false
                                     << QStringList{QStringLiteral("Server Error 500 for Transaction 1"),
                                                    QStringLiteral("Raw response body: Internal error")};
-        QTest::newRow("not UTF-8") << 200 << QByteArray("{\"status\":\"success\xff\"}") << false
-                                   << QStringList{QStringLiteral("Failed to sync transaction 1: The response body is not valid UTF-8")};
+        QTest::newRow("not UTF-8")
+            << 200 << QByteArray("{\"status\":\"success\xff\"}") << false
+            << QStringList{
+                   QStringLiteral("Failed to sync transaction 1: The response body is not valid UTF-8")};
         QTest::newRow("redirect") << 302 << QByteArray() << false
                                   << QStringList{QStringLiteral("Server Error 302 for Transaction 1"),
                                                  QStringLiteral("Raw response body: ")};
@@ -188,16 +207,23 @@ private Q_SLOTS:
         test::addTransaction(env.db, {QStringLiteral("HI02")});
         env.useDeadServer();
         test::run(DatabaseService().syncOrdersToServer());
-        QCOMPARE(env.log(), (QStringList{QStringLiteral("Failed to sync transaction 1: Exception: Server unreachable: Connection refused"),
-                                         QStringLiteral("Upload stopped: the store server cannot be reached; 2 pending "
-                                                        "transactions wait for the next upload.")}));
-        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 0")).toInt(), 2);
+        QCOMPARE(env.log(),
+                 (QStringList{
+                     QStringLiteral(
+                         "Failed to sync transaction 1: Exception: Server unreachable: Connection refused"),
+                     QStringLiteral("Upload stopped: the store server cannot be reached; 2 pending "
+                                    "transactions wait for the next upload.")}));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 0"))
+                     .toInt(),
+                 2);
         QVERIFY(!DatabaseService::isSyncing());
 
         env.useServer();
         test::run(DatabaseService().syncOrdersToServer());
         QCOMPARE(codesReceived(env.server), (QStringList{QStringLiteral("HI01"), QStringLiteral("HI02")}));
-        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt(), 2);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1"))
+                     .toInt(),
+                 2);
     }
 
     // A server that accepts the connection and never answers: the upload gives up within one request
@@ -216,27 +242,36 @@ private Q_SLOTS:
         clock.start();
         test::run(DatabaseService().syncOrdersToServer());
         const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed >= 750 && elapsed < 1600, qPrintable(QString::number(elapsed))); // three would be 2400
+        QVERIFY2(elapsed >= 750 && elapsed < 1600,
+                 qPrintable(QString::number(elapsed))); // three would be 2400
         QVERIFY(!DatabaseService::isSyncing());
         QCOMPARE(env.server.requests().size(), 1);
-        QCOMPARE(env.log(),
-                 (QStringList{QStringLiteral("Failed to sync transaction 1: Exception: Server unreachable: no answer within 800 ms"),
-                              QStringLiteral("Upload stopped: the store server cannot be reached; 3 pending "
-                                             "transactions wait for the next upload.")}));
-        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 0")).toInt(), 3);
+        QCOMPARE(
+            env.log(),
+            (QStringList{
+                QStringLiteral(
+                    "Failed to sync transaction 1: Exception: Server unreachable: no answer within 800 ms"),
+                QStringLiteral("Upload stopped: the store server cannot be reached; 3 pending "
+                               "transactions wait for the next upload.")}));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 0"))
+                     .toInt(),
+                 3);
 
         env.server.clearResponses();
         env.server.clearRequests();
         test::run(DatabaseService().syncOrdersToServer());
-        QCOMPARE(codesReceived(env.server), (QStringList{QStringLiteral("HI01"), QStringLiteral("HI02"), QStringLiteral("HI03")}));
-        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt(), 3);
+        QCOMPARE(codesReceived(env.server),
+                 (QStringList{QStringLiteral("HI01"), QStringLiteral("HI02"), QStringLiteral("HI03")}));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1"))
+                     .toInt(),
+                 3);
     }
 
     // Two uploads asked for at the same moment: the second returns at once; each transaction goes once.
     void twoUploadsAtOnceSendEachOnce_data()
     {
-        QTest::addColumn<int>("drop");        // how the answer to HI02 fails
-        QTest::addColumn<int>("hi02Copies");  // how many copies of HI02 the server received
+        QTest::addColumn<int>("drop");       // how the answer to HI02 fails
+        QTest::addColumn<int>("hi02Copies"); // how many copies of HI02 the server received
         QTest::addColumn<bool>("hi02Synced");
         QTest::newRow("no drop") << int(fake::Response::Drop::None) << 1 << true;
         QTest::newRow("dropped mid-body") << int(fake::Response::Drop::MidBody) << 1 << false;
@@ -257,7 +292,8 @@ private Q_SLOTS:
         env.server.setHandler([drop, droppedOnce](const fake::Request &r) -> std::optional<fake::Response> {
             fake::Response answer = fake::Response::json(R"({"status":"success"})");
             answer.delayMs = 50;
-            if (r.formValue(QStringLiteral("transaction_data")).contains(QStringLiteral("\"HI02\"")) && !*droppedOnce) {
+            if (r.formValue(QStringLiteral("transaction_data")).contains(QStringLiteral("\"HI02\"")) &&
+                !*droppedOnce) {
                 answer.drop = fake::Response::Drop(drop);
                 *droppedOnce = true;
             }
@@ -282,7 +318,9 @@ private Q_SLOTS:
         if (hi02Synced)
             QVERIFY(failures.isEmpty());
         else
-            QCOMPARE(failures, QStringList{QStringLiteral("Failed to sync transaction 2: Exception: Server unreachable: Connection closed")});
+            QCOMPARE(failures,
+                     QStringList{QStringLiteral(
+                         "Failed to sync transaction 2: Exception: Server unreachable: Connection closed")});
     }
 
     // A change made while its upload is on the way, or after its acceptance but before the marks are
@@ -291,13 +329,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<int>("atRequest"); // made when the server receives this request
-        const QString voided = QStringLiteral("UPDATE cafe_transaction SET transaction_status_ID = 5 WHERE transaction_ID = 1");
+        const QString voided =
+            QStringLiteral("UPDATE cafe_transaction SET transaction_status_ID = 5 WHERE transaction_ID = 1");
         QTest::newRow("voided") << voided << 1;
         QTest::newRow("payment added")
-            << QStringLiteral("INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
-                              "transaction_payment_transaction_ID, transaction_payment_NOMINAL) VALUES (2, 1, 1000.0)")
+            << QStringLiteral(
+                   "INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
+                   "transaction_payment_transaction_ID, transaction_payment_NOMINAL) VALUES (2, 1, 1000.0)")
             << 1;
-        QTest::newRow("line deleted") << QStringLiteral("DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_ID = 1") << 1;
+        QTest::newRow("line deleted")
+            << QStringLiteral("DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_ID = 1")
+            << 1;
         QTest::newRow("voided after its acceptance") << voided << 2;
     }
     void changeDuringUploadStaysPending()
@@ -328,8 +370,10 @@ private Q_SLOTS:
         const QString raw = QStringLiteral(R"(Raw response body from server: "{"status":"success"}")");
         QCOMPARE(env.log(), header(id, firstPayload)
                                 << QStringLiteral("Transaction 1 synced successfully.") << raw
-                                << header(other, otherPayload) << QStringLiteral("Transaction 2 synced successfully.") << raw
-                                << QStringLiteral("Transaction 1 changed while it was being sent; it stays pending for the next upload."));
+                                << header(other, otherPayload)
+                                << QStringLiteral("Transaction 2 synced successfully.") << raw
+                                << QStringLiteral("Transaction 1 changed while it was being sent; it stays "
+                                                  "pending for the next upload."));
 
         env.clearLog();
         env.server.clearRequests();
@@ -341,7 +385,8 @@ private Q_SLOTS:
         QCOMPARE(env.log().at(1), QStringLiteral("Payload: ") + secondPayload);
         QCOMPARE(env.log().at(3), QStringLiteral("Transaction 1 synced successfully."));
         // The server holds the changed version.
-        QVERIFY(json::parse(env.server.savedTransactions().first()) == json::parse(secondPayload.toUtf8()).at("transaction_data"));
+        QVERIFY(json::parse(env.server.savedTransactions().first()) ==
+                json::parse(secondPayload.toUtf8()).at("transaction_data"));
     }
 
     // Transactions are read a few dozen at a time, ahead of their requests: a change made to a later one
@@ -355,7 +400,9 @@ private Q_SLOTS:
         bool changed = false;
         env.server.setHandler([&](const fake::Request &) -> std::optional<fake::Response> {
             if (!changed)
-                db.exec(QStringLiteral("UPDATE cafe_transaction SET transaction_status_ID = 5 WHERE transaction_ID = ?"), {later});
+                db.exec(QStringLiteral(
+                            "UPDATE cafe_transaction SET transaction_status_ID = 5 WHERE transaction_ID = ?"),
+                        {later});
             changed = true;
             return std::nullopt;
         });
@@ -383,12 +430,18 @@ private Q_SLOTS:
         // The first acceptance (about 1 s) is marked half a second later, while the second request waits;
         // the second acceptance (about 2 s) while the third request waits.
         QTRY_COMPARE_WITH_TIMEOUT(env.server.requests().size(), 3, 5000);
-        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt(), 1);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1"))
+                     .toInt(),
+                 1);
         QTRY_COMPARE_WITH_TIMEOUT(
-            env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt(), 2, 900);
+            env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1"))
+                .toInt(),
+            2, 900);
         QVERIFY(DatabaseService::isSyncing()); // the third answer is still awaited
         test::run(std::move(upload));
-        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1")).toInt(), 3);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 1"))
+                     .toInt(),
+                 3);
     }
 
     // An accepted transaction is marked within about half a second even while the next request hangs: a
@@ -440,7 +493,10 @@ private Q_SLOTS:
         env.db.exec(QStringLiteral("ALTER TABLE cafe_transaction RENAME TO moved"));
         fireAndForget(DatabaseService().syncOrdersToServer(), QStringLiteral("Upload"));
         QVERIFY(!DatabaseService::isSyncing());
-        QCOMPARE(env.log().last(), QStringLiteral("Upload failed: Exception: no such table: cafe_transaction Unable to execute statement"));
+        QCOMPARE(
+            env.log().last(),
+            QStringLiteral(
+                "Upload failed: Exception: no such table: cafe_transaction Unable to execute statement"));
     }
 
     void guardHeldWhileAnAnswerIsAwaited()

@@ -26,8 +26,7 @@ Q_DECLARE_METATYPE(selvane::fake::Response::Drop)
 
 namespace {
 
-struct Reply
-{
+struct Reply {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QVariant status; // invalid when no status line arrived
     QByteArray body;
@@ -37,7 +36,8 @@ struct Reply
     qint64 elapsedMs = 0;
 };
 
-QCoro::Task<Reply> send(QNetworkAccessManager *nam, QNetworkRequest request, QByteArray method, QByteArray body)
+QCoro::Task<Reply> send(QNetworkAccessManager *nam, QNetworkRequest request, QByteArray method,
+                        QByteArray body)
 {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QElapsedTimer clock;
@@ -110,7 +110,8 @@ private Q_SLOTS:
     void listensOnLoopbackAtAChosenPort()
     {
         QVERIFY(m_server->port() != 0);
-        QCOMPARE(m_server->baseUrl(), QStringLiteral("http://127.0.0.1:") + QString::number(m_server->port()));
+        QCOMPARE(m_server->baseUrl(),
+                 QStringLiteral("http://127.0.0.1:") + QString::number(m_server->port()));
         FakeStoreServer second;
         QVERIFY(!second.listen(m_server->port())); // taken
         QVERIFY(second.listen());
@@ -124,8 +125,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("contentType");
         QTest::newRow("server error, text") << 500 << QByteArray("oops") << QByteArray("text/plain");
         QTest::newRow("no content type") << 200 << QByteArray(R"({"a":1})") << QByteArray();
-        QTest::newRow("latin-1 bytes") << 200 << QByteArray("[\"caf\xe9\"]")
-                                       << QByteArray("application/json; charset=ISO-8859-1");
+        QTest::newRow("latin-1 bytes")
+            << 200 << QByteArray("[\"caf\xe9\"]") << QByteArray("application/json; charset=ISO-8859-1");
         QTest::newRow("invalid utf-8 declared utf-8")
             << 200 << QByteArray("[\"\xff\xfe\"]") << QByteArray("application/json; charset=utf-8");
         QTest::newRow("empty body") << 200 << QByteArray() << QByteArray("application/json");
@@ -170,7 +171,8 @@ private Q_SLOTS:
         m_server->queueResponse("/api/", Response::json("api 1"));
         m_server->setPostResponse("save_transaction", Response::json("save fixed"));
         m_server->setResponse("/api/", Response::json("api fixed"));
-        QCOMPARE(postForm("post=save_transaction").body, QByteArray("api 1")); // the path queue before fixed ones
+        QCOMPARE(postForm("post=save_transaction").body,
+                 QByteArray("api 1")); // the path queue before fixed ones
         QCOMPARE(postForm("post=login").body, QByteArray("login 1"));
         QCOMPARE(postForm("post=login").body, QByteArray("api fixed"));
         QCOMPARE(postForm("post=save_transaction").body, QByteArray("save fixed"));
@@ -200,14 +202,16 @@ private Q_SLOTS:
         };
         QTest::newRow("encoded plus") << QByteArray("note=A%2BB") << list({"note", "A+B"});
         QTest::newRow("plus is space") << QByteArray("note=A+B") << list({"note", "A B"});
-        QTest::newRow("offset date")
-            << QByteArray("d=2026-12-15T10%3A00%3A00%2B07%3A00") << list({"d", "2026-12-15T10:00:00+07:00"});
+        QTest::newRow("offset date") << QByteArray("d=2026-12-15T10%3A00%3A00%2B07%3A00")
+                                     << list({"d", "2026-12-15T10:00:00+07:00"});
         QTest::newRow("utf-8 bytes") << QByteArray("n=Es+Teh+%E2%80%93+%C3%A9") << list({"n", "Es Teh – é"});
-        QTest::newRow("amp and equals inside") << QByteArray("a=x%26y%3Dz&b=50%25") << list({"a", "x&y=z", "b", "50%"});
+        QTest::newRow("amp and equals inside")
+            << QByteArray("a=x%26y%3Dz&b=50%25") << list({"a", "x&y=z", "b", "50%"});
         QTest::newRow("order kept, empty pieces skipped")
             << QByteArray("post=login&&username=kasir1&flag&=v&password=")
             << list({"post", "login", "username", "kasir1", "flag", "", "", "v", "password", ""});
-        QTest::newRow("stray percent stays") << QByteArray("p=100%+&q=%zz%4") << list({"p", "100% ", "q", "%zz%4"});
+        QTest::newRow("stray percent stays")
+            << QByteArray("p=100%+&q=%zz%4") << list({"p", "100% ", "q", "%zz%4"});
         QTest::newRow("encoded name") << QByteArray("na%6De=1") << list({"name", "1"});
     }
     void formIsDecodedByTheStandardRules()
@@ -231,10 +235,12 @@ private Q_SLOTS:
         const Reply reply = QCoro::waitFor(send(m_nam.get(), req, "POST", "post=login&username=a"));
         QVERIFY(m_server->requests().first().form.isEmpty());
         QVERIFY(m_server->requests().first().formValue(QStringLiteral("post")).isNull());
-        QCOMPARE(parsed(reply.body).object().value(QLatin1String("status")).toString(), QStringLiteral("failed"));
+        QCOMPARE(parsed(reply.body).object().value(QLatin1String("status")).toString(),
+                 QStringLiteral("failed"));
 
         // Parameters of the media type do not matter.
-        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("Application/X-WWW-Form-Urlencoded; charset=UTF-8"));
+        req.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArray("Application/X-WWW-Form-Urlencoded; charset=UTF-8"));
         QCoro::waitFor(send(m_nam.get(), req, "POST", "post=login"));
         QCOMPARE(m_server->requests().last().formValue(QStringLiteral("post")), QStringLiteral("login"));
     }
@@ -291,10 +297,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("trickleChunk");
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<bool>("headersArrive");
-        QTest::newRow("before any byte") << Response::Drop::BeforeAnyByte << QByteArray(R"({"status":"success"})") << 0 << 0 << false;
-        QTest::newRow("before any byte, late") << Response::Drop::BeforeAnyByte << QByteArray("[]") << 0 << 200 << false;
-        QTest::newRow("mid-body") << Response::Drop::MidBody << QByteArray(R"({"status":"success"})") << 0 << 0 << true;
-        QTest::newRow("mid-body, trickled") << Response::Drop::MidBody << QByteArray(R"({"status":"success"})") << 3 << 0 << true;
+        QTest::newRow("before any byte")
+            << Response::Drop::BeforeAnyByte << QByteArray(R"({"status":"success"})") << 0 << 0 << false;
+        QTest::newRow("before any byte, late")
+            << Response::Drop::BeforeAnyByte << QByteArray("[]") << 0 << 200 << false;
+        QTest::newRow("mid-body") << Response::Drop::MidBody << QByteArray(R"({"status":"success"})") << 0
+                                  << 0 << true;
+        QTest::newRow("mid-body, trickled")
+            << Response::Drop::MidBody << QByteArray(R"({"status":"success"})") << 3 << 0 << true;
         QTest::newRow("mid-body, empty body") << Response::Drop::MidBody << QByteArray() << 0 << 0 << true;
     }
     void droppedConnectionIsANetworkError()
@@ -340,7 +350,8 @@ private Q_SLOTS:
         QCOMPARE(post.path, QByteArray("/api/"));
         QCOMPARE(post.body, body);
         QVERIFY(post.headers.contains(qMakePair(QByteArray("X-Till-Name"), QByteArray("Kasir Depan"))));
-        QVERIFY(post.headers.contains(qMakePair(QByteArray("Content-Length"), QByteArray::number(body.size()))));
+        QVERIFY(
+            post.headers.contains(qMakePair(QByteArray("Content-Length"), QByteArray::number(body.size()))));
         QCOMPARE(post.formValue(QStringLiteral("transaction_data")), QStringLiteral(R"({"transaction":{}})"));
         QCOMPARE(received.first().first().value<Request>().body, body);
 
@@ -388,9 +399,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("form");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("right") << QByteArray("post=login&username=sari&password=Kopi+%2B+Teh") << true;
-        QTest::newRow("wrong password") << QByteArray("post=login&username=sari&password=Kopi+%2B+teh") << false;
-        QTest::newRow("raw plus is a space") << QByteArray("post=login&username=sari&password=Kopi+++Teh") << false;
-        QTest::newRow("unknown user") << QByteArray("post=login&username=budi&password=Kopi+%2B+Teh") << false;
+        QTest::newRow("wrong password")
+            << QByteArray("post=login&username=sari&password=Kopi+%2B+teh") << false;
+        QTest::newRow("raw plus is a space")
+            << QByteArray("post=login&username=sari&password=Kopi+++Teh") << false;
+        QTest::newRow("unknown user")
+            << QByteArray("post=login&username=budi&password=Kopi+%2B+Teh") << false;
         QTest::newRow("no fields") << QByteArray("post=login") << false;
     }
     void signInAgainstAddedUsers()
@@ -424,9 +438,12 @@ private Q_SLOTS:
                 .toString();
         };
         QCOMPARE(parsed(get("/api_get/getTransactionToday").body).array().size(), 0);
-        const QByteArray first = R"({"transaction":{"transaction_CODE":"HI1512000001","transaction_NOTE":"A+B"},"items":[],"payments":[]})";
-        const QByteArray second = R"({"transaction":{"transaction_CODE":"HI1512000002"},"items":[{"x":1}],"payments":[]})";
-        const QByteArray firstAgain = R"({"transaction":{"transaction_CODE":"HI1512000001","transaction_VOID_FLAG":1},"items":[],"payments":[]})";
+        const QByteArray first =
+            R"({"transaction":{"transaction_CODE":"HI1512000001","transaction_NOTE":"A+B"},"items":[],"payments":[]})";
+        const QByteArray second =
+            R"({"transaction":{"transaction_CODE":"HI1512000002"},"items":[{"x":1}],"payments":[]})";
+        const QByteArray firstAgain =
+            R"({"transaction":{"transaction_CODE":"HI1512000001","transaction_VOID_FLAG":1},"items":[],"payments":[]})";
         QCOMPARE(save(first), QStringLiteral("success"));
         QCOMPARE(save(second), QStringLiteral("success"));
         QCOMPARE(m_server->savedTransactions(), (QList<QByteArray>{first, second}));
@@ -452,7 +469,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QString>("idMember");
         QTest::addColumn<QString>("nameMember");
-        QTest::newRow("statuses") << QByteArray("/api_get/getStatus") << "status_ID" << "status_NAME";
+        QTest::newRow("statuses") << QByteArray("/api_get/getStatus") << "status_ID"
+                                  << "status_NAME";
         QTest::newRow("payment types") << QByteArray("/api_get/getPaymentType") << "payment_type_ID"
                                        << "payment_type_NAME";
         QTest::newRow("discounts") << QByteArray("/api_get/getDiscount") << "discount_percentage_ID"
@@ -509,7 +527,8 @@ private Q_SLOTS:
                     QVERIFY(entry.toObject().contains(QLatin1String("menu_pricelist_PRICE")));
                 }
             QVERIFY(entries >= 1);
-            QVERIFY(item.toObject().value(QLatin1String("0")).toObject().contains(QLatin1String("category_ID")));
+            QVERIFY(
+                item.toObject().value(QLatin1String("0")).toObject().contains(QLatin1String("category_ID")));
         }
     }
 

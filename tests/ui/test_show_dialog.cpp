@@ -14,8 +14,7 @@ using namespace selvane;
 namespace {
 enum class Ending { Accept, Reject, Delete, AcceptThenDelete, DeleteParent };
 
-struct Waiter
-{
+struct Waiter {
     std::optional<int> result;
     int resumed = 0;
 };
@@ -41,8 +40,8 @@ private Q_SLOTS:
         QTest::newRow("accepted") << Ending::Accept << int(QDialog::Accepted);
         QTest::newRow("rejected") << Ending::Reject << int(QDialog::Rejected);
         QTest::newRow("deleted while open") << Ending::Delete << int(QDialog::Rejected);
-        QTest::newRow("accepted, deleted before the answer arrives") << Ending::AcceptThenDelete
-                                                                     << int(QDialog::Accepted);
+        QTest::newRow("accepted, deleted before the answer arrives")
+            << Ending::AcceptThenDelete << int(QDialog::Accepted);
         QTest::newRow("its parent torn down while open") << Ending::DeleteParent << int(QDialog::Rejected);
     }
 
@@ -68,7 +67,10 @@ private Q_SLOTS:
             dialog->accept();
             delete dialog;
             break;
-        case Ending::DeleteParent: delete parent; parent = nullptr; break;
+        case Ending::DeleteParent:
+            delete parent;
+            parent = nullptr;
+            break;
         }
         QTRY_COMPARE(waiter.resumed, 1);
         QCOMPARE(waiter.result, expected);

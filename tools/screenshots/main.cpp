@@ -55,8 +55,7 @@ void settle()
     }
 }
 
-struct Check
-{
+struct Check {
     int colours = 0;
     // Sharp light-to-dark steps between neighbouring pixels: the strokes of letters (and icons). A flat
     // picture, however dark, has none.
@@ -102,7 +101,8 @@ QImage withDialog(QWidget *window, QDialog *dialog)
     p.fillRect(image.rect(), QColor(0, 0, 0, 90));
     const QPixmap d = dialog->grab();
     const QSize size = d.deviceIndependentSize().toSize();
-    p.drawPixmap(QRect(QPoint((image.width() - size.width()) / 2, (image.height() - size.height()) / 2), size), d);
+    p.drawPixmap(
+        QRect(QPoint((image.width() - size.width()) / 2, (image.height() - size.height()) / 2), size), d);
     return image;
 }
 
@@ -154,7 +154,10 @@ int main(int argc, char **argv)
 
     top<LoginScreen>(app)->findChild<QPushButton *>(QStringLiteral("forgotPasswordButton"))->click();
     QDialog *dialog = nullptr;
-    waitFor([&] { return (dialog = window.findChild<QDialog *>(QStringLiteral("recoveryDialog"))) && dialog->isVisible(); });
+    waitFor([&] {
+        return (dialog = window.findChild<QDialog *>(QStringLiteral("recoveryDialog"))) &&
+               dialog->isVisible();
+    });
     if (!dialog) {
         std::fprintf(stderr, "screenshots: the recovery dialog did not open\n");
         return 1;
@@ -174,8 +177,8 @@ int main(int argc, char **argv)
     settle();
     ok &= save(window.grab().toImage(), outDir, QStringLiteral("dashboard_admin_sidebar.png"));
 
-    DatabaseService().addUser(QStringLiteral("Sari Kasir"), QStringLiteral("kasir123"), QStringLiteral("kasir"),
-                              QStringLiteral("sari"));
+    DatabaseService().addUser(QStringLiteral("Sari Kasir"), QStringLiteral("kasir123"),
+                              QStringLiteral("kasir"), QStringLiteral("sari"));
     top<DashboardScreen>(app)->logout();
     settle();
     if (!signIn(app, QStringLiteral("sari"), QStringLiteral("kasir123"))) {
@@ -201,8 +204,12 @@ int main(int argc, char **argv)
             order->addToCart(products.at(i));
     // A product with choices opens its options dialog: take the first choice.
     QDialog *options = nullptr;
-    while (waitFor([&] { return (options = window.findChild<QDialog *>(QStringLiteral("itemOptionsDialog"))) &&
-                                options->isVisible(); }, 300)) {
+    while (waitFor(
+        [&] {
+            return (options = window.findChild<QDialog *>(QStringLiteral("itemOptionsDialog"))) &&
+                   options->isVisible();
+        },
+        300)) {
         options->findChild<QPushButton *>(QStringLiteral("addToCartButton"))->click();
         settle();
     }
@@ -210,8 +217,10 @@ int main(int argc, char **argv)
     ok &= save(window.grab().toImage(), outDir, QStringLiteral("order_cart.png"));
     order->findChild<QPushButton *>(QStringLiteral("checkoutButton"))->click();
     QDialog *checkout = nullptr;
-    waitFor([&] { return (checkout = window.findChild<QDialog *>(QStringLiteral("checkoutDialog"))) &&
-                         checkout->isVisible(); });
+    waitFor([&] {
+        return (checkout = window.findChild<QDialog *>(QStringLiteral("checkoutDialog"))) &&
+               checkout->isVisible();
+    });
     if (!checkout) {
         std::fprintf(stderr, "screenshots: the checkout dialog did not open\n");
         return 1;
@@ -233,8 +242,10 @@ int main(int argc, char **argv)
         column->addWidget(content);
         frame.show();
         settle();
-        waitFor([&] { return !content->findChild<QWidget *>(QStringLiteral("settingsProgress"))
-                             || !content->findChild<QWidget *>(QStringLiteral("settingsProgress"))->isVisible(); });
+        waitFor([&] {
+            return !content->findChild<QWidget *>(QStringLiteral("settingsProgress")) ||
+                   !content->findChild<QWidget *>(QStringLiteral("settingsProgress"))->isVisible();
+        });
         settle();
         ok &= save(frame.grab().toImage(), outDir, name);
     };

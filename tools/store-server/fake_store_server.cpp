@@ -91,7 +91,8 @@ QString decodeFormPart(QByteArrayView part)
         const char c = part[i];
         if (c == '+') {
             bytes += ' ';
-        } else if (c == '%' && i + 2 < part.size() && hexValue(part[i + 1]) >= 0 && hexValue(part[i + 2]) >= 0) {
+        } else if (c == '%' && i + 2 < part.size() && hexValue(part[i + 1]) >= 0 &&
+                   hexValue(part[i + 2]) >= 0) {
             bytes += char(hexValue(part[i + 1]) * 16 + hexValue(part[i + 2]));
             i += 2;
         } else {
@@ -127,10 +128,7 @@ Response failed(const QByteArray &message, int status = 200)
                           status);
 }
 
-bool sameName(const QByteArray &a, const char *b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameName(const QByteArray &a, const char *b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 const QByteArray *headerValue(const Request &request, const char *name)
 {
@@ -142,11 +140,11 @@ const QByteArray *headerValue(const Request &request, const char *name)
 
 bool hasHeader(const QList<QPair<QByteArray, QByteArray>> &headers, const char *name)
 {
-    return std::any_of(headers.begin(), headers.end(), [name](const auto &h) { return sameName(h.first, name); });
+    return std::any_of(headers.begin(), headers.end(),
+                       [name](const auto &h) { return sameName(h.first, name); });
 }
 
-struct ParseResult
-{
+struct ParseResult {
     enum { Incomplete, Complete, Bad } state = Incomplete;
     Request request;
     Response error;
@@ -166,8 +164,8 @@ ParseResult parseRequest(const QByteArray &buffer)
     }
     const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
     const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-    if (requestLine.size() != 3 || requestLine[0].isEmpty() || !requestLine[1].startsWith('/')
-        || !requestLine[2].startsWith("HTTP/1.")) {
+    if (requestLine.size() != 3 || requestLine[0].isEmpty() || !requestLine[1].startsWith('/') ||
+        !requestLine[2].startsWith("HTTP/1.")) {
         result.state = ParseResult::Bad;
         result.error = failed("Bad request line", 400);
         return result;
@@ -254,9 +252,10 @@ void sendResponse(QTcpSocket *socket, const Response &response)
         }
         const bool midBody = response.drop == Response::Drop::MidBody;
         // A dropped empty body still has to be announced, or the answer would be complete.
-        const qsizetype declared = midBody ? std::max<qsizetype>(response.body.size(), 1) : response.body.size();
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
-                          + "\r\n";
+        const qsizetype declared =
+            midBody ? std::max<qsizetype>(response.body.size(), 1) : response.body.size();
+        QByteArray head =
+            "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
         if (!response.contentType.isEmpty() && !hasHeader(response.extraHeaders, "Content-Type"))
             head += "Content-Type: " + response.contentType + "\r\n";
         if (!hasHeader(response.extraHeaders, "Content-Length"))
@@ -285,15 +284,16 @@ void sendResponse(QTcpSocket *socket, const Response &response)
         guard->write(head);
         auto *timer = new QTimer(guard);
         timer->setInterval(std::max(0, response.trickleIntervalMs));
-        QObject::connect(timer, &QTimer::timeout, guard, [guard, timer, body, chunk = response.trickleChunk,
-                                                         sent = qsizetype(0), finish]() mutable {
-            guard->write(body.mid(sent, chunk));
-            sent += chunk;
-            if (sent >= body.size()) {
-                timer->stop();
-                finish();
-            }
-        });
+        QObject::connect(
+            timer, &QTimer::timeout, guard,
+            [guard, timer, body, chunk = response.trickleChunk, sent = qsizetype(0), finish]() mutable {
+                guard->write(body.mid(sent, chunk));
+                sent += chunk;
+                if (sent >= body.size()) {
+                    timer->stop();
+                    finish();
+                }
+            });
         timer->start();
     };
 
@@ -321,10 +321,8 @@ Response Response::json(const QByteArray &body, int status)
     return response;
 }
 
-struct FakeStoreServer::Private
-{
-    struct User
-    {
+struct FakeStoreServer::Private {
+    struct User {
         QString username, password, id, name;
     };
 
@@ -416,9 +414,9 @@ Response FakeStoreServer::Private::login(const Request &request) const
     const QString password = request.formValue(QStringLiteral("password"));
     for (const User &user : users) {
         if (user.username == username && user.password == password && !username.isNull()) {
-            return Response::json(R"({"status":"success","data":{"admin_id":)" + jsonString(user.id)
-                                  + R"(,"admin_name":)" + jsonString(user.name) + R"(,"admin_username":)"
-                                  + jsonString(user.username) + "}}");
+            return Response::json(R"({"status":"success","data":{"admin_id":)" + jsonString(user.id) +
+                                  R"(,"admin_name":)" + jsonString(user.name) + R"(,"admin_username":)" +
+                                  jsonString(user.username) + "}}");
         }
     }
     return failed("Username atau password salah");
@@ -430,10 +428,14 @@ Response FakeStoreServer::Private::saveTransaction(const Request &request)
     const QJsonDocument document = QJsonDocument::fromJson(text);
     if (!document.isObject() || !document.object().value(QLatin1String("transaction")).isObject())
         return failed("Invalid transaction_data");
-    const QString code =
-        document.object().value(QLatin1String("transaction")).toObject().value(QLatin1String("transaction_CODE")).toString();
-    const auto same = std::find_if(saved.begin(), saved.end(),
-                                   [&code](const auto &entry) { return !code.isEmpty() && entry.first == code; });
+    const QString code = document.object()
+                             .value(QLatin1String("transaction"))
+                             .toObject()
+                             .value(QLatin1String("transaction_CODE"))
+                             .toString();
+    const auto same = std::find_if(saved.begin(), saved.end(), [&code](const auto &entry) {
+        return !code.isEmpty() && entry.first == code;
+    });
     if (same != saved.end())
         same->second = text;
     else
@@ -472,15 +474,9 @@ FakeStoreServer::FakeStoreServer(QObject *parent) : QObject(parent), d(std::make
 
 FakeStoreServer::~FakeStoreServer() = default;
 
-bool FakeStoreServer::listen(quint16 port)
-{
-    return d->server.listen(QHostAddress::LocalHost, port);
-}
+bool FakeStoreServer::listen(quint16 port) { return d->server.listen(QHostAddress::LocalHost, port); }
 
-quint16 FakeStoreServer::port() const
-{
-    return d->server.serverPort();
-}
+quint16 FakeStoreServer::port() const { return d->server.serverPort(); }
 
 QString FakeStoreServer::baseUrl() const
 {
@@ -521,30 +517,15 @@ void FakeStoreServer::clearResponses()
     d->handler = nullptr;
 }
 
-void FakeStoreServer::setMenuJson(const QByteArray &menu)
-{
-    d->menu = menu;
-}
+void FakeStoreServer::setMenuJson(const QByteArray &menu) { d->menu = menu; }
 
-void FakeStoreServer::setStatusesJson(const QByteArray &statuses)
-{
-    d->statuses = statuses;
-}
+void FakeStoreServer::setStatusesJson(const QByteArray &statuses) { d->statuses = statuses; }
 
-void FakeStoreServer::setPaymentTypesJson(const QByteArray &paymentTypes)
-{
-    d->paymentTypes = paymentTypes;
-}
+void FakeStoreServer::setPaymentTypesJson(const QByteArray &paymentTypes) { d->paymentTypes = paymentTypes; }
 
-void FakeStoreServer::setDiscountsJson(const QByteArray &discounts)
-{
-    d->discounts = discounts;
-}
+void FakeStoreServer::setDiscountsJson(const QByteArray &discounts) { d->discounts = discounts; }
 
-void FakeStoreServer::setTransactionsTodayJson(const QByteArray &body)
-{
-    d->transactionsToday = body;
-}
+void FakeStoreServer::setTransactionsTodayJson(const QByteArray &body) { d->transactionsToday = body; }
 
 void FakeStoreServer::addUser(const QString &username, const QString &password, const QString &id,
                               const QString &name)
@@ -560,10 +541,7 @@ QList<QByteArray> FakeStoreServer::savedTransactions() const
     return texts;
 }
 
-QList<Request> FakeStoreServer::requests() const
-{
-    return d->requests;
-}
+QList<Request> FakeStoreServer::requests() const { return d->requests; }
 
 QList<Request> FakeStoreServer::requests(const QByteArray &path) const
 {
@@ -583,9 +561,6 @@ QList<Request> FakeStoreServer::postRequests(const QByteArray &postField) const
     return matching;
 }
 
-void FakeStoreServer::clearRequests()
-{
-    d->requests.clear();
-}
+void FakeStoreServer::clearRequests() { d->requests.clear(); }
 
 } // namespace selvane::fake

@@ -17,30 +17,28 @@
 
 namespace selvane::fake {
 
-struct Request
-{
-    QByteArray method;                              // "GET", "POST"
-    QByteArray path;                                // "/api/", "/api_get/getMenu" (no query)
-    QList<QPair<QByteArray, QByteArray>> headers;   // as received, names as sent
-    QByteArray body;                                // raw bytes
-    QList<QPair<QString, QString>> form;            // decoded form fields in order (POST bodies)
+struct Request {
+    QByteArray method;                            // "GET", "POST"
+    QByteArray path;                              // "/api/", "/api_get/getMenu" (no query)
+    QList<QPair<QByteArray, QByteArray>> headers; // as received, names as sent
+    QByteArray body;                              // raw bytes
+    QList<QPair<QString, QString>> form;          // decoded form fields in order (POST bodies)
 
-    QString formValue(const QString &name) const;   // first field of that name, or a null QString
+    QString formValue(const QString &name) const; // first field of that name, or a null QString
 };
 
-struct Response
-{
+struct Response {
     enum class Drop { None, BeforeAnyByte, MidBody };
 
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json; charset=utf-8"; // empty: no Content-Type header
-    QList<QPair<QByteArray, QByteArray>> extraHeaders;           // e.g. {"Location", "http://..."}
-    int delayMs = 0;          // wait before the first byte
-    int trickleChunk = 0;     // >0: send the body in chunks of this many bytes ...
+    QList<QPair<QByteArray, QByteArray>> extraHeaders;          // e.g. {"Location", "http://..."}
+    int delayMs = 0;                                            // wait before the first byte
+    int trickleChunk = 0;      // >0: send the body in chunks of this many bytes ...
     int trickleIntervalMs = 0; // ... this far apart
-    Drop drop = Drop::None;   // close the connection before any byte, or halfway through the body
-    bool neverAnswer = false; // keep the connection open and send nothing at all (a hung server)
+    Drop drop = Drop::None;    // close the connection before any byte, or halfway through the body
+    bool neverAnswer = false;  // keep the connection open and send nothing at all (a hung server)
     // Notes: the delay also comes before a drop. A trickled answer sends the headers at once and each chunk
     // one interval later (10 bytes in chunks of 2 every 100 ms take 500 ms). A mid-body drop announces the
     // whole body's Content-Length (at least 1) and sends only the first half of it. An extra header named

@@ -35,14 +35,17 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("selvane-store-server"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("A small store server for demos of the till, on 127.0.0.1."));
+    parser.setApplicationDescription(
+        QStringLiteral("A small store server for demos of the till, on 127.0.0.1."));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (default 8080)."),
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port to listen on (default 8080)."),
                                         QStringLiteral("N"), QStringLiteral("8080"));
-    const QCommandLineOption menuOption(QStringLiteral("menu"), QStringLiteral("JSON file served as the menu."),
-                                        QStringLiteral("FILE"));
+    const QCommandLineOption menuOption(
+        QStringLiteral("menu"), QStringLiteral("JSON file served as the menu."), QStringLiteral("FILE"));
     const QCommandLineOption userOption(
-        QStringLiteral("user"), QStringLiteral("A server account for sign-in, USERNAME:PASSWORD (repeatable)."),
+        QStringLiteral("user"),
+        QStringLiteral("A server account for sign-in, USERNAME:PASSWORD (repeatable)."),
         QStringLiteral("USERNAME:PASSWORD"));
     parser.addOptions({portOption, menuOption, userOption});
     parser.process(app);
@@ -56,8 +59,8 @@ int main(int argc, char *argv[])
     if (parser.isSet(menuOption)) {
         QFile file(parser.value(menuOption));
         if (!file.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("Cannot read the menu file ") + file.fileName() + QStringLiteral(": ")
-                        + file.errorString());
+            return fail(QStringLiteral("Cannot read the menu file ") + file.fileName() +
+                        QStringLiteral(": ") + file.errorString());
         const QByteArray menu = file.readAll();
         if (!QJsonDocument::fromJson(menu).isObject())
             printLine(QStringLiteral("Warning: the menu file is not a JSON object; it is served as it is."));

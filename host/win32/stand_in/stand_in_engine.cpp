@@ -47,8 +47,7 @@ struct SelvaneViewController {
     std::unique_ptr<SelvaneEngine> engine;
 };
 
-namespace
-{
+namespace {
 constexpr wchar_t kViewClass[] = L"SELVANE_STAND_IN_VIEW";
 constexpr UINT kFrameMessage = WM_APP + 1;
 constexpr UINT_PTR kFallbackTimer = 1;
@@ -125,16 +124,13 @@ LRESULT CALLBACK ViewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
             FrameProduced(engine);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_TIMER:
     case kFrameMessage:
         if (engine && (message == kFrameMessage || wparam == kFallbackTimer))
             RunFrameCallback(engine);
         return 0;
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        break;
+    case WM_NCDESTROY: SetWindowLongPtrW(window, GWLP_USERDATA, 0); break;
     }
     return DefWindowProcW(window, message, wparam, lparam);
 }
@@ -178,10 +174,7 @@ SelvaneEngineRef selvane_engine_create(const SelvaneEngineProperties *properties
     return engine.release();
 }
 
-void selvane_engine_destroy(SelvaneEngineRef engine)
-{
-    delete engine;
-}
+void selvane_engine_destroy(SelvaneEngineRef engine) { delete engine; }
 
 void selvane_engine_reload_system_fonts(SelvaneEngineRef engine)
 {
@@ -248,10 +241,7 @@ SelvaneViewControllerRef selvane_view_controller_create(int width, int height, S
     return controller;
 }
 
-void selvane_view_controller_destroy(SelvaneViewControllerRef controller)
-{
-    delete controller;
-}
+void selvane_view_controller_destroy(SelvaneViewControllerRef controller) { delete controller; }
 
 SelvaneEngineRef selvane_view_controller_get_engine(SelvaneViewControllerRef controller)
 {

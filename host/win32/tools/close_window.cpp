@@ -13,8 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace
-{
+namespace {
 void printText(const std::vector<char> &block, const wchar_t *name)
 {
     wchar_t query[128];

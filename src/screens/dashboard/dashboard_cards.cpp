@@ -9,11 +9,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 
 QLabel *centredText(const QString &text, const QString &name, QWidget *parent)
 {
@@ -112,14 +110,15 @@ void SalesSummaryCard::setCompactType(bool compact)
 }
 
 SalesByPaymentMethodCard::SalesByPaymentMethodCard(QWidget *parent)
-    : DashboardCard(QStringLiteral("Sales by Payment Method"), QStringLiteral("Breakdown of sales by payment type"),
-                    parent)
+    : DashboardCard(QStringLiteral("Sales by Payment Method"),
+                    QStringLiteral("Breakdown of sales by payment type"), parent)
 {
     setObjectName(QStringLiteral("salesByPaymentMethodCard"));
     auto *column = new QVBoxLayout(body());
     column->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(body());
-    m_stack->addWidget(centredText(QStringLiteral("No payment data yet"), QStringLiteral("noPaymentData"), m_stack));
+    m_stack->addWidget(
+        centredText(QStringLiteral("No payment data yet"), QStringLiteral("noPaymentData"), m_stack));
     m_list = new QListWidget(m_stack);
     m_list->setObjectName(QStringLiteral("paymentMethodList"));
     m_stack->addWidget(m_list);
@@ -135,13 +134,15 @@ void SalesByPaymentMethodCard::setFigures(const PaymentMethodTotals &breakdown)
 }
 
 PopularProductsCard::PopularProductsCard(QWidget *parent)
-    : DashboardCard(QStringLiteral("Product Sales"), QStringLiteral("Itemized sales summary for today"), parent)
+    : DashboardCard(QStringLiteral("Product Sales"), QStringLiteral("Itemized sales summary for today"),
+                    parent)
 {
     setObjectName(QStringLiteral("popularProductsCard"));
     auto *column = new QVBoxLayout(body());
     column->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(body());
-    m_stack->addWidget(centredText(QStringLiteral("No sales data yet"), QStringLiteral("noSalesData"), m_stack));
+    m_stack->addWidget(
+        centredText(QStringLiteral("No sales data yet"), QStringLiteral("noSalesData"), m_stack));
     auto *table = new QWidget(m_stack);
     auto *tableColumn = new QVBoxLayout(table);
     tableColumn->setContentsMargins(0, 0, 0, 0);
@@ -166,8 +167,8 @@ void PopularProductsCard::setFigures(const QList<ProductSales> &rows)
 {
     m_list->clear();
     for (const ProductSales &row : rows)
-        addLine(m_list, row.name.isEmpty() ? QStringLiteral("Unknown") : row.name, QString::number(row.quantity),
-                true);
+        addLine(m_list, row.name.isEmpty() ? QStringLiteral("Unknown") : row.name,
+                QString::number(row.quantity), true);
     m_stack->setCurrentIndex(rows.isEmpty() ? 0 : 1);
 }
 

@@ -8,8 +8,7 @@ class QLabel;
 class QListWidget;
 class QStackedWidget;
 
-namespace selvane
-{
+namespace selvane {
 
 // A titled card of the dashboard; the three figure cards below fill its body.
 class DashboardCard : public QFrame

@@ -8,8 +8,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace selvane
-{
+namespace selvane {
 
 DashboardPanels::DashboardPanels(QWidget *parent) : QWidget(parent)
 {

@@ -10,8 +10,7 @@ class QGridLayout;
 class QLabel;
 class QStackedWidget;
 
-namespace selvane
-{
+namespace selvane {
 
 class PopularProductsCard;
 class SalesByPaymentMethodCard;

@@ -39,8 +39,7 @@ Q_SIGNALS:
     void logoutRequested();
 
 private:
-    struct State
-    {
+    struct State {
         SidebarSection section = SidebarSection::dashboard;
         // The dashboard content while the dashboard section is on screen.
         QPointer<DashboardContent> dashboardContent;

@@ -12,11 +12,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 const QColor kSynced(0x2e, 0x7d, 0x32);
 const QColor kNotSynced(0xef, 0x6c, 0x00);
 } // namespace
@@ -98,8 +96,9 @@ void OrderCard::setEntry(const OrderEntry &entry)
                                                                   : statusName.toString());
     const QColor color = statusColor(statusId);
     m_badge->setProperty("badgeColor", color.name());
-    m_badge->setStyleSheet(QStringLiteral("color: white; border-radius: 4px; padding: 2px 6px; background: ") +
-                           color.name() + u';');
+    m_badge->setStyleSheet(
+        QStringLiteral("color: white; border-radius: 4px; padding: 2px 6px; background: ") + color.name() +
+        u';');
 
     const bool synced = t.value(QStringLiteral("is_synced")).toLongLong() == 1;
     m_synced->setPixmap(icons::pixmap(synced ? IconKind::CloudDone : IconKind::SyncProblem,

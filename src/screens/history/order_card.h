@@ -8,8 +8,7 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
-namespace selvane
-{
+namespace selvane {
 
 class ElidedLabel;
 struct OrderEntry;

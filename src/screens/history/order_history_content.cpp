@@ -31,11 +31,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 
 // Cards are made this many at a time, as the list scrolls towards its end.
 constexpr qsizetype kCardBatch = 30;
@@ -208,10 +206,7 @@ void OrderHistoryContent::selectStatus(const QString &statusId)
     loadOrders();
 }
 
-QList<OrderCard *> OrderHistoryContent::shownCards() const
-{
-    return m_cards.mid(0, m_shownCount);
-}
+QList<OrderCard *> OrderHistoryContent::shownCards() const { return m_cards.mid(0, m_shownCount); }
 
 void OrderHistoryContent::refreshStatuses()
 {
@@ -223,7 +218,8 @@ void OrderHistoryContent::refreshStatuses()
     m_status->clear();
     int current = 0;
     for (const QVariantMap &s : m_state.statuses) {
-        m_status->addItem(s.value(QStringLiteral("name")).toString(), s.value(QStringLiteral("id")).toString());
+        m_status->addItem(s.value(QStringLiteral("name")).toString(),
+                          s.value(QStringLiteral("id")).toString());
         if (s.value(QStringLiteral("id")).toString() == m_state.selectedStatus)
             current = m_status->count() - 1;
     }
@@ -247,7 +243,8 @@ void OrderHistoryContent::refresh()
         if (!query.isEmpty() && !code.contains(query) && !customer.contains(query))
             continue;
         if (!allStatuses) {
-            const QVariant status = m_state.orders.at(i).transaction.value(QStringLiteral("transaction_status_ID"));
+            const QVariant status =
+                m_state.orders.at(i).transaction.value(QStringLiteral("transaction_status_ID"));
             if (status.isNull() || !status.isValid() || status.toString() != m_state.selectedStatus)
                 continue;
         }
@@ -288,12 +285,8 @@ void OrderHistoryContent::cardAction(OrderCard *card, int action)
         return;
     const OrderEntry entry = m_state.orders.at(m_filtered.at(at));
     switch (action) {
-    case PrintAction:
-        fireAndForget(printReceipt(entry), QStringLiteral("Reprint"));
-        break;
-    case VoidAction:
-        fireAndForget(voidHeldOrder(entry), QStringLiteral("Voiding an order"));
-        break;
+    case PrintAction: fireAndForget(printReceipt(entry), QStringLiteral("Reprint")); break;
+    case VoidAction: fireAndForget(voidHeldOrder(entry), QStringLiteral("Voiding an order")); break;
     case PayAction:
         fireAndForget(processHeldOrderPayment(entry), QStringLiteral("Settling a held order"));
         break;
@@ -303,7 +296,8 @@ void OrderHistoryContent::cardAction(OrderCard *card, int action)
 bool OrderHistoryContent::stillHeld(qint64 transactionId, const QString &code)
 {
     const std::optional<OrderEntry> now = DatabaseService().getTransactionDetails(transactionId);
-    if (now && now->transaction.value(QStringLiteral("transaction_status_ID")).toString() == QLatin1String("2"))
+    if (now &&
+        now->transaction.value(QStringLiteral("transaction_status_ID")).toString() == QLatin1String("2"))
         return true;
     Notice::show(this, QStringLiteral("Order ") + code + QStringLiteral(" is no longer held."),
                  Notice::Kind::Error);
@@ -321,8 +315,8 @@ QCoro::Task<> OrderHistoryContent::printReceipt(OrderEntry entry)
         const StoreProfileModel profile = DatabaseService().getStoreProfile();
         receipt = ReceiptService::generateTextReceipt(
             cart, StoredOrderCart::orderCode(t), StoredOrderCart::customerName(t),
-            optionalText(t.value(QStringLiteral("transaction_NOTE"))), StoredOrderCart::payments(entry), profile,
-            optionalText(t.value(QStringLiteral("transaction_admin_name"))), storedDate(t));
+            optionalText(t.value(QStringLiteral("transaction_NOTE"))), StoredOrderCart::payments(entry),
+            profile, optionalText(t.value(QStringLiteral("transaction_admin_name"))), storedDate(t));
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Reprinting ") + StoredOrderCart::orderCode(t) + QStringLiteral(" failed: ") +
                 errorText(e));
@@ -416,8 +410,9 @@ QCoro::Task<> OrderHistoryContent::voidHeldOrder(OrderEntry entry)
         DatabaseService().updateTransactionStatus(id);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Voiding ") + code + QStringLiteral(" failed: ") + errorText(e));
-        Notice::show(this, QStringLiteral("Order ") + code + QStringLiteral(" could not be voided: ") + errorText(e),
-                     Notice::Kind::Error);
+        Notice::show(
+            this, QStringLiteral("Order ") + code + QStringLiteral(" could not be voided: ") + errorText(e),
+            Notice::Kind::Error);
         Q_EMIT actionFinished();
         co_return;
     }
@@ -496,7 +491,8 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
     } catch (const std::exception &e) {
         // Money has been taken at the counter: the cashier must see that it was not recorded.
         logLine(QStringLiteral("Settling ") + code + QStringLiteral(" failed: ") + errorText(e));
-        Notice::show(this, QStringLiteral("Payment could not be saved: ") + errorText(e), Notice::Kind::Error);
+        Notice::show(this, QStringLiteral("Payment could not be saved: ") + errorText(e),
+                     Notice::Kind::Error);
         Q_EMIT actionFinished();
         co_return;
     }
@@ -509,7 +505,8 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
                                                       result->payments, profile);
     } catch (const std::exception &e) {
         // The sale is stored: the list must show it as paid, whatever went wrong with its receipt.
-        logLine(QStringLiteral("Receipt of ") + newCode + QStringLiteral(" could not be made: ") + errorText(e));
+        logLine(QStringLiteral("Receipt of ") + newCode + QStringLiteral(" could not be made: ") +
+                errorText(e));
         Notice::show(this,
                      QStringLiteral("Order ") + newCode +
                          QStringLiteral(" is paid, but its receipt could not be made: ") + errorText(e),

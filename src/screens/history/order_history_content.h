@@ -17,8 +17,7 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
-namespace selvane
-{
+namespace selvane {
 
 class OrderCard;
 class PlatformReceiptPrinter;

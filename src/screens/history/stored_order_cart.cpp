@@ -6,21 +6,13 @@
 #include <cmath>
 #include <memory>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 
-bool present(const QVariant &v)
-{
-    return v.isValid() && !v.isNull();
-}
+bool present(const QVariant &v) { return v.isValid() && !v.isNull(); }
 
-QString textOr(const QVariant &v, const QString &fallback)
-{
-    return present(v) ? v.toString() : fallback;
-}
+QString textOr(const QVariant &v, const QString &fallback) { return present(v) ? v.toString() : fallback; }
 
 QList<ProductVariant> variantsOf(const Row &item)
 {
@@ -69,9 +61,9 @@ QList<QVariantMap> StoredOrderCart::payments(const OrderEntry &entry)
 {
     QList<QVariantMap> out;
     for (const Row &p : entry.payments)
-        out << QVariantMap{{QStringLiteral("method"), p.value(QStringLiteral("method_name")).toString()},
-                           {QStringLiteral("amount"),
-                            p.value(QStringLiteral("transaction_payment_NOMINAL")).toDouble()}};
+        out << QVariantMap{
+            {QStringLiteral("method"), p.value(QStringLiteral("method_name")).toString()},
+            {QStringLiteral("amount"), p.value(QStringLiteral("transaction_payment_NOMINAL")).toDouble()}};
     return out;
 }
 

@@ -7,8 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
-namespace selvane
-{
+namespace selvane {
 
 // A stored order turned back into a cart, for its reprint and for settling a held order. The amounts are
 // the ones stored with the order, not today's discount table (a promotion may have ended or changed

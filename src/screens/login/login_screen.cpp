@@ -171,9 +171,8 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
     const auto signIn = [this] { fireAndForget(submit(), QStringLiteral("Sign-in")); };
     connect(m_password, &QLineEdit::returnPressed, this, signIn);
     connect(m_loginButton, &QPushButton::clicked, this, signIn);
-    connect(m_forgotButton, &QPushButton::clicked, this, [this] {
-        fireAndForget(showForgotPasswordDialog(), QStringLiteral("Password recovery"));
-    });
+    connect(m_forgotButton, &QPushButton::clicked, this,
+            [this] { fireAndForget(showForgotPasswordDialog(), QStringLiteral("Password recovery")); });
     connect(m_passwordToggle, &QAction::triggered, this, [this] {
         m_state.passwordHidden = !m_state.passwordHidden;
         refresh();
@@ -265,7 +264,8 @@ QCoro::Task<> LoginScreen::submit()
     m_state.attemptRunning = false;
 
     if (!user) {
-        Notice::show(this, QStringLiteral("Login gagal. Periksa username dan password Anda."), Notice::Kind::Error);
+        Notice::show(this, QStringLiteral("Login gagal. Periksa username dan password Anda."),
+                     Notice::Kind::Error);
         Q_EMIT attemptFinished(false);
         co_return;
     }
@@ -291,7 +291,8 @@ QCoro::Task<> LoginScreen::showForgotPasswordDialog()
     if (outcome->reset) {
         m_username->setText(outcome->username);
         m_password->setText(outcome->newPassword);
-        Notice::show(this, QStringLiteral("Sandi berhasil diubah! Silakan klik Login."), Notice::Kind::Success);
+        Notice::show(this, QStringLiteral("Sandi berhasil diubah! Silakan klik Login."),
+                     Notice::Kind::Success);
     } else {
         Notice::show(this, QStringLiteral("Gagal: PIN Pemulihan salah atau Username tidak ditemukan!"),
                      Notice::Kind::Error);

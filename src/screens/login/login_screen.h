@@ -46,8 +46,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    struct State
-    {
+    struct State {
         std::optional<StoreProfileModel> profile; // none until read once, and after a failed read
         std::optional<bool> writable;             // whether the file takes writes; asked once
         QString databaseFile;                     // named in the warning when it does not

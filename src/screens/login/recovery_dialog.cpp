@@ -52,7 +52,8 @@ RecoveryDialog::RecoveryDialog(QWidget *parent) : QDialog(parent)
     column->addSpacing(4);
 
     auto *instruction = new QLabel(
-        QStringLiteral("Masukkan username, Master Recovery PIN toko, dan password baru untuk akun Anda."), this);
+        QStringLiteral("Masukkan username, Master Recovery PIN toko, dan password baru untuk akun Anda."),
+        this);
     instruction->setObjectName(QStringLiteral("recoveryInstruction"));
     instruction->setWordWrap(true);
     instruction->setProperty("role", QStringLiteral("muted"));

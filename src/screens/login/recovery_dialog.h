@@ -17,8 +17,7 @@ class RecoveryDialog : public QDialog
     Q_OBJECT
 
 public:
-    struct Outcome
-    {
+    struct Outcome {
         bool reset = false;  // the PIN and the user name matched and the password was replaced
         QString username;    // trimmed
         QString newPassword; // as typed
@@ -30,8 +29,7 @@ public:
     std::optional<Outcome> outcome() const { return m_state.outcome; }
 
 private:
-    struct State
-    {
+    struct State {
         bool passwordHidden = true;
         std::optional<Outcome> outcome;
     };

@@ -7,11 +7,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 QLabel *plain(const QString &text, const QString &name, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);

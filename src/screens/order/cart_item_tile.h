@@ -7,8 +7,7 @@
 
 #include <functional>
 
-namespace selvane
-{
+namespace selvane {
 
 // The round minus or plus button of a cart line.
 class QtyButton : public QToolButton

@@ -10,8 +10,7 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
-namespace selvane
-{
+namespace selvane {
 
 class CartTotals;
 

@@ -7,11 +7,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 QWidget *totalsRow(const QString &label, const QString &valueName, QLabel **labelOut, QLabel **valueOut,
                    QWidget *parent)
 {

@@ -4,8 +4,7 @@
 
 class QLabel;
 
-namespace selvane
-{
+namespace selvane {
 
 class CartService;
 

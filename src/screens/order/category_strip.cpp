@@ -7,11 +7,9 @@
 
 #include <algorithm>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 
 // Lays its items out left to right and wraps onto a new row when the width is used up.
 class FlowLayout : public QLayout

@@ -7,8 +7,7 @@
 
 class QButtonGroup;
 
-namespace selvane
-{
+namespace selvane {
 
 // A wrapping row of category chips in stored order; the selected category's chip is highlighted. Tapping a
 // chip reports its category id.

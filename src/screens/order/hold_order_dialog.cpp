@@ -6,8 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace selvane
-{
+namespace selvane {
 
 HoldOrderDialog::HoldOrderDialog(QWidget *parent) : QDialog(parent)
 {

@@ -6,8 +6,7 @@
 
 class QLineEdit;
 
-namespace selvane
-{
+namespace selvane {
 
 // Asks for the customer name and a note before the cart is stored as a held order. "Save Pending" is
 // always enabled; the caller drops a blank name.

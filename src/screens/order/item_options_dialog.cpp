@@ -12,11 +12,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 QLabel *heading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -28,10 +26,7 @@ QLabel *heading(const QString &text, QWidget *parent)
 }
 
 // Button texts treat "&" as a mnemonic marker; names from the server are shown as they are.
-QString literal(QString text)
-{
-    return text.replace(u'&', QStringLiteral("&&"));
-}
+QString literal(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
 } // namespace
 
 ItemOptionsDialog::ItemOptionsDialog(const ProductRef &product, QList<DiscountRef> discounts, QWidget *parent)

@@ -11,8 +11,7 @@ class QButtonGroup;
 class QComboBox;
 class QLineEdit;
 
-namespace selvane
-{
+namespace selvane {
 
 // Options for one product before it goes into the cart: its variant (only for 2 or more variants), an item
 // discount and a note. Nothing reaches the cart before "Add to Cart"; the caller reads choice() then.

@@ -30,11 +30,9 @@
 
 #include <algorithm>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 
 constexpr int kCompactBelow = 600;
 

@@ -17,8 +17,7 @@ class QStackedWidget;
 class QVBoxLayout;
 class QHBoxLayout;
 
-namespace selvane
-{
+namespace selvane {
 
 class CartPanel;
 class CategoryStrip;

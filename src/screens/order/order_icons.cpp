@@ -6,8 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-namespace selvane::order_icons
-{
+namespace selvane::order_icons {
 
 QPixmap pixmap(char16_t codepoint, const QColor &color, int size)
 {

@@ -3,8 +3,7 @@
 #include <QColor>
 #include <QIcon>
 
-namespace selvane::order_icons
-{
+namespace selvane::order_icons {
 
 // Pictures of the order page from the application's icon font, by their font code point.
 enum : char16_t {

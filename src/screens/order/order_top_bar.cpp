@@ -7,8 +7,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace selvane
-{
+namespace selvane {
 
 OrderTopBar::OrderTopBar(QWidget *parent) : QWidget(parent)
 {

@@ -5,8 +5,7 @@
 class QLabel;
 class QLineEdit;
 
-namespace selvane
-{
+namespace selvane {
 
 // The search field above the menu, with the bold title "Order" above it in the compact layout. Every
 // change of the text is reported at once; there is no search button.

@@ -9,15 +9,11 @@
 
 #include <algorithm>
 
-namespace selvane
-{
+namespace selvane {
 
 ProductCard::ProductCard(QObject *parent) : QStyledItemDelegate(parent) {}
 
-QSize ProductCard::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
-{
-    return m_tileSize;
-}
+QSize ProductCard::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const { return m_tileSize; }
 
 void ProductCard::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {

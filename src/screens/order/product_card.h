@@ -3,8 +3,7 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
-namespace selvane
-{
+namespace selvane {
 
 // Draws one product card of the grid: a product icon above the product's name in bold. No price.
 class ProductCard : public QStyledItemDelegate

@@ -9,11 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 constexpr int kGap = 12;
 constexpr double kAspect = 0.95; // width / height
 } // namespace
@@ -75,10 +73,7 @@ ProductGrid::ProductGrid(QWidget *parent) : QStackedWidget(parent)
     setCurrentWidget(m_empty);
 }
 
-int ProductGrid::columnsFor(int width)
-{
-    return std::clamp(width / 160, 2, 6);
-}
+int ProductGrid::columnsFor(int width) { return std::clamp(width / 160, 2, 6); }
 
 void ProductGrid::setProducts(QList<ProductRef> products)
 {
@@ -96,10 +91,7 @@ void ProductGrid::setCompact(bool compact)
     relayout();
 }
 
-QRect ProductGrid::cardRect(int row) const
-{
-    return m_view->visualRect(m_model->index(row));
-}
+QRect ProductGrid::cardRect(int row) const { return m_view->visualRect(m_model->index(row)); }
 
 void ProductGrid::resizeEvent(QResizeEvent *event)
 {

@@ -9,8 +9,7 @@
 
 class QLabel;
 
-namespace selvane
-{
+namespace selvane {
 
 class ProductCard;
 

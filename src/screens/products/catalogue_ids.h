@@ -6,8 +6,7 @@
 
 #include <chrono>
 
-namespace selvane::catalogue_ids
-{
+namespace selvane::catalogue_ids {
 
 // Milliseconds of the clock, read afresh for every identifier.
 inline QString clockDigits()
@@ -17,18 +16,9 @@ inline QString clockDigits()
     return QString::number(qint64(ms.count()));
 }
 
-inline QString newProductId()
-{
-    return QStringLiteral("prod_") + clockDigits();
-}
-inline QString newCategoryId()
-{
-    return QStringLiteral("cat_") + clockDigits();
-}
+inline QString newProductId() { return QStringLiteral("prod_") + clockDigits(); }
+inline QString newCategoryId() { return QStringLiteral("cat_") + clockDigits(); }
 // Digits only: a sale stores its variant id as an integer, and a prefixed id would be stored as NULL.
-inline QString newVariantId()
-{
-    return clockDigits();
-}
+inline QString newVariantId() { return clockDigits(); }
 
 } // namespace selvane::catalogue_ids

@@ -12,8 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace selvane
-{
+namespace selvane {
 
 CategoryDialog::CategoryDialog(QWidget *parent) : QDialog(parent)
 {

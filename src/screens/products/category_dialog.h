@@ -4,8 +4,7 @@
 
 class QLineEdit;
 
-namespace selvane
-{
+namespace selvane {
 
 // Adds a category. An empty name does nothing; a failed save keeps the dialog open with a red message.
 class CategoryDialog : public QDialog

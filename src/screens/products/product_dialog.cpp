@@ -17,8 +17,7 @@
 
 #include <cmath>
 
-namespace selvane
-{
+namespace selvane {
 
 ProductDialog::ProductDialog(const QList<CategoryModel> &categories,
                              const std::optional<ProductModel> &product, QWidget *parent)

@@ -11,8 +11,7 @@
 class QComboBox;
 class QLineEdit;
 
-namespace selvane
-{
+namespace selvane {
 
 // Adds a product (no product given) or edits one; only its first variant is edited, the others stay. The
 // save button validates and saves; on failure the dialog stays open with a red message.

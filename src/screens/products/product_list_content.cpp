@@ -23,11 +23,9 @@
 
 #include <cmath>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 const QString kMenuFromServer = QStringLiteral(
     "Menu diambil dari server toko: setiap sinkronisasi menu (setiap kali Dashboard dimuat) mengganti "
     "perubahan lokal.");

@@ -14,8 +14,7 @@ class QLabel;
 class QListWidget;
 class QStackedWidget;
 
-namespace selvane
-{
+namespace selvane {
 
 // "Kelola Produk & Menu": the local catalogue filtered by category, with the product and category dialogs
 // and both deletions.

@@ -29,11 +29,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 const QString kDashes = QString(32, QLatin1Char('-'));
 
 QLabel *cardHeading(const QString &text, QWidget *parent)

@@ -18,8 +18,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 
-namespace selvane
-{
+namespace selvane {
 
 // "Pengaturan": the store profile, receipt texts, recovery PIN, colour preset, logo, paper width and the
 // Bluetooth receipt printer, with a test print on that printer.

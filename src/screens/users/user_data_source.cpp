@@ -4,13 +4,11 @@
 #include <QColor>
 #include <QFont>
 
-namespace selvane
-{
+namespace selvane {
 
 UserDataSource::UserDataSource(Action onEdit, Action onDelete, QObject *parent)
     : QAbstractTableModel(parent), m_onEdit(std::move(onEdit)), m_onDelete(std::move(onDelete))
-{
-}
+{}
 
 void UserDataSource::setUsers(const QList<QVariantMap> &users)
 {
@@ -83,8 +81,7 @@ QVariant UserDataSource::data(const QModelIndex &index, int role) const
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignCenter);
         break;
-    default:
-        break;
+    default: break;
     }
     return {};
 }
@@ -94,18 +91,12 @@ QVariant UserDataSource::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-    case IdColumn:
-        return QStringLiteral("ID");
-    case UsernameColumn:
-        return QStringLiteral("Username");
-    case NameColumn:
-        return QStringLiteral("Nama Lengkap");
-    case RoleColumn:
-        return QStringLiteral("Role");
-    case ActionColumn:
-        return QStringLiteral("Aksi");
-    default:
-        return {};
+    case IdColumn: return QStringLiteral("ID");
+    case UsernameColumn: return QStringLiteral("Username");
+    case NameColumn: return QStringLiteral("Nama Lengkap");
+    case RoleColumn: return QStringLiteral("Role");
+    case ActionColumn: return QStringLiteral("Aksi");
+    default: return {};
     }
 }
 

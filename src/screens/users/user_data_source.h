@@ -6,8 +6,7 @@
 
 #include <functional>
 
-namespace selvane
-{
+namespace selvane {
 
 // The accounts of the user table: row i is the i-th account, five columns (ID, Username, Nama Lengkap,
 // Role, Aksi). The actions of the "Aksi" column are handed in by the screen that owns the table.

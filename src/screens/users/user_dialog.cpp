@@ -12,11 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 const QString kAdmin = QStringLiteral("admin");
 const QString kLastAdmin = QStringLiteral("Tidak dapat menghapus satu-satunya akun admin");
 } // namespace

@@ -10,8 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace selvane
-{
+namespace selvane {
 
 // Adds an account (no account given) or edits one. "Simpan" validates, saves and closes on success; on
 // failure the dialog stays open with its fields and a red message.

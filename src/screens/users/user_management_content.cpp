@@ -22,8 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace selvane
-{
+namespace selvane {
 
 UserManagementContent::UserManagementContent(QWidget *parent) : QWidget(parent)
 {

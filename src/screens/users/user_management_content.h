@@ -13,8 +13,7 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 
-namespace selvane
-{
+namespace selvane {
 
 class UserDataSource;
 

@@ -27,7 +27,8 @@ bool matches(const QString &stored, const QString &secret, bool *needsUpgrade)
 
 QList<QVariantMap> AccountStore::getAllUsers()
 {
-    return sql::rows(QStringLiteral("SELECT ") + kUserColumns + QStringLiteral(" FROM local_users ORDER BY id ASC"));
+    return sql::rows(QStringLiteral("SELECT ") + kUserColumns +
+                     QStringLiteral(" FROM local_users ORDER BY id ASC"));
 }
 
 qint64 AccountStore::addUser(const QString &name, const QString &password, const QString &role,
@@ -55,7 +56,8 @@ int AccountStore::updateUser(qint64 id, const QString &name, const std::optional
 
 bool AccountStore::deleteUser(qint64 id)
 {
-    const QList<QVariantMap> rows = sql::rows(QStringLiteral("SELECT role FROM local_users WHERE id = ?"), {id});
+    const QList<QVariantMap> rows =
+        sql::rows(QStringLiteral("SELECT role FROM local_users WHERE id = ?"), {id});
     if (rows.isEmpty())
         return false;
     if (rows.first().value(QStringLiteral("role")).toString() == QLatin1String("admin")) {
@@ -70,9 +72,10 @@ bool AccountStore::deleteUser(qint64 id)
 std::optional<QVariantMap> AccountStore::authenticateLocal(const QString &username, const QString &password)
 {
     const QString name = username.trimmed();
-    const QList<QVariantMap> rows = sql::rows(
-        QStringLiteral("SELECT ") + kUserColumns + QStringLiteral(", password FROM local_users WHERE username = ?"),
-        {name});
+    const QList<QVariantMap> rows =
+        sql::rows(QStringLiteral("SELECT ") + kUserColumns +
+                      QStringLiteral(", password FROM local_users WHERE username = ?"),
+                  {name});
     // Every refusal costs one hash verification, so that the time taken does not tell an unknown name
     // (or an account without a hashed password) from a wrong password.
     if (rows.isEmpty()) {
@@ -106,7 +109,8 @@ bool AccountStore::verifyRecoveryPin(const QString &pin)
     return ok;
 }
 
-bool AccountStore::resetPasswordWithPin(const QString &newPassword, const QString &pin, const QString &username)
+bool AccountStore::resetPasswordWithPin(const QString &newPassword, const QString &pin,
+                                        const QString &username)
 {
     if (!verifyRecoveryPin(pin))
         return false;
@@ -115,8 +119,7 @@ bool AccountStore::resetPasswordWithPin(const QString &newPassword, const QStrin
         return false;
     return sql::run(QStringLiteral("UPDATE local_users SET password = ? WHERE username = ?"),
                     {PasswordHash::hash(newPassword), name})
-               .numRowsAffected()
-           > 0;
+               .numRowsAffected() > 0;
 }
 
 void AccountStore::setRecoveryPin(const QString &pin)

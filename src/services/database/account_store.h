@@ -16,8 +16,10 @@ class AccountStore
 public:
     // Rows of id, username, name, role, date_created ordered by id; never the password.
     QList<QVariantMap> getAllUsers();
-    qint64 addUser(const QString &name, const QString &password, const QString &role, const QString &username);
-    int updateUser(qint64 id, const QString &name, const std::optional<QString> &newPassword, const QString &role);
+    qint64 addUser(const QString &name, const QString &password, const QString &role,
+                   const QString &username);
+    int updateUser(qint64 id, const QString &name, const std::optional<QString> &newPassword,
+                   const QString &role);
     // Refuses ("Tidak dapat menghapus satu-satunya akun admin") to delete the only admin.
     bool deleteUser(qint64 id);
     // The user's row (id, username, name, role, date_created) when name and password match.

@@ -10,9 +10,9 @@ namespace {
 // Deletes every row, then one plain insert per row, all in one transaction.
 void replaceTable(const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
 {
-    const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (")
-                           + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                           + sql::marks(columns.size()) + QStringLiteral(")");
+    const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                           columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                           sql::marks(columns.size()) + QStringLiteral(")");
     Transaction tx;
     sql::run(QStringLiteral("DELETE FROM ") + table);
     for (const QVariantList &row : rows)
@@ -39,7 +39,8 @@ QList<ProductModel> CatalogueStore::getProducts()
 
 void CatalogueStore::insertProduct(const ProductModel &product)
 {
-    sql::run(QStringLiteral("INSERT OR REPLACE INTO products (id, name, categoryId, variants_json) VALUES (?, ?, ?, ?)"),
+    sql::run(QStringLiteral(
+                 "INSERT OR REPLACE INTO products (id, name, categoryId, variants_json) VALUES (?, ?, ?, ?)"),
              {checks::storedText(product.id), checks::storedText(product.name),
               checks::storedText(product.categoryId), product.variantsJson()});
 }
@@ -47,8 +48,8 @@ void CatalogueStore::insertProduct(const ProductModel &product)
 void CatalogueStore::updateProduct(const ProductModel &product)
 {
     sql::run(QStringLiteral("UPDATE products SET name = ?, categoryId = ?, variants_json = ? WHERE id = ?"),
-             {checks::storedText(product.name), checks::storedText(product.categoryId), product.variantsJson(),
-              checks::storedText(product.id)});
+             {checks::storedText(product.name), checks::storedText(product.categoryId),
+              product.variantsJson(), checks::storedText(product.id)});
 }
 
 void CatalogueStore::deleteProduct(const QString &productId)
@@ -104,8 +105,8 @@ StoreProfileModel CatalogueStore::getStoreProfile()
 void CatalogueStore::updateStoreProfile(const StoreProfileModel &profile)
 {
     const QStringList &cols = StoreProfileModel::columns();
-    sql::run(QStringLiteral("INSERT OR REPLACE INTO store_profile (") + cols.join(QStringLiteral(", "))
-                 + QStringLiteral(") VALUES (") + sql::marks(cols.size()) + QStringLiteral(")"),
+    sql::run(QStringLiteral("INSERT OR REPLACE INTO store_profile (") + cols.join(QStringLiteral(", ")) +
+                 QStringLiteral(") VALUES (") + sql::marks(cols.size()) + QStringLiteral(")"),
              profile.values());
 }
 
@@ -122,10 +123,12 @@ void CatalogueStore::replacePaymentTypes(const QList<QVariantMap> &rows)
     QList<QVariantList> values;
     for (const QVariantMap &r : rows) {
         const QVariant flag = r.value(QStringLiteral("payment_type_NOT_DELETED"));
-        values.append({r.value(QStringLiteral("id")), r.value(QStringLiteral("name")), flag.isNull() ? QVariant(1) : flag});
+        values.append({r.value(QStringLiteral("id")), r.value(QStringLiteral("name")),
+                       flag.isNull() ? QVariant(1) : flag});
     }
     replaceTable(QStringLiteral("payment_types"),
-                 {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("payment_type_NOT_DELETED")}, values);
+                 {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("payment_type_NOT_DELETED")},
+                 values);
 }
 
 void CatalogueStore::replaceDiscounts(const QList<DiscountModel> &discounts)
@@ -143,7 +146,8 @@ void CatalogueStore::replaceMenu(const QList<CategoryModel> &categories, const Q
     sql::run(QStringLiteral("DELETE FROM categories"));
     sql::run(QStringLiteral("DELETE FROM products"));
     const QString category = QStringLiteral("INSERT INTO categories (id, label) VALUES (?, ?)");
-    const QString product = QStringLiteral("INSERT INTO products (id, name, categoryId, variants_json) VALUES (?, ?, ?, ?)");
+    const QString product =
+        QStringLiteral("INSERT INTO products (id, name, categoryId, variants_json) VALUES (?, ?, ?, ?)");
     for (const CategoryModel &c : categories)
         sql::run(category, {c.id, c.label});
     for (const ProductModel &p : products)

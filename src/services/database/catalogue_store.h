@@ -36,8 +36,8 @@ public:
 
     // The server's lists replace a table as a whole in one database transaction (plain inserts in list
     // order); on any failure nothing changes and the error reaches the caller.
-    void replaceOrderStatuses(const QList<QVariantMap> &rows);   // {id, name}
-    void replacePaymentTypes(const QList<QVariantMap> &rows);    // {id, name, payment_type_NOT_DELETED}
+    void replaceOrderStatuses(const QList<QVariantMap> &rows); // {id, name}
+    void replacePaymentTypes(const QList<QVariantMap> &rows);  // {id, name, payment_type_NOT_DELETED}
     void replaceDiscounts(const QList<DiscountModel> &discounts);
     // Categories and products together.
     void replaceMenu(const QList<CategoryModel> &categories, const QList<ProductModel> &products);

@@ -26,7 +26,8 @@ qint64 userVersion(const QSqlDatabase &db)
 
 bool tableExists(const QSqlDatabase &db, const QString &table)
 {
-    return sql::run(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table})
+    return sql::run(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                    {table})
         .next();
 }
 
@@ -81,7 +82,8 @@ QString Connection::path()
         throw Error(QStringLiteral("The data folder %1 cannot be created").arg(shown));
     QTemporaryFile probe(QDir(dir).filePath(QStringLiteral("write-check-XXXXXX")));
     if (!probe.open())
-        throw Error(QStringLiteral("The data folder %1 cannot be written: %2").arg(shown, probe.errorString()));
+        throw Error(
+            QStringLiteral("The data folder %1 cannot be written: %2").arg(shown, probe.errorString()));
     return QDir(dir).filePath(fileName);
 }
 
@@ -105,7 +107,8 @@ QSqlDatabase Connection::database()
     try {
         const QString file = path();
         if (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).isEmpty())
-            logLine(QStringLiteral("No per-user data folder is known; using ") + QDir::toNativeSeparators(file));
+            logLine(QStringLiteral("No per-user data folder is known; using ") +
+                    QDir::toNativeSeparators(file));
         db.setDatabaseName(file);
         prepare(db);
         return db;

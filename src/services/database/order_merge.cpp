@@ -10,9 +10,9 @@ namespace ot = order_tables;
 
 QString findStatement(const QString &where)
 {
-    return QStringLiteral("SELECT ") + ot::order::id + QStringLiteral(", ") + ot::order::synced
-           + QStringLiteral(" FROM ") + ot::order::table + QStringLiteral(" WHERE ") + where
-           + QStringLiteral(" ORDER BY ") + ot::order::id + QStringLiteral(" LIMIT 1");
+    return QStringLiteral("SELECT ") + ot::order::id + QStringLiteral(", ") + ot::order::synced +
+           QStringLiteral(" FROM ") + ot::order::table + QStringLiteral(" WHERE ") + where +
+           QStringLiteral(" ORDER BY ") + ot::order::id + QStringLiteral(" LIMIT 1");
 }
 } // namespace
 
@@ -22,35 +22,29 @@ QString OrderMerge::statementText(Statement which)
     const auto equals = [](QLatin1String column) -> QString { return column + QStringLiteral(" = ?"); };
     const QString andText = QStringLiteral(" AND ");
     switch (which) {
-    case ByCode:
-        return findStatement(equals(ot::order::code));
+    case ByCode: return findStatement(equals(ot::order::code));
     case ByDateTotalName:
-        return findStatement(equals(ot::order::date) + andText + equals(ot::order::grandTotal) + andText
-                             + equals(ot::order::customerName));
+        return findStatement(equals(ot::order::date) + andText + equals(ot::order::grandTotal) + andText +
+                             equals(ot::order::customerName));
     case ByStoredValues:
-        return findStatement(is(ot::order::code) + andText + is(ot::order::date) + andText
-                             + is(ot::order::dateCreated) + andText + is(ot::order::customerName) + andText
-                             + equals(ot::order::grandTotal));
-    case InsertOrder:
-        return sql::insert(ot::order::table, ot::order::written());
+        return findStatement(is(ot::order::code) + andText + is(ot::order::date) + andText +
+                             is(ot::order::dateCreated) + andText + is(ot::order::customerName) + andText +
+                             equals(ot::order::grandTotal));
+    case InsertOrder: return sql::insert(ot::order::table, ot::order::written());
     case UpdateOrder:
-        return QStringLiteral("UPDATE ") + ot::order::table + QStringLiteral(" SET ")
-               + equals(ot::order::customerName) + QStringLiteral(", ") + equals(ot::order::note)
-               + QStringLiteral(", ") + equals(ot::order::dateModified) + QStringLiteral(", ")
-               + equals(ot::order::grandTotal) + QStringLiteral(", ") + equals(ot::order::notDeleted)
-               + QStringLiteral(", ") + equals(ot::order::voidFlag) + QStringLiteral(", ")
-               + equals(ot::order::statusId) + QStringLiteral(", ") + ot::order::code + QStringLiteral(" = COALESCE(?, ")
-               + ot::order::code + QStringLiteral("), ") + ot::order::synced + QStringLiteral(" = 1 WHERE ")
-               + equals(ot::order::id);
-    case DeleteLines:
-        return sql::deleteWhere(ot::line::table, ot::line::orderId);
-    case DeletePayments:
-        return sql::deleteWhere(ot::payment::table, ot::payment::orderId);
-    case InsertLine:
-        return sql::insert(ot::line::table, ot::line::written());
+        return QStringLiteral("UPDATE ") + ot::order::table + QStringLiteral(" SET ") +
+               equals(ot::order::customerName) + QStringLiteral(", ") + equals(ot::order::note) +
+               QStringLiteral(", ") + equals(ot::order::dateModified) + QStringLiteral(", ") +
+               equals(ot::order::grandTotal) + QStringLiteral(", ") + equals(ot::order::notDeleted) +
+               QStringLiteral(", ") + equals(ot::order::voidFlag) + QStringLiteral(", ") +
+               equals(ot::order::statusId) + QStringLiteral(", ") + ot::order::code +
+               QStringLiteral(" = COALESCE(?, ") + ot::order::code + QStringLiteral("), ") +
+               ot::order::synced + QStringLiteral(" = 1 WHERE ") + equals(ot::order::id);
+    case DeleteLines: return sql::deleteWhere(ot::line::table, ot::line::orderId);
+    case DeletePayments: return sql::deleteWhere(ot::payment::table, ot::payment::orderId);
+    case InsertLine: return sql::insert(ot::line::table, ot::line::written());
     case InsertPayment:
-    case StatementCount:
-        break;
+    case StatementCount: break;
     }
     return sql::insert(ot::payment::table, ot::payment::written());
 }

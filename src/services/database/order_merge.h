@@ -14,8 +14,7 @@ namespace selvane {
 
 // An order header from the store server as the pull stores it. The values are bound as they are; an
 // invalid QVariant stands for a member the server left out (stored as NULL).
-struct PulledOrder
-{
+struct PulledOrder {
     QVariant customerName;
     QVariant date;
     QVariant adminId;
@@ -32,8 +31,7 @@ struct PulledOrder
     qint64 status = order_status::kFinished;
 };
 
-struct PulledLine
-{
+struct PulledLine {
     QVariant pricelistId;
     QVariant price;
     QVariant dateCreated;
@@ -43,8 +41,7 @@ struct PulledLine
     QVariant discountId;
 };
 
-struct PulledPayment
-{
+struct PulledPayment {
     QVariant typeId;
     QVariant nominal;
     QVariant dateCreated;
@@ -58,8 +55,7 @@ class OrderMerge
 public:
     OrderMerge();
 
-    struct Match
-    {
+    struct Match {
         qint64 id = 0;
         bool pending = false; // is_synced 0: a local change not sent yet
     };

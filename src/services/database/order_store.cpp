@@ -17,11 +17,9 @@
 #include <algorithm>
 #include <vector>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 
 namespace ot = order_tables;
 
@@ -76,8 +74,8 @@ const QVariant kNull;
 QHash<qint64, QVariantList> firstByIntegerId(const QString &table, const QString &columns)
 {
     QHash<qint64, QVariantList> byId;
-    QSqlQuery q = sql::run(QStringLiteral("SELECT CAST(id AS INTEGER), ") + columns + QStringLiteral(" FROM ") + table
-                           + QStringLiteral(" ORDER BY rowid"));
+    QSqlQuery q = sql::run(QStringLiteral("SELECT CAST(id AS INTEGER), ") + columns +
+                           QStringLiteral(" FROM ") + table + QStringLiteral(" ORDER BY rowid"));
     const int n = q.record().count();
     while (q.next()) {
         if (q.value(0).isNull())
@@ -232,8 +230,7 @@ int compareStored(const QVariant &a, const QVariant &b)
 
 OrderIndex readHeaders(QSqlQuery &q, QList<OrderEntry> &entries, bool newestFirst = false)
 {
-    const auto discounts =
-        firstByIntegerId(QStringLiteral("discounts"), QStringLiteral("name, percentage"));
+    const auto discounts = firstByIntegerId(QStringLiteral("discounts"), QStringLiteral("name, percentage"));
     const auto statuses = firstByIntegerId(QStringLiteral("order_statuses"), QStringLiteral("name"));
     const auto layout =
         withExtraColumns(q, {QStringLiteral("discount_name"), QStringLiteral("discount_percentage"),
@@ -351,8 +348,7 @@ void readLineGroups(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &
     }
     q.finish();
 
-    const auto discounts =
-        firstByIntegerId(QStringLiteral("discounts"), QStringLiteral("name, percentage"));
+    const auto discounts = firstByIntegerId(QStringLiteral("discounts"), QStringLiteral("name, percentage"));
     QSqlQuery productOf = sql::prepare(QStringLiteral("SELECT name, variants_json FROM products "
                                                       "WHERE variants_json LIKE '%\"id\":\"' || ? || '\"%' "
                                                       "ORDER BY rowid LIMIT 1"));
@@ -424,18 +420,17 @@ void readPayments(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &in
 // The line columns the history groups by, of the live lines.
 QString linesSelect()
 {
-    return QStringLiteral("SELECT ") + ot::line::orderId + QStringLiteral(", ") + ot::line::pricelistId
-           + QStringLiteral(", ") + ot::line::price + QStringLiteral(", ") + ot::line::discount
-           + QStringLiteral(", ") + ot::line::discountId + QStringLiteral(" FROM ") + ot::line::table
-           + QStringLiteral(" WHERE ") + ot::line::notDeleted + QStringLiteral(" = 1 ");
+    return QStringLiteral("SELECT ") + ot::line::orderId + QStringLiteral(", ") + ot::line::pricelistId +
+           QStringLiteral(", ") + ot::line::price + QStringLiteral(", ") + ot::line::discount +
+           QStringLiteral(", ") + ot::line::discountId + QStringLiteral(" FROM ") + ot::line::table +
+           QStringLiteral(" WHERE ") + ot::line::notDeleted + QStringLiteral(" = 1 ");
 }
 
 // ---- the upload form ----
 
 // The payload of one order as compact JSON, built piece by piece:
 // {"transaction":{...},"items":[{...},...],"payments":[{...},...]}.
-struct PayloadParts
-{
+struct PayloadParts {
     std::string transaction;
     std::string items;
     std::string payments;
@@ -467,11 +462,11 @@ QVariantList idBinds(const std::vector<qint64> &ids)
 // Runs "SELECT * FROM <table> WHERE <key> IN (ids)" and hands every row, written as a compact JSON object
 // with its members in column order and each value of the kind stored, to `take` together with the value
 // of column `key`.
-template<typename Take>
+template <typename Take>
 void eachRowText(QLatin1String table, QLatin1String key, const std::vector<qint64> &ids, Take take)
 {
-    QSqlQuery q = sql::run(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + key
-                               + sql::inList(qsizetype(ids.size())),
+    QSqlQuery q = sql::run(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + key +
+                               sql::inList(qsizetype(ids.size())),
                            idBinds(ids));
     const QSqlRecord record = q.record();
     const int keyColumn = record.indexOf(key);
@@ -498,8 +493,9 @@ void eachRowText(QLatin1String table, QLatin1String key, const std::vector<qint6
 std::map<qint64, std::string> payloadsOf(const std::vector<qint64> &ids)
 {
     std::map<qint64, PayloadParts> parts;
-    eachRowText(ot::order::table, ot::order::id, ids,
-                [&](const QVariant &id, const std::string &row) { parts[id.toLongLong()].transaction = row; });
+    eachRowText(ot::order::table, ot::order::id, ids, [&](const QVariant &id, const std::string &row) {
+        parts[id.toLongLong()].transaction = row;
+    });
     const auto attach = [&](std::string PayloadParts::*member) {
         return [&parts, member](const QVariant &owner, const std::string &row) {
             if (owner.typeId() != QMetaType::LongLong && owner.typeId() != QMetaType::Int)
@@ -543,20 +539,21 @@ qint64 OrderStore::saveOrder(const QString &code, const CartService &cart, const
     qint64 orderId = 0;
     if (!transactionId) {
         // In the column order of ot::order::written().
-        QSqlQuery q = sql::run(sql::insert(ot::order::table, ot::order::written()),
-                               {checks::storedText(customerName), now, userId, userName, now, now, 1, 0, total,
-                                orderDiscountId, 0, optionalText(note), checks::storedText(code), status});
+        QSqlQuery q =
+            sql::run(sql::insert(ot::order::table, ot::order::written()),
+                     {checks::storedText(customerName), now, userId, userName, now, now, 1, 0, total,
+                      orderDiscountId, 0, optionalText(note), checks::storedText(code), status});
         orderId = q.lastInsertId().toLongLong();
     } else {
         orderId = *transactionId;
         QSqlQuery q = sql::run(sql::update(ot::order::table,
-                                           {ot::order::customerName, ot::order::dateModified, ot::order::adminName,
-                                            ot::order::notDeleted, ot::order::voidFlag, ot::order::grandTotal,
-                                            ot::order::discountId, ot::order::synced, ot::order::note,
-                                            ot::order::code, ot::order::statusId},
+                                           {ot::order::customerName, ot::order::dateModified,
+                                            ot::order::adminName, ot::order::notDeleted, ot::order::voidFlag,
+                                            ot::order::grandTotal, ot::order::discountId, ot::order::synced,
+                                            ot::order::note, ot::order::code, ot::order::statusId},
                                            ot::order::id),
-                               {checks::storedText(customerName), now, userName, 1, 0, total, orderDiscountId, 0,
-                                optionalText(note), checks::storedText(code), status, orderId});
+                               {checks::storedText(customerName), now, userName, 1, 0, total, orderDiscountId,
+                                0, optionalText(note), checks::storedText(code), status, orderId});
         // Lines or payments without their order must never be left behind.
         if (q.numRowsAffected() < 1)
             throw Error(QStringLiteral("The order to update no longer exists"));
@@ -619,8 +616,8 @@ qint64 OrderStore::saveOrder(const QString &code, const CartService &cart, const
 QList<OrderEntry> OrderStore::getOrderHistory()
 {
     QList<OrderEntry> entries;
-    QSqlQuery headers = sql::run(QStringLiteral("SELECT * FROM ") + ot::order::table + QStringLiteral(" WHERE ")
-                                 + ot::order::notDeleted + QStringLiteral(" = 1"));
+    QSqlQuery headers = sql::run(QStringLiteral("SELECT * FROM ") + ot::order::table +
+                                 QStringLiteral(" WHERE ") + ot::order::notDeleted + QStringLiteral(" = 1"));
     const OrderIndex index = readHeaders(headers, entries, true);
     headers.finish();
     if (entries.isEmpty())
@@ -629,8 +626,8 @@ QList<OrderEntry> OrderStore::getOrderHistory()
     QSqlQuery lines = sql::run(linesSelect() + QStringLiteral("ORDER BY ") + ot::line::id);
     readLineGroups(lines, entries, index);
 
-    QSqlQuery pays = sql::run(QStringLiteral("SELECT * FROM ") + ot::payment::table + QStringLiteral(" ORDER BY ")
-                              + ot::payment::id);
+    QSqlQuery pays = sql::run(QStringLiteral("SELECT * FROM ") + ot::payment::table +
+                              QStringLiteral(" ORDER BY ") + ot::payment::id);
     readPayments(pays, entries, index);
     return entries;
 }
@@ -638,39 +635,40 @@ QList<OrderEntry> OrderStore::getOrderHistory()
 std::optional<OrderEntry> OrderStore::getTransactionDetails(qint64 transactionId)
 {
     QList<OrderEntry> entries;
-    QSqlQuery headers = sql::run(QStringLiteral("SELECT * FROM ") + ot::order::table + QStringLiteral(" WHERE ")
-                                     + ot::order::id + QStringLiteral(" = ?"),
+    QSqlQuery headers = sql::run(QStringLiteral("SELECT * FROM ") + ot::order::table +
+                                     QStringLiteral(" WHERE ") + ot::order::id + QStringLiteral(" = ?"),
                                  {transactionId});
     const OrderIndex index = readHeaders(headers, entries);
     headers.finish();
     if (entries.isEmpty())
         return std::nullopt;
 
-    QSqlQuery lines = sql::run(linesSelect() + QStringLiteral("AND ") + ot::line::orderId
-                                   + QStringLiteral(" = ? ORDER BY ") + ot::line::id,
+    QSqlQuery lines = sql::run(linesSelect() + QStringLiteral("AND ") + ot::line::orderId +
+                                   QStringLiteral(" = ? ORDER BY ") + ot::line::id,
                                {transactionId});
     readLineGroups(lines, entries, index);
 
-    QSqlQuery pays = sql::run(QStringLiteral("SELECT * FROM ") + ot::payment::table + QStringLiteral(" WHERE ")
-                                  + ot::payment::orderId + QStringLiteral(" = ? AND ") + ot::payment::notDeleted
-                                  + QStringLiteral(" = 1 ORDER BY ") + ot::payment::id,
-                              {transactionId});
+    QSqlQuery pays =
+        sql::run(QStringLiteral("SELECT * FROM ") + ot::payment::table + QStringLiteral(" WHERE ") +
+                     ot::payment::orderId + QStringLiteral(" = ? AND ") + ot::payment::notDeleted +
+                     QStringLiteral(" = 1 ORDER BY ") + ot::payment::id,
+                 {transactionId});
     readPayments(pays, entries, index);
     return entries.first();
 }
 
 bool OrderStore::codeExists(const QString &code)
 {
-    return sql::scalar(QStringLiteral("SELECT 1 FROM ") + ot::order::table + QStringLiteral(" WHERE ")
-                       + ot::order::code + QStringLiteral(" = ? LIMIT 1"),
+    return sql::scalar(QStringLiteral("SELECT 1 FROM ") + ot::order::table + QStringLiteral(" WHERE ") +
+                           ot::order::code + QStringLiteral(" = ? LIMIT 1"),
                        {code})
         .isValid();
 }
 
 std::optional<qint64> OrderStore::getLastTransactionId()
 {
-    const QVariant last = sql::scalar(QStringLiteral("SELECT MAX(") + ot::order::id
-                                      + QStringLiteral(") as last_id FROM ") + ot::order::table);
+    const QVariant last = sql::scalar(QStringLiteral("SELECT MAX(") + ot::order::id +
+                                      QStringLiteral(") as last_id FROM ") + ot::order::table);
     if (last.isNull())
         return std::nullopt;
     return last.toLongLong();
@@ -678,17 +676,19 @@ std::optional<qint64> OrderStore::getLastTransactionId()
 
 void OrderStore::voidOrder(qint64 transactionId)
 {
-    sql::run(sql::update(ot::order::table,
-                         {ot::order::statusId, ot::order::notDeleted, ot::order::dateModified, ot::order::synced},
-                         ot::order::id),
-             {order_status::kVoid, 1, dates::nowIso(), 0, transactionId});
+    sql::run(
+        sql::update(ot::order::table,
+                    {ot::order::statusId, ot::order::notDeleted, ot::order::dateModified, ot::order::synced},
+                    ot::order::id),
+        {order_status::kVoid, 1, dates::nowIso(), 0, transactionId});
 }
 
 std::vector<qint64> OrderStore::pendingUploadIds()
 {
     std::vector<qint64> pending;
-    QSqlQuery q = sql::run(QStringLiteral("SELECT ") + ot::order::id + QStringLiteral(" FROM ") + ot::order::table
-                           + QStringLiteral(" WHERE ") + ot::order::synced + QStringLiteral(" = 0"));
+    QSqlQuery q =
+        sql::run(QStringLiteral("SELECT ") + ot::order::id + QStringLiteral(" FROM ") + ot::order::table +
+                 QStringLiteral(" WHERE ") + ot::order::synced + QStringLiteral(" = 0"));
     while (q.next())
         pending.push_back(q.value(0).toLongLong());
     return pending;
@@ -727,8 +727,8 @@ void OrderStore::markUploaded(const std::vector<Sent> &sent, const std::function
             changed(row.id);
     }
     if (!unchanged.empty())
-        sql::run(QStringLiteral("UPDATE ") + ot::order::table + QStringLiteral(" SET ") + ot::order::synced
-                     + QStringLiteral(" = 1 WHERE ") + ot::order::id + sql::inList(qsizetype(unchanged.size())),
+        sql::run(QStringLiteral("UPDATE ") + ot::order::table + QStringLiteral(" SET ") + ot::order::synced +
+                     QStringLiteral(" = 1 WHERE ") + ot::order::id + sql::inList(qsizetype(unchanged.size())),
                  idBinds(unchanged));
     tx.commit();
 }

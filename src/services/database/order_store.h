@@ -57,8 +57,7 @@ public:
     // The same for one order, read without a transaction of its own; empty when there is no such order.
     std::string uploadPayload(qint64 id);
 
-    struct Sent
-    {
+    struct Sent {
         qint64 id;
         std::string payload; // as uploadPayloads() gave it
     };

@@ -31,9 +31,9 @@ inline constexpr QLatin1String statusId{"transaction_status_ID"};
 // Every column but the id, in table order: what a new order row is written with.
 inline const QList<QLatin1String> &written()
 {
-    static const QList<QLatin1String> columns{customerName, date,     adminId,    adminName, dateCreated,
+    static const QList<QLatin1String> columns{customerName, date,       adminId,  adminName,  dateCreated,
                                               dateModified, notDeleted, voidFlag, grandTotal, discountId,
-                                              synced,       note,     code,       statusId};
+                                              synced,       note,       code,     statusId};
     return columns;
 }
 } // namespace order
@@ -53,8 +53,8 @@ inline constexpr QLatin1String discountId{"transaction_menu_order_discount_ID"};
 
 inline const QList<QLatin1String> &written()
 {
-    static const QList<QLatin1String> columns{orderId,  pricelistId, price,   dateCreated,
-                                              notDeleted, adminId,   discount, discountId};
+    static const QList<QLatin1String> columns{orderId,    pricelistId, price,    dateCreated,
+                                              notDeleted, adminId,     discount, discountId};
     return columns;
 }
 } // namespace line

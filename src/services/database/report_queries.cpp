@@ -11,11 +11,9 @@
 
 #include <QSqlRecord>
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 
 namespace ot = order_tables;
 
@@ -24,13 +22,10 @@ QString valueText(const QVariant &value)
     if (value.isNull())
         return QStringLiteral("null");
     switch (value.typeId()) {
-    case QMetaType::Double:
-        return json::formatRealText(value.toDouble());
+    case QMetaType::Double: return json::formatRealText(value.toDouble());
     case QMetaType::LongLong:
-    case QMetaType::Int:
-        return QString::number(value.toLongLong());
-    default:
-        return value.toString();
+    case QMetaType::Int: return QString::number(value.toLongLong());
+    default: return value.toString();
     }
 }
 
@@ -82,11 +77,12 @@ SalesSummary ReportQueries::getTodaysSalesSummary()
         QStringList totalNames;
         const QString finished = QString::number(order_status::kFinished);
         QSqlQuery totals = sql::run(
-            QStringLiteral("SELECT COUNT(") + ot::order::id + QStringLiteral(") as transaction_count, COALESCE(SUM(")
-                + ot::order::grandTotal + QStringLiteral("), 0) as total_sales FROM ") + ot::order::table
-                + QStringLiteral(" WHERE ") + ot::order::notDeleted + QStringLiteral(" = 1 AND ") + ot::order::voidFlag
-                + QStringLiteral(" = 0 AND ") + ot::order::statusId + QStringLiteral(" = ") + finished
-                + QStringLiteral(" AND date(") + ot::order::date + QStringLiteral(") = date(?)"),
+            QStringLiteral("SELECT COUNT(") + ot::order::id +
+                QStringLiteral(") as transaction_count, COALESCE(SUM(") + ot::order::grandTotal +
+                QStringLiteral("), 0) as total_sales FROM ") + ot::order::table + QStringLiteral(" WHERE ") +
+                ot::order::notDeleted + QStringLiteral(" = 1 AND ") + ot::order::voidFlag +
+                QStringLiteral(" = 0 AND ") + ot::order::statusId + QStringLiteral(" = ") + finished +
+                QStringLiteral(" AND date(") + ot::order::date + QStringLiteral(") = date(?)"),
             {today});
         const QList<QVariantList> totalRows = readRows(totals, totalNames);
         totals.finish();
@@ -95,23 +91,24 @@ SalesSummary ReportQueries::getTodaysSalesSummary()
         // Every finished line of the day joined to every product whose variant list matches its LIKE
         // pattern. Each distinct pattern is matched against the products once, not once per line.
         QSqlQuery products = sql::run(
-            QStringLiteral("WITH lines AS MATERIALIZED (SELECT m.") + ot::line::id + QStringLiteral(" AS line_id, m.")
-                + ot::line::price + QStringLiteral(" AS price, m.") + ot::line::discount
-                + QStringLiteral(" AS discount, '%\"id\":\"' || m.") + ot::line::pricelistId
-                + QStringLiteral(" || '\"%' AS pattern FROM ") + ot::line::table + QStringLiteral(" m INNER JOIN ")
-                + ot::order::table + QStringLiteral(" t ON m.") + ot::line::orderId + QStringLiteral(" = t.")
-                + ot::order::id + QStringLiteral(" WHERE m.") + ot::line::notDeleted + QStringLiteral(" = 1 AND t.")
-                + ot::order::notDeleted + QStringLiteral(" = 1 AND ") + ot::order::voidFlag + QStringLiteral(" = 0 AND ")
-                + ot::order::statusId + QStringLiteral(" = ") + finished + QStringLiteral(" AND date(m.")
-                + ot::line::dateCreated
-                + QStringLiteral(") = date(?)), "
-                                 "patterns AS MATERIALIZED (SELECT DISTINCT pattern FROM lines), "
-                                 "matches AS MATERIALIZED (SELECT patterns.pattern, p.name FROM patterns "
-                                 "INNER JOIN products p ON p.variants_json LIKE patterns.pattern) "
-                                 "SELECT matches.name AS name, COUNT(lines.line_id) as quantity, "
-                                 "CAST(SUM(lines.price - lines.discount) AS REAL) as total_revenue "
-                                 "FROM lines INNER JOIN matches ON matches.pattern = lines.pattern "
-                                 "GROUP BY matches.name ORDER BY quantity DESC"),
+            QStringLiteral("WITH lines AS MATERIALIZED (SELECT m.") + ot::line::id +
+                QStringLiteral(" AS line_id, m.") + ot::line::price + QStringLiteral(" AS price, m.") +
+                ot::line::discount + QStringLiteral(" AS discount, '%\"id\":\"' || m.") +
+                ot::line::pricelistId + QStringLiteral(" || '\"%' AS pattern FROM ") + ot::line::table +
+                QStringLiteral(" m INNER JOIN ") + ot::order::table + QStringLiteral(" t ON m.") +
+                ot::line::orderId + QStringLiteral(" = t.") + ot::order::id + QStringLiteral(" WHERE m.") +
+                ot::line::notDeleted + QStringLiteral(" = 1 AND t.") + ot::order::notDeleted +
+                QStringLiteral(" = 1 AND ") + ot::order::voidFlag + QStringLiteral(" = 0 AND ") +
+                ot::order::statusId + QStringLiteral(" = ") + finished + QStringLiteral(" AND date(m.") +
+                ot::line::dateCreated +
+                QStringLiteral(") = date(?)), "
+                               "patterns AS MATERIALIZED (SELECT DISTINCT pattern FROM lines), "
+                               "matches AS MATERIALIZED (SELECT patterns.pattern, p.name FROM patterns "
+                               "INNER JOIN products p ON p.variants_json LIKE patterns.pattern) "
+                               "SELECT matches.name AS name, COUNT(lines.line_id) as quantity, "
+                               "CAST(SUM(lines.price - lines.discount) AS REAL) as total_revenue "
+                               "FROM lines INNER JOIN matches ON matches.pattern = lines.pattern "
+                               "GROUP BY matches.name ORDER BY quantity DESC"),
             {today});
         const QList<QVariantList> productRows = readRows(products, productNames);
         products.finish();
@@ -141,21 +138,23 @@ PaymentMethodTotals ReportQueries::getSalesByPaymentMethod(const QDateTime &star
     // Every payment row of a live order dated in the range, under each payment type whose id has the row's
     // integer value. Which table leads only decides the speed: for a few days the day index finds the
     // orders and their payments follow; over longer ranges one pass over the payments is cheaper.
-    const QString join = QStringLiteral(" ON p.") + ot::payment::orderId + QStringLiteral(" = t.") + ot::order::id
-                         + u' ';
-    const QString from = first.daysTo(last) <= 31
-                             ? QString(QStringLiteral("FROM ") + ot::order::table + QStringLiteral(" t CROSS JOIN ")
-                                       + ot::payment::table + QStringLiteral(" p") + join)
-                             : QString(QStringLiteral("FROM ") + ot::payment::table + QStringLiteral(" p CROSS JOIN ")
-                                       + ot::order::table + QStringLiteral(" t") + join);
+    const QString join =
+        QStringLiteral(" ON p.") + ot::payment::orderId + QStringLiteral(" = t.") + ot::order::id + u' ';
+    const QString from =
+        first.daysTo(last) <= 31
+            ? QString(QStringLiteral("FROM ") + ot::order::table + QStringLiteral(" t CROSS JOIN ") +
+                      ot::payment::table + QStringLiteral(" p") + join)
+            : QString(QStringLiteral("FROM ") + ot::payment::table + QStringLiteral(" p CROSS JOIN ") +
+                      ot::order::table + QStringLiteral(" t") + join);
     QSqlQuery q = sql::run(
-        QStringLiteral("WITH pt AS MATERIALIZED (SELECT CAST(id AS INTEGER) AS type_id, name FROM payment_types) "
-                       "SELECT pt.name as payment_method, SUM(p.")
-            + ot::payment::nominal + QStringLiteral(") as total_gain ") + from
-            + QStringLiteral("INNER JOIN pt ON p.") + ot::payment::typeId + QStringLiteral(" = pt.type_id WHERE t.")
-            + ot::order::notDeleted + QStringLiteral(" = 1 AND p.") + ot::payment::notDeleted
-            + QStringLiteral(" = 1 AND date(t.") + ot::order::date
-            + QStringLiteral(") BETWEEN date(?) AND date(?) GROUP BY pt.name"),
+        QStringLiteral(
+            "WITH pt AS MATERIALIZED (SELECT CAST(id AS INTEGER) AS type_id, name FROM payment_types) "
+            "SELECT pt.name as payment_method, SUM(p.") +
+            ot::payment::nominal + QStringLiteral(") as total_gain ") + from +
+            QStringLiteral("INNER JOIN pt ON p.") + ot::payment::typeId +
+            QStringLiteral(" = pt.type_id WHERE t.") + ot::order::notDeleted + QStringLiteral(" = 1 AND p.") +
+            ot::payment::notDeleted + QStringLiteral(" = 1 AND date(t.") + ot::order::date +
+            QStringLiteral(") BETWEEN date(?) AND date(?) GROUP BY pt.name"),
         {dayText(first), dayText(last)});
     PaymentMethodTotals totals;
     while (q.next()) {

@@ -10,8 +10,7 @@
 #include <memory>
 #include <utility>
 
-namespace selvane
-{
+namespace selvane {
 
 // One stored row as column name -> value, read like a QVariantMap. The column names live once per read
 // and are shared by all its rows, which keeps a year of orders cheap to hold.
@@ -27,8 +26,7 @@ public:
     Row() = default;
     Row(std::shared_ptr<const Layout> layout, QVariantList values)
         : m_layout(std::move(layout)), m_values(std::move(values))
-    {
-    }
+    {}
 
     // The column's value; an invalid QVariant when the row has no such column.
     QVariant value(const QString &column) const;

@@ -25,7 +25,11 @@ bool isEmpty(const QSqlDatabase &db, const char *table)
     return q.value(0).toLongLong() == 0;
 }
 
-QString sqlText(const QString &value) { return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+QString sqlText(const QString &value)
+{
+    return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) +
+           QLatin1Char('\'');
+}
 
 // "name TYPE" pairs joined into a CREATE TABLE statement.
 QString createTable(QLatin1String table, const QList<std::pair<QLatin1String, const char *>> &columns)
@@ -49,49 +53,49 @@ QStringList createTableStatements()
                        "id INTEGER PRIMARY KEY, store_name TEXT, store_address TEXT, store_phone TEXT, "
                        "receipt_header TEXT, receipt_footer TEXT, selected_printer_mac TEXT, "
                        "selected_printer_name TEXT, paper_size INTEGER DEFAULT 58, "
-                       "theme_preset TEXT DEFAULT 'coffee', logo_path TEXT, recovery_pin TEXT DEFAULT ")
-            + pinDefault + QStringLiteral(")"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS local_users ("
-                       "id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT UNIQUE, password TEXT, name TEXT, "
-                       "role TEXT DEFAULT 'admin', date_created TEXT)"),
-        createTable(ot::order::table,
-                    {{ot::order::id, "INTEGER PRIMARY KEY AUTOINCREMENT"},
-                     {ot::order::customerName, "TEXT"},
-                     {ot::order::date, "TEXT"},
-                     {ot::order::adminId, "INTEGER"},
-                     {ot::order::adminName, "TEXT"},
-                     {ot::order::dateCreated, "TEXT"},
-                     {ot::order::dateModified, "TEXT"},
-                     {ot::order::notDeleted, "INTEGER DEFAULT 1"},
-                     {ot::order::voidFlag, "INTEGER DEFAULT 0"},
-                     {ot::order::grandTotal, "REAL"},
-                     {ot::order::discountId, "INTEGER"},
-                     {ot::order::synced, "INTEGER DEFAULT 0"},
-                     {ot::order::note, "TEXT"},
-                     {ot::order::code, "TEXT"},
-                     {ot::order::statusId, "INTEGER"}}),
-        createTable(ot::line::table,
-                    {{ot::line::id, "INTEGER PRIMARY KEY AUTOINCREMENT"},
-                     {ot::line::orderId, "INTEGER"},
-                     {ot::line::pricelistId, "INTEGER"},
-                     {ot::line::price, "REAL"},
-                     {ot::line::dateCreated, "TEXT"},
-                     {ot::line::notDeleted, "INTEGER DEFAULT 1"},
-                     {ot::line::adminId, "INTEGER"},
-                     {ot::line::discount, "REAL DEFAULT 0"},
-                     {ot::line::discountId, "INTEGER"}}),
-        createTable(ot::payment::table,
-                    {{ot::payment::id, "INTEGER PRIMARY KEY AUTOINCREMENT"},
-                     {ot::payment::typeId, "INTEGER"},
-                     {ot::payment::orderId, "INTEGER"},
-                     {ot::payment::nominal, "REAL"},
-                     {ot::payment::dateCreated, "TEXT"},
-                     {ot::payment::notDeleted, "INTEGER DEFAULT 1"},
-                     {ot::payment::synced, "INTEGER DEFAULT 0"}}),
+                       "theme_preset TEXT DEFAULT 'coffee', logo_path TEXT, recovery_pin TEXT DEFAULT ") +
+            pinDefault + QStringLiteral(")"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS local_users ("
+            "id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT UNIQUE, password TEXT, name TEXT, "
+            "role TEXT DEFAULT 'admin', date_created TEXT)"),
+        createTable(ot::order::table, {{ot::order::id, "INTEGER PRIMARY KEY AUTOINCREMENT"},
+                                       {ot::order::customerName, "TEXT"},
+                                       {ot::order::date, "TEXT"},
+                                       {ot::order::adminId, "INTEGER"},
+                                       {ot::order::adminName, "TEXT"},
+                                       {ot::order::dateCreated, "TEXT"},
+                                       {ot::order::dateModified, "TEXT"},
+                                       {ot::order::notDeleted, "INTEGER DEFAULT 1"},
+                                       {ot::order::voidFlag, "INTEGER DEFAULT 0"},
+                                       {ot::order::grandTotal, "REAL"},
+                                       {ot::order::discountId, "INTEGER"},
+                                       {ot::order::synced, "INTEGER DEFAULT 0"},
+                                       {ot::order::note, "TEXT"},
+                                       {ot::order::code, "TEXT"},
+                                       {ot::order::statusId, "INTEGER"}}),
+        createTable(ot::line::table, {{ot::line::id, "INTEGER PRIMARY KEY AUTOINCREMENT"},
+                                      {ot::line::orderId, "INTEGER"},
+                                      {ot::line::pricelistId, "INTEGER"},
+                                      {ot::line::price, "REAL"},
+                                      {ot::line::dateCreated, "TEXT"},
+                                      {ot::line::notDeleted, "INTEGER DEFAULT 1"},
+                                      {ot::line::adminId, "INTEGER"},
+                                      {ot::line::discount, "REAL DEFAULT 0"},
+                                      {ot::line::discountId, "INTEGER"}}),
+        createTable(ot::payment::table, {{ot::payment::id, "INTEGER PRIMARY KEY AUTOINCREMENT"},
+                                         {ot::payment::typeId, "INTEGER"},
+                                         {ot::payment::orderId, "INTEGER"},
+                                         {ot::payment::nominal, "REAL"},
+                                         {ot::payment::dateCreated, "TEXT"},
+                                         {ot::payment::notDeleted, "INTEGER DEFAULT 1"},
+                                         {ot::payment::synced, "INTEGER DEFAULT 0"}}),
         QStringLiteral("CREATE TABLE IF NOT EXISTS categories (id TEXT PRIMARY KEY, label TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS products (id TEXT PRIMARY KEY, name TEXT, categoryId TEXT, "
-                       "variants_json TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS discounts (id TEXT PRIMARY KEY, name TEXT, percentage REAL)"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS products (id TEXT PRIMARY KEY, name TEXT, categoryId TEXT, "
+            "variants_json TEXT)"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS discounts (id TEXT PRIMARY KEY, name TEXT, percentage REAL)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS payment_types (id TEXT PRIMARY KEY, name TEXT, "
                        "payment_type_NOT_DELETED INTEGER DEFAULT 1)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS order_statuses (id TEXT PRIMARY KEY, name TEXT)"),
@@ -106,8 +110,8 @@ QStringList createIndexStatements()
     // The expression indexes are written exactly as the report queries write their date filters, which is
     // what lets SQLite use them. ----
     const auto index = [](const char *name, QLatin1String table, const QString &expression) -> QString {
-        return QStringLiteral("CREATE INDEX IF NOT EXISTS ") + QLatin1String(name) + QStringLiteral(" ON ") + table
-               + QStringLiteral(" (") + expression + u')';
+        return QStringLiteral("CREATE INDEX IF NOT EXISTS ") + QLatin1String(name) + QStringLiteral(" ON ") +
+               table + QStringLiteral(" (") + expression + u')';
     };
     const auto day = [](QLatin1String column) -> QString { return QStringLiteral("date(") + column + u')'; };
     statements << index("idx_menu_order_transaction", ot::line::table, ot::line::orderId)
@@ -134,9 +138,10 @@ void seedDefaults(const QSqlDatabase &db)
                  QStringLiteral("INSERT INTO store_profile (id, store_name, store_address, store_phone, "
                                 "receipt_header, receipt_footer, paper_size, recovery_pin) "
                                 "VALUES (?, ?, ?, ?, ?, ?, 58, ?)"),
-                 {StoreProfileModel::kRowId, QStringLiteral("Selvane Store"), QStringLiteral("Jl. Raya No. 123"),
-                  QStringLiteral("08123456789"), QStringLiteral("Terima Kasih"),
-                  QStringLiteral("Barang yang dibeli tidak dapat ditukar"), AppConfig::initialRecoveryPinHash()});
+                 {StoreProfileModel::kRowId, QStringLiteral("Selvane Store"),
+                  QStringLiteral("Jl. Raya No. 123"), QStringLiteral("08123456789"),
+                  QStringLiteral("Terima Kasih"), QStringLiteral("Barang yang dibeli tidak dapat ditukar"),
+                  AppConfig::initialRecoveryPinHash()});
     }
     if (isEmpty(db, "categories")) {
         const QString statement = QStringLiteral("INSERT INTO categories (id, label) VALUES (?, ?)");

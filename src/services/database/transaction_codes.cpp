@@ -6,8 +6,7 @@
 
 #include <chrono>
 
-namespace selvane
-{
+namespace selvane {
 
 QString newTransactionCode(DatabaseService &db, const QString &prefix)
 {

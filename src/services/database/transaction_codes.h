@@ -2,8 +2,7 @@
 
 #include <QString>
 
-namespace selvane
-{
+namespace selvane {
 
 class DatabaseService;
 

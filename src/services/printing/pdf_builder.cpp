@@ -2,11 +2,9 @@
 
 #include "utils/error.h"
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 
 class NoPdfBuilder : public PdfBuilder
 {
@@ -27,9 +25,6 @@ PdfBuilder &PdfBuilder::instance()
     return g_builder ? *g_builder : none;
 }
 
-void PdfBuilder::setInstance(PdfBuilder *builder)
-{
-    g_builder = builder;
-}
+void PdfBuilder::setInstance(PdfBuilder *builder) { g_builder = builder; }
 
 } // namespace selvane

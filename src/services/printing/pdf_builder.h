@@ -3,8 +3,7 @@
 #include <QByteArray>
 #include <QStringList>
 
-namespace selvane
-{
+namespace selvane {
 
 // Pages of a fixed width whose height follows their text, in points (1/72 inch).
 struct PdfPageFormat {

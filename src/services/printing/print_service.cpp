@@ -2,11 +2,9 @@
 
 #include "utils/error.h"
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 
 class NoPrintService : public PrintService
 {
@@ -28,9 +26,6 @@ PrintService &PrintService::instance()
     return g_service ? *g_service : none;
 }
 
-void PrintService::setInstance(PrintService *service)
-{
-    g_service = service;
-}
+void PrintService::setInstance(PrintService *service) { g_service = service; }
 
 } // namespace selvane

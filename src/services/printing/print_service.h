@@ -4,8 +4,7 @@
 #include <QCoroTask>
 #include <QString>
 
-namespace selvane
-{
+namespace selvane {
 
 // The platform's print service: shows the print dialog for a finished PDF document and prints its pages
 // as one job.

@@ -2,11 +2,9 @@
 
 #include "utils/error.h"
 
-namespace selvane
-{
+namespace selvane {
 
-namespace
-{
+namespace {
 
 // What a platform without a Bluetooth printer service offers: every call fails at once.
 class NoThermalPrinter : public ThermalPrinter
@@ -52,9 +50,6 @@ ThermalPrinter &ThermalPrinter::instance()
     return g_printer ? *g_printer : none;
 }
 
-void ThermalPrinter::setInstance(ThermalPrinter *printer)
-{
-    g_printer = printer;
-}
+void ThermalPrinter::setInstance(ThermalPrinter *printer) { g_printer = printer; }
 
 } // namespace selvane

@@ -6,8 +6,7 @@
 
 #include <optional>
 
-namespace selvane
-{
+namespace selvane {
 
 // A paired Bluetooth device as the thermal printer reports it. Devices read from the paired list have
 // type 0 and are not connected.

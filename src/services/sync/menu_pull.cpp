@@ -21,13 +21,12 @@ QString nameMember(const Json &object, const char *key, const QString &fallback,
     if (!value)
         return fallback;
     if (!value->is_string())
-        throw ResponseFormatError(QLatin1String(key) + QStringLiteral(" of ") + owner
-                                  + QStringLiteral(" is not a JSON string"));
+        throw ResponseFormatError(QLatin1String(key) + QStringLiteral(" of ") + owner +
+                                  QStringLiteral(" is not a JSON string"));
     return json::toQString(*value);
 }
 
-struct MenuData
-{
+struct MenuData {
     QList<CategoryModel> categories;
     QList<ProductModel> products;
 };
@@ -45,7 +44,8 @@ MenuData menuFrom(const Json &answer)
         const QString memberName = QString::fromStdString(item.key());
         ProductModel product;
         product.id = sync::memberText(*item, "menu_ID", memberName);
-        product.name = nameMember(*item, "menu_NAME", QStringLiteral("Unknown"), QStringLiteral("menu item ") + memberName);
+        product.name = nameMember(*item, "menu_NAME", QStringLiteral("Unknown"),
+                                  QStringLiteral("menu item ") + memberName);
         product.categoryId = QString(QLatin1String(""));
         for (auto entry = item->begin(); entry != item->end(); ++entry) {
             if (!entry->is_object())
@@ -91,8 +91,7 @@ double MenuPull::price(const Json &value)
 
 Json MenuPull::builtInMenu()
 {
-    struct Entry
-    {
+    struct Entry {
         int item;
         const char *itemName;
         int category; // 0: the entry carries no category
@@ -101,18 +100,30 @@ Json MenuPull::builtInMenu()
         const char *variant;
     };
     static const Entry entries[] = {
-        {1, "Cappuccino", 1, 1, "15.000", "Cold/Large"},   {1, nullptr, 0, 2, "12.000", "Cold/Reguler"},
-        {1, nullptr, 0, 3, "12.000", "Hot"},                {2, "Espresso", 1, 4, "14.000", "Cold/Large"},
-        {2, nullptr, 0, 5, "11.000", "Cold/Reguler"},       {2, nullptr, 0, 6, "11.000", "Hot"},
-        {3, "Cafe Latte", 1, 7, "18.000", "Cold/Large"},    {4, "Mocha", 2, 10, "14.000", "Cold/Large"},
-        {4, nullptr, 0, 11, "11.000", "Cold/Reguler"},      {4, nullptr, 0, 12, "11.000", "Hot"},
-        {5, "Americano", 1, 15, "12.000", "Hot"},           {5, nullptr, 0, 14, "12.000", "Cold/Reguler"},
-        {5, nullptr, 0, 13, "15.000", "Cold/Large"},        {6, "Matcha Latte", 1, 16, "14.000", "Cold/Large"},
-        {6, nullptr, 0, 17, "11.000", "Cold/Reguler"},      {6, nullptr, 0, 18, "11.000", "Hot"},
-        {7, "Lemon Tea", 2, 21, "12.000", "Hot"},           {7, nullptr, 0, 20, "12.000", "Cold/Reguler"},
-        {7, nullptr, 0, 19, "14.000", "Cold/Large"},        {8, "Chocolate Milk", 2, 22, "14.000", "Cold/Large"},
-        {8, nullptr, 0, 23, "11.000", "Cold/Reguler"},      {8, nullptr, 0, 24, "11.000", "Hot"},
-        {9, "Croissant", 2, 25, "16.000", "Snack"},         {10, "Blueberry Muffin", 2, 26, "16.000", "Snack"},
+        {1, "Cappuccino", 1, 1, "15.000", "Cold/Large"},
+        {1, nullptr, 0, 2, "12.000", "Cold/Reguler"},
+        {1, nullptr, 0, 3, "12.000", "Hot"},
+        {2, "Espresso", 1, 4, "14.000", "Cold/Large"},
+        {2, nullptr, 0, 5, "11.000", "Cold/Reguler"},
+        {2, nullptr, 0, 6, "11.000", "Hot"},
+        {3, "Cafe Latte", 1, 7, "18.000", "Cold/Large"},
+        {4, "Mocha", 2, 10, "14.000", "Cold/Large"},
+        {4, nullptr, 0, 11, "11.000", "Cold/Reguler"},
+        {4, nullptr, 0, 12, "11.000", "Hot"},
+        {5, "Americano", 1, 15, "12.000", "Hot"},
+        {5, nullptr, 0, 14, "12.000", "Cold/Reguler"},
+        {5, nullptr, 0, 13, "15.000", "Cold/Large"},
+        {6, "Matcha Latte", 1, 16, "14.000", "Cold/Large"},
+        {6, nullptr, 0, 17, "11.000", "Cold/Reguler"},
+        {6, nullptr, 0, 18, "11.000", "Hot"},
+        {7, "Lemon Tea", 2, 21, "12.000", "Hot"},
+        {7, nullptr, 0, 20, "12.000", "Cold/Reguler"},
+        {7, nullptr, 0, 19, "14.000", "Cold/Large"},
+        {8, "Chocolate Milk", 2, 22, "14.000", "Cold/Large"},
+        {8, nullptr, 0, 23, "11.000", "Cold/Reguler"},
+        {8, nullptr, 0, 24, "11.000", "Hot"},
+        {9, "Croissant", 2, 25, "16.000", "Snack"},
+        {10, "Blueberry Muffin", 2, 26, "16.000", "Snack"},
     };
     const auto variantCode = [](const std::string &name) -> std::pair<std::string, std::string> {
         if (name == "Cold/Large")

@@ -182,8 +182,10 @@ int OrderPull::merge(const QList<Json> &records)
             headers = objectsOf(*headerValue);
         const auto items = record.find("items");
         const auto payments = record.find("payments");
-        const std::vector<const Json *> lines = items != record.end() ? objectsOf(*items) : std::vector<const Json *>();
-        const std::vector<const Json *> pays = payments != record.end() ? objectsOf(*payments) : std::vector<const Json *>();
+        const std::vector<const Json *> lines =
+            items != record.end() ? objectsOf(*items) : std::vector<const Json *>();
+        const std::vector<const Json *> pays =
+            payments != record.end() ? objectsOf(*payments) : std::vector<const Json *>();
 
         for (const Json *object : headers) {
             if (object->empty())
@@ -196,8 +198,8 @@ int OrderPull::merge(const QList<Json> &records)
             } else if (match->pending) {
                 // Its local change has not reached the server yet; the server's copy would overwrite it
                 // and mark it as sent. A later pull merges it, once the upload has taken it.
-                logLine(QStringLiteral("Skipping transaction ") + QString::number(match->id)
-                        + QStringLiteral(": its local change has not been uploaded yet"));
+                logLine(QStringLiteral("Skipping transaction ") + QString::number(match->id) +
+                        QStringLiteral(": its local change has not been uploaded yet"));
                 continue;
             } else {
                 localId = match->id;
@@ -225,10 +227,11 @@ QCoro::Task<> OrderPull::run()
         const Json body = StoreClient::parseJson(response.text());
         const int count = merge(records(body));
         if (count < 1)
-            logLine(QStringLiteral("Sync completed, but no valid transactions were found in the API response."));
+            logLine(
+                QStringLiteral("Sync completed, but no valid transactions were found in the API response."));
         else
-            logLine(QStringLiteral("Successfully imported ") + QString::number(count)
-                    + QStringLiteral(" transactions from API."));
+            logLine(QStringLiteral("Successfully imported ") + QString::number(count) +
+                    QStringLiteral(" transactions from API."));
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Failed to sync transactions from server: ") + failureText(e));
     }

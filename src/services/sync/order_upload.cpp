@@ -86,7 +86,10 @@ public:
         m_rows.push_back({id, std::move(sent)});
     }
 
-    bool due() const { return !m_rows.empty() && (int(m_rows.size()) >= kMaxRows || m_age.elapsed() >= kMaxAgeMs); }
+    bool due() const
+    {
+        return !m_rows.empty() && (int(m_rows.size()) >= kMaxRows || m_age.elapsed() >= kMaxAgeMs);
+    }
 
     void flush()
     {
@@ -100,8 +103,8 @@ public:
 
     static void logChanged(qint64 id)
     {
-        logLine(QStringLiteral("Transaction ") + QString::number(id)
-                + QStringLiteral(" changed while it was being sent; it stays pending for the next upload."));
+        logLine(QStringLiteral("Transaction ") + QString::number(id) +
+                QStringLiteral(" changed while it was being sent; it stays pending for the next upload."));
     }
 
 private:
@@ -135,7 +138,8 @@ QCoro::Task<> OrderUpload::runUnguarded()
     MarkBatch marks;
     for (size_t first = 0; first < pending.size(); first += kReadAhead) {
         const std::vector<qint64> group(pending.begin() + qsizetype(first),
-                                        pending.begin() + qsizetype(std::min(first + kReadAhead, pending.size())));
+                                        pending.begin() +
+                                            qsizetype(std::min(first + kReadAhead, pending.size())));
         // Read together, ahead of their requests. A change made after this read is still caught when the
         // marks are written.
         std::map<qint64, std::string> payloads;
@@ -143,8 +147,8 @@ QCoro::Task<> OrderUpload::runUnguarded()
             payloads = orders.uploadPayloads(group);
         } catch (const std::exception &e) {
             for (const qint64 id : group)
-                logLine(QStringLiteral("Failed to sync transaction ") + QString::number(id) + QStringLiteral(": ")
-                        + failureText(e));
+                logLine(QStringLiteral("Failed to sync transaction ") + QString::number(id) +
+                        QStringLiteral(": ") + failureText(e));
             continue;
         }
         for (size_t at = 0; at < group.size(); ++at) {
@@ -172,11 +176,12 @@ QCoro::Task<> OrderUpload::runUnguarded()
                 lines = QStringList{
                     QStringLiteral("--- Syncing Transaction ") + idText + QStringLiteral(" to Server ---"),
                     // The compact form of {"post": "save_transaction", "transaction_data": <the object>}.
-                    QStringLiteral(R"(Payload: {"post":"save_transaction","transaction_data":)") + dataText + u'}',
+                    QStringLiteral(R"(Payload: {"post":"save_transaction","transaction_data":)") + dataText +
+                        u'}',
                     kSeparator};
                 if (response.status != 200) {
-                    lines << QStringLiteral("Server Error ") + QString::number(response.status)
-                                 + QStringLiteral(" for Transaction ") + idText
+                    lines << QStringLiteral("Server Error ") + QString::number(response.status) +
+                                 QStringLiteral(" for Transaction ") + idText
                           << QStringLiteral("Raw response body: ") + response.textForLog();
                     logLines(lines);
                     continue;
@@ -189,36 +194,40 @@ QCoro::Task<> OrderUpload::runUnguarded()
                     if (!answer.is_object())
                         throw ResponseFormatError(QStringLiteral("The answer is not a JSON object"));
                 } catch (const ResponseFormatError &e) {
-                    lines << QStringLiteral("JSON Parsing Error for Transaction ") + idText + QStringLiteral(": ")
-                                 + e.message()
+                    lines << QStringLiteral("JSON Parsing Error for Transaction ") + idText +
+                                 QStringLiteral(": ") + e.message()
                           << rawLine;
                     logLines(lines);
                     continue;
                 }
                 const auto status = answer.find("status");
-                if (status == answer.end() || !status->is_string()
-                    || status->get_ref<const std::string &>() != "success") {
+                if (status == answer.end() || !status->is_string() ||
+                    status->get_ref<const std::string &>() != "success") {
                     logLines(lines);
                     continue;
                 }
                 // Accepted by the server; the mark follows with its batch.
                 marks.add(id, std::move(data));
-                lines << QStringLiteral("Transaction ") + idText + QStringLiteral(" synced successfully.") << rawLine;
+                lines << QStringLiteral("Transaction ") + idText + QStringLiteral(" synced successfully.")
+                      << rawLine;
                 logLines(lines);
             } catch (const ServerUnreachableError &e) {
-                lines << QStringLiteral("Failed to sync transaction ") + idText + QStringLiteral(": ") + failureText(e);
+                lines << QStringLiteral("Failed to sync transaction ") + idText + QStringLiteral(": ") +
+                             failureText(e);
                 logLines(lines);
                 unreachable = true;
             } catch (const std::exception &e) {
-                lines << QStringLiteral("Failed to sync transaction ") + idText + QStringLiteral(": ") + failureText(e);
+                lines << QStringLiteral("Failed to sync transaction ") + idText + QStringLiteral(": ") +
+                             failureText(e);
                 logLines(lines);
             }
             if (unreachable) {
                 // Every later request would wait out the same deadline or meet the same refusal: they stay
                 // pending for the next upload, and the accepted ones are marked on the way out.
                 const size_t left = pending.size() - (first + at);
-                logLine(QStringLiteral("Upload stopped: the store server cannot be reached; ") + QString::number(left)
-                        + QStringLiteral(" pending transactions wait for the next upload."));
+                logLine(QStringLiteral("Upload stopped: the store server cannot be reached; ") +
+                        QString::number(left) +
+                        QStringLiteral(" pending transactions wait for the next upload."));
                 co_return;
             }
         }

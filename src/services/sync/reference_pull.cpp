@@ -14,9 +14,7 @@ namespace selvane {
 namespace {
 
 // What tells one reference list from another; the pull itself is the same for all three.
-template<typename Row>
-struct ReferenceList
-{
+template <typename Row> struct ReferenceList {
     const char *path;
     const char *failureMessage;   // the error of an answer other than 200
     const char *apiFailedLog;     // the log line of any failure to get a usable answer, before its reason
@@ -41,14 +39,14 @@ QCoro::Task<Json> fetchJson(QString path, QString failureMessage)
 }
 
 // `list` refers to one of the descriptions below, which live as long as the process.
-template<typename Row>
-QCoro::Task<> pull(const ReferenceList<Row> &list)
+template <typename Row> QCoro::Task<> pull(const ReferenceList<Row> &list)
 {
     // none: the server's list could not be had; a null answer where that keeps the table: no rows at all.
     std::optional<QList<Row>> rows;
     bool keepTable = false;
     try {
-        const Json body = co_await fetchJson(QString::fromLatin1(list.path), QString::fromLatin1(list.failureMessage));
+        const Json body =
+            co_await fetchJson(QString::fromLatin1(list.path), QString::fromLatin1(list.failureMessage));
         if (body.is_null() && list.nullKeepsTable) {
             keepTable = true;
         } else {
@@ -94,7 +92,8 @@ QList<QVariantMap> defaultStatuses()
     const char *names[] = {"Baru", "Diproses", "Sudah siap", "Selesai", "Dibatalkan"};
     QList<QVariantMap> rows;
     for (int i = 0; i < 5; ++i)
-        rows.append({{QStringLiteral("id"), QString::number(i + 1)}, {QStringLiteral("name"), QString::fromUtf8(names[i])}});
+        rows.append({{QStringLiteral("id"), QString::number(i + 1)},
+                     {QStringLiteral("name"), QString::fromUtf8(names[i])}});
     return rows;
 }
 
@@ -176,9 +175,11 @@ DiscountModel discountFrom(const Json &object)
 QList<DiscountModel> defaultDiscounts()
 {
     // Held as texts, like a server answer, and read by the same rule.
-    return {discountFrom(Json{{"discount_percentage_ID", "1"}, {"discount_percentage_NAME", "Happy Hour"},
+    return {discountFrom(Json{{"discount_percentage_ID", "1"},
+                              {"discount_percentage_NAME", "Happy Hour"},
                               {"discount_percentage_PERCENT", "20"}}),
-            discountFrom(Json{{"discount_percentage_ID", "2"}, {"discount_percentage_NAME", "Work Hour"},
+            discountFrom(Json{{"discount_percentage_ID", "2"},
+                              {"discount_percentage_NAME", "Work Hour"},
                               {"discount_percentage_PERCENT", "10"}})};
 }
 

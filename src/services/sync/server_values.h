@@ -21,7 +21,8 @@ inline const Json *member(const Json &object, const char *key)
 }
 
 // The member written as text (a number as its digits, a real by the real writer), or the fallback.
-inline QString memberText(const Json &object, const char *key, const QString &fallback = QString(QLatin1String("")))
+inline QString memberText(const Json &object, const char *key,
+                          const QString &fallback = QString(QLatin1String("")))
 {
     const Json *value = member(object, key);
     return value ? json::scalarText(*value) : fallback;

@@ -56,8 +56,8 @@ Charset charsetOf(const QByteArray &contentType)
 
 bool isUnreserved(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' || c == '-'
-           || c == '.' || c == '_';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' ||
+           c == '-' || c == '.' || c == '_';
 }
 
 void appendFormComponent(QByteArray &out, const QString &text)
@@ -100,14 +100,15 @@ bool isUnreachable(QNetworkReply::NetworkError error)
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-        return true;
-    default:
-        return false;
+    case QNetworkReply::ProxyTimeoutError: return true;
+    default: return false;
     }
 }
 
-QString describe(const QByteArray &method, const QString &path) { return QString::fromLatin1(method) + u' ' + path; }
+QString describe(const QByteArray &method, const QString &path)
+{
+    return QString::fromLatin1(method) + u' ' + path;
+}
 
 std::chrono::milliseconds s_requestDeadline = StoreClient::kStandardDeadline;
 StoreAnswerer *s_answerer = nullptr;
@@ -119,11 +120,9 @@ QString StoreResponse::text() const { return StoreClient::decodeBody(body, conte
 QString StoreResponse::textForLog() const
 {
     switch (charsetOf(contentType)) {
-    case Charset::Utf8:
-        return QString::fromUtf8(body);
+    case Charset::Utf8: return QString::fromUtf8(body);
     case Charset::Latin1:
-    case Charset::Ascii:
-        break;
+    case Charset::Ascii: break;
     }
     return QString::fromLatin1(body);
 }
@@ -144,8 +143,7 @@ QString StoreClient::decodeBody(const QByteArray &body, const QByteArray &conten
                 throw ResponseFormatError(QStringLiteral("The response body is not valid US-ASCII"));
         }
         return QString::fromLatin1(body);
-    case Charset::Latin1:
-        break;
+    case Charset::Latin1: break;
     }
     return QString::fromLatin1(body);
 }
@@ -209,18 +207,21 @@ QCoro::Task<StoreResponse> StoreClient::send(QByteArray method, QString path, QB
 {
     QString base = AppConfig::serverBaseUrl().trimmed();
     if (base.isEmpty()) {
-        logLine(QStringLiteral("No store server address configured (server/base_url or SELVANE_SERVER_URL); ")
-                + describe(method, path) + QStringLiteral(" not sent"));
-        throw ServerUnreachableError(QStringLiteral("Server unreachable: no store server address configured"));
+        logLine(
+            QStringLiteral("No store server address configured (server/base_url or SELVANE_SERVER_URL); ") +
+            describe(method, path) + QStringLiteral(" not sent"));
+        throw ServerUnreachableError(
+            QStringLiteral("Server unreachable: no store server address configured"));
     }
     while (base.endsWith(u'/'))
         base.chop(1);
     const QUrl url(base + path);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
-        logLine(QStringLiteral("Store server address is not an http or https address: ") + base + u"; "
-                + describe(method, path) + QStringLiteral(" not sent"));
-        throw ServerUnreachableError(QStringLiteral("Server unreachable: the store server address is not usable"));
+        logLine(QStringLiteral("Store server address is not an http or https address: ") + base + u"; " +
+                describe(method, path) + QStringLiteral(" not sent"));
+        throw ServerUnreachableError(
+            QStringLiteral("Server unreachable: the store server address is not usable"));
     }
 
     if (s_answerer)

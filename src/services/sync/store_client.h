@@ -23,7 +23,8 @@ namespace selvane {
 class ResponseFormatError : public std::exception
 {
 public:
-    explicit ResponseFormatError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit ResponseFormatError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8())
+    {}
     const QString &message() const { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
@@ -47,8 +48,7 @@ QString failureText(const std::exception &e);
 
 // One answer of the store server: any HTTP status with its body. Only the status 200 is an answer the
 // callers read; the others are reported with their body.
-struct StoreResponse
-{
+struct StoreResponse {
     int status = 0;
     QByteArray body;
     QByteArray contentType; // the Content-Type header as received (empty when none)
