@@ -10,7 +10,7 @@ packages=(
   qt6-qpa-plugins libgl-dev libxkbcommon-dev
   qcoro-qt6-dev nlohmann-json3-dev libsodium-dev libhpdf-dev libsqlite3-dev sqlite3
   fonts-dejavu-core fontconfig fonts-material-design-icons-iconfont
-  xvfb xauth poppler-utils dbus-daemon
+  xvfb xauth poppler-utils dbus-daemon clang-format
   # the fuzz run (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes
   clang libclang-rt-14-dev
   # the Windows host: cross-compiled with MinGW-w64, run under Wine
