@@ -11,6 +11,8 @@ packages=(
   qcoro-qt6-dev nlohmann-json3-dev libsodium-dev libhpdf-dev libsqlite3-dev sqlite3
   fonts-dejavu-core fontconfig fonts-material-design-icons-iconfont
   xvfb xauth poppler-utils dbus-daemon clang-format
+  # the fuzz run (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
   # the Windows host: cross-compiled with MinGW-w64, run under Wine
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
 )

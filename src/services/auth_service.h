@@ -25,7 +25,9 @@ public:
     // How long the store server has to answer a sign-in, from the request to the last byte.
     static constexpr std::chrono::milliseconds kServerSignInLimit{3000};
 
-private:
+    // The second step of authenticate() alone: the store server's sign-in within kServerSignInLimit. Never
+    // throws; a success sets currentUser(). (Its own entry for the fuzz target of the answer reader, which
+    // would otherwise spend most of its time in the local check's password hashing.)
     QCoro::Task<std::optional<UserModel>> authenticateWithServer(QString username, QString password);
 };
 

@@ -206,6 +206,7 @@ private Q_SLOTS:
         int killedMidWork = 0;
         int roundsAfterSaves = 0;
         for (int round = 0; round < rounds; ++round) {
+            bool armed = false; // before the writer, whose connection reads it until the writer goes
             QProcess writer;
             writer.setProcessEnvironment(environment);
             writer.setProcessChannelMode(QProcess::SeparateChannels);
@@ -227,7 +228,6 @@ private Q_SLOTS:
             } else {
                 if (afterSaves > 0)
                     ++roundsAfterSaves;
-                bool armed = false;
                 QObject::connect(&writer, &QProcess::readyReadStandardOutput, &writer,
                                  [&writer, &armed, afterSaves, killLater] {
                                      // Peeked, not read: the lines are parsed after the round.

@@ -111,6 +111,7 @@ QString describe(const QByteArray &method, const QString &path)
 }
 
 std::chrono::milliseconds s_requestDeadline = StoreClient::kStandardDeadline;
+StoreAnswerer *s_answerer = nullptr;
 
 } // namespace
 
@@ -186,6 +187,8 @@ std::chrono::milliseconds StoreClient::requestDeadline() { return s_requestDeadl
 
 void StoreClient::setRequestDeadline(std::chrono::milliseconds deadline) { s_requestDeadline = deadline; }
 
+void StoreClient::setAnswerer(StoreAnswerer *answerer) { s_answerer = answerer; }
+
 QCoro::Task<StoreResponse> StoreClient::get(QString path, std::optional<std::chrono::milliseconds> deadline)
 {
     const std::chrono::milliseconds limit = deadline.value_or(requestDeadline());
@@ -220,6 +223,9 @@ QCoro::Task<StoreResponse> StoreClient::send(QByteArray method, QString path, QB
         throw ServerUnreachableError(
             QStringLiteral("Server unreachable: the store server address is not usable"));
     }
+
+    if (s_answerer)
+        co_return s_answerer->answer(method, path, body);
 
     QNetworkRequest request(url);
     // A redirect is not an answer; neither cookies nor stored credentials travel with our requests.

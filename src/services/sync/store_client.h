@@ -60,6 +60,17 @@ struct StoreResponse {
     QString textForLog() const;
 };
 
+// Where requests go instead of the network, when one is installed for the whole process: it answers each
+// request at once, without a socket. The fuzz targets of the answer readers install one, so that every input
+// runs through the very pull, upload and sign-in code that an answer from the network meets.
+class StoreAnswerer
+{
+public:
+    virtual ~StoreAnswerer() = default;
+    // The answer to one request, or an exception as from a failed exchange.
+    virtual StoreResponse answer(const QByteArray &method, const QString &path, const QByteArray &body) = 0;
+};
+
 // The store server's request conventions, in one place: base address from the deployment setting, one
 // network access manager for the process, no redirects followed, no credentials, cookies or headers of our
 // own. Every request is a coroutine on the UI thread.
@@ -101,6 +112,10 @@ public:
 
     // Reads JSON text; throws ResponseFormatError with the parser's message.
     static Json parseJson(const QString &text);
+
+    // Installs the stand-in for the network (not owned; nullptr, the default, puts the network back). The
+    // address checks still come first.
+    static void setAnswerer(StoreAnswerer *answerer);
 
     // The process-wide network access manager (created on first use, owned by the application object).
     static QNetworkAccessManager &network();

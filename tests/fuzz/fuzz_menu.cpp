@@ -1,0 +1,3 @@
+// Answers to the menu pull.
+#include "answer_fuzz.h"
+SELVANE_FUZZ_TARGET(selvane::fuzz::Reader::Menu)
