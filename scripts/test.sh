@@ -10,5 +10,5 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j2
-# Each reader of store-server answers under libFuzzer for a bounded time (third build tree, build-fuzz).
+# Each reader of store-server answers under libFuzzer for a bounded time (a build tree of its own, build-fuzz).
 ./scripts/fuzz.sh
