@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <iostream>
 
-int SelvaneEngine::frameFallbackMs = 500;
-
 namespace {
+int frameFallbackMs = 500;
+
 // The runtime of a host that is not a Qt program itself; it lives as long as the process.
 void ensureRuntime()
 {
@@ -71,6 +71,8 @@ QWidget *SelvaneEngine::run()
         m_root->installEventFilter(this);
     return m_root;
 }
+
+void SelvaneEngine::setFrameFallbackMs(int ms) { frameFallbackMs = ms; }
 
 void SelvaneEngine::setNextFrameCallback(SelvaneFrameCallback callback, void *userData)
 {

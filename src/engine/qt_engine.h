@@ -43,8 +43,9 @@ public:
     SelvanePluginRegistrar *registrar(const char *pluginName);
     void reloadSystemFonts();
 
-    // How long a next-frame callback waits for a frame before it runs anyway.
-    SELVANE_ENGINE_API static int frameFallbackMs;
+    // How long a next-frame callback waits for a frame before it runs anyway. A function, not an exported
+    // variable: a second copy of this library loaded beside it would otherwise share one definition.
+    SELVANE_ENGINE_API static void setFrameFallbackMs(int ms);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -8,9 +8,10 @@
 namespace selvane {
 
 namespace {
-// The wait for one dialog. It resumes the waiting coroutine exactly once: after finished(), through the
-// event loop, so that the dialog's own handler has returned before the waiter may delete it; or when the
-// dialog is destroyed unfinished, at once, because no later turn of the event loop is sure to come.
+// The wait for one dialog. It resumes the waiting coroutine exactly once, always through the event loop:
+// after finished(), so that the dialog's own handler has returned before the waiter may delete it; and
+// after destroyed(), because a widget announces its end while it is still being destroyed (and its parent
+// too, when the parent's teardown took it): QPointers to either read null only once that is over.
 class DialogWait
 {
 public:
@@ -23,17 +24,10 @@ public:
         State *state = m_state.get();
         state->waiting = waiting;
         // The context is our own object, not the dialog, so a queued resumption survives the dialog.
-        state->finished =
-            QObject::connect(state->dialog, &QDialog::finished, &state->context, [state](int code) {
-                if (state->claim(code))
-                    QMetaObject::invokeMethod(
-                        &state->context, [waiting = state->waiting] { waiting.resume(); },
-                        Qt::QueuedConnection);
-            });
-        state->destroyed = QObject::connect(state->dialog, &QObject::destroyed, &state->context, [state] {
-            if (state->claim(QDialog::Rejected))
-                state->waiting.resume();
-        });
+        state->finished = QObject::connect(state->dialog, &QDialog::finished, &state->context,
+                                           [state](int code) { state->resumeLater(code); });
+        state->destroyed = QObject::connect(state->dialog, &QObject::destroyed, &state->context,
+                                            [state] { state->resumeLater(QDialog::Rejected); });
         state->dialog->open();
     }
 
@@ -44,14 +38,15 @@ private:
     struct State {
         ~State() { disconnect(); }
 
-        bool claim(int value)
+        void resumeLater(int value)
         {
             if (claimed)
-                return false;
+                return;
             claimed = true;
             result = value;
             disconnect();
-            return true;
+            QMetaObject::invokeMethod(
+                &context, [waiting = waiting] { waiting.resume(); }, Qt::QueuedConnection);
         }
 
         void disconnect()

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -267,14 +268,15 @@ private Q_SLOTS:
         }
 
         pressAction(s, 0, QStringLiteral("deleteUserButton"));
-        QDialog *confirm = openDialog();
+        // Guarded: the closed confirmation is deleted later, inside the waits below.
+        QPointer<QDialog> confirm = openDialog();
         QVERIFY(confirm);
         QCOMPARE(confirm->windowTitle(), QStringLiteral("Konfirmasi Hapus"));
         QCOMPARE(confirm->findChild<QLabel *>(QStringLiteral("confirmText"))->text(),
                  QStringLiteral("Apakah Anda yakin ingin menghapus pengguna \"Administrator\"?"));
         click(confirm->findChild<QPushButton *>(QStringLiteral("confirmDeleteButton")));
         QTRY_VERIFY(!s.notice().isEmpty());
-        QVERIFY(!confirm->isVisible());
+        QVERIFY(!confirm || !confirm->isVisible());
         auto *table = s.find<QTableView>(QStringLiteral("usersTable"));
         if (secondAdmin) {
             QCOMPARE(s.notice(), QStringLiteral("Pengguna berhasil dihapus"));
@@ -295,10 +297,11 @@ private Q_SLOTS:
         seedUser(QStringLiteral("sari"), QStringLiteral("Sari"), QStringLiteral("kasir"));
         s.content->loadUsers();
         pressAction(s, rowOf(QStringLiteral("sari")), QStringLiteral("deleteUserButton"));
-        QDialog *confirm = openDialog();
+        // Guarded: the closed confirmation is deleted later, inside the waits below.
+        QPointer<QDialog> confirm = openDialog();
         QVERIFY(confirm);
         click(confirm->findChild<QPushButton *>(QStringLiteral("confirmCancelButton")));
-        QTRY_VERIFY(!confirm->isVisible());
+        QTRY_VERIFY(!confirm || !confirm->isVisible());
         QCOMPARE(usernames().size(), 2);
         QCOMPARE(s.notice(), QString());
     }

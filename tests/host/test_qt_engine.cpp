@@ -68,7 +68,7 @@ class TestQtEngine : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { SelvaneEngine::frameFallbackMs = 60000; }
+    void init() { SelvaneEngine::setFrameFallbackMs(60000); }
 
     void loadsOnlyTheLibraryAtTheGivenPath_data()
     {
@@ -175,7 +175,7 @@ private slots:
 
     void withoutAFrameTheFallbackStillRunsTheCallbackOnce()
     {
-        SelvaneEngine::frameFallbackMs = 50;
+        SelvaneEngine::setFrameFallbackMs(50);
         QWidget host;
         host.winId();
         Install install;
@@ -192,7 +192,7 @@ private slots:
 
     void destroyingTheControllerDropsAPendingCallback()
     {
-        SelvaneEngine::frameFallbackMs = 20;
+        SelvaneEngine::setFrameFallbackMs(20);
         Install install;
         int frames = 0;
         {

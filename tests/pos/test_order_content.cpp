@@ -4,6 +4,7 @@
 #include "pos_fixture.h"
 
 #include "screens/order/category_strip.h"
+#include "services/sync/order_upload.h"
 #include "utils/dates.h"
 #include "widgets/checkout_dialog.h"
 
@@ -58,7 +59,13 @@ class TestOrderContent : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { AuthService::setCurrentUser(UserModel{}); }
+    void cleanup()
+    {
+        AuthService::setCurrentUser(UserModel{});
+        // An upload a test started (holding an order starts one) ends here, against the closed server:
+        // left in flight by the last test, its request would never finish and its coroutines would leak.
+        QTRY_VERIFY(!OrderUpload::isRunning());
+    }
 
     // ---- menu browser ----
 

@@ -17,11 +17,18 @@ enum class Ending { Accept, Reject, Delete, AcceptThenDelete, DeleteParent };
 struct Waiter {
     std::optional<int> result;
     int resumed = 0;
+    // What the waiter's own guards said when the wait ended.
+    bool sawDialog = false;
+    bool sawParent = false;
 };
 
 QCoro::Task<> await(QDialog *dialog, Waiter *into)
 {
+    const QPointer<QDialog> dialogGuard(dialog);
+    const QPointer<QObject> parentGuard(dialog ? dialog->parent() : nullptr);
     into->result = co_await showDialog(dialog);
+    into->sawDialog = !dialogGuard.isNull();
+    into->sawParent = !parentGuard.isNull();
     ++into->resumed;
 }
 } // namespace
@@ -75,6 +82,9 @@ private Q_SLOTS:
         QTRY_COMPARE(waiter.resumed, 1);
         QCOMPARE(waiter.result, expected);
         QVERIFY(task.isReady());
+        // A dialog or parent that went reads as gone to the waiter, so it never touches one half destroyed.
+        QCOMPARE(waiter.sawDialog, ending == Ending::Accept || ending == Ending::Reject);
+        QCOMPARE(waiter.sawParent, ending != Ending::DeleteParent);
         // Nothing resumes it a second time: not the dialog going later, not more turns of the event loop.
         delete dialog;
         delete parent;
@@ -82,16 +92,18 @@ private Q_SLOTS:
         QCOMPARE(waiter.resumed, 1);
     }
 
-    void destroyedDialogEndsTheWaitAtOnce()
+    void destroyedDialogEndsTheWaitAfterItsDestruction()
     {
-        // No turn of the event loop may follow (the window is closing): the wait still ends.
+        // Not from inside the destructor, where the waiter would run beside a half-destroyed widget.
         QWidget parent;
         auto *dialog = new QDialog(&parent);
         Waiter waiter;
         QCoro::Task<> task = await(dialog, &waiter);
         delete dialog;
-        QCOMPARE(waiter.resumed, 1);
+        QCOMPARE(waiter.resumed, 0);
+        QTRY_COMPARE(waiter.resumed, 1);
         QCOMPARE(waiter.result, int(QDialog::Rejected));
+        QVERIFY(!waiter.sawDialog);
     }
 
     void dialogGoneBeforeTheWaitEndsAtOnce()
