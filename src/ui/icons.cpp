@@ -55,6 +55,11 @@ QString fontFamily()
 
 QPixmap pixmap(IconKind kind, const QColor &color, int size)
 {
+    return glyphPixmap(codepoint(kind), color, size);
+}
+
+QPixmap glyphPixmap(char16_t codepoint, const QColor &color, int size)
+{
     const qreal dpr = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     QPixmap pm(QSize(size, size) * dpr);
     pm.setDevicePixelRatio(dpr);
@@ -66,7 +71,7 @@ QPixmap pixmap(IconKind kind, const QColor &color, int size)
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(font);
     p.setPen(color);
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(QChar(codepoint(kind))));
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(QChar(codepoint)));
     return pm;
 }
 

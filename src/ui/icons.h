@@ -35,6 +35,8 @@ enum class IconKind {
 namespace icons {
 // A square picture of `size` device-independent pixels, sharp at the screen's scale.
 QPixmap pixmap(IconKind kind, const QColor &color, int size);
+// Any glyph of the icon font, drawn as `pixmap` draws the named ones.
+QPixmap glyphPixmap(char16_t codepoint, const QColor &color, int size);
 QIcon icon(IconKind kind, const QColor &color, int size = 24);
 // The font family that carries the pictures (loaded from the application's resources on first use).
 QString fontFamily();
