@@ -189,6 +189,16 @@ namespace {
 std::chrono::milliseconds g_sectionPause{5000};
 
 QStringList sectionsOf(const QString &text) { return text.split(QStringLiteral("[SECTION_BREAK]")); }
+
+// A coarse timer may end up to 5 % early; the cashier is promised the whole pause to cut the paper.
+QCoro::Task<> pauseFor(std::chrono::milliseconds pause)
+{
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(pause);
+    co_await timer;
+}
 } // namespace
 
 std::chrono::milliseconds ReceiptService::sectionPause() { return g_sectionPause; }
@@ -233,7 +243,7 @@ QCoro::Task<> ReceiptService::printBluetooth(QString text,
             for (int feed = 0; feed < 4; ++feed)
                 co_await printer->lineFeed();
             onStatus(QStringLiteral("Please cut/tear paper..."));
-            co_await QCoro::sleepFor(g_sectionPause);
+            co_await pauseFor(g_sectionPause);
         }
     }
     onStatus(QStringLiteral("Finishing..."));

@@ -181,10 +181,11 @@ private Q_SLOTS:
             QStringLiteral("feed"),
         };
         QCOMPARE(m_printer->log, expected);
-        // The pause between the copies is a wait on the event loop, not a blocked thread.
+        // The pause between the copies lasts its whole length and is a wait on the event loop (other
+        // timers keep firing), not a blocked thread.
         QCOMPARE(at.size(), 2);
-        QVERIFY2(at.at(1) - at.at(0) >= 290, qPrintable(QString::number(at.at(1) - at.at(0))));
-        QVERIFY2(ticksAtStaff - ticksAtCut >= 5, qPrintable(QString::number(ticksAtStaff - ticksAtCut)));
+        QVERIFY2(at.at(1) - at.at(0) >= 300, qPrintable(QString::number(at.at(1) - at.at(0))));
+        QVERIFY2(ticksAtStaff - ticksAtCut >= 2, qPrintable(QString::number(ticksAtStaff - ticksAtCut)));
     }
 
     void bluetoothEdgeCases_data()

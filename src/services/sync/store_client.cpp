@@ -253,6 +253,8 @@ QCoro::Task<StoreResponse> StoreClient::send(QByteArray method, QString path, QB
     auto timedOut = std::make_shared<bool>(false);
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the error names the deadline, so the deadline is kept.
+    timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
         *timedOut = true;
         reply->abort();
