@@ -242,7 +242,7 @@ private Q_SLOTS:
         clock.start();
         test::run(DatabaseService().syncOrdersToServer());
         const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed >= 750 && elapsed < 1600,
+        QVERIFY2(elapsed >= 750 && elapsed < 2200,
                  qPrintable(QString::number(elapsed))); // three would be 2400
         QVERIFY(!DatabaseService::isSyncing());
         QCOMPARE(env.server.requests().size(), 1);

@@ -283,6 +283,8 @@ void sendResponse(QTcpSocket *socket, const Response &response)
         }
         guard->write(head);
         auto *timer = new QTimer(guard);
+        // Precise: a coarse timer may fire up to 5 % early, and tests count on the pieces' spacing.
+        timer->setTimerType(Qt::PreciseTimer);
         timer->setInterval(std::max(0, response.trickleIntervalMs));
         QObject::connect(
             timer, &QTimer::timeout, guard,
@@ -298,7 +300,7 @@ void sendResponse(QTcpSocket *socket, const Response &response)
     };
 
     if (response.delayMs > 0)
-        QTimer::singleShot(response.delayMs, socket, start);
+        QTimer::singleShot(response.delayMs, Qt::PreciseTimer, socket, start);
     else
         start();
 }
