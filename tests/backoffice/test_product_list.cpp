@@ -119,6 +119,37 @@ private Q_SLOTS:
         QCOMPARE(cardNames(s).size(), products().size());
     }
 
+    // Many categories wrap onto further rows inside the page's width instead of widening the window; a
+    // label is shown as it is stored, "&" included.
+    void manyCategoryChipsWrap()
+    {
+        Products s([] {
+            DatabaseService db;
+            for (int i = 0; i < 24; ++i)
+                db.insertCategory(CategoryModel{QStringLiteral("wide%1").arg(i),
+                                                QStringLiteral("Minuman & Kudapan %1").arg(i)});
+        });
+        QVERIFY(s.exposed);
+        s.window.resize(600, 700);
+        QTRY_COMPARE(s.window.width(), 600);
+        QVERIFY2(s.window.minimumSizeHint().width() <= 600,
+                 qPrintable(QString::number(s.window.minimumSizeHint().width())));
+        QWidget *area = s.find(QStringLiteral("categoryChips"));
+        QTRY_VERIFY(area->width() <= 600);
+        QSet<int> rows;
+        for (int i = 0; i < 24; ++i) {
+            QWidget *c = s.find(QStringLiteral("categoryChip_wide%1").arg(i));
+            QVERIFY(c && c->isVisible());
+            QVERIFY2(c->geometry().right() < area->width(), qPrintable(QString::number(i)));
+            rows.insert(c->y());
+        }
+        QVERIFY2(rows.size() > 3, qPrintable(QString::number(rows.size())));
+        QCOMPARE(chip(s, QStringLiteral("wide3"))->text(), QStringLiteral("Minuman && Kudapan 3"));
+        // Chips still choose their category after the wrap.
+        click(chip(s, QStringLiteral("wide23")));
+        QVERIFY(chip(s, QStringLiteral("wide23"))->isChecked());
+    }
+
     void noCategories()
     {
         Products s;

@@ -1,76 +1,12 @@
 #include "screens/order/category_strip.h"
 
+#include "ui/flow_layout.h"
+
 #include <QButtonGroup>
-#include <QLayout>
 #include <QPushButton>
 #include <QStyle>
 
-#include <algorithm>
-
 namespace selvane {
-
-namespace {
-
-// Lays its items out left to right and wraps onto a new row when the width is used up.
-class FlowLayout : public QLayout
-{
-public:
-    explicit FlowLayout(QWidget *parent) : QLayout(parent) {}
-    ~FlowLayout() override
-    {
-        while (QLayoutItem *item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem *item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int i) const override { return m_items.value(i); }
-    QLayoutItem *takeAt(int i) override { return i >= 0 && i < m_items.size() ? m_items.takeAt(i) : nullptr; }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect &rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (QLayoutItem *item : m_items)
-            size = size.expandedTo(item->minimumSize());
-        const QMargins m = contentsMargins();
-        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
-    }
-
-private:
-    int arrange(const QRect &rect, bool apply) const
-    {
-        const int gap = 8;
-        const QMargins m = contentsMargins();
-        const QRect area = rect.marginsRemoved(m);
-        int x = area.x();
-        int y = area.y();
-        int rowHeight = 0;
-        for (QLayoutItem *item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x + hint.width() > area.right() + 1 && rowHeight > 0) {
-                x = area.x();
-                y += rowHeight + gap;
-                rowHeight = 0;
-            }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + gap;
-            rowHeight = std::max(rowHeight, hint.height());
-        }
-        return y + rowHeight - rect.y() + m.bottom();
-    }
-
-    QList<QLayoutItem *> m_items;
-};
-
-} // namespace
 
 CategoryStrip::CategoryStrip(QWidget *parent) : QWidget(parent), m_group(new QButtonGroup(this))
 {

@@ -4,6 +4,7 @@
 #include "screens/products/product_dialog.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
+#include "ui/flow_layout.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
 #include "utils/app_config.h"
@@ -81,8 +82,15 @@ ProductListContent::ProductListContent(QWidget *parent) : QWidget(parent)
     auto *filterLayout = new QVBoxLayout(m_filterBlock);
     filterLayout->setContentsMargins(0, 8, 0, 8);
     filterLayout->addWidget(kit::fieldLabel(QStringLiteral("Filter Kategori"), m_filterBlock));
-    m_chipRow = new QHBoxLayout;
-    filterLayout->addLayout(m_chipRow);
+    // The chips wrap onto further rows rather than widening the page.
+    auto *chipArea = new QWidget(m_filterBlock);
+    chipArea->setObjectName(QStringLiteral("categoryChips"));
+    QSizePolicy chipPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    chipPolicy.setHeightForWidth(true);
+    chipArea->setSizePolicy(chipPolicy);
+    m_chipRow = new FlowLayout(chipArea);
+    m_chipRow->setContentsMargins(0, 0, 0, 0);
+    filterLayout->addWidget(chipArea);
     pageLayout->addWidget(m_filterBlock);
 
     m_listStack = new QStackedWidget(page);
@@ -158,13 +166,14 @@ void ProductListContent::rebuildChips()
         delete item->widget();
         delete item;
     }
-    auto *all = new QPushButton(QStringLiteral("Semua"), m_filterBlock);
+    QWidget *chipArea = m_chipRow->parentWidget();
+    auto *all = new QPushButton(QStringLiteral("Semua"), chipArea);
     all->setObjectName(QStringLiteral("categoryChipAll"));
     all->setCheckable(true);
     connect(all, &QPushButton::clicked, this, [this] { selectCategory(std::nullopt); });
     m_chipRow->addWidget(all);
     for (const CategoryModel &category : m_state.categories) {
-        auto *chip = new QWidget(m_filterBlock);
+        auto *chip = new QWidget(chipArea);
         chip->setObjectName(QStringLiteral("categoryChip_") + category.id);
         auto *layout = new QHBoxLayout(chip);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -175,7 +184,8 @@ void ProductListContent::rebuildChips()
         remove->setIcon(kit::glyphIcon(kit::glyph::close, QColor(0x49454F), 16));
         remove->setAutoRaise(true);
         layout->addWidget(remove);
-        auto *label = new QPushButton(category.label, chip);
+        // A button reads "&" as a mnemonic marker; the label is shown as it is.
+        auto *label = new QPushButton(QString(category.label).replace(u'&', QStringLiteral("&&")), chip);
         label->setObjectName(QStringLiteral("categoryChipButton"));
         label->setCheckable(true);
         layout->addWidget(label);
@@ -185,7 +195,6 @@ void ProductListContent::rebuildChips()
         });
         m_chipRow->addWidget(chip);
     }
-    m_chipRow->addStretch(1);
     m_chipCategories = m_state.categories;
 }
 

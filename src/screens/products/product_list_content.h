@@ -9,12 +9,13 @@
 
 #include <optional>
 
-class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QStackedWidget;
 
 namespace selvane {
+
+class FlowLayout;
 
 // "Kelola Produk & Menu": the local catalogue filtered by category, with the product and category dialogs
 // and both deletions.
@@ -56,7 +57,7 @@ private:
     QList<CategoryModel> m_chipCategories; // the categories the chips were built for
     QStackedWidget *m_stack;
     QWidget *m_filterBlock;
-    QHBoxLayout *m_chipRow;
+    FlowLayout *m_chipRow;
     QStackedWidget *m_listStack;
     QLabel *m_emptyTitle;
     QListWidget *m_list;
