@@ -34,6 +34,8 @@ char16_t codepoint(IconKind kind)
     case IconKind::Search: return 0xe8b6;
     case IconKind::CloudDone: return 0xe2bf;
     case IconKind::SyncProblem: return 0xe629;
+    case IconKind::Person: return 0xe7fd;
+    case IconKind::Receipt: return 0xe8b0;
     }
     return 0xf17e;
 }

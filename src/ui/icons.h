@@ -30,6 +30,8 @@ enum class IconKind {
     Search,
     CloudDone,
     SyncProblem,
+    Person,
+    Receipt,
 };
 
 namespace icons {

@@ -1,6 +1,7 @@
 #include "widgets/checkout_dialog.h"
 
 #include "services/cash_change.h"
+#include "ui/icons.h"
 #include "utils/formatters.h"
 
 #include <QComboBox>
@@ -81,6 +82,8 @@ CheckoutDialog::CheckoutDialog(CartService &cart, QList<DiscountRef> discounts,
     column->addWidget(plainLabel(QStringLiteral("Customer Name *"), content));
     m_name = new QLineEdit(initialCustomerName.value_or(QString()), content);
     m_name->setObjectName(QStringLiteral("customerNameEdit"));
+    m_name->addAction(icons::icon(IconKind::Person, palette().color(QPalette::PlaceholderText), 20),
+                      QLineEdit::LeadingPosition);
     column->addWidget(m_name);
 
     column->addWidget(plainLabel(QStringLiteral("Order Note (Optional)"), content));

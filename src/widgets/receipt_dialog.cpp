@@ -1,6 +1,7 @@
 #include "widgets/receipt_dialog.h"
 
 #include "services/fire_and_forget.h"
+#include "ui/icons.h"
 #include "utils/error.h"
 #include "utils/log.h"
 #include "widgets/receipt_printer.h"
@@ -58,6 +59,11 @@ ReceiptDialog::ReceiptDialog(const QString &receiptText, std::shared_ptr<Receipt
     bold.setBold(true);
     title->setFont(bold);
     column->addWidget(title);
+    auto *icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("receiptIcon"));
+    icon->setPixmap(icons::pixmap(IconKind::Receipt, palette().color(QPalette::WindowText), 40));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
 
     auto *body = new QPlainTextEdit(this);
     body->setObjectName(QStringLiteral("receiptText"));
@@ -99,6 +105,8 @@ void ReceiptDialog::print()
 
 void ReceiptDialog::printBluetooth()
 {
+    if (m_closesBeforeBluetooth)
+        reject();
     fireAndForget(runBluetooth(this, m_printer, m_text, m_screen), QStringLiteral("Bluetooth receipt print"));
 }
 

@@ -27,6 +27,10 @@ public:
     // The receipt as shown: each "[SECTION_BREAK]" line becomes a line of 48 "=".
     static QString displayText(const QString &receiptText);
 
+    // "Bluetooth" closes the dialog (rejected) before the printer choice opens, for a caller whose
+    // receipt is a one-time preview.
+    void setClosesBeforeBluetooth(bool closes) { m_closesBeforeBluetooth = closes; }
+
 Q_SIGNALS:
     // A print started from the dialog has ended (printed, failed or handed over to the Bluetooth flow).
     void printFinished();
@@ -39,6 +43,7 @@ private:
     std::shared_ptr<ReceiptPrinter> m_printer; // shared: a print keeps it alive after the dialog goes
     QPointer<QWidget> m_screen;
     QPushButton *m_print;
+    bool m_closesBeforeBluetooth = false;
 };
 
 } // namespace selvane

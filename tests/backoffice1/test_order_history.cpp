@@ -417,6 +417,37 @@ private Q_SLOTS:
                                           QStringLiteral("502")}));
     }
 
+    // The held variant is found by its id first, the first variant included: a later variant whose code reads
+    // like that id does not stand in for it on the receipt or when the order is settled.
+    void rebuiltCartKeepsTheHeldVariant()
+    {
+        HistoryWorld w;
+        w.pos.server.setMenuJson(QByteArrayLiteral(R"({
+"4":{"menu_ID":"4","menu_NAME":"Kopi Sanger",
+ "0":{"category_ID":"1","category_NAME":"Kopi","menu_pricelist_ID":"40","menu_pricelist_PRICE":"20.000","variant_ID":"5","variant_NAME":"Sedang","variant_CODE":"KSA"},
+ "1":{"menu_pricelist_ID":"41","menu_pricelist_PRICE":"25.000","variant_ID":"6","variant_NAME":"Besar","variant_CODE":"40"}}
+})"));
+        run(w.pos.db.syncMenuFromServer());
+        CartService cart;
+        cart.addToCart(w.product(QStringLiteral("Kopi Sanger")), 20000, QStringLiteral("KSA"));
+        const qint64 id = w.save(QStringLiteral("HOLD0001"), cart, QStringLiteral("2"));
+
+        const std::optional<OrderEntry> entry = w.pos.db.getTransactionDetails(id);
+        QVERIFY(entry);
+        const CartService rebuilt = StoredOrderCart::rebuild(*entry);
+        QCOMPARE(rebuilt.cartItems().size(), 1);
+        QCOMPARE(rebuilt.cartItems().at(0).first.size().value_or(QString()), QStringLiteral("KSA"));
+        w.pos.db.saveOrder(QStringLiteral("HI0001"), rebuilt, QStringLiteral("Sari"), {}, std::nullopt,
+                           QStringLiteral("4"), id);
+        QCOMPARE(w.pos.raw
+                     .scalar(QStringLiteral("SELECT transaction_menu_order_pricelist_ID FROM "
+                                            "cafe_transaction_menu_order WHERE "
+                                            "transaction_menu_order_transaction_ID = ?"),
+                             {id})
+                     .toString(),
+                 QStringLiteral("40"));
+    }
+
     void settledCode_data()
     {
         QTest::addColumn<QVariant>("code");
@@ -474,6 +505,42 @@ private Q_SLOTS:
         QVERIFY(paid);
         QVERIFY(!w.cardButton(paid, "voidButton"));
         QVERIFY(!w.cardButton(paid, "payButton"));
+    }
+
+    // "Bluetooth" on the settled order's receipt closes the receipt before the printer choice opens, and
+    // prints the settled code.
+    void settledReceiptOnBluetoothClosesFirst()
+    {
+        HistoryWorld w;
+        CartService cart;
+        cart.addToCart(w.product(QStringLiteral("Kopi A")), 15000, QStringLiteral("reg"));
+        w.save(QStringLiteral("HOLD0003"), cart, QStringLiteral("2"));
+        QVERIFY(w.open());
+        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0003")), "payButton"), Qt::LeftButton);
+        QVERIFY(waitDialog<CheckoutDialog>(QStringLiteral("checkoutDialog")));
+        completeCheckout({QStringLiteral("Cash:15000")});
+        QPointer<QDialog> receipt = waitDialog(QStringLiteral("receiptDialog"));
+        QVERIFY(receipt);
+
+        // Whether the receipt was still on screen when the printer choice appeared.
+        struct ShowWatch : QObject {
+            QPointer<QDialog> receipt;
+            int receiptShownAtChoice = -1;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (e->type() == QEvent::Show && o->objectName() == QLatin1String("printerSelectionDialog"))
+                    receiptShownAtChoice = receipt && receipt->isVisible() ? 1 : 0;
+                return false;
+            }
+        } watch;
+        watch.receipt = receipt;
+        qApp->installEventFilter(&watch);
+        press(receipt, "bluetoothButton");
+        QVERIFY(chooseFirstPrinter());
+        qApp->removeEventFilter(&watch);
+        QCOMPARE(watch.receiptShownAtChoice, 0);
+        QTRY_VERIFY(printedLines(w.thermal).join(u'\n').contains(QStringLiteral("HI0003")));
+        QTRY_COMPARE(w.noticeText(), QStringLiteral("Order completed successfully."));
     }
 
     // A failure after the save still shows the sale as paid, without "Void" or "Process Payment".
@@ -546,6 +613,29 @@ private Q_SLOTS:
         QCOMPARE(w.noticeText(), QStringLiteral("Order HOLD0002 is no longer held."));
         QCOMPARE(w.row(second).value(QStringLiteral("transaction_status_ID")).toInt(), 4);
         QVERIFY(!w.cardButton(w.card(QStringLiteral("HOLD0002")), "voidButton"));
+    }
+
+    // A void the store refuses is said, not swallowed: the order stays held and its card keeps "Void".
+    void refusedVoidIsReported()
+    {
+        HistoryWorld w;
+        CartService cart;
+        cart.addToCart(w.product(QStringLiteral("Kopi A")), 15000, QStringLiteral("reg"));
+        const qint64 id = w.save(QStringLiteral("HOLD0001"), cart, QStringLiteral("2"));
+        QVERIFY(w.open());
+        w.pos.raw.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON cafe_transaction "
+                                      "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+        QSignalSpy done(w.screen.get(), &OrderHistoryContent::actionFinished);
+        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0001")), "voidButton"), Qt::LeftButton);
+        auto *ask = waitDialog<QMessageBox>(QStringLiteral("voidConfirmDialog"));
+        QVERIFY(ask);
+        press(ask, "confirmVoidButton");
+        QVERIFY(done.wait(5000));
+        QVERIFY2(w.noticeText().startsWith(QStringLiteral("Order HOLD0001 could not be voided: ")),
+                 qPrintable(w.noticeText()));
+        QVERIFY(w.noticeText().contains(QStringLiteral("disk is full")));
+        QCOMPARE(w.row(id).value(QStringLiteral("transaction_status_ID")).toInt(), 2);
+        QVERIFY(w.cardButton(w.card(QStringLiteral("HOLD0001")), "voidButton"));
     }
 
     // A reprint carries the stored date and cashier and the TOTAL that was paid, after the order's discount

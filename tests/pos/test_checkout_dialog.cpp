@@ -220,6 +220,7 @@ private Q_SLOTS:
         QTest::mouseClick(f.w<QToolButton>("addPaymentButton"), Qt::LeftButton);
         QVERIFY(f.w<QPushButton>("completeButton")->isEnabled());
         QLineEdit *name = f.w<QLineEdit>("customerNameEdit");
+        QCOMPARE(name->actions().size(), 1); // the person icon at its start
         name->setFocus();
         QTest::keyClick(name, Qt::Key_Return);
         QCOMPARE(finished.count(), 0);

@@ -119,6 +119,9 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("itemNoteEdit")),
                          QStringLiteral("  no sugar "));
+        // Enter in the note neither cancels nor adds.
+        QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("itemNoteEdit")), Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
         QVERIFY(w.screen->state().cart.isEmpty());
         pressIn(dialog, "addToCartButton");
         QTRY_COMPARE(w.screen->state().cart.cartItems().size(), 1);
@@ -227,6 +230,13 @@ private Q_SLOTS:
         QVERIFY(w.find(QStringLiteral("orderTitle"))->isVisible());
         QVERIFY(w.find(QStringLiteral("compactScroll"))->isVisible());
         QVERIFY(!w.find(QStringLiteral("wideRow"))->isVisible());
+        // The compact column reaches the bottom of the page.
+        QWidget *scroll = w.find(QStringLiteral("compactScroll"));
+        QTRY_VERIFY2(scroll->mapTo(w.screen.get(), QPoint(0, scroll->height())).y() >=
+                         w.screen->height() - 16,
+                     qPrintable(QStringLiteral("%1 of %2")
+                                    .arg(scroll->mapTo(w.screen.get(), QPoint(0, scroll->height())).y())
+                                    .arg(w.screen->height())));
         w.screen->resize(1000, 800);
         QTRY_VERIFY(!w.screen->isCompact());
         QVERIFY(!w.find(QStringLiteral("orderTitle"))->isVisible());
@@ -344,6 +354,10 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("holdCustomerNameEdit")), name);
         QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("holdNoteEdit")),
                          QStringLiteral(" meja 4 "));
+        // Enter in a field does not drop the order.
+        QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("holdCustomerNameEdit")),
+                        Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
         pressIn(dialog, "savePendingButton");
         if (!saved) {
             QTRY_VERIFY(!dialog->isVisible());
@@ -382,6 +396,7 @@ private Q_SLOTS:
         QDialog *receipt = receiptDialog();
         QVERIFY(receipt);
         QCOMPARE(receipt->windowTitle(), QStringLiteral("RECEIPT"));
+        QVERIFY(!receipt->findChild<QLabel *>(QStringLiteral("receiptIcon"))->pixmap().isNull());
         const QString text =
             receipt->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))->toPlainText();
         QVERIFY(text.contains(QString(48, u'=')));

@@ -496,6 +496,8 @@ QCoro::Task<> OrderHistoryContent::voidHeldOrder(OrderEntry entry)
         DatabaseService().updateTransactionStatus(id);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Voiding ") + code + QStringLiteral(" failed: ") + errorText(e));
+        // Said, not swallowed: the card still reads "held", and a cashier who saw nothing happen would
+        // take the void as done.
         Notice::show(
             this, QStringLiteral("Order ") + code + QStringLiteral(" could not be voided: ") + errorText(e),
             Notice::Kind::Error);
@@ -603,8 +605,7 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
     }
 
     auto *receiptDialog = new ReceiptDialog(receipt, m_printer, this, this);
-    if (auto *bluetooth = receiptDialog->findChild<QPushButton *>(QStringLiteral("bluetoothButton")))
-        connect(bluetooth, &QPushButton::clicked, receiptDialog, &QDialog::reject);
+    receiptDialog->setClosesBeforeBluetooth(true);
     QPointer<ReceiptDialog> receiptGuard(receiptDialog);
     co_await showDialog(receiptDialog);
     if (receiptGuard)

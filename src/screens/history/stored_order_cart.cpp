@@ -80,22 +80,17 @@ CartService StoredOrderCart::rebuild(const OrderEntry &entry)
         const QString pricelistId = textOr(item.value(QStringLiteral("pricelist_id")), QString());
         QList<ProductVariant> variants = variantsOf(item);
         // The held variant goes first, so that a variant sharing its code cannot stand in for it.
-        qsizetype chosen = 0;
-        for (qsizetype i = 0; i < variants.size(); ++i) {
-            if (variants.at(i).id == pricelistId) {
+        qsizetype chosen = -1;
+        for (qsizetype i = 0; i < variants.size() && chosen < 0; ++i) {
+            if (variants.at(i).id == pricelistId)
                 chosen = i;
-                break;
-            }
         }
-        if (chosen == 0) {
-            for (qsizetype i = 0; i < variants.size(); ++i) {
-                if (variants.at(i).code == pricelistId) {
-                    chosen = i;
-                    break;
-                }
-            }
+        for (qsizetype i = 0; i < variants.size() && chosen < 0; ++i) {
+            if (variants.at(i).code == pricelistId)
+                chosen = i;
         }
-        variants.move(chosen, 0);
+        if (chosen > 0)
+            variants.move(chosen, 0);
         const QString size = variants.first().code;
 
         auto product = std::make_shared<ProductModel>();

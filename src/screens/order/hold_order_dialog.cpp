@@ -28,8 +28,12 @@ HoldOrderDialog::HoldOrderDialog(QWidget *parent) : QDialog(parent)
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto *save = new QPushButton(QStringLiteral("Save Pending"), this);
     save->setObjectName(QStringLiteral("savePendingButton"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
+    // Enter in a field must not press "Cancel" and drop the order the cashier meant to keep.
+    for (QPushButton *b : {cancel, save}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        buttons->addWidget(b);
+    }
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, [this] {

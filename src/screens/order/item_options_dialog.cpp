@@ -75,8 +75,12 @@ ItemOptionsDialog::ItemOptionsDialog(const ProductRef &product, QList<DiscountRe
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto *add = new QPushButton(QStringLiteral("Add to Cart"), this);
     add->setObjectName(QStringLiteral("addToCartButton"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(add);
+    // Enter in the note must neither drop the choice nor add it half-made.
+    for (QPushButton *b : {cancel, add}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        buttons->addWidget(b);
+    }
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(add, &QPushButton::clicked, this, &ItemOptionsDialog::addToCart);

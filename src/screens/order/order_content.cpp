@@ -459,6 +459,9 @@ void OrderContent::applyLayout()
         m_wideRow->setVisible(!compact);
         m_grid->setCompact(compact);
     }
+    // The trailing stretch keeps the wide row at the top; the compact column fills the page itself.
+    auto *mainColumn = static_cast<QBoxLayout *>(m_main->layout());
+    mainColumn->setStretch(mainColumn->count() - 1, compact ? 0 : 1);
     m_topBar->setCompact(compact, std::min(300, windowSize.width() / 5));
     if (!compact)
         m_wideRow->setFixedHeight(windowSize.height() * 3 / 4);
