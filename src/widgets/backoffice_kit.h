@@ -26,6 +26,7 @@ constexpr char16_t previous = 0xe5cb;
 constexpr char16_t next = 0xe5cc;
 constexpr char16_t refresh = 0xe5d5;
 constexpr char16_t print = 0xe8ad;
+constexpr char16_t hourglass = 0xe88b; // hourglass_empty: busy
 } // namespace glyph
 
 QIcon glyphIcon(char16_t codepoint, const QColor &color, int size = 24);

@@ -2,6 +2,7 @@
 // deletions, and a product made here sold at the till.
 
 #include "backoffice_fixture.h"
+#include "support/test_db.h"
 
 #include "screens/products/product_dialog.h"
 #include "screens/products/product_list_content.h"
@@ -352,6 +353,21 @@ private Q_SLOTS:
         QCOMPARE(withServer.noticeKind(), Notice::Kind::Warning);
         qunsetenv("SELVANE_SERVER_URL");
         QVERIFY(!s.find(QStringLiteral("serverMenuNote")));
+    }
+
+    // With a store server set, a reload that fails after a save still shows its red error: the orange
+    // reminder about the server's menu does not cover it.
+    void failedReloadIsNotHiddenByTheServerReminder()
+    {
+        Products withServer([] { qputenv("SELVANE_SERVER_URL", "http://127.0.0.1:9"); });
+        test::Db().exec(QStringLiteral("INSERT INTO categories (id, label) VALUES ('broken', NULL)"));
+        QDialog *dialog = fillNewProduct(withServer, QStringLiteral("Roti"), QStringLiteral("9000"));
+        QTRY_VERIFY(!dialog->isVisible());
+        QVERIFY(productNamed(QStringLiteral("Roti")));
+        QTRY_VERIFY2(withServer.notice().startsWith(QStringLiteral("Error loading data: ")),
+                     qPrintable(withServer.notice()));
+        QCOMPARE(withServer.noticeKind(), Notice::Kind::Error);
+        qunsetenv("SELVANE_SERVER_URL");
     }
 
     void productMadeHereSellsAtTheTill()

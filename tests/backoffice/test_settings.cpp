@@ -267,6 +267,14 @@ private Q_SLOTS:
         });
         QTRY_VERIFY(formShown(other));
         QCOMPARE(other.find<QComboBox>(QStringLiteral("printerCombo"))->currentIndex(), -1);
+
+        // A refresh that cannot read the list leaves no printer to choose, not the list read before.
+        fake.failOn = QStringLiteral("devices");
+        QSignalSpy reloaded(other.content, &SettingsContent::loaded);
+        click(other.find(QStringLiteral("refreshDevicesButton")));
+        QTRY_COMPARE(reloaded.count(), 1);
+        QCOMPARE(other.find<QComboBox>(QStringLiteral("printerCombo"))->count(), 0);
+        fake.failOn.clear();
         save(other);
         QCOMPARE(profile().selectedPrinterMac, std::nullopt);
         QCOMPARE(profile().selectedPrinterName, std::nullopt);

@@ -222,6 +222,23 @@ private Q_SLOTS:
                  QStringLiteral("Sari Dewi"));
     }
 
+    // A role outside "admin" and "kasir" has no administrator rights; editing the account must not give it
+    // them.
+    void unknownRoleEditsAsCashier()
+    {
+        Users s;
+        seedUser(QStringLiteral("budi"), QStringLiteral("Budi"), QStringLiteral("Manager"));
+        s.content->loadUsers();
+        pressAction(s, rowOf(QStringLiteral("budi")), QStringLiteral("editUserButton"));
+        QDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("userRoleCombo"))->currentText(),
+                 QStringLiteral("Kasir"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("userSaveButton")));
+        QTRY_COMPARE(s.notice(), QStringLiteral("Berhasil menyimpan pengguna"));
+        QCOMPARE(roles().at(rowOf(QStringLiteral("budi"))), QStringLiteral("kasir"));
+    }
+
     void lastAdministrator_data()
     {
         QTest::addColumn<bool>("secondAdmin");

@@ -135,7 +135,7 @@ QString ProductListContent::priceLabel(double price)
     return QStringLiteral("Rp ") + (whole < 0 ? QStringLiteral("-") : QString()) + digits;
 }
 
-void ProductListContent::loadData()
+bool ProductListContent::loadData()
 {
     m_state.loading = true;
     refresh();
@@ -147,10 +147,12 @@ void ProductListContent::loadData()
         m_state.products = std::move(products);
         m_state.loading = false;
         refresh();
+        return true;
     } catch (const std::exception &e) {
         m_state.loading = false;
         refresh();
         Notice::show(this, QStringLiteral("Error loading data: ") + errorText(e), Notice::Kind::Error);
+        return false;
     }
 }
 
@@ -308,8 +310,8 @@ QCoro::Task<> ProductListContent::showProductDialog(std::optional<ProductModel> 
         dialog->deleteLater();
     if (!self || result != QDialog::Accepted)
         co_return;
-    loadData();
-    warnAboutServerMenu();
+    if (loadData())
+        warnAboutServerMenu();
 }
 
 QCoro::Task<> ProductListContent::showCategoryDialog()
@@ -321,8 +323,8 @@ QCoro::Task<> ProductListContent::showCategoryDialog()
         dialog->deleteLater();
     if (!self || result != QDialog::Accepted)
         co_return;
-    loadData();
-    warnAboutServerMenu();
+    if (loadData())
+        warnAboutServerMenu();
 }
 
 QCoro::Task<> ProductListContent::deleteProduct(ProductModel product)
@@ -343,8 +345,8 @@ QCoro::Task<> ProductListContent::deleteProduct(ProductModel product)
         Notice::show(this, QStringLiteral("Error: ") + errorText(e), Notice::Kind::Error);
         co_return;
     }
-    loadData();
-    warnAboutServerMenu();
+    if (loadData())
+        warnAboutServerMenu();
 }
 
 QCoro::Task<> ProductListContent::deleteCategory(CategoryModel category)
@@ -385,8 +387,8 @@ QCoro::Task<> ProductListContent::deleteCategory(CategoryModel category)
         Notice::show(this, QStringLiteral("Error: ") + errorText(e), Notice::Kind::Error);
         co_return;
     }
-    loadData();
-    warnAboutServerMenu();
+    if (loadData())
+        warnAboutServerMenu();
 }
 
 } // namespace selvane

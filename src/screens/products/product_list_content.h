@@ -26,7 +26,7 @@ class ProductListContent : public QWidget
 public:
     explicit ProductListContent(QWidget *parent = nullptr);
 
-    void loadData();
+    bool loadData();
     QCoro::Task<> showProductDialog(std::optional<ProductModel> product);
     QCoro::Task<> showCategoryDialog();
     QCoro::Task<> deleteProduct(ProductModel product);

@@ -270,10 +270,13 @@ void SettingsContent::refresh()
 {
     m_stack->setCurrentIndex(m_state.loading ? 0 : 1);
     m_save->setEnabled(!m_state.saving);
-    m_save->setText(m_state.saving ? QStringLiteral("Menyimpan...") : QStringLiteral("Simpan Pengaturan"));
+    // While busy, a small hourglass stands in for the save button's text and for the test print's icon.
+    m_save->setText(m_state.saving ? QString() : QStringLiteral("Simpan Pengaturan"));
+    m_save->setIcon(m_state.saving ? kit::glyphIcon(kit::glyph::hourglass, QColor(0x9E9E9E), 20) : QIcon());
     m_testPrint->setEnabled(!m_state.printing);
-    m_testPrint->setIcon(
-        m_state.printing ? QIcon() : kit::glyphIcon(kit::glyph::print, ThemeService::brandBrown(), 20));
+    m_testPrint->setIcon(kit::glyphIcon(m_state.printing ? kit::glyph::hourglass : kit::glyph::print,
+                                        m_state.printing ? QColor(0x9E9E9E) : ThemeService::brandBrown(),
+                                        20));
     m_pinCounter->setText(QStringLiteral("%1/6").arg(m_pin->text().size()));
 
     for (const ThemePreset &preset : ThemeService::presets()) {
@@ -331,6 +334,7 @@ QCoro::Task<> SettingsContent::loadData()
     QPointer<SettingsContent> self(this);
     m_state.loading = true;
     refresh();
+    bool failed = false;
     try {
         const StoreProfileModel profile = DatabaseService().getStoreProfile();
         m_storeName->setText(profile.storeName);
@@ -361,9 +365,13 @@ QCoro::Task<> SettingsContent::loadData()
         }
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Error loading settings: ") + errorText(e));
+        failed = true;
     }
     if (!self)
         co_return;
+    // A list that could not be read offers no printer, not the one read last time.
+    if (failed)
+        m_state.printers.clear();
     m_state.loading = false;
     refresh();
     Q_EMIT loaded();

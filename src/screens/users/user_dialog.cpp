@@ -77,8 +77,10 @@ UserDialog::UserDialog(const std::optional<QVariantMap> &user, QWidget *parent)
     QString role = editing ? user->value(QStringLiteral("role")).toString() : QString();
     if (role.isEmpty())
         role = QStringLiteral("kasir");
-    // A role outside the two choices shows as the first one until the user picks.
-    m_role->setCurrentIndex(std::max(0, m_role->findData(role)));
+    // A role outside the two choices has no administrator rights: it shows, and is saved, as "Kasir"
+    // unless the administrator picks otherwise.
+    const int roleIndex = m_role->findData(role);
+    m_role->setCurrentIndex(roleIndex >= 0 ? roleIndex : m_role->findData(QStringLiteral("kasir")));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
