@@ -42,6 +42,7 @@ QColor Notice::colorFor(Kind kind)
 Notice::Notice(QWidget *host) : QLabel(host)
 {
     setObjectName(QStringLiteral("notice"));
+    setTextFormat(Qt::PlainText); // messages carry error texts and names from outside
     setWordWrap(true);
     setAttribute(Qt::WA_StyledBackground);
     setMargin(14);

@@ -3,6 +3,7 @@
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
 #include "utils/error.h"
+#include "utils/log.h"
 #include "widgets/print_status.h"
 #include "widgets/printer_selection_dialog.h"
 #include "widgets/printing_status_dialog.h"
@@ -82,10 +83,11 @@ QCoro::Task<> BluetoothPrintFlow::showPrinterSelectionDialog(QWidget *screen, Re
         Notice::show(self, QStringLiteral("No paired Bluetooth printers found."), Notice::Kind::Warning);
         co_return;
     }
-    if (!over)
-        co_return;
+    // The dialog it was to stack on may have closed while the devices were read: the print the cashier
+    // asked for still goes on, over the screen.
+    QWidget *parent = over ? over.data() : self.data();
 
-    auto *selection = new PrinterSelectionDialog(devices, over);
+    auto *selection = new PrinterSelectionDialog(devices, parent);
     QPointer<PrinterSelectionDialog> selectionGuard(selection);
     co_await showDialog(selection);
     if (!selectionGuard)
@@ -97,9 +99,9 @@ QCoro::Task<> BluetoothPrintFlow::showPrinterSelectionDialog(QWidget *screen, Re
 
     if (printStatus)
         printStatus->setText(QStringLiteral("Connecting to printer..."));
-    if (!self || !over)
+    if (!self)
         co_return;
-    auto *statusDialog = new PrintingStatusDialog(printStatus, over);
+    auto *statusDialog = new PrintingStatusDialog(printStatus, over ? over.data() : self.data());
     statusDialog->open();
     auto closer = std::make_shared<StatusDialogCloser>(self, statusDialog);
 
@@ -125,6 +127,7 @@ QCoro::Task<> BluetoothPrintFlow::showPrinterSelectionDialog(QWidget *screen, Re
         // dialog would otherwise stay open for good.
         StatusDialogCloser::closeLater(closer, g_afterReturn);
     } catch (const std::exception &e) {
+        logLine(QStringLiteral("Printing on the Bluetooth printer failed: ") + errorText(e));
         closer->close();
         if (self && showPrintingErrors)
             Notice::show(self, QStringLiteral("Printing failed: ") + errorText(e), Notice::Kind::Error);

@@ -18,11 +18,13 @@ QWidget *deviceRow(const PairedDevice &device, QWidget *parent)
     icon->setPixmap(icons::pixmap(IconKind::Print, row->palette().color(QPalette::WindowText), 28));
     auto *name = new QLabel(device.name.value_or(QStringLiteral("Unknown Device")), row);
     name->setObjectName(QStringLiteral("printerName"));
+    name->setTextFormat(Qt::PlainText); // device names come from the platform
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
     auto *address = new QLabel(device.address.value_or(QString()), row);
     address->setObjectName(QStringLiteral("printerAddress"));
+    address->setTextFormat(Qt::PlainText);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

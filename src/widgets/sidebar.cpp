@@ -88,6 +88,7 @@ Sidebar::Sidebar(SidebarSection highlighted, QWidget *parent) : QWidget(parent)
     m_logo->setAlignment(Qt::AlignCenter);
     m_storeName = new QLabel(header);
     m_storeName->setObjectName(QStringLiteral("sidebarStoreName"));
+    m_storeName->setTextFormat(Qt::PlainText);
     m_storeName->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 17px;"));
     m_storeAddress = new ElidedLabel(header);
     m_storeAddress->setObjectName(QStringLiteral("sidebarStoreAddress"));
@@ -121,6 +122,7 @@ Sidebar::Sidebar(SidebarSection highlighted, QWidget *parent) : QWidget(parent)
     m_dutyCaption->setProperty("role", QStringLiteral("muted"));
     m_userName = new QLabel(footer);
     m_userName->setObjectName(QStringLiteral("sidebarUserName"));
+    m_userName->setTextFormat(Qt::PlainText); // a server sign-in's name
     m_userName->setStyleSheet(QStringLiteral("font-weight: bold;"));
     who->addWidget(m_dutyCaption);
     who->addWidget(m_userName);

@@ -6,6 +6,7 @@
 
 #include "screens/history/stored_order_cart.h"
 #include "utils/dates.h"
+#include "utils/formatters.h"
 #include "widgets/checkout_dialog.h"
 #include "widgets/printer_selection_dialog.h"
 
@@ -417,6 +418,53 @@ private Q_SLOTS:
                                           QStringLiteral("502")}));
     }
 
+    // A percentage worked out from the stored amounts, once its record is withdrawn, is the one chosen, not
+    // the division's noise (8050 less 5 %, then 7 % off the order, worked back gives 6.999999999999998).
+    void workedOutPercentagesAreThoseChosen()
+    {
+        HistoryWorld w;
+        CartService cart;
+        auto item =
+            std::make_shared<DiscountModel>(DiscountModel{QStringLiteral("3"), QStringLiteral("Pagi"), 5});
+        auto order =
+            std::make_shared<DiscountModel>(DiscountModel{QStringLiteral("4"), QStringLiteral("Promo"), 7});
+        cart.addToCart(w.product(QStringLiteral("Kopi A")), 8050, QStringLiteral("reg"), item);
+        cart.orderDiscount = order;
+        const qint64 id = w.save(QStringLiteral("HOLD0001"), cart, QStringLiteral("2"));
+        const std::optional<OrderEntry> entry = w.pos.db.getTransactionDetails(id);
+        QVERIFY(entry);
+        const CartService rebuilt = StoredOrderCart::rebuild(*entry);
+        QVERIFY(rebuilt.orderDiscount);
+        // As the receipt writes them (a fuzzy comparison would let the noise through).
+        QCOMPARE(Formatters::formatPercent(rebuilt.orderDiscount->percentage), QStringLiteral("7.0"));
+        QCOMPARE(Formatters::formatPercent(rebuilt.cartItems().at(0).first.discountPercentage()),
+                 QStringLiteral("5.0"));
+        QCOMPARE(rebuilt.total(), cart.total());
+    }
+
+    // Settling offers today's discounts as they are now: the order's own rebuilt discount is none of them,
+    // so no entry shows chosen while the amounts still include it.
+    void settlingOffersTodaysDiscounts()
+    {
+        HistoryWorld w;
+        CartService cart;
+        cart.addToCart(w.product(QStringLiteral("Kopi A")), 15000, QStringLiteral("reg"));
+        cart.orderDiscount = w.discount(QStringLiteral("Member"));
+        w.save(QStringLiteral("HOLD0001"), cart, QStringLiteral("2"));
+        w.pos.db.saveDiscounts({DiscountModel{QStringLiteral("1"), QStringLiteral("Member"), 20}});
+        QVERIFY(w.open());
+        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0001")), "payButton"), Qt::LeftButton);
+        auto *checkout = waitDialog<CheckoutDialog>(QStringLiteral("checkoutDialog"));
+        QVERIFY(checkout);
+        auto *combo = checkout->findChild<QComboBox *>(QStringLiteral("appliedDiscountCombo"));
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(1), QStringLiteral("Member (20.0%)"));
+        QCOMPARE(combo->currentIndex(), -1);
+        QCOMPARE(checkout->findChild<QLabel *>(QStringLiteral("discountValue"))->text(),
+                 QStringLiteral("1.500"));
+        checkout->reject();
+    }
+
     // The held variant is found by its id first, the first variant included: a later variant whose code reads
     // like that id does not stand in for it on the receipt or when the order is settled.
     void rebuiltCartKeepsTheHeldVariant()
@@ -466,6 +514,31 @@ private Q_SLOTS:
         QCOMPARE(StoredOrderCart::settledCode(Row(layout, {code})), expected);
     }
 
+    // A settled code that another order already carries steps its trailing number past every taken one.
+    void unusedCode_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("free") << QStringLiteral("HI1512345") << QStringList{} << QStringLiteral("HI1512345");
+        QTest::newRow("taken twice") << QStringLiteral("HI1512345")
+                                     << QStringList{QStringLiteral("HI1512345"), QStringLiteral("HI1512346")}
+                                     << QStringLiteral("HI1512347");
+        QTest::newRow("width kept") << QStringLiteral("HI0009") << QStringList{QStringLiteral("HI0009")}
+                                    << QStringLiteral("HI0010");
+        QTest::newRow("no number") << QStringLiteral("HI") << QStringList{QStringLiteral("HI")}
+                                   << QStringLiteral("HI2");
+        QTest::newRow("empty stays") << QString() << QStringList{QString()} << QString();
+    }
+    void unusedCode()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, taken);
+        QFETCH(QString, expected);
+        QCOMPARE(StoredOrderCart::unusedCode(code, [&taken](const QString &c) { return taken.contains(c); }),
+                 expected);
+    }
+
     // Two products of one price and code, held, settle into two lines under the "HI" code and the same id;
     // the receipt shows no cashier.
     void settleHeldOrder()
@@ -508,13 +581,14 @@ private Q_SLOTS:
     }
 
     // "Bluetooth" on the settled order's receipt closes the receipt before the printer choice opens, and
-    // prints the settled code.
+    // prints the settled code, stepped past the sale that already carries "HI0003".
     void settledReceiptOnBluetoothClosesFirst()
     {
         HistoryWorld w;
         CartService cart;
         cart.addToCart(w.product(QStringLiteral("Kopi A")), 15000, QStringLiteral("reg"));
-        w.save(QStringLiteral("HOLD0003"), cart, QStringLiteral("2"));
+        const qint64 sale = w.save(QStringLiteral("HI0003"), cart, QStringLiteral("4"));
+        const qint64 held = w.save(QStringLiteral("HOLD0003"), cart, QStringLiteral("2"));
         QVERIFY(w.open());
         QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0003")), "payButton"), Qt::LeftButton);
         QVERIFY(waitDialog<CheckoutDialog>(QStringLiteral("checkoutDialog")));
@@ -539,8 +613,10 @@ private Q_SLOTS:
         QVERIFY(chooseFirstPrinter());
         qApp->removeEventFilter(&watch);
         QCOMPARE(watch.receiptShownAtChoice, 0);
-        QTRY_VERIFY(printedLines(w.thermal).join(u'\n').contains(QStringLiteral("HI0003")));
+        QTRY_VERIFY(printedLines(w.thermal).join(u'\n').contains(QStringLiteral("HI0004")));
         QTRY_COMPARE(w.noticeText(), QStringLiteral("Order completed successfully."));
+        QCOMPARE(w.row(held).value(QStringLiteral("transaction_CODE")).toString(), QStringLiteral("HI0004"));
+        QCOMPARE(w.row(sale).value(QStringLiteral("transaction_CODE")).toString(), QStringLiteral("HI0003"));
     }
 
     // A failure after the save still shows the sale as paid, without "Void" or "Process Payment".

@@ -304,6 +304,26 @@ private Q_SLOTS:
         QCOMPARE(noticeText(), QString());
     }
 
+    // The receipt dialog closed while the devices were read: the print the cashier asked for still goes on,
+    // its dialogs over the screen.
+    void receiptClosedMeanwhileStillPrints()
+    {
+        m_printer->callTime = 100ms;
+        auto *receipt = new QDialog(m_screen.get());
+        receipt->open();
+        BluetoothPrintFlow::Options options;
+        options.over = receipt;
+        FlowRun run;
+        start(run, QStringLiteral("A"), options);
+        delete receipt;
+        PrinterSelectionDialog *selection = selectionDialog();
+        QVERIFY(selection);
+        QCOMPARE(selection->parentWidget(), m_screen.get());
+        chooseRow(selection, 0);
+        QTRY_VERIFY(run.done);
+        QVERIFY(m_printer->log.contains(QStringLiteral("line 0 0 |A|")));
+    }
+
     void screenGoneShowsNothing()
     {
         m_printer->callTime = 100ms;

@@ -317,6 +317,16 @@ private Q_SLOTS:
         shell->openSidebar();
         auto *address = sidebar->findChild<ElidedLabel *>(QStringLiteral("sidebarStoreAddress"));
         QVERIFY(address->text().endsWith(QChar(0x2026)));
+        // An address typed on two lines still shows on one; a name with markup shows as typed.
+        profile.storeAddress = QStringLiteral("Jl. Melati 5\nBandung");
+        profile.storeName = QStringLiteral("<b>Kopi</b> & Teh");
+        db.updateStoreProfile(profile);
+        shell->openSidebar();
+        QTRY_COMPARE(address->fullText(), QStringLiteral("Jl. Melati 5 Bandung"));
+        QVERIFY(!address->text().contains(u'\n'));
+        auto *name = sidebar->findChild<QLabel *>(QStringLiteral("sidebarStoreName"));
+        QCOMPARE(name->text(), QStringLiteral("<b>Kopi</b> & Teh"));
+        QCOMPARE(name->textFormat(), Qt::PlainText);
 
         QVERIFY(!sidebar->isCompact());
         s.window.resize(1280, 560);

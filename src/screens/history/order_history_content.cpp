@@ -516,7 +516,7 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
     const Row &t = entry.transaction;
     const qint64 id = idOf(entry);
     const QString code = StoredOrderCart::orderCode(t);
-    const QString newCode = StoredOrderCart::settledCode(t);
+    QString newCode = StoredOrderCart::settledCode(t);
     const QString customer = StoredOrderCart::customerName(t);
     const std::optional<QString> note = optionalText(t.value(QStringLiteral("transaction_NOTE")));
 
@@ -537,18 +537,10 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
         }
         *cart = StoredOrderCart::rebuild(*details);
         paymentTypes = db.getPaymentTypes();
-        bool orderDiscountListed = false;
-        for (const DiscountModel &d : db.getDiscounts()) {
-            // The order's own discount stands in for its namesake, so that the dialog shows it chosen.
-            if (cart->orderDiscount && d.id == cart->orderDiscount->id && !orderDiscountListed) {
-                discounts << cart->orderDiscount;
-                orderDiscountListed = true;
-            } else {
-                discounts << std::make_shared<const DiscountModel>(d);
-            }
-        }
-        if (cart->orderDiscount && !orderDiscountListed)
-            discounts << cart->orderDiscount;
+        // Today's records: the order's rebuilt discount is none of them, so the dialog shows no entry chosen
+        // while its amounts still include it, and every current discount stays choosable as it is now.
+        for (const DiscountModel &d : db.getDiscounts())
+            discounts << std::make_shared<const DiscountModel>(d);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Opening ") + code + QStringLiteral(" for payment failed: ") + errorText(e));
         Q_EMIT actionFinished();
@@ -574,8 +566,11 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
             Q_EMIT actionFinished();
             co_return;
         }
-        DatabaseService().saveOrder(newCode, *cart, result->name, result->payments, result->note,
-                                    order_status::text(order_status::kFinished), id);
+        DatabaseService db;
+        newCode = StoredOrderCart::unusedCode(
+            newCode, [&db](const QString &c) { return db.transactionCodeExists(c); });
+        db.saveOrder(newCode, *cart, result->name, result->payments, result->note,
+                     order_status::text(order_status::kFinished), id);
     } catch (const std::exception &e) {
         // Money has been taken at the counter: the cashier must see that it was not recorded.
         logLine(QStringLiteral("Settling ") + code + QStringLiteral(" failed: ") + errorText(e));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace selvane {
@@ -39,6 +40,18 @@ QList<ProductVariant> variantsOf(const Row &item)
     return {v};
 }
 
+// A percentage worked out from stored amounts carries the noise of the division (9.999999999999998): the
+// fewest decimals that still give the stored amounts are what was chosen, and what the receipt shows.
+double tidyPercentage(double raw, const std::function<bool(double)> &reproduces)
+{
+    for (int decimals = 0; decimals <= 6; ++decimals) {
+        const double scale = std::pow(10.0, decimals);
+        const double rounded = std::round(raw * scale) / scale;
+        if (reproduces(rounded))
+            return rounded;
+    }
+    return raw;
+}
 } // namespace
 
 QString StoredOrderCart::orderCode(const Row &transaction)
@@ -58,6 +71,30 @@ QString StoredOrderCart::settledCode(const Row &transaction)
     const qsizetype at = code.indexOf(QLatin1String("HOLD"));
     if (at >= 0)
         code.replace(at, 4, QStringLiteral("HI"));
+    return code;
+}
+
+QString StoredOrderCart::unusedCode(const QString &code, const std::function<bool(const QString &)> &taken)
+{
+    if (code.isEmpty() || !taken(code))
+        return code;
+    qsizetype start = code.size();
+    while (start > 0 && code.at(start - 1) >= u'0' && code.at(start - 1) <= u'9')
+        --start;
+    QString stem = code.left(start);
+    QString digits = code.mid(start);
+    if (digits.size() > 15) { // beyond what a number holds: step a suffix instead
+        stem = code;
+        digits.clear();
+    }
+    qint64 number = digits.isEmpty() ? 1 : digits.toLongLong();
+    for (int tries = 0; tries < 1000000; ++tries) {
+        ++number;
+        const QString candidate =
+            stem + QStringLiteral("%1").arg(number, int(digits.size()), 10, QLatin1Char('0'));
+        if (!taken(candidate))
+            return candidate;
+    }
     return code;
 }
 
@@ -106,7 +143,13 @@ CartService StoredOrderCart::rebuild(const OrderEntry &entry)
             auto d = std::make_shared<DiscountModel>();
             d->id = textOr(item.value(QStringLiteral("discount_id")), QStringLiteral("0"));
             d->name = textOr(item.value(QStringLiteral("discount_name")), QString());
-            d->percentage = price != 0 ? unitDiscount * 100 / price : 0.0;
+            d->percentage =
+                price != 0
+                    ? tidyPercentage(unitDiscount * 100 / price,
+                                     [&](double percentage) {
+                                         return std::abs(price * percentage / 100 - unitDiscount) <= 1e-6;
+                                     })
+                    : 0.0;
             discount = d;
         }
         const QVariant q = item.value(QStringLiteral("quantity"));
@@ -142,8 +185,12 @@ CartService StoredOrderCart::rebuild(const OrderEntry &entry)
         }
     }
     if (beforeOrderDiscount > 0 && std::abs(beforeOrderDiscount - grand) > tolerance) {
-        orderDiscount->percentage = (beforeOrderDiscount - grand) * 100 / beforeOrderDiscount;
         cart.orderDiscount = orderDiscount;
+        orderDiscount->percentage =
+            tidyPercentage((beforeOrderDiscount - grand) * 100 / beforeOrderDiscount, [&](double percentage) {
+                orderDiscount->percentage = percentage;
+                return std::abs(cart.total() - grand) <= tolerance;
+            });
     }
     return cart;
 }

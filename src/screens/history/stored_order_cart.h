@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "services/cart_service.h"
 #include "services/database/sales_records.h"
 
@@ -28,6 +30,10 @@ public:
     static QList<QVariantMap> payments(const OrderEntry &entry);
     // The code a settled held order takes: the first "HOLD" replaced by "HI"; "" when there is none.
     static QString settledCode(const Row &transaction);
+    // `code`, or when another order already carries it the first free code with its trailing number stepped
+    // up (width kept): the code is the key the store server replaces by, so two sales under one code would
+    // lose one there. An empty code stays empty.
+    static QString unusedCode(const QString &code, const std::function<bool(const QString &)> &taken);
 };
 
 } // namespace selvane
