@@ -65,6 +65,13 @@ public:
                 return std::make_shared<const DiscountModel>(d);
         qFatal("no discount %s", qPrintable(name));
     }
+    // One "Kopi A" at 15000: the cart most tests hold, sell or settle.
+    CartService oneCoffee()
+    {
+        CartService cart;
+        cart.addToCart(product(QStringLiteral("Kopi A")), 15000, QStringLiteral("reg"));
+        return cart;
+    }
     qint64 save(const QString &code, const CartService &cart, const QString &status,
                 const QList<QVariantMap> &payments = {}, const QString &customer = QStringLiteral("Sari"))
     {

@@ -148,8 +148,7 @@ private Q_SLOTS:
     void searchAndStatusFilter()
     {
         HistoryWorld w;
-        CartService cart;
-        cart.addToCart(w.product(QStringLiteral("Kopi A")), 15000, QStringLiteral("reg"));
+        CartService cart = w.oneCoffee();
         const QList<QVariantMap> cash{
             {{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 15000.0}}};
         w.save(QStringLiteral("HI0001"), cart, QStringLiteral("4"), cash, QStringLiteral("Sari"));
@@ -447,8 +446,7 @@ private Q_SLOTS:
     void settlingOffersTodaysDiscounts()
     {
         HistoryWorld w;
-        CartService cart;
-        cart.addToCart(w.product(QStringLiteral("Kopi A")), 15000, QStringLiteral("reg"));
+        CartService cart = w.oneCoffee();
         cart.orderDiscount = w.discount(QStringLiteral("Member"));
         w.save(QStringLiteral("HOLD0001"), cart, QStringLiteral("2"));
         w.pos.db.saveDiscounts({DiscountModel{QStringLiteral("1"), QStringLiteral("Member"), 20}});
@@ -544,8 +542,7 @@ private Q_SLOTS:
     void settleHeldOrder()
     {
         HistoryWorld w;
-        CartService cart;
-        cart.addToCart(w.product(QStringLiteral("Kopi A")), 15000, QStringLiteral("reg"));
+        CartService cart = w.oneCoffee();
         cart.addToCart(w.product(QStringLiteral("Kopi B")), 15000, QStringLiteral("reg"));
         const qint64 id = w.save(QStringLiteral("HOLD0007"), cart, QStringLiteral("2"));
         QVERIFY(w.open());
@@ -585,8 +582,7 @@ private Q_SLOTS:
     void settledReceiptOnBluetoothClosesFirst()
     {
         HistoryWorld w;
-        CartService cart;
-        cart.addToCart(w.product(QStringLiteral("Kopi A")), 15000, QStringLiteral("reg"));
+        CartService cart = w.oneCoffee();
         const qint64 sale = w.save(QStringLiteral("HI0003"), cart, QStringLiteral("4"));
         const qint64 held = w.save(QStringLiteral("HOLD0003"), cart, QStringLiteral("2"));
         QVERIFY(w.open());
@@ -623,8 +619,7 @@ private Q_SLOTS:
     void failureAfterTheSaveReloads()
     {
         HistoryWorld w;
-        CartService cart;
-        cart.addToCart(w.product(QStringLiteral("Kopi A")), 15000, QStringLiteral("reg"));
+        CartService cart = w.oneCoffee();
         const qint64 id = w.save(QStringLiteral("HOLD0001"), cart, QStringLiteral("2"));
         QVERIFY(w.open());
         QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0001")), "payButton"), Qt::LeftButton);
@@ -645,8 +640,7 @@ private Q_SLOTS:
     void voidAsksFirstAndRefusesAnOrderNoLongerHeld()
     {
         HistoryWorld w;
-        CartService cart;
-        cart.addToCart(w.product(QStringLiteral("Kopi A")), 15000, QStringLiteral("reg"));
+        CartService cart = w.oneCoffee();
         const qint64 first = w.save(QStringLiteral("HOLD0001"), cart, QStringLiteral("2"));
         const qint64 second = w.save(QStringLiteral("HOLD0002"), cart, QStringLiteral("2"));
         QVERIFY(w.open());
@@ -695,8 +689,7 @@ private Q_SLOTS:
     void refusedVoidIsReported()
     {
         HistoryWorld w;
-        CartService cart;
-        cart.addToCart(w.product(QStringLiteral("Kopi A")), 15000, QStringLiteral("reg"));
+        CartService cart = w.oneCoffee();
         const qint64 id = w.save(QStringLiteral("HOLD0001"), cart, QStringLiteral("2"));
         QVERIFY(w.open());
         w.pos.raw.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON cafe_transaction "
@@ -720,8 +713,7 @@ private Q_SLOTS:
     {
         HistoryWorld w;
         const TimePoint then = dates::fromLocalDateTime(QDateTime(QDate(2026, 3, 1), QTime(8, 30)));
-        CartService cart;
-        cart.addToCart(w.product(QStringLiteral("Kopi A")), 15000, QStringLiteral("reg"));
+        CartService cart = w.oneCoffee();
         cart.orderDiscount = w.discount(QStringLiteral("Member"));
         qint64 id = 0;
         {
