@@ -9,7 +9,9 @@
 #include "support/fake_printing.h"
 #include "ui/theme_service.h"
 #include "utils/dates.h"
+#include "widgets/logo.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -72,7 +74,6 @@ private Q_SLOTS:
                  QStringLiteral("Jl. Raya No. 123"));
         QCOMPARE(s.find<QLineEdit>(QStringLiteral("recoveryPinEdit"))->text(), QString());
         QVERIFY(s.find<QPushButton>(QStringLiteral("presetTile_coffee"))->isChecked());
-        QVERIFY(s.find<QPushButton>(QStringLiteral("logoTile_coffee"))->isChecked());
         auto *printer = s.find<QComboBox>(QStringLiteral("printerCombo"));
         QCOMPARE(printer->count(), 0);
         QCOMPARE(printer->currentIndex(), -1);
@@ -213,6 +214,59 @@ private Q_SLOTS:
                      QStringLiteral("menu/board.png"));
         for (const QString &key : SettingsContent::logoKeys())
             QVERIFY(!again.find<QPushButton>(QStringLiteral("logoTile_") + key)->isChecked());
+    }
+
+    // A store without a logo of its own keeps the point-of-sale icon through any save: no tile stands
+    // chosen for it, and only picking a tile or typing a path changes it.
+    void savingKeepsTheStoredLogo()
+    {
+        Settings s;
+        QTRY_VERIFY(formShown(s));
+        QCOMPARE(profile().logoPath.value_or(QString()), QString());
+        type(s.content, QStringLiteral("storeNameEdit"), QStringLiteral("Kopi Kita"));
+        click(s.find(QStringLiteral("presetTile_crimson")));
+        save(s);
+        QCOMPARE(s.notice(), QStringLiteral("Pengaturan berhasil disimpan"));
+        QCOMPARE(profile().storeName, QStringLiteral("Kopi Kita"));
+        QCOMPARE(profile().logoPath.value_or(QString()), QString());
+        QCOMPARE(logo::pictureKind(profile().logoPath), QStringLiteral("pos"));
+        for (const QString &key : SettingsContent::logoKeys())
+            QVERIFY2(!s.find<QPushButton>(QStringLiteral("logoTile_") + key)->isChecked(), qPrintable(key));
+        QCOMPARE(s.find(QStringLiteral("logoPreview"))->property("pictureKind").toString(),
+                 QStringLiteral("pos"));
+
+        // A custom picture stored elsewhere survives a save of other fields as well.
+        StoreProfileModel p = profile();
+        p.logoPath = QStringLiteral("menu/board.png");
+        DatabaseService().updateStoreProfile(p);
+        QSignalSpy reloaded(s.content, &SettingsContent::loaded);
+        click(s.find(QStringLiteral("refreshDevicesButton")));
+        QTRY_COMPARE(reloaded.count(), 1);
+        type(s.content, QStringLiteral("storePhoneEdit"), QStringLiteral("0800"));
+        save(s);
+        QCOMPARE(profile().logoPath, std::optional<QString>(QStringLiteral("menu/board.png")));
+        click(s.find(QStringLiteral("logoTile_utensils")));
+        save(s);
+        QCOMPARE(profile().logoPath, std::optional<QString>(QStringLiteral("utensils")));
+    }
+
+    void pinIsHiddenWithAnEyeButton()
+    {
+        Settings s;
+        QTRY_VERIFY(formShown(s));
+        auto *pin = s.find<QLineEdit>(QStringLiteral("recoveryPinEdit"));
+        QCOMPARE(pin->echoMode(), QLineEdit::Password);
+        auto *eye = pin->findChild<QAction *>(QStringLiteral("recoveryPinVisibilityToggle"));
+        QVERIFY(eye);
+        eye->trigger();
+        QCOMPARE(pin->echoMode(), QLineEdit::Normal);
+        eye->trigger();
+        QCOMPARE(pin->echoMode(), QLineEdit::Password);
+        // Hidden, it still counts and saves what was typed.
+        type(s.content, QStringLiteral("recoveryPinEdit"), QStringLiteral("2468"));
+        QCOMPARE(s.find<QLabel>(QStringLiteral("recoveryPinCounter"))->text(), QStringLiteral("4/6"));
+        save(s);
+        QVERIFY(DatabaseService().verifyRecoveryPin(QStringLiteral("2468")));
     }
 
     void customLogoStaysInsideTheImages_data()

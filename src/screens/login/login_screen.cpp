@@ -6,6 +6,7 @@
 #include "services/fire_and_forget.h"
 #include "ui/icons.h"
 #include "ui/notice.h"
+#include "ui/secret_field.h"
 #include "ui/show_dialog.h"
 #include "ui/theme_service.h"
 #include "ui/title_bar.h"
@@ -136,8 +137,7 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
     form->addWidget(fieldLabel(QStringLiteral("Password"), card));
     m_password = new QLineEdit(card);
     m_password->setObjectName(QStringLiteral("passwordEdit"));
-    m_passwordToggle = m_password->addAction(QIcon(), QLineEdit::TrailingPosition);
-    m_passwordToggle->setObjectName(QStringLiteral("passwordVisibilityToggle"));
+    m_passwordToggle = secret_field::addToggle(m_password, QStringLiteral("passwordVisibilityToggle"));
     form->addWidget(m_password);
     m_passwordError = errorLabel(QStringLiteral("passwordError"), card);
     form->addWidget(m_passwordError);
@@ -236,11 +236,7 @@ void LoginScreen::refresh()
     m_passwordError->setText(m_state.passwordError);
     m_passwordError->setVisible(!m_state.passwordError.isEmpty());
 
-    m_password->setEchoMode(m_state.passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
-    m_passwordToggle->setIcon(icons::icon(
-        m_state.passwordHidden ? IconKind::VisibilityOff : IconKind::Visibility, QColor(0x49454F), 20));
-    m_passwordToggle->setToolTip(m_state.passwordHidden ? QStringLiteral("Show password")
-                                                        : QStringLiteral("Hide password"));
+    secret_field::show(m_password, m_passwordToggle, m_state.passwordHidden);
 }
 
 QCoro::Task<> LoginScreen::submit()

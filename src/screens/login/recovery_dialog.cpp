@@ -3,6 +3,7 @@
 #include "services/database_service.h"
 #include "ui/icons.h"
 #include "ui/notice.h"
+#include "ui/secret_field.h"
 #include "ui/theme_service.h"
 #include "utils/error.h"
 #include "utils/log.h"
@@ -76,8 +77,8 @@ RecoveryDialog::RecoveryDialog(QWidget *parent) : QDialog(parent)
     column->addWidget(fieldLabel(QStringLiteral("Password Baru"), this));
     m_newPassword = new QLineEdit(this);
     m_newPassword->setObjectName(QStringLiteral("recoveryNewPasswordEdit"));
-    m_passwordToggle = m_newPassword->addAction(QIcon(), QLineEdit::TrailingPosition);
-    m_passwordToggle->setObjectName(QStringLiteral("recoveryPasswordVisibilityToggle"));
+    m_passwordToggle =
+        secret_field::addToggle(m_newPassword, QStringLiteral("recoveryPasswordVisibilityToggle"));
     column->addWidget(m_newPassword);
     column->addSpacing(16);
 
@@ -106,9 +107,7 @@ RecoveryDialog::RecoveryDialog(QWidget *parent) : QDialog(parent)
 
 void RecoveryDialog::refresh()
 {
-    m_newPassword->setEchoMode(m_state.passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
-    m_passwordToggle->setIcon(icons::icon(
-        m_state.passwordHidden ? IconKind::VisibilityOff : IconKind::Visibility, QColor(0x49454F), 20));
+    secret_field::show(m_newPassword, m_passwordToggle, m_state.passwordHidden);
 }
 
 void RecoveryDialog::save()

@@ -4,6 +4,7 @@
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
 #include "ui/notice.h"
+#include "ui/secret_field.h"
 #include "ui/show_dialog.h"
 #include "ui/theme_service.h"
 #include "utils/clock.h"
@@ -124,6 +125,7 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
                     QStringLiteral("recoveryPinEdit"));
     m_pin->setMaxLength(6);
     m_pin->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_pinToggle = secret_field::addToggle(m_pin, QStringLiteral("recoveryPinVisibilityToggle"));
     auto *pinRow = new QHBoxLayout;
     auto *guidance = new QLabel(QStringLiteral("Digunakan untuk pemulihan password offline."), info);
     guidance->setProperty("role", QStringLiteral("muted"));
@@ -190,6 +192,7 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     customRow->addWidget(m_logoPreview);
     logoLayout->addLayout(customRow);
     connect(m_customLogo, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(m_customLogo, &QLineEdit::textEdited, this, [this] { m_state.logoChosen = true; });
     column->addWidget(logoCard);
 
     // 4. Printer.
@@ -231,6 +234,10 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     m_stack->addWidget(scroll);
 
     connect(m_pin, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(m_pinToggle, &QAction::triggered, this, [this] {
+        m_state.pinHidden = !m_state.pinHidden;
+        refresh();
+    });
     connect(m_paperSize, &QComboBox::activated, this,
             [this](int index) { m_state.paperSize = m_paperSize->itemData(index).toLongLong(); });
     connect(m_printer, &QComboBox::activated, this, [this](int index) {
@@ -259,6 +266,7 @@ QWidget *SettingsContent::buildLogoOption(const QString &key, IconKind icon, con
     tile->setIconSize(QSize(28, 28));
     connect(tile, &QPushButton::clicked, this, [this, key] {
         m_state.selectedLogo = key;
+        m_state.logoChosen = true;
         m_customLogo->clear();
         refresh();
     });
@@ -278,6 +286,8 @@ void SettingsContent::refresh()
                                         m_state.printing ? QColor(0x9E9E9E) : ThemeService::brandBrown(),
                                         20));
     m_pinCounter->setText(QStringLiteral("%1/6").arg(m_pin->text().size()));
+    secret_field::show(m_pin, m_pinToggle, m_state.pinHidden, QStringLiteral("Show PIN"),
+                       QStringLiteral("Hide PIN"));
 
     for (const ThemePreset &preset : ThemeService::presets()) {
         QPushButton *tile = m_presetTiles.value(preset.key);
@@ -345,12 +355,13 @@ QCoro::Task<> SettingsContent::loadData()
         m_pin->clear(); // the stored PIN is never shown
         m_state.paperSize = profile.paperSize;
         m_state.selectedPreset = profile.themePreset;
-        if (profile.logoPath && !profile.logoPath->isEmpty()) {
-            if (logoKeys().contains(*profile.logoPath))
-                m_state.selectedLogo = *profile.logoPath;
-            else
-                m_customLogo->setText(*profile.logoPath);
-        }
+        // The form shows the stored logo as it is: a tile for an icon key, the path for anything else, and
+        // neither for the point-of-sale icon.
+        const QString storedLogo = profile.logoPath.value_or(QString());
+        const bool iconKey = logoKeys().contains(storedLogo);
+        m_state.selectedLogo = iconKey ? storedLogo : QString();
+        m_state.logoChosen = false;
+        m_customLogo->setText(iconKey ? QString() : storedLogo);
         refresh();
         const QList<PairedDevice> devices = co_await ReceiptService().getBluetoothDevices();
         if (!self)
@@ -421,11 +432,17 @@ QCoro::Task<> SettingsContent::saveSettings()
         profile.paperSize = m_state.paperSize;
         profile.themePreset = m_state.selectedPreset;
         const QString customLogo = m_customLogo->text().trimmed();
-        profile.logoPath = customLogo.isEmpty() ? m_state.selectedLogo : customLogo;
         const QString pin = m_pin->text().trimmed();
-        // An empty field keeps the PIN stored now, read again here: the form never holds it, and a load
-        // that failed would otherwise reset it.
-        profile.recoveryPin = pin.isEmpty() ? db.getStoreProfile().recoveryPin : PasswordHash::hash(pin);
+        // Read again here for what the form keeps: the PIN is never in the form, and a logo nobody picked
+        // stays the stored one (a load that failed would otherwise reset either).
+        const StoreProfileModel stored = db.getStoreProfile();
+        if (!m_state.logoChosen)
+            profile.logoPath = stored.logoPath;
+        else if (!customLogo.isEmpty())
+            profile.logoPath = customLogo;
+        else if (!m_state.selectedLogo.isEmpty())
+            profile.logoPath = m_state.selectedLogo;
+        profile.recoveryPin = pin.isEmpty() ? stored.recoveryPin : PasswordHash::hash(pin);
         db.updateStoreProfile(profile);
         fireAndForget(ThemeService::instance().setTheme(m_state.selectedPreset),
                       QStringLiteral("Applying the theme"));

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class QAction;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -48,7 +49,13 @@ private:
         bool printing = false;
         qint64 paperSize = 58;
         QString selectedPreset = QStringLiteral("coffee");
-        QString selectedLogo = QStringLiteral("coffee");
+        // The icon key of the tile that shows as chosen; empty while the stored logo is the point-of-sale
+        // icon or a custom path.
+        QString selectedLogo;
+        // Set when the administrator picks a tile or edits the custom path; until then saving keeps the
+        // stored logo as it is.
+        bool logoChosen = false;
+        bool pinHidden = true;
         QList<PairedDevice> printers;
         std::optional<PairedDevice> selectedPrinter;
     };
@@ -65,6 +72,7 @@ private:
     QLineEdit *m_receiptHeader;
     QLineEdit *m_receiptFooter;
     QLineEdit *m_pin;
+    QAction *m_pinToggle;
     QLabel *m_pinCounter;
     QLabel *m_storeNameError;
     QLabel *m_storeAddressError;
