@@ -37,6 +37,7 @@ QDialog *confirmDialog(QWidget *parent, const QString &title, const QString &tex
     column->addWidget(heading);
     auto *body = new QLabel(text, dialog);
     body->setObjectName(QStringLiteral("confirmText"));
+    body->setTextFormat(Qt::PlainText); // the question quotes a stored name
     body->setWordWrap(true);
     column->addWidget(body);
     column->addSpacing(12);

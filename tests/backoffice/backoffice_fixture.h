@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -85,6 +86,19 @@ inline void click(QWidget *w)
 {
     QVERIFY(w);
     QTest::mouseClick(w, Qt::LeftButton);
+}
+
+// Whether a label draws its text as written instead of reading it as markup: tags take room only when they
+// are drawn. Probed on one line, whatever the label's wrapping.
+inline bool drawnAsWritten(QLabel *label)
+{
+    if (!label)
+        return false;
+    const bool wraps = label->wordWrap();
+    label->setWordWrap(false);
+    const int drawn = label->sizeHint().width();
+    label->setWordWrap(wraps);
+    return drawn >= label->fontMetrics().horizontalAdvance(label->text());
 }
 
 inline void type(QWidget *parent, const QString &name, const QString &text)

@@ -239,6 +239,35 @@ private Q_SLOTS:
         QCOMPARE(roles().at(rowOf(QStringLiteral("budi"))), QStringLiteral("kasir"));
     }
 
+    // Enter in the password or on the role, the form's last fields, saves; in the fields above, nothing.
+    void enterInTheLastFieldSaves()
+    {
+        Users s;
+        click(s.find(QStringLiteral("addUserButton")));
+        QDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        type(dialog, QStringLiteral("userUsernameEdit"), QStringLiteral("budi"));
+        type(dialog, QStringLiteral("userNameEdit"), QStringLiteral("Budi"));
+        QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("userNameEdit")), Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!usernames().contains(QStringLiteral("budi")));
+        type(dialog, QStringLiteral("userPasswordEdit"), QStringLiteral("pw-budi"));
+        QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("userPasswordEdit")), Qt::Key_Return);
+        QTRY_COMPARE(s.notice(), QStringLiteral("Berhasil menyimpan pengguna"));
+        QVERIFY(signsIn(QStringLiteral("budi"), QStringLiteral("pw-budi")));
+
+        Notice::find(s.content)->hide();
+        pressAction(s, rowOf(QStringLiteral("budi")), QStringLiteral("editUserButton"));
+        dialog = openDialog();
+        QVERIFY(dialog);
+        auto *role = dialog->findChild<QComboBox *>(QStringLiteral("userRoleCombo"));
+        role->setCurrentIndex(role->findText(QStringLiteral("Admin")));
+        role->setFocus();
+        QTest::keyClick(role, Qt::Key_Return);
+        QTRY_COMPARE(s.notice(), QStringLiteral("Berhasil menyimpan pengguna"));
+        QCOMPARE(roles().at(rowOf(QStringLiteral("budi"))), QStringLiteral("admin"));
+    }
+
     void lastAdministrator_data()
     {
         QTest::addColumn<bool>("secondAdmin");
@@ -275,7 +304,7 @@ private Q_SLOTS:
             } else {
                 QTRY_COMPARE(
                     s.notice(),
-                    QStringLiteral("Gagal: Exception: Tidak dapat menghapus satu-satunya akun admin"));
+                    QStringLiteral("Gagal: Exception: Tidak dapat mengubah role satu-satunya akun admin"));
                 QCOMPARE(s.noticeKind(), Notice::Kind::Error);
                 QVERIFY(dialog->isVisible());
                 QCOMPARE(roles(), rolesBefore);
@@ -308,15 +337,20 @@ private Q_SLOTS:
         }
     }
 
+    // The question quotes the name as it is written, markup included.
     void cancelledDeletionKeepsTheAccount()
     {
         Users s;
-        seedUser(QStringLiteral("sari"), QStringLiteral("Sari"), QStringLiteral("kasir"));
+        seedUser(QStringLiteral("sari"), QStringLiteral("<b>Sari</b>"), QStringLiteral("kasir"));
         s.content->loadUsers();
         pressAction(s, rowOf(QStringLiteral("sari")), QStringLiteral("deleteUserButton"));
         // Guarded: the closed confirmation is deleted later, inside the waits below.
         QPointer<QDialog> confirm = openDialog();
         QVERIFY(confirm);
+        auto *question = confirm->findChild<QLabel *>(QStringLiteral("confirmText"));
+        QCOMPARE(question->text(),
+                 QStringLiteral("Apakah Anda yakin ingin menghapus pengguna \"<b>Sari</b>\"?"));
+        QVERIFY(drawnAsWritten(question));
         click(confirm->findChild<QPushButton *>(QStringLiteral("confirmCancelButton")));
         QTRY_VERIFY(!confirm || !confirm->isVisible());
         QCOMPARE(usernames().size(), 2);

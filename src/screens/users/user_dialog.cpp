@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,7 +17,7 @@ namespace selvane {
 
 namespace {
 const QString kAdmin = QStringLiteral("admin");
-const QString kLastAdmin = QStringLiteral("Tidak dapat menghapus satu-satunya akun admin");
+const QString kLastAdminRole = QStringLiteral("Tidak dapat mengubah role satu-satunya akun admin");
 } // namespace
 
 UserDialog::UserDialog(const std::optional<QVariantMap> &user, QWidget *parent)
@@ -97,6 +98,19 @@ UserDialog::UserDialog(const std::optional<QVariantMap> &user, QWidget *parent)
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &UserDialog::save);
+    connect(m_password, &QLineEdit::returnPressed, this, &UserDialog::save);
+}
+
+void UserDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Enter in the last fields (the password and the role after it) saves, as "Simpan" does; in the fields
+    // above them it does nothing, so that a half-filled form is not sent.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() == m_role) {
+        save();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool UserDialog::validate()
@@ -137,7 +151,7 @@ void UserDialog::save()
                         wasAdmin = isAdmin;
                 }
                 if (wasAdmin && admins < 2)
-                    throw Error(kLastAdmin);
+                    throw Error(kLastAdminRole);
             }
             const QString password = m_password->text().trimmed();
             db.updateUser(id, m_name->text(),

@@ -22,6 +22,7 @@ public:
     explicit UserDialog(const std::optional<QVariantMap> &user, QWidget *parent = nullptr);
 
 private:
+    void keyPressEvent(QKeyEvent *event) override;
     bool validate();
     void save();
 
