@@ -5,12 +5,15 @@
 #include "support/test_db.h"
 
 #include "screens/products/product_dialog.h"
+#include "screens/order/item_options_dialog.h"
 #include "screens/products/product_list_content.h"
 #include "services/cart_service.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -53,6 +56,30 @@ QPushButton *chip(Products &s, const QString &categoryId)
 {
     QWidget *c = s.find(QStringLiteral("categoryChip_") + categoryId);
     return c ? c->findChild<QPushButton *>(QStringLiteral("categoryChipButton")) : nullptr;
+}
+
+QList<QWidget *> variantRows(QDialog *dialog)
+{
+    return dialog->findChildren<QWidget *>(QStringLiteral("variantRow"));
+}
+
+void fillRow(QWidget *row, const QString &name, const QString &price, const QString &code)
+{
+    type(row, QStringLiteral("variantNameEdit"), name);
+    type(row, QStringLiteral("priceEdit"), price);
+    type(row, QStringLiteral("codeEdit"), code);
+}
+
+QStringList rowTexts(QDialog *dialog, const QString &field)
+{
+    QStringList texts;
+    for (QWidget *row : variantRows(dialog)) {
+        if (auto *edit = row->findChild<QLineEdit *>(field))
+            texts << edit->text();
+        else if (auto *label = row->findChild<QLabel *>(field))
+            texts << (label->isHidden() ? QString() : label->text());
+    }
+    return texts;
 }
 
 // Opens the product dialog for a new product, fills it and presses "Tambah".
@@ -149,6 +176,51 @@ private Q_SLOTS:
         // Chips still choose their category after the wrap.
         click(chip(s, QStringLiteral("wide23")));
         QVERIFY(chip(s, QStringLiteral("wide23"))->isChecked());
+    }
+
+    // Names from the server's menu or typed here are shown as they are written, markup included: on the
+    // product cards, the chips and the deletion questions.
+    void outsideNamesAreShownAsWritten()
+    {
+        Products s([] {
+            DatabaseService db;
+            db.insertCategory(CategoryModel{QStringLiteral("kue"), QStringLiteral("<b>Kue</b>")});
+            db.insertCategory(CategoryModel{QStringLiteral("kosong"), QStringLiteral("<u>Kosong</u>")});
+            db.insertProduct(ProductModel{
+                QStringLiteral("pk"),
+                QStringLiteral("<i>Kopi</i>"),
+                QStringLiteral("kue"),
+                {{QStringLiteral("71"), QStringLiteral("Reguler"), 9000, QStringLiteral("KOPI")}}});
+        });
+        QWidget *c = card(s, QStringLiteral("pk"));
+        QVERIFY(c);
+        auto *name = c->findChild<QLabel *>(QStringLiteral("productName"));
+        QCOMPARE(name->text(), QStringLiteral("<i>Kopi</i>"));
+        QVERIFY(drawnAsWritten(name));
+        auto *category = c->findChild<QLabel *>(QStringLiteral("productCategory"));
+        QCOMPARE(category->text(), QStringLiteral("<b>Kue</b>"));
+        QVERIFY(drawnAsWritten(category));
+        QCOMPARE(chip(s, QStringLiteral("kue"))->text(), QStringLiteral("<b>Kue</b>"));
+
+        click(c->findChild<QToolButton *>(QStringLiteral("deleteProductButton")));
+        QPointer<QDialog> confirm = openDialog();
+        QVERIFY(confirm);
+        auto *question = confirm->findChild<QLabel *>(QStringLiteral("confirmText"));
+        QCOMPARE(question->text(), QStringLiteral("Hapus produk \"<i>Kopi</i>\"?"));
+        QVERIFY(drawnAsWritten(question));
+        click(confirm->findChild<QPushButton *>(QStringLiteral("confirmCancelButton")));
+        QTRY_VERIFY(!confirm || !confirm->isVisible());
+
+        click(chip(s, QStringLiteral("kosong")));
+        click(s.find(QStringLiteral("categoryChip_kosong"))
+                  ->findChild<QToolButton *>(QStringLiteral("deleteCategoryChipButton")));
+        confirm = openDialog();
+        QVERIFY(confirm);
+        question = confirm->findChild<QLabel *>(QStringLiteral("confirmText"));
+        QVERIFY(question->text().startsWith(QStringLiteral("Hapus kategori \"<u>Kosong</u>\"?")));
+        QVERIFY(drawnAsWritten(question));
+        click(confirm->findChild<QPushButton *>(QStringLiteral("confirmCancelButton")));
+        QTRY_VERIFY(!confirm || !confirm->isVisible());
     }
 
     void noCategories()
@@ -270,6 +342,188 @@ private Q_SLOTS:
         QCOMPARE(products().last().id, QStringLiteral("p3")); // updated in place
     }
 
+    // A product of several sizes: rows added, edited and removed, never fewer than one, saved with ids of
+    // their own, read back, edited again in place, and offered as sizes at the till.
+    void productWithSeveralVariants()
+    {
+        FixedClock clock(kNow);
+        ClockGuard guard(clock);
+        Products s;
+        click(s.find(QStringLiteral("addProductButton")));
+        QDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(variantRows(dialog).size(), 1);
+        QCOMPARE(rowTexts(dialog, QStringLiteral("variantNameEdit")), QStringList{QStringLiteral("Reguler")});
+        QVERIFY(!variantRows(dialog)
+                     .first()
+                     ->findChild<QToolButton *>(QStringLiteral("removeVariantButton"))
+                     ->isEnabled());
+        type(dialog, QStringLiteral("productNameEdit"), QStringLiteral("Es Teh"));
+        fillRow(variantRows(dialog).at(0), QStringLiteral("Small"), QStringLiteral("8000"), QString());
+        for (int i = 0; i < 2; ++i)
+            click(dialog->findChild<QPushButton *>(QStringLiteral("addVariantButton")));
+        QCOMPARE(variantRows(dialog).size(), 3);
+        fillRow(variantRows(dialog).at(1), QStringLiteral("Medium"), QStringLiteral("10000"),
+                QStringLiteral("TEH-M"));
+        fillRow(variantRows(dialog).at(2), QStringLiteral(" Large "), QStringLiteral("12000"), QString());
+        click(variantRows(dialog).at(1)->findChild<QToolButton *>(QStringLiteral("removeVariantButton")));
+        QCOMPARE(rowTexts(dialog, QStringLiteral("variantNameEdit")),
+                 (QStringList{QStringLiteral("Small"), QStringLiteral(" Large ")}));
+        QCOMPARE(rowTexts(dialog, QStringLiteral("variantTitle")),
+                 (QStringList{QStringLiteral("Varian 1"), QStringLiteral("Varian 2")}));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("addVariantButton")));
+        fillRow(variantRows(dialog).at(2), QStringLiteral("Jumbo"), QStringLiteral("15000.5"),
+                QStringLiteral("TEH-J"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("productSaveButton")));
+        QTRY_VERIFY(cardNames(s).contains(QStringLiteral("Es Teh")));
+
+        auto saved = productNamed(QStringLiteral("Es Teh"));
+        QVERIFY(saved);
+        // One text per variant: id, name, price and code.
+        const auto rows = [](const ProductModel &p) {
+            QStringList r;
+            for (const ProductVariant &v : p.variants)
+                r << QStringLiteral("%1 %2 %3 %4")
+                         .arg(v.id, v.name, QString::number(v.price, 'f', 1), v.code);
+            return r;
+        };
+        // Made within one millisecond: each new row steps past the ids already given.
+        QCOMPARE(rows(*saved), (QStringList{QStringLiteral("1736400000000 Small 8000.0 ES-TEH"),
+                                            QStringLiteral("1736400000001 Large 12000.0 ES-TEH-LARGE"),
+                                            QStringLiteral("1736400000002 Jumbo 15000.5 TEH-J")}));
+        QCOMPARE(card(s, saved->id)->findChild<QLabel *>(QStringLiteral("productPrice"))->text(),
+                 QStringLiteral("Rp 8.000"));
+
+        // Edited again: every row shows its variant, one row changes, the others and every id stay.
+        click(card(s, saved->id)->findChild<QToolButton *>(QStringLiteral("editProductButton")));
+        dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(
+            rowTexts(dialog, QStringLiteral("priceEdit")),
+            (QStringList{QStringLiteral("8000.0"), QStringLiteral("12000.0"), QStringLiteral("15000.5")}));
+        QCOMPARE(
+            rowTexts(dialog, QStringLiteral("codeEdit")),
+            (QStringList{QStringLiteral("ES-TEH"), QStringLiteral("ES-TEH-LARGE"), QStringLiteral("TEH-J")}));
+        fillRow(variantRows(dialog).at(1), QStringLiteral("Large"), QStringLiteral("13000"),
+                QStringLiteral("TEH-L"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("productSaveButton")));
+        QTRY_VERIFY(!dialog->isVisible());
+        const auto edited = productNamed(QStringLiteral("Es Teh"));
+        QVERIFY(edited);
+        QCOMPARE(edited->id, saved->id);
+        QCOMPARE(rows(*edited), (QStringList{QStringLiteral("1736400000000 Small 8000.0 ES-TEH"),
+                                             QStringLiteral("1736400000001 Large 13000.0 TEH-L"),
+                                             QStringLiteral("1736400000002 Jumbo 15000.5 TEH-J")}));
+
+        // The till offers the three sizes with their prices and sells the one picked.
+        ItemOptionsDialog options(std::make_shared<const ProductModel>(*edited), {});
+        QStringList offered;
+        for (QRadioButton *r : options.findChildren<QRadioButton *>(QStringLiteral("variantRadio")))
+            offered << r->text();
+        QCOMPARE(offered, (QStringList{QStringLiteral("Small (8.000)"), QStringLiteral("Large (13.000)"),
+                                       QStringLiteral("Jumbo (15.000,5)")}));
+        options.findChildren<QRadioButton *>(QStringLiteral("variantRadio")).at(2)->setChecked(true);
+        options.findChild<QPushButton *>(QStringLiteral("addToCartButton"))->click();
+        QVERIFY(options.choice());
+        QCOMPARE(options.choice()->price, 15000.5);
+        QCOMPARE(options.choice()->size, std::optional<QString>(QStringLiteral("TEH-J")));
+    }
+
+    void everyVariantRowIsValidated_data()
+    {
+        QTest::addColumn<QStringList>("first"); // name, price, code
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("rowErrors");
+        const QString required = QStringLiteral("Semua field wajib diisi");
+        const QString invalid = QStringLiteral("Harga tidak valid");
+        const QString sameCode = QStringLiteral("Kode produk tidak boleh sama");
+        const QStringList good{QStringLiteral("Small"), QStringLiteral("8000"), QString()};
+        QTest::newRow("second price text")
+            << good << QStringList{QStringLiteral("Large"), QStringLiteral("abc"), QString()} << invalid
+            << QStringList{QString(), invalid};
+        QTest::newRow("second price zero")
+            << good << QStringList{QStringLiteral("Large"), QStringLiteral("0"), QString()} << invalid
+            << QStringList{QString(), invalid};
+        QTest::newRow("second name blank")
+            << good << QStringList{QStringLiteral("  "), QStringLiteral("9000"), QString()} << required
+            << QStringList{QString(), required};
+        QTest::newRow("second price empty")
+            << good << QStringList{QStringLiteral("Large"), QString(), QString()} << required
+            << QStringList{QString(), required};
+        QTest::newRow("a missing field is named before a bad price")
+            << QStringList{QStringLiteral("Small"), QStringLiteral("-5"), QString()}
+            << QStringList{QString(), QStringLiteral("9000"), QString()} << required
+            << QStringList{invalid, required};
+        QTest::newRow("same code twice")
+            << QStringList{QStringLiteral("Small"), QStringLiteral("8000"), QStringLiteral("TEH")}
+            << QStringList{QStringLiteral("Large"), QStringLiteral("9000"), QStringLiteral("TEH")} << sameCode
+            << QStringList{QString(), sameCode};
+        QTest::newRow("a typed code equal to a made one")
+            << good << QStringList{QStringLiteral("Large"), QStringLiteral("9000"), QStringLiteral("TEH")}
+            << sameCode << QStringList{QString(), sameCode};
+    }
+
+    void everyVariantRowIsValidated()
+    {
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(QString, message);
+        QFETCH(QStringList, rowErrors);
+        Products s;
+        const qsizetype before = products().size();
+        click(s.find(QStringLiteral("addProductButton")));
+        QDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        type(dialog, QStringLiteral("productNameEdit"), QStringLiteral("Teh"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("addVariantButton")));
+        fillRow(variantRows(dialog).at(0), first.at(0), first.at(1), first.at(2));
+        fillRow(variantRows(dialog).at(1), second.at(0), second.at(1), second.at(2));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("productSaveButton")));
+        QTRY_COMPARE(s.notice(), message);
+        QCOMPARE(s.noticeKind(), Notice::Kind::Error);
+        QCOMPARE(rowTexts(dialog, QStringLiteral("variantError")), rowErrors);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(products().size(), before);
+        // Mended, it saves.
+        fillRow(variantRows(dialog).at(0), QStringLiteral("Small"), QStringLiteral("8000"), QString());
+        fillRow(variantRows(dialog).at(1), QStringLiteral("Large"), QStringLiteral("9000"), QString());
+        click(dialog->findChild<QPushButton *>(QStringLiteral("productSaveButton")));
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(productNamed(QStringLiteral("Teh"))->variants.size(), 2);
+    }
+
+    // Enter in a dialog's last field does what its main button does; in an earlier field it does nothing.
+    void enterInTheLastFieldSaves()
+    {
+        FixedClock clock(kNow);
+        ClockGuard guard(clock);
+        Products s;
+        click(s.find(QStringLiteral("categoryButton")));
+        QDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        type(dialog, QStringLiteral("categoryNameEdit"), QStringLiteral("Kue"));
+        QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("categoryNameEdit")), Qt::Key_Return);
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(DatabaseService().getCategories().last().label, QStringLiteral("Kue"));
+
+        const qsizetype before = products().size();
+        click(s.find(QStringLiteral("addProductButton")));
+        dialog = openDialog();
+        QVERIFY(dialog);
+        type(dialog, QStringLiteral("productNameEdit"), QStringLiteral("Roti"));
+        QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("productNameEdit")), Qt::Key_Return);
+        type(dialog, QStringLiteral("priceEdit"), QStringLiteral("9000"));
+        QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("priceEdit")), Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(s.notice(), QString());
+        QCOMPARE(products().size(), before);
+        QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("codeEdit")), Qt::Key_Enter,
+                        Qt::KeypadModifier);
+        QTRY_VERIFY(!dialog->isVisible());
+        QVERIFY(productNamed(QStringLiteral("Roti")));
+    }
+
     void categoryDialogAndDeletions()
     {
         FixedClock clock(kNow);
@@ -346,7 +600,9 @@ private Q_SLOTS:
     {
         Products s;
         Products withServer([] { qputenv("SELVANE_SERVER_URL", "http://127.0.0.1:9"); });
-        QVERIFY(withServer.find(QStringLiteral("serverMenuNote")));
+        QCOMPARE(withServer.find<QLabel>(QStringLiteral("serverMenuNote"))->text(),
+                 QStringLiteral("Menu diambil dari server toko: setiap sinkronisasi menu (setiap kali "
+                                "Dashboard dimuat atau halaman Order dibuka) mengganti perubahan lokal."));
         QDialog *dialog = fillNewProduct(withServer, QStringLiteral("Roti"), QStringLiteral("9000"));
         QTRY_VERIFY(!dialog->isVisible());
         QTRY_VERIFY(withServer.notice().contains(QStringLiteral("mengganti perubahan lokal")));

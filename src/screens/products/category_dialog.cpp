@@ -45,6 +45,8 @@ CategoryDialog::CategoryDialog(QWidget *parent) : QDialog(parent)
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(add, &QPushButton::clicked, this, &CategoryDialog::save);
+    // Enter in the only field adds, as "Tambah" does.
+    connect(m_name, &QLineEdit::returnPressed, this, &CategoryDialog::save);
     m_name->setFocus();
 }
 

@@ -3,21 +3,32 @@
 #include "screens/products/catalogue_ids.h"
 #include "services/database_service.h"
 #include "ui/notice.h"
+#include "ui/theme_service.h"
 #include "utils/error.h"
 #include "widgets/backoffice_kit.h"
 
 #include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace selvane {
+
+namespace {
+const QString kRequired = QStringLiteral("Semua field wajib diisi");
+const QString kInvalidPrice = QStringLiteral("Harga tidak valid");
+const QString kSameCode = QStringLiteral("Kode produk tidak boleh sama");
+} // namespace
 
 ProductDialog::ProductDialog(const QList<CategoryModel> &categories,
                              const std::optional<ProductModel> &product, QWidget *parent)
@@ -28,7 +39,7 @@ ProductDialog::ProductDialog(const QList<CategoryModel> &categories,
     setObjectName(QStringLiteral("productDialog"));
     setWindowTitle(title);
     setModal(true);
-    setMinimumWidth(440);
+    setMinimumWidth(520);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 20);
@@ -38,6 +49,7 @@ ProductDialog::ProductDialog(const QList<CategoryModel> &categories,
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
     auto *body = new QWidget(scroll);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 8, 0, 8);
@@ -55,22 +67,19 @@ ProductDialog::ProductDialog(const QList<CategoryModel> &categories,
     auto *variants = new QLabel(QStringLiteral("Varian (Minimal 1)"), body);
     variants->setStyleSheet(QStringLiteral("font-weight: bold;"));
     column->addWidget(variants);
-    column->addWidget(kit::fieldLabel(QStringLiteral("Nama Varian (contoh: Reguler, Large)"), body));
-    m_variantName = new QLineEdit(body);
-    m_variantName->setObjectName(QStringLiteral("variantNameEdit"));
-    column->addWidget(m_variantName);
-    column->addWidget(kit::fieldLabel(QStringLiteral("Harga"), body));
-    auto *priceRow = new QHBoxLayout;
-    priceRow->addWidget(new QLabel(QStringLiteral("Rp "), body));
-    m_price = new QLineEdit(body);
-    m_price->setObjectName(QStringLiteral("priceEdit"));
-    m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    priceRow->addWidget(m_price, 1);
-    column->addLayout(priceRow);
-    column->addWidget(kit::fieldLabel(QStringLiteral("Kode Produk (contoh: KSA-REG)"), body));
-    m_code = new QLineEdit(body);
-    m_code->setObjectName(QStringLiteral("codeEdit"));
-    column->addWidget(m_code);
+    m_rowsArea = new QWidget(body);
+    m_rowsArea->setObjectName(QStringLiteral("variantRows"));
+    m_rowsLayout = new QVBoxLayout(m_rowsArea);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(8);
+    column->addWidget(m_rowsArea);
+    m_addVariant = new QPushButton(QStringLiteral("Tambah Varian"), body);
+    m_addVariant->setObjectName(QStringLiteral("addVariantButton"));
+    m_addVariant->setProperty("kind", QStringLiteral("outlined"));
+    m_addVariant->setIcon(kit::glyphIcon(kit::glyph::add, ThemeService::brandBrown(), 20));
+    m_addVariant->setAutoDefault(false);
+    column->addWidget(m_addVariant, 0, Qt::AlignLeft);
+    column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
 
@@ -89,20 +98,105 @@ ProductDialog::ProductDialog(const QList<CategoryModel> &categories,
     outer->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &ProductDialog::save);
+    connect(m_addVariant, &QPushButton::clicked, this, [this] {
+        VariantRow &row = addVariantRow(ProductVariant{}, std::nullopt);
+        refreshRows();
+        row.name->setFocus();
+    });
 
-    m_variantName->setText(QStringLiteral("Reguler"));
     if (editing) {
         m_name->setText(product->name);
-        if (!product->variants.isEmpty()) {
-            const ProductVariant &first = product->variants.first();
-            m_variantName->setText(first.name);
-            m_price->setText(priceText(first.price));
-            m_code->setText(first.code);
-        }
+        for (const ProductVariant &v : product->variants)
+            addVariantRow(v, v.id);
         // A product whose category is gone opens on the first category.
         m_category->setCurrentIndex(std::max(0, m_category->findData(product->categoryId)));
     }
+    if (m_rows.isEmpty())
+        addVariantRow(ProductVariant{QString(), QStringLiteral("Reguler"), 0.0, QString()}, std::nullopt);
+    refreshRows();
+    // Tall enough for three variants before the form scrolls.
+    resize(560, 660);
     m_name->setFocus();
+}
+
+ProductDialog::VariantRow &ProductDialog::addVariantRow(const ProductVariant &variant,
+                                                        const std::optional<QString> &id)
+{
+    VariantRow row;
+    row.id = id;
+    row.box = kit::card(m_rowsArea);
+    row.box->setObjectName(QStringLiteral("variantRow"));
+    auto *grid = new QGridLayout(row.box);
+    grid->setContentsMargins(12, 8, 8, 10);
+    grid->setVerticalSpacing(4);
+    row.title = new QLabel(row.box);
+    row.title->setObjectName(QStringLiteral("variantTitle"));
+    row.title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    grid->addWidget(row.title, 0, 0);
+    row.remove = new QToolButton(row.box);
+    row.remove->setObjectName(QStringLiteral("removeVariantButton"));
+    row.remove->setToolTip(QStringLiteral("Hapus Varian"));
+    row.remove->setIcon(kit::glyphIcon(kit::glyph::remove, QColor(0xC62828), 20));
+    row.remove->setAutoRaise(true);
+    grid->addWidget(row.remove, 0, 1, Qt::AlignRight);
+    grid->addWidget(kit::fieldLabel(QStringLiteral("Nama Varian (contoh: Reguler, Large)"), row.box), 1, 0, 1,
+                    2);
+    row.name = new QLineEdit(variant.name, row.box);
+    row.name->setObjectName(QStringLiteral("variantNameEdit"));
+    grid->addWidget(row.name, 2, 0, 1, 2);
+    grid->addWidget(kit::fieldLabel(QStringLiteral("Harga"), row.box), 3, 0);
+    grid->addWidget(kit::fieldLabel(QStringLiteral("Kode Produk (contoh: KSA-REG)"), row.box), 3, 1);
+    auto *priceRow = new QHBoxLayout;
+    priceRow->addWidget(new QLabel(QStringLiteral("Rp "), row.box));
+    row.price = new QLineEdit(id ? priceText(variant.price) : QString(), row.box);
+    row.price->setObjectName(QStringLiteral("priceEdit"));
+    row.price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    priceRow->addWidget(row.price, 1);
+    grid->addLayout(priceRow, 4, 0);
+    row.code = new QLineEdit(variant.code, row.box);
+    row.code->setObjectName(QStringLiteral("codeEdit"));
+    grid->addWidget(row.code, 4, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    row.error = kit::fieldError(QStringLiteral("variantError"), row.box);
+    grid->addWidget(row.error, 5, 0, 1, 2);
+    m_rowsLayout->addWidget(row.box);
+
+    QFrame *box = row.box;
+    QLineEdit *code = row.code;
+    connect(row.remove, &QToolButton::clicked, this, [this, box] { removeVariantRow(box); });
+    // Enter in the form's last field saves, as the save button does.
+    connect(code, &QLineEdit::returnPressed, this, [this, code] {
+        if (!m_rows.isEmpty() && m_rows.last().code == code)
+            save();
+    });
+    m_rows.append(row);
+    return m_rows.last();
+}
+
+void ProductDialog::removeVariantRow(QFrame *box)
+{
+    if (m_rows.size() < 2)
+        return;
+    const auto it =
+        std::find_if(m_rows.begin(), m_rows.end(), [box](const VariantRow &r) { return r.box == box; });
+    if (it == m_rows.end())
+        return;
+    m_rows.erase(it);
+    // The remove button that asked for this sits inside the box: it goes once its click has returned.
+    box->hide();
+    box->setParent(nullptr);
+    box->deleteLater();
+    refreshRows();
+}
+
+void ProductDialog::refreshRows()
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        m_rows[i].title->setText(QStringLiteral("Varian %1").arg(i + 1));
+        // The last variant stays: a product is sold through one of its variants.
+        m_rows[i].remove->setEnabled(m_rows.size() > 1);
+    }
 }
 
 QString ProductDialog::priceText(double price)
@@ -137,37 +231,65 @@ QString ProductDialog::codeFromName(const QString &name)
 void ProductDialog::save()
 {
     const QString name = m_name->text().trimmed();
-    const QString variantName = m_variantName->text().trimmed();
-    const QString priceInput = m_price->text().trimmed();
-    const QString codeInput = m_code->text().trimmed();
-    if (name.isEmpty() || variantName.isEmpty() || priceInput.isEmpty()) {
-        Notice::show(this, QStringLiteral("Semua field wajib diisi"), Notice::Kind::Error);
-        return;
+    // Every row is checked and says what is wrong with it; the message names the first kind of fault in
+    // the order the single-variant form always used: a missing field, then a price, then a repeated code
+    // (the till tells a product's variants apart by their codes).
+    QList<ProductVariant> variants;
+    QStringList rowErrors;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const VariantRow &row = m_rows.at(i);
+        ProductVariant v;
+        v.id = row.id.value_or(QString());
+        v.name = row.name->text().trimmed();
+        const QString priceInput = row.price->text().trimmed();
+        const QString codeInput = row.code->text().trimmed();
+        // The first variant's code defaults to the product's name, a further one's to both names.
+        v.code = !codeInput.isEmpty() ? codeInput
+                 : i == 0             ? codeFromName(name)
+                                      : codeFromName(name + QLatin1Char(' ') + v.name);
+        QString error;
+        if (v.name.isEmpty() || priceInput.isEmpty()) {
+            error = kRequired;
+        } else if (const std::optional<double> price = parsePrice(priceInput)) {
+            v.price = *price;
+        } else {
+            error = kInvalidPrice;
+        }
+        if (error.isEmpty())
+            for (const ProductVariant &earlier : std::as_const(variants))
+                if (!earlier.code.isEmpty() && earlier.code == v.code)
+                    error = kSameCode;
+        variants.append(v);
+        rowErrors.append(error);
     }
-    const std::optional<double> price = parsePrice(priceInput);
-    if (!price) {
-        Notice::show(this, QStringLiteral("Harga tidak valid"), Notice::Kind::Error);
-        return;
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        kit::setFieldError(m_rows.at(i).error, rowErrors.at(i));
+    for (const QString &fault : {kRequired, kInvalidPrice, kSameCode}) {
+        if ((fault == kRequired && name.isEmpty()) || rowErrors.contains(fault)) {
+            Notice::show(this, fault, Notice::Kind::Error);
+            return;
+        }
     }
-    const bool keepsVariant = m_product && !m_product->variants.isEmpty();
-    ProductVariant variant;
-    variant.id = keepsVariant ? m_product->variants.first().id : catalogue_ids::newVariantId();
-    variant.name = variantName;
-    variant.price = *price;
-    variant.code = codeInput.isEmpty() ? codeFromName(name) : codeInput;
+
+    QStringList taken;
+    for (const VariantRow &row : std::as_const(m_rows))
+        if (row.id)
+            taken.append(*row.id);
+    for (qsizetype i = 0; i < variants.size(); ++i)
+        if (!m_rows.at(i).id) {
+            variants[i].id = catalogue_ids::newVariantId(taken);
+            taken.append(variants[i].id);
+        }
     const QString categoryId = m_category->currentData().toString();
     try {
         DatabaseService db;
         if (!m_product) {
-            db.insertProduct(ProductModel{catalogue_ids::newProductId(), name, categoryId, {variant}});
+            db.insertProduct(ProductModel{catalogue_ids::newProductId(), name, categoryId, variants});
         } else {
             ProductModel edited = *m_product;
             edited.name = name;
             edited.categoryId = categoryId;
-            if (edited.variants.isEmpty())
-                edited.variants.append(variant);
-            else
-                edited.variants[0] = variant;
+            edited.variants = variants;
             db.updateProduct(edited);
         }
     } catch (const std::exception &e) {

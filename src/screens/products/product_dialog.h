@@ -9,12 +9,18 @@
 #include <optional>
 
 class QComboBox;
+class QFrame;
+class QLabel;
 class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
 
 namespace selvane {
 
-// Adds a product (no product given) or edits one; only its first variant is edited, the others stay. The
-// save button validates and saves; on failure the dialog stays open with a red message.
+// Adds a product (no product given) or edits one with all its variants: one row per variant (name, price,
+// code), rows added and removed here, never fewer than one. The save button validates every row and saves;
+// on failure the dialog stays open with a red message and each faulty row says what is wrong with it.
 class ProductDialog : public QDialog
 {
     Q_OBJECT
@@ -33,15 +39,32 @@ public:
     static QString codeFromName(const QString &name);
 
 private:
+    // One variant's fields. `id` is the stored variant's id; none for a row added here, which gets a new id
+    // when it is saved.
+    struct VariantRow {
+        std::optional<QString> id;
+        QFrame *box = nullptr;
+        QLabel *title = nullptr;
+        QLineEdit *name = nullptr;
+        QLineEdit *price = nullptr;
+        QLineEdit *code = nullptr;
+        QToolButton *remove = nullptr;
+        QLabel *error = nullptr;
+    };
+
+    VariantRow &addVariantRow(const ProductVariant &variant, const std::optional<QString> &id);
+    void removeVariantRow(QFrame *box);
+    void refreshRows();
     void save();
 
     QList<CategoryModel> m_categories;
     std::optional<ProductModel> m_product;
     QLineEdit *m_name;
     QComboBox *m_category;
-    QLineEdit *m_variantName;
-    QLineEdit *m_price;
-    QLineEdit *m_code;
+    QWidget *m_rowsArea;
+    QVBoxLayout *m_rowsLayout;
+    QList<VariantRow> m_rows;
+    QPushButton *m_addVariant;
 };
 
 } // namespace selvane

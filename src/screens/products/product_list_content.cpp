@@ -28,8 +28,8 @@ namespace selvane {
 
 namespace {
 const QString kMenuFromServer = QStringLiteral(
-    "Menu diambil dari server toko: setiap sinkronisasi menu (setiap kali Dashboard dimuat) mengganti "
-    "perubahan lokal.");
+    "Menu diambil dari server toko: setiap sinkronisasi menu (setiap kali Dashboard dimuat atau halaman "
+    "Order dibuka) mengganti perubahan lokal.");
 }
 
 ProductListContent::ProductListContent(QWidget *parent) : QWidget(parent)
@@ -253,8 +253,10 @@ void ProductListContent::refresh()
         icon->setPixmap(kit::glyphPixmap(kit::glyph::fastfood, QColor(0x8B5E3C), 32));
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
+        // Names come from the server's menu as well as from this screen: shown as text, never as markup.
         auto *name = new QLabel(product.name, card);
         name->setObjectName(QStringLiteral("productName"));
+        name->setTextFormat(Qt::PlainText);
         name->setStyleSheet(QStringLiteral("font-weight: bold;"));
         texts->addWidget(name);
         auto *price = new QLabel(priceLabel(product.defaultPrice()), card);
@@ -262,6 +264,7 @@ void ProductListContent::refresh()
         texts->addWidget(price);
         auto *category = new QLabel(categoryLabel, card);
         category->setObjectName(QStringLiteral("productCategory"));
+        category->setTextFormat(Qt::PlainText);
         category->setProperty("role", QStringLiteral("muted"));
         category->setVisible(!categoryLabel.isEmpty());
         texts->addWidget(category);
