@@ -39,7 +39,7 @@ ProductDialog::ProductDialog(const QList<CategoryModel> &categories,
     setObjectName(QStringLiteral("productDialog"));
     setWindowTitle(title);
     setModal(true);
-    setMinimumWidth(520);
+    setMinimumWidth(600);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 20);
@@ -114,8 +114,8 @@ ProductDialog::ProductDialog(const QList<CategoryModel> &categories,
     if (m_rows.isEmpty())
         addVariantRow(ProductVariant{QString(), QStringLiteral("Reguler"), 0.0, QString()}, std::nullopt);
     refreshRows();
-    // Tall enough for three variants before the form scrolls.
-    resize(560, 660);
+    // Room for three variants and the add button before the form scrolls.
+    resize(680, 680);
     m_name->setFocus();
 }
 
@@ -126,40 +126,46 @@ ProductDialog::VariantRow &ProductDialog::addVariantRow(const ProductVariant &va
     row.id = id;
     row.box = kit::card(m_rowsArea);
     row.box->setObjectName(QStringLiteral("variantRow"));
+    // One line per variant: its three fields side by side under their labels, the remove button at the end.
     auto *grid = new QGridLayout(row.box);
-    grid->setContentsMargins(12, 8, 8, 10);
+    grid->setContentsMargins(12, 6, 6, 8);
     grid->setVerticalSpacing(4);
     row.title = new QLabel(row.box);
     row.title->setObjectName(QStringLiteral("variantTitle"));
     row.title->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    grid->addWidget(row.title, 0, 0);
+    grid->addWidget(row.title, 0, 0, 1, 3);
     row.remove = new QToolButton(row.box);
     row.remove->setObjectName(QStringLiteral("removeVariantButton"));
     row.remove->setToolTip(QStringLiteral("Hapus Varian"));
     row.remove->setIcon(kit::glyphIcon(kit::glyph::remove, QColor(0xC62828), 20));
     row.remove->setAutoRaise(true);
-    grid->addWidget(row.remove, 0, 1, Qt::AlignRight);
-    grid->addWidget(kit::fieldLabel(QStringLiteral("Nama Varian (contoh: Reguler, Large)"), row.box), 1, 0, 1,
-                    2);
+    grid->addWidget(row.remove, 0, 3, Qt::AlignRight);
+    const QStringList labels{QStringLiteral("Nama Varian (contoh: Reguler, Large)"), QStringLiteral("Harga"),
+                             QStringLiteral("Kode Produk (contoh: KSA-REG)")};
+    for (int c = 0; c < labels.size(); ++c) {
+        QLabel *label = kit::fieldLabel(labels.at(c), row.box);
+        label->setWordWrap(true);
+        grid->addWidget(label, 1, c, Qt::AlignBottom);
+    }
     row.name = new QLineEdit(variant.name, row.box);
     row.name->setObjectName(QStringLiteral("variantNameEdit"));
-    grid->addWidget(row.name, 2, 0, 1, 2);
-    grid->addWidget(kit::fieldLabel(QStringLiteral("Harga"), row.box), 3, 0);
-    grid->addWidget(kit::fieldLabel(QStringLiteral("Kode Produk (contoh: KSA-REG)"), row.box), 3, 1);
+    grid->addWidget(row.name, 2, 0);
     auto *priceRow = new QHBoxLayout;
+    priceRow->setSpacing(4);
     priceRow->addWidget(new QLabel(QStringLiteral("Rp "), row.box));
     row.price = new QLineEdit(id ? priceText(variant.price) : QString(), row.box);
     row.price->setObjectName(QStringLiteral("priceEdit"));
     row.price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     priceRow->addWidget(row.price, 1);
-    grid->addLayout(priceRow, 4, 0);
+    grid->addLayout(priceRow, 2, 1);
     row.code = new QLineEdit(variant.code, row.box);
     row.code->setObjectName(QStringLiteral("codeEdit"));
-    grid->addWidget(row.code, 4, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    grid->addWidget(row.code, 2, 2, 1, 2);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(2, 2);
     row.error = kit::fieldError(QStringLiteral("variantError"), row.box);
-    grid->addWidget(row.error, 5, 0, 1, 2);
+    grid->addWidget(row.error, 3, 0, 1, 4);
     m_rowsLayout->addWidget(row.box);
 
     QFrame *box = row.box;
