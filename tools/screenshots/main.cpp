@@ -315,6 +315,44 @@ int main(int argc, char **argv)
     }
     section(new ProductListContent, QStringLiteral("products.png"));
     section(new UserManagementContent, QStringLiteral("users.png"));
+    // The product dialog editing a product of three sizes, over the product list.
+    {
+        DatabaseService().insertProduct(ProductModel{
+            QStringLiteral("prod_sizes"),
+            QStringLiteral("Es Kopi Susu"),
+            QStringLiteral("cat1"),
+            {{QStringLiteral("901"), QStringLiteral("Reguler"), 18000, QStringLiteral("EKS-REG")},
+             {QStringLiteral("902"), QStringLiteral("Large"), 22000, QStringLiteral("EKS-LRG")},
+             {QStringLiteral("903"), QStringLiteral("Jumbo"), 26500, QStringLiteral("EKS-JMB")}}});
+        auto *products = new ProductListContent;
+        QWidget frame;
+        frame.setProperty("page", true);
+        frame.setAttribute(Qt::WA_StyledBackground);
+        frame.resize(1280, 720);
+        (new QVBoxLayout(&frame))->addWidget(products);
+        frame.show();
+        settle();
+        QToolButton *edit = nullptr;
+        for (QWidget *card : products->findChildren<QWidget *>(QStringLiteral("productCard")))
+            if (card->property("productId").toString() == QLatin1String("prod_sizes"))
+                edit = card->findChild<QToolButton *>(QStringLiteral("editProductButton"));
+        QDialog *productDialog = nullptr;
+        if (edit) {
+            edit->click();
+            waitFor([&] {
+                return (productDialog = frame.findChild<QDialog *>(QStringLiteral("productDialog"))) &&
+                       productDialog->isVisible();
+            });
+        }
+        if (!productDialog) {
+            std::fprintf(stderr, "screenshots: the product dialog did not open\n");
+            return 1;
+        }
+        settle();
+        ok &= save(withDialog(&frame, productDialog), outDir, QStringLiteral("product_dialog_variants.png"));
+        productDialog->reject();
+        settle();
+    }
     section(new SettingsContent, QStringLiteral("settings.png"));
 
     delete app;
