@@ -13,7 +13,8 @@ QAction *addToggle(QLineEdit *edit, const QString &objectName);
 
 // Hidden: dots and a crossed-out eye; shown: the text and an open eye. The tooltip names what pressing the
 // button does next.
-void show(QLineEdit *edit, QAction *toggle, bool hidden, const QString &showTip = QStringLiteral("Show password"),
+void show(QLineEdit *edit, QAction *toggle, bool hidden,
+          const QString &showTip = QStringLiteral("Show password"),
           const QString &hideTip = QStringLiteral("Hide password"));
 
 } // namespace selvane::secret_field
