@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6 qt6-svg-dev
-  qt6-pdf-dev qt6-connectivity-dev qt6-httpserver-dev qt6-websockets-dev
+  qt6-connectivity-dev qt6-httpserver-dev qt6-websockets-dev
   qt6-qpa-plugins libgl-dev libxkbcommon-dev
   qcoro-qt6-dev nlohmann-json3-dev libsodium-dev libhpdf-dev libsqlite3-dev sqlite3
   fonts-dejavu-core fontconfig fonts-material-design-icons-iconfont

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the application and renders its screens offscreen to PNG files (default: ./screenshots/).
+# Builds the application and renders its screens offscreen to PNG files (default: ./screenshots/), and the
+# first page of a printed receipt at 58 and 80 mm through pdftoppm.
 # Fails when a picture comes out blank or without text.
 set -euo pipefail
 cd "$(dirname "$0")/.."

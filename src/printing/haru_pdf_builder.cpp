@@ -4,7 +4,6 @@
 
 #include <hpdf.h>
 
-#include <cmath>
 #include <memory>
 
 namespace selvane {
@@ -51,30 +50,6 @@ void check(const HaruErrors &errors)
 
 } // namespace
 
-int HaruPdfBuilder::charactersPerLine(const PdfPageFormat &format)
-{
-    const double glyphWidth = 0.6 * format.fontSize;
-    // A hair of tolerance, so that a width computed from millimetres does not lose a whole character.
-    return std::max(1, int(std::floor((format.width - 2 * format.margin) / glyphWidth + 1e-6)));
-}
-
-QStringList HaruPdfBuilder::wrap(const QString &text, int perLine)
-{
-    QStringList out;
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        // Cut by characters, not UTF-16 units: an emoji stays whole and counts as one.
-        const QList<uint> chars = line.toUcs4();
-        if (chars.size() <= perLine) {
-            out << line;
-            continue;
-        }
-        for (qsizetype from = 0; from < chars.size(); from += perLine)
-            out << QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()) + from,
-                                     std::min<qsizetype>(perLine, chars.size() - from));
-    }
-    return out;
-}
-
 QByteArray HaruPdfBuilder::encode(const QString &text)
 {
     QByteArray out;
@@ -95,7 +70,7 @@ QByteArray HaruPdfBuilder::encode(const QString &text)
     return out;
 }
 
-QByteArray HaruPdfBuilder::textPages(const QStringList &pages, const PdfPageFormat &format)
+QByteArray HaruPdfBuilder::document(const ReceiptPages &pages)
 {
     HaruErrors errors;
     Doc doc(HPDF_New(&noteHaruError, &errors));
@@ -105,13 +80,10 @@ QByteArray HaruPdfBuilder::textPages(const QStringList &pages, const PdfPageForm
     HPDF_Font font = HPDF_GetFont(doc.get(), "Courier", "WinAnsiEncoding");
     check(errors);
 
-    const int perLine = charactersPerLine(format);
-    const double leading = format.fontSize;
-    // The baseline sits this far below the top of its line, leaving room for Courier's descenders.
-    const double baselineDrop = 0.75 * format.fontSize;
-    for (const QString &text : pages) {
-        const QStringList lines = wrap(text, perLine);
-        const double height = 2 * format.margin + std::max<qsizetype>(1, lines.size()) * leading;
+    const PageFormat &format = pages.format();
+    for (qsizetype p = 0; p < pages.pages().size(); ++p) {
+        const QStringList &lines = pages.pages().at(p);
+        const double height = pages.pageHeight(p);
         HPDF_Page page = HPDF_AddPage(doc.get());
         check(errors);
         HPDF_Page_SetWidth(page, HPDF_REAL(format.width));
@@ -122,7 +94,8 @@ QByteArray HaruPdfBuilder::textPages(const QStringList &pages, const PdfPageForm
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (lines.at(i).isEmpty())
                 continue;
-            const double y = height - format.margin - double(i) * leading - baselineDrop;
+            // PDF measures from the bottom of the page.
+            const double y = height - pages.baseline(i);
             HPDF_Page_TextOut(page, HPDF_REAL(format.margin), HPDF_REAL(y), encode(lines.at(i)).constData());
         }
         HPDF_Page_EndText(page);

@@ -4,25 +4,46 @@
 #include "utils/error.h"
 
 #include <QApplication>
-#include <QImage>
+#include <QFontMetricsF>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTemporaryFile>
 
-#include <algorithm>
 #include <memory>
 
 namespace selvane {
 
 namespace {
-// Receipt printers work at about 200 dots per inch; more only makes the page images larger.
-constexpr int kMaxRenderDpi = 300;
+
+// A Courier-like face that Windows and Linux both have, or the closest fixed-pitch one there is.
+QFont fixedPitchFont()
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                      QStringLiteral("Nimbus Mono PS"), QStringLiteral("Courier"),
+                      QStringLiteral("DejaVu Sans Mono")});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setKerning(false);
+    return font;
+}
+
+// How wide a full receipt line of this font is on the device.
+double lineAdvance(const QFont &font, QPaintDevice *device, int characters)
+{
+    return QFontMetricsF(font, device).horizontalAdvance(QString(characters, QLatin1Char('0')));
+}
+
+void setSheet(QPrinter &printer, const PageFormat &format, double height)
+{
+    const QPageSize size(QSizeF(format.width, height), QPageSize::Point, QString(), QPageSize::ExactMatch);
+    printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
+}
+
 } // namespace
 
-QCoro::Task<bool> QtPrintService::printPdf(QString jobName, QByteArray pdf)
+QCoro::Task<bool> QtPrintService::printPages(QString jobName, ReceiptPages pages)
 {
     // The printer and the dialog outlive the wait: the frame owns the printer, and the dialog hangs
     // from the application's active window (or from nothing), not from a page that may go away.
@@ -36,44 +57,50 @@ QCoro::Task<bool> QtPrintService::printPdf(QString jobName, QByteArray pdf)
         guard->deleteLater();
     if (result != QDialog::Accepted)
         co_return false;
-    renderPdf(*printer, pdf);
+    drawPages(*printer, pages);
     co_return true;
 }
 
-void QtPrintService::renderPdf(QPrinter &printer, const QByteArray &pdf)
+void QtPrintService::drawPages(QPrinter &printer, const ReceiptPages &pages)
 {
-    // Loading from a file is complete when load() returns; loading from a device is not, and rendering a
-    // document that is still loading gives empty pages.
-    QTemporaryFile file;
-    if (!file.open() || file.write(pdf) != pdf.size() || !file.flush())
-        throw Error(QStringLiteral("The receipt could not be prepared for printing: ") + file.errorString());
-    QPdfDocument document;
-    const QPdfDocument::Error loadError = document.load(file.fileName());
-    if (loadError != QPdfDocument::Error::None || document.status() != QPdfDocument::Status::Ready ||
-        document.pageCount() < 1)
-        throw Error(QStringLiteral("The receipt PDF could not be read"));
-
+    if (pages.pages().isEmpty())
+        return;
+    const PageFormat &format = pages.format();
     printer.setFullPage(true);
-    const int dpi = std::min(printer.resolution(), kMaxRenderDpi);
+    setSheet(printer, format, pages.pageHeight(0));
     QPainter painter;
-    for (int i = 0; i < document.pageCount(); ++i) {
-        const QSizeF points = document.pagePointSize(i);
-        const QPageSize size(points, QPageSize::Point, QString(), QPageSize::ExactMatch);
-        printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
-        if (i == 0) {
-            if (!painter.begin(&printer))
-                throw Error(QStringLiteral("The printer could not be started"));
-        } else if (!printer.newPage()) {
-            painter.end();
-            throw Error(QStringLiteral("The printer could not start another page"));
+    if (!painter.begin(&printer))
+        throw Error(QStringLiteral("The printer could not be started"));
+
+    // Device pixels per point; the page model speaks in points.
+    const double scale = printer.resolution() / 72.0;
+    QFont font = fixedPitchFont();
+    font.setPointSizeF(format.fontSize);
+    const double wanted = format.textWidth() * scale;
+    font.setPointSizeF(format.fontSize * wanted / lineAdvance(font, &printer, format.charactersPerLine));
+    // Sizes come in steps on some devices: what is left over is taken up by a horizontal stretch, so that
+    // the last column still ends at the right margin.
+    const double stretch = wanted / lineAdvance(font, &printer, format.charactersPerLine);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+
+    for (qsizetype p = 0; p < pages.pages().size(); ++p) {
+        if (p > 0) {
+            setSheet(printer, format, pages.pageHeight(p));
+            if (!printer.newPage()) {
+                painter.end();
+                throw Error(QStringLiteral("The printer could not start another page"));
+            }
         }
-        const QImage image = document.render(
-            i, QSize(qRound(points.width() / 72.0 * dpi), qRound(points.height() / 72.0 * dpi)));
-        if (image.isNull()) {
-            painter.end();
-            throw Error(QStringLiteral("The receipt PDF could not be rendered"));
+        painter.resetTransform();
+        painter.scale(stretch, 1);
+        const QStringList &lines = pages.pages().at(p);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).trimmed().isEmpty())
+                continue;
+            painter.drawText(QPointF(format.margin * scale / stretch, pages.baseline(i) * scale),
+                             lines.at(i));
         }
-        painter.drawImage(printer.paperRect(QPrinter::DevicePixel), image);
     }
     painter.end();
 }

@@ -6,16 +6,17 @@ class QPrinter;
 
 namespace selvane {
 
-// The platform's print dialog (QPrintDialog) and the PDF's pages rendered with Qt PDF onto the chosen
-// printer, as one job named after the job name.
+// The platform's print dialog (QPrintDialog), then the receipt pages drawn with QPainter onto the chosen
+// printer as one job named after the job name.
 class QtPrintService : public PrintService
 {
 public:
-    QCoro::Task<bool> printPdf(QString jobName, QByteArray pdf) override;
+    QCoro::Task<bool> printPages(QString jobName, ReceiptPages pages) override;
 
-    // Prints every page of the PDF on `printer` as one job, each sheet the size of its page. Fails with
-    // an Error when the document cannot be read or the printer cannot be started.
-    static void renderPdf(QPrinter &printer, const QByteArray &pdf);
+    // Draws every page on `printer` as one job, each sheet the size of its page, in a fixed-pitch font
+    // sized so that a full receipt line fills the width between the margins. Fails with an Error when the
+    // printer cannot be started.
+    static void drawPages(QPrinter &printer, const ReceiptPages &pages);
 };
 
 } // namespace selvane

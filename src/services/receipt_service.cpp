@@ -7,6 +7,7 @@
 #include "utils/formatters.h"
 
 #include <QCoroTimer>
+#include <QRegularExpression>
 
 namespace selvane {
 
@@ -70,6 +71,16 @@ QString ReceiptService::padCenter(const QString &text, int width)
     return QString(left, QLatin1Char(' ')) + text + QString(gap - left, QLatin1Char(' '));
 }
 
+QStringList ReceiptService::addressLines(const QString &address)
+{
+    static const QRegularExpression breaks(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}]"));
+    QStringList lines;
+    for (const QString &line : address.split(breaks))
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    return lines;
+}
+
 QString ReceiptService::generateTextReceipt(const CartService &cart, const QString &orderId,
                                             const QString &customerName, const std::optional<QString> &note,
                                             const QList<QVariantMap> &payments,
@@ -89,8 +100,9 @@ QString ReceiptService::generateTextReceipt(const CartService &cart, const QStri
     // Customer copy.
     out << QString();
     out << padCenter(profile.storeName, w);
-    if (!profile.storeAddress.isEmpty())
-        out << padCenter(profile.storeAddress, w);
+    // An address typed over several lines keeps its lines, each centred on its own.
+    for (const QString &line : addressLines(profile.storeAddress))
+        out << padCenter(line.trimmed(), w);
     if (!profile.storePhone.isEmpty())
         out << padCenter(profile.storePhone, w);
     if (!profile.receiptHeader.isEmpty())
@@ -204,21 +216,17 @@ QCoro::Task<> pauseFor(std::chrono::milliseconds pause)
 std::chrono::milliseconds ReceiptService::sectionPause() { return g_sectionPause; }
 void ReceiptService::setSectionPause(std::chrono::milliseconds pause) { g_sectionPause = pause; }
 
-PdfPageFormat ReceiptService::pageFormat()
-{
-    constexpr double pointsPerMm = 72.0 / 25.4;
-    return PdfPageFormat{80 * pointsPerMm, 5 * pointsPerMm, 12};
-}
-
-QCoro::Task<> ReceiptService::printReceipt(QString text) const
+QCoro::Task<> ReceiptService::printReceipt(QString text, qint64 paperSize) const
 {
     PrintService *service = m_printService;
-    QStringList pages;
-    for (const QString &section : sectionsOf(text))
-        pages << section.trimmed();
-    const QByteArray pdf = m_pdfBuilder->textPages(pages, pageFormat());
+    const ReceiptPages pages = ReceiptPages::fromText(text, paperSize);
     const QString jobName = QStringLiteral("receipt.pdf");
-    co_await service->printPdf(jobName, pdf);
+    co_await service->printPages(jobName, pages);
+}
+
+QByteArray ReceiptService::receiptPdf(const QString &text, qint64 paperSize) const
+{
+    return m_pdfBuilder->document(ReceiptPages::fromText(text, paperSize));
 }
 
 QCoro::Task<> ReceiptService::printBluetooth(QString text,

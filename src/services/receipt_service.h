@@ -22,7 +22,7 @@ class CartService;
 // The receipt as fixed-width text: a customer copy, a line "[SECTION_BREAK]", and a staff copy. Lines are
 // composed for 32 characters, or 42 on 80 mm paper; every line ends with "\n".
 //
-// The receipt goes out as PDF pages through the print service or line by line on the process-wide
+// The receipt goes out as pages through the print service or line by line on the process-wide
 // Bluetooth thermal printer. An instance only points at those platform services, so it is cheap to copy;
 // its operations take what they need before their first wait, so a running print survives the instance.
 class ReceiptService
@@ -36,9 +36,13 @@ public:
 
     ThermalPrinter &printer() const { return *m_printer; }
 
-    // One 80 mm page per section, trimmed, handed to the print service as the job "receipt.pdf". Ends
-    // when the print service returns; whether the person printed or cancelled is not reported.
-    QCoro::Task<> printReceipt(QString text) const;
+    // The receipt's pages on paper of this size (58 or 80), handed to the print service as the job
+    // "receipt.pdf". Ends when the print service returns; whether the person printed or cancelled is not
+    // reported.
+    QCoro::Task<> printReceipt(QString text, qint64 paperSize) const;
+
+    // The same pages as a PDF document.
+    QByteArray receiptPdf(const QString &text, qint64 paperSize) const;
 
     // Prints the sections on the thermal printer, reporting "Printing Customer Copy...", "Please cut/tear
     // paper...", "Printing Staff Copy..." and "Finishing..." through onStatus as it goes. A printer that
@@ -49,9 +53,6 @@ public:
     QCoro::Task<bool> connectToDevice(PairedDevice device) const;
 
     QCoro::Task<QList<PairedDevice>> getBluetoothDevices() const;
-
-    // The page of a receipt section: 80 mm wide, 5 mm margins, Courier 12 points.
-    static PdfPageFormat pageFormat();
 
     // The wait between the sections of a Bluetooth print, for tearing off the customer copy: 5 seconds
     // unless changed (tests shorten it).
@@ -69,6 +70,10 @@ public:
 
     // The text centred in width columns, the odd blank on the right; cut to width when longer.
     static QString padCenter(const QString &text, int width);
+
+    // The lines of a store address typed over several lines, each as typed, without the blank ones; an
+    // address without any text gives none.
+    static QStringList addressLines(const QString &address);
 
     static int lineWidth(const StoreProfileModel &profile) { return profile.paperSize == 80 ? 42 : 32; }
 

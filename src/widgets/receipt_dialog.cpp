@@ -18,10 +18,11 @@ namespace selvane {
 
 namespace {
 
-QCoro::Task<> runPrint(QPointer<ReceiptDialog> dialog, std::shared_ptr<ReceiptPrinter> printer, QString text)
+QCoro::Task<> runPrint(QPointer<ReceiptDialog> dialog, std::shared_ptr<ReceiptPrinter> printer, QString text,
+                       qint64 paperSize)
 {
     try {
-        co_await printer->printPdf(text);
+        co_await printer->printPdf(text, paperSize);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Printing the receipt failed: ") + errorText(e));
         if (dialog)
@@ -45,9 +46,10 @@ QCoro::Task<> runBluetooth(QPointer<ReceiptDialog> dialog, std::shared_ptr<Recei
 
 } // namespace
 
-ReceiptDialog::ReceiptDialog(const QString &receiptText, std::shared_ptr<ReceiptPrinter> printer,
-                             QWidget *screen, QWidget *parent)
-    : QDialog(parent), m_text(receiptText), m_printer(std::move(printer)), m_screen(screen)
+ReceiptDialog::ReceiptDialog(const QString &receiptText, qint64 paperSize,
+                             std::shared_ptr<ReceiptPrinter> printer, QWidget *screen, QWidget *parent)
+    : QDialog(parent), m_text(receiptText), m_paperSize(paperSize), m_printer(std::move(printer)),
+      m_screen(screen)
 {
     setObjectName(QStringLiteral("receiptDialog"));
     setWindowTitle(QStringLiteral("RECEIPT"));
@@ -100,7 +102,7 @@ QString ReceiptDialog::displayText(const QString &receiptText)
 
 void ReceiptDialog::print()
 {
-    fireAndForget(runPrint(this, m_printer, m_text), QStringLiteral("Receipt print"));
+    fireAndForget(runPrint(this, m_printer, m_text, m_paperSize), QStringLiteral("Receipt print"));
 }
 
 void ReceiptDialog::printBluetooth()

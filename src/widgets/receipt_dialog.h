@@ -20,9 +20,10 @@ class ReceiptDialog : public QDialog
     Q_OBJECT
 
 public:
-    // `screen` is handed to the Bluetooth printing for its messages.
-    ReceiptDialog(const QString &receiptText, std::shared_ptr<ReceiptPrinter> printer, QWidget *screen,
-                  QWidget *parent = nullptr);
+    // `paperSize` is the store profile's paper size the text was laid out for. `screen` is handed to the
+    // Bluetooth printing for its messages.
+    ReceiptDialog(const QString &receiptText, qint64 paperSize, std::shared_ptr<ReceiptPrinter> printer,
+                  QWidget *screen, QWidget *parent = nullptr);
 
     // The receipt as shown: each "[SECTION_BREAK]" line becomes a line of 48 "=".
     static QString displayText(const QString &receiptText);
@@ -40,6 +41,7 @@ private:
     void printBluetooth();
 
     QString m_text;
+    qint64 m_paperSize;
     std::shared_ptr<ReceiptPrinter> m_printer; // shared: a print keeps it alive after the dialog goes
     QPointer<QWidget> m_screen;
     QPushButton *m_print;

@@ -15,10 +15,10 @@ PlatformReceiptPrinter::PlatformReceiptPrinter(Options options, ReceiptService r
 
 PlatformReceiptPrinter::~PlatformReceiptPrinter() = default;
 
-QCoro::Task<> PlatformReceiptPrinter::printPdf(QString receiptText)
+QCoro::Task<> PlatformReceiptPrinter::printPdf(QString receiptText, qint64 paperSize)
 {
     const ReceiptService receipts = m_receipts;
-    co_await receipts.printReceipt(receiptText);
+    co_await receipts.printReceipt(receiptText, paperSize);
 }
 
 QCoro::Task<> PlatformReceiptPrinter::printBluetooth(QString receiptText, QWidget *screen)

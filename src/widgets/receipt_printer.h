@@ -17,9 +17,10 @@ class ReceiptPrinter
 public:
     virtual ~ReceiptPrinter() = default;
 
-    // Renders the receipt as PDF pages and hands them to the print service; ends when the service returns.
-    // A print dialog the cashier cancels is not an error. Throws when printing fails.
-    virtual QCoro::Task<> printPdf(QString receiptText) = 0;
+    // Lays the receipt out on pages of the paper size (58 or 80) and hands them to the print service; ends
+    // when the service returns. A print dialog the cashier cancels is not an error. Throws when printing
+    // fails.
+    virtual QCoro::Task<> printPdf(QString receiptText, qint64 paperSize) = 0;
 
     // Lets the cashier pick a paired Bluetooth printer and prints on it, reporting progress and failures
     // itself (over `screen`, which may be gone by the time it ends).
@@ -28,7 +29,7 @@ public:
 
 class PrintStatus;
 
-// Printing on the platform's services: PDF pages through the print service, and the shared Bluetooth flow
+// Printing on the platform's services: pages through the print service, and the shared Bluetooth flow
 // on the process-wide thermal printer.
 class PlatformReceiptPrinter : public ReceiptPrinter
 {
@@ -46,7 +47,7 @@ public:
     explicit PlatformReceiptPrinter(Options options, ReceiptService receipts = ReceiptService());
     ~PlatformReceiptPrinter() override;
 
-    QCoro::Task<> printPdf(QString receiptText) override;
+    QCoro::Task<> printPdf(QString receiptText, qint64 paperSize) override;
     QCoro::Task<> printBluetooth(QString receiptText, QWidget *screen) override;
 
     PrintStatus *status() const { return m_status.get(); }

@@ -2,6 +2,7 @@
 // the test print on the (fake) Bluetooth printer.
 
 #include "backoffice_fixture.h"
+#include "printing/escpos_encoder.h"
 #include "support/test_db.h"
 
 #include "screens/login/recovery_dialog.h"
@@ -393,6 +394,38 @@ private Q_SLOTS:
         click(s.find(QStringLiteral("testPrintButton")));
         QTRY_VERIFY(!s.notice().isEmpty());
         QVERIFY(fake.log.contains(QStringLiteral("line 2 1 |Selvane Store|")));
+    }
+
+    // The printer takes no line breaks (its encoder would print "?"): an address typed over two lines
+    // goes out as two centred lines.
+    void testPrintSendsEachAddressLine()
+    {
+        FakeThermalPrinter fake;
+        fake.devices = {device(QStringLiteral("RPP02"), QStringLiteral("AA:01"))};
+        InstanceGuard<ThermalPrinter> guard(fake);
+        Settings s;
+        QTRY_VERIFY(formShown(s));
+        s.find<QComboBox>(QStringLiteral("printerCombo"))->setCurrentIndex(0);
+        Q_EMIT s.find<QComboBox>(QStringLiteral("printerCombo"))->activated(0);
+        auto *address = s.find<QPlainTextEdit>(QStringLiteral("storeAddressEdit"));
+        address->clear();
+        address->setFocus();
+        QTest::keyClicks(address, QStringLiteral("Jl. Melati 7"));
+        QTest::keyClick(address, Qt::Key_Return);
+        QTest::keyClicks(address, QStringLiteral("Blok C"));
+        QCOMPARE(address->toPlainText(), QStringLiteral("Jl. Melati 7\nBlok C"));
+        fake.log.clear();
+        click(s.find(QStringLiteral("testPrintButton")));
+        QTRY_COMPARE(s.notice(), QStringLiteral("Test print berhasil dikirim ke printer"));
+        const QStringList lines = fake.entries(QStringLiteral("line "));
+        QCOMPARE(lines.mid(0, 4),
+                 (QStringList{QStringLiteral("line 2 1 |Selvane Store|"),
+                              QStringLiteral("line 1 1 |Jl. Melati 7|"), QStringLiteral("line 1 1 |Blok C|"),
+                              QStringLiteral("line 1 1 |Telp: 08123456789|")}));
+        QCOMPARE(lines.size(), 9);
+        QCOMPARE(fake.entries(QStringLiteral("feed")).size(), 3);
+        for (const QString &line : lines)
+            QVERIFY2(!EscPosEncoder::encodeText(line).contains('?'), qPrintable(line));
     }
 
     void testPrintRefusedConnection()

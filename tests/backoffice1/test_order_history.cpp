@@ -141,7 +141,7 @@ private Q_SLOTS:
         press(receipt, "printButton");
         QTRY_COMPARE(w.printService.jobs.size(), 1);
         QCOMPARE(w.printService.jobs.first().name, QStringLiteral("receipt.pdf"));
-        QVERIFY(w.printService.jobs.first().pdf.startsWith("%PDF"));
+        QCOMPARE(w.printService.jobs.first().pages.pages().size(), 2);
         QTRY_VERIFY(!receipt->isVisible());
     }
 
@@ -725,6 +725,9 @@ private Q_SLOTS:
         }
         w.pos.db.saveDiscounts({});
         Q_UNUSED(id);
+        StoreProfileModel wide = w.pos.db.getStoreProfile();
+        wide.paperSize = 80;
+        w.pos.db.updateStoreProfile(wide);
         QVERIFY(w.open());
         QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HI0001")), "printReceiptButton"),
                           Qt::LeftButton);
@@ -747,7 +750,8 @@ private Q_SLOTS:
         for (const QString &total : totals)
             QVERIFY2(total.endsWith(QStringLiteral("13.500")), qPrintable(total));
 
-        // "System Print" hands the PDF to the print service and closes the dialog.
+        // "System Print" hands the receipt's pages, laid out for the store's 80 mm paper, to the print
+        // service and closes the dialog.
         QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HI0001")), "printReceiptButton"),
                           Qt::LeftButton);
         choice = waitDialog(QStringLiteral("printChoiceDialog"));
@@ -755,6 +759,8 @@ private Q_SLOTS:
         QVERIFY(done.wait(5000));
         QCOMPARE(w.printService.jobs.size(), 1);
         QCOMPARE(w.printService.jobs.first().name, QStringLiteral("receipt.pdf"));
+        QCOMPARE(w.printService.jobs.first().pages.format().charactersPerLine, 42);
+        QVERIFY(w.printService.jobs.first().pages.pages().first().contains(QString(42, u'-')));
         QVERIFY(w.noticeText().isEmpty() || !w.noticeText().startsWith(QStringLiteral("Printing failed")));
     }
 };

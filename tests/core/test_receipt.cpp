@@ -224,6 +224,44 @@ private Q_SLOTS:
         QVERIFY(lines.contains(QStringLiteral("          - STAFF COPY          ")));
     }
 
+    // An address typed over several lines: each line centred on its own, blank lines dropped, in both
+    // paper widths; the staff copy still has no address.
+    void multiLineAddress_data()
+    {
+        QTest::addColumn<qint64>("paperSize");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QStringList>("header");
+        const QStringList header58{QStringLiteral("          Corner Cafe           "),
+                                   QStringLiteral("        12 Example Road         "),
+                                   QStringLiteral("        Blok C, Lantai 2        "),
+                                   QStringLiteral("            555-0123            ")};
+        QTest::newRow("58 mm") << qint64(58) << QStringLiteral("12 Example Road\nBlok C, Lantai 2")
+                               << header58;
+        QTest::newRow("Windows line ends, a blank line, blanks around a line")
+            << qint64(58) << QStringLiteral("12 Example Road\r\n\r\n  Blok C, Lantai 2 ") << header58;
+        QTest::newRow("80 mm") << qint64(80) << QStringLiteral("12 Example Road\nBlok C, Lantai 2")
+                               << QStringList{QStringLiteral("               Corner Cafe                "),
+                                              QStringLiteral("             12 Example Road              "),
+                                              QStringLiteral("             Blok C, Lantai 2             "),
+                                              QStringLiteral("                 555-0123                 ")};
+    }
+    void multiLineAddress()
+    {
+        QFETCH(qint64, paperSize);
+        QFETCH(QString, address);
+        QFETCH(QStringList, header);
+        StoreProfileModel profile = cornerCafe(paperSize);
+        profile.storeAddress = address;
+        CartService cart;
+        cart.addToCart(product(QStringLiteral("Croissant")), 22000, QStringLiteral("CRS"));
+        const QString text = receipt(cart, QStringLiteral("Cash:22000"), profile);
+        const QStringList lines = linesOf(text);
+        QCOMPARE(lines.mid(1, 4), header);
+        QCOMPARE(lines.at(5), QString(header.first().size(), u'-'));
+        QVERIFY(!text.contains(u'\r'));
+        QCOMPARE(lines.filter(QStringLiteral("Blok C")).size(), 1);
+    }
+
     void padCenter_data()
     {
         QTest::addColumn<QString>("text");

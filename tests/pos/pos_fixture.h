@@ -33,9 +33,10 @@ namespace selvane::test {
 class RecordingPrinter : public ReceiptPrinter
 {
 public:
-    QCoro::Task<> printPdf(QString receiptText) override
+    QCoro::Task<> printPdf(QString receiptText, qint64 paperSize) override
     {
         pdfJobs << receiptText;
+        pdfPaperSizes << paperSize;
         if (failPrint)
             throw Error(QStringLiteral("printer jammed"));
         co_return;
@@ -46,6 +47,7 @@ public:
         co_return;
     }
     QStringList pdfJobs;
+    QList<qint64> pdfPaperSizes;
     QStringList bluetoothJobs;
     bool failPrint = false;
 };

@@ -388,6 +388,9 @@ private Q_SLOTS:
     void completedCheckoutIsStoredAndPrinted()
     {
         PosWorld w;
+        StoreProfileModel wide = DatabaseService().getStoreProfile();
+        wide.paperSize = 80;
+        DatabaseService().updateStoreProfile(wide);
         QVERIFY(w.open());
         QVERIFY(w.tap(QStringLiteral("Kopi TUBRUK")));
         QVERIFY(w.tap(QStringLiteral("Kopi TUBRUK")));
@@ -429,6 +432,7 @@ private Q_SLOTS:
         pressIn(receipt, "printButton");
         QTRY_VERIFY(w.screen->state().cart.isEmpty());
         QCOMPARE(w.printer->pdfJobs, QStringList{w.printer->bluetoothJobs.first()});
+        QCOMPARE(w.printer->pdfPaperSizes, QList<qint64>{80});
         QVERIFY(w.printer->pdfJobs.first().contains(QStringLiteral("[SECTION_BREAK]")));
         QCOMPARE(w.noticeText(), QStringLiteral("Checkout complete. Order cleared."));
         QVERIFY(!w.screen->state().isProcessing);

@@ -1,15 +1,13 @@
-// The real print service: the print dialog, and the PDF's pages rendered onto a printer as one job.
+// The real print service: the print dialog, and the receipt pages drawn with QPainter onto a printer as one
+// job, read back from the PDF that a PDF printer writes.
 
 #include "pdf_tools.h"
-#include "printing/haru_pdf_builder.h"
 #include "printing/qt_print_service.h"
-#include "services/receipt_service.h"
+#include "services/printing/receipt_pages.h"
 #include "utils/error.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QImage>
-#include <QPdfDocument>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -19,15 +17,40 @@ using namespace selvane;
 
 namespace {
 
-// How many pixels of the page are dark: text drawn, not an empty sheet.
-int darkPixels(const QImage &image)
+// The lines that hold something, each with its runs of blanks made one (pdftotext places words by their
+// positions, not always with the very number of blanks between them).
+QStringList simplifiedLines(const QStringList &lines)
 {
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                ++dark;
-    return dark;
+    QStringList out;
+    for (const QString &line : lines)
+        if (!line.trimmed().isEmpty())
+            out << line.simplified();
+    return out;
+}
+
+// A receipt's two copies laid out for the paper: full-width separators, centred and right-aligned lines,
+// and one line longer than the paper is wide.
+QString receiptOf(int width)
+{
+    const QString sep(width, u'-');
+    const auto right = [width](const QString &label, const QString &value) -> QString {
+        return label + QString(width - label.size() - value.size(), u' ') + value;
+    };
+    QStringList lines{QString(),
+                      QStringLiteral("Corner Cafe").leftJustified(width),
+                      sep,
+                      QStringLiteral("Customer         : Budi Santoso dari Kantor Sebelah"),
+                      sep,
+                      QStringLiteral("Iced Caramel Macchiato Oat Milk Extra Shot").left(width),
+                      QStringLiteral("1 X 32.000 = 32.000").rightJustified(width),
+                      right(QStringLiteral("TOTAL:"), QStringLiteral("32.000")),
+                      sep,
+                      QStringLiteral("[SECTION_BREAK]"),
+                      QStringLiteral("STAFF COPY"),
+                      sep,
+                      right(QStringLiteral("Iced Caramel"), QStringLiteral("1")),
+                      sep};
+    return lines.join(u'\n') + u'\n';
 }
 
 } // namespace
@@ -37,13 +60,21 @@ class TestPrintService : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void rendersEveryPageAsOneJob()
+    void drawsEveryPageAsOneJob_data()
     {
-        HaruPdfBuilder builder;
-        const QByteArray source = builder.textPages({QStringLiteral("Corner Cafe\n---\nLatte 2 X 18.000"),
-                                                     QStringLiteral("STAFF COPY\n\nLatte   2\n\n\n\nEnd")},
-                                                    ReceiptService::pageFormat());
-        const test::PdfFile sourcePdf(source);
+        QTest::addColumn<qint64>("paperSize");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("pagePoints");
+        QTest::newRow("58 mm") << qint64(58) << 32 << 164.41;
+        QTest::newRow("80 mm") << qint64(80) << 42 << 226.77;
+    }
+    void drawsEveryPageAsOneJob()
+    {
+        QFETCH(qint64, paperSize);
+        QFETCH(int, width);
+        QFETCH(double, pagePoints);
+        const QString text = receiptOf(width);
+        const ReceiptPages pages = ReceiptPages::fromText(text, paperSize);
 
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("printed.pdf"));
@@ -52,56 +83,57 @@ private Q_SLOTS:
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out);
             printer.setDocName(QStringLiteral("receipt.pdf"));
-            QtPrintService::renderPdf(printer, source);
+            QtPrintService::drawPages(printer, pages);
         }
         QFile file(out);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray printed = file.readAll();
-        const test::PdfFile printedPdf(printed);
+        const test::PdfFile printed(file.readAll());
 
-        QCOMPARE(printedPdf.pages(), 2);
-        QVERIFY2(printedPdf.info().contains(QLatin1String("receipt.pdf")), qPrintable(printedPdf.info()));
+        QCOMPARE(printed.pages(), 2);
+        QVERIFY2(printed.info().contains(QLatin1String("receipt.pdf")), qPrintable(printed.info()));
+        const QStringList sections = text.split(QStringLiteral("[SECTION_BREAK]"));
         for (int page = 1; page <= 2; ++page) {
-            // Each sheet is the size of its page: 80 mm wide, as long as the receipt copy.
-            const QSizeF want = sourcePdf.pageSize(page);
-            const QSizeF got = printedPdf.pageSize(page);
-            QVERIFY2(qAbs(got.width() - want.width()) < 1 && qAbs(got.height() - want.height()) < 1,
-                     qPrintable(printedPdf.info()));
-        }
-        QVERIFY(sourcePdf.pageSize(2).height() > sourcePdf.pageSize(1).height());
+            // Each sheet is as wide as the paper and as long as its copy (the PDF printer keeps whole
+            // points).
+            const QSizeF size = printed.pageSize(page);
+            QVERIFY2(qAbs(size.width() - pagePoints) < 1, qPrintable(printed.info()));
+            QVERIFY2(qAbs(size.height() - pages.pageHeight(page - 1)) < 1, qPrintable(printed.info()));
 
-        // The pages carry the drawn text, in the same places as in the source.
-        QPdfDocument a;
-        QPdfDocument b;
-        QTemporaryDir tmp;
-        for (auto [doc, bytes, name] : {std::tuple{&a, source, "a.pdf"}, std::tuple{&b, printed, "b.pdf"}}) {
-            QFile f(tmp.filePath(QLatin1String(name)));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-            f.close();
-            QCOMPARE(doc->load(f.fileName()), QPdfDocument::Error::None);
+            // Every line of the paper's width stands whole on its line; the longer one goes on at W.
+            QStringList expected;
+            for (const QString &line : sections.at(page - 1).trimmed().split(u'\n'))
+                for (qsizetype from = 0; from < line.size() || from == 0; from += width)
+                    expected << line.mid(from, width);
+            QCOMPARE(simplifiedLines(printed.text(page).split(u'\n')), simplifiedLines(expected));
         }
-        for (int page = 0; page < 2; ++page) {
-            const QSize size = (a.pagePointSize(page) * 2).toSize();
-            const int want = darkPixels(a.render(page, size));
-            const int got = darkPixels(b.render(page, size));
-            QVERIFY(want > 100);
-            QVERIFY2(qAbs(got - want) < want / 5, qPrintable(QStringLiteral("%1 vs %2").arg(got).arg(want)));
-        }
+        QVERIFY(printed.pageSize(1).height() > printed.pageSize(2).height());
     }
 
-    void unreadablePdfIsAnError()
+    // The characters of a full line fill the space between the margins: the right-aligned total ends at the
+    // right margin, the line's first character starts at the left one.
+    void aFullLineFillsTheWidth()
     {
+        const ReceiptPages pages(ReceiptPages::format(58), {{QString(32, u'M')}});
         QTemporaryDir dir;
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath(QStringLiteral("x.pdf")));
-        try {
-            QtPrintService::renderPdf(printer, QByteArray("%PDF-1.4 not really"));
-            QFAIL("no error");
-        } catch (const Error &e) {
-            QCOMPARE(e.message(), QStringLiteral("The receipt PDF could not be read"));
+        const QString out = dir.filePath(QStringLiteral("full.pdf"));
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out);
+            QtPrintService::drawPages(printer, pages);
         }
+        // pdftotext's bounding boxes give each word's left and right edge in points.
+        QProcess box;
+        box.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), out, QStringLiteral("-")});
+        QVERIFY(box.waitForFinished(30000));
+        const QString xml = QString::fromUtf8(box.readAllStandardOutput());
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\""))
+                .match(xml);
+        QVERIFY2(m.hasMatch(), qPrintable(xml));
+        const double margin = 5 * 72 / 25.4;
+        QVERIFY2(qAbs(m.captured(1).toDouble() - margin) < 1.5, qPrintable(m.captured(0)));
+        QVERIFY2(qAbs(m.captured(2).toDouble() - (164.41 - margin)) < 1.5, qPrintable(m.captured(0)));
     }
 
     void cancellingTheDialogIsNotAnError()
@@ -113,8 +145,8 @@ private Q_SLOTS:
         auto run = [](QtPrintService &s, bool &finished, bool &result, QString &err) -> QCoro::Task<> {
             try {
                 const QString job = QStringLiteral("receipt.pdf");
-                const QByteArray pdf("%PDF");
-                result = co_await s.printPdf(job, pdf);
+                const ReceiptPages pages = ReceiptPages::fromText(QStringLiteral("A"), 58);
+                result = co_await s.printPages(job, pages);
             } catch (const std::exception &e) {
                 err = errorText(e);
             }

@@ -1,7 +1,8 @@
-// The receipt going out: PDF pages through the print service, and lines on the Bluetooth printer.
+// The receipt going out: pages through the print service and as a PDF, and lines on the Bluetooth printer.
 
 #include "pdf_tools.h"
 #include "printing/haru_pdf_builder.h"
+#include "services/printing/receipt_pages.h"
 #include "services/cart_service.h"
 #include "services/receipt_service.h"
 #include "support/fake_printing.h"
@@ -67,7 +68,9 @@ ProductRef product(const QString &name)
     return p;
 }
 
-QString receiptText(const QString &storeName, const QString &productName, qint64 paperSize)
+QString receiptText(const QString &storeName, const QString &productName, qint64 paperSize,
+                    const QString &customer = QStringLiteral("Budi"),
+                    const std::optional<QString> &note = std::nullopt)
 {
     StoreProfileModel profile;
     profile.storeName = storeName;
@@ -81,8 +84,19 @@ QString receiptText(const QString &storeName, const QString &productName, qint64
     cart.addToCart(product(QStringLiteral("Croissant")), 22000);
     const QList<QVariantMap> payments{
         {{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 50000.0}}};
-    return ReceiptService::generateTextReceipt(cart, QStringLiteral("HI0305481207"), QStringLiteral("Budi"),
-                                               std::nullopt, payments, profile, QStringLiteral("Admin"));
+    return ReceiptService::generateTextReceipt(cart, QStringLiteral("HI0305481207"), customer, note, payments,
+                                               profile, QStringLiteral("Admin"));
+}
+
+// The lines that hold something, each with its runs of blanks made one: pdftotext's layout places words
+// by their positions on the page, but not always with the very number of blanks between them.
+QStringList simplifiedLines(const QStringList &lines)
+{
+    QStringList out;
+    for (const QString &line : lines)
+        if (!line.trimmed().isEmpty())
+            out << line.simplified();
+    return out;
 }
 
 // A line of `n` characters, counting an emoji as one.
@@ -280,55 +294,99 @@ private Q_SLOTS:
         }
     }
 
-    // --- PDF ---
+    // --- Pages and PDF ---
 
-    void pdfHasOneCourierPagePerSection_data()
+    void pageFormat_data()
     {
         QTest::addColumn<qint64>("paperSize");
-        QTest::newRow("58 mm receipt") << qint64(58);
-        QTest::newRow("80 mm receipt") << qint64(80);
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("perLine");
+        QTest::addColumn<double>("fontSize");
+        // Courier glyphs are 0.6 em wide: 48 mm of 58 mm paper hold 32 of them at 7.087 points, 70 mm of
+        // 80 mm paper 42 at 7.874 points.
+        QTest::newRow("58 mm") << qint64(58) << 164.409 << 32 << 7.0866;
+        QTest::newRow("80 mm") << qint64(80) << 226.772 << 42 << 7.8740;
+        QTest::newRow("0 is 58 mm") << qint64(0) << 164.409 << 32 << 7.0866;
     }
-    void pdfHasOneCourierPagePerSection()
+    void pageFormat()
     {
         QFETCH(qint64, paperSize);
-        const QString text =
-            receiptText(QStringLiteral("Corner Cafe"), QStringLiteral("Caffe Latte"), paperSize);
-        QCOMPARE(run(service().printReceipt(text)), std::nullopt);
+        QFETCH(double, width);
+        QFETCH(int, perLine);
+        QFETCH(double, fontSize);
+        const PageFormat format = ReceiptPages::format(paperSize);
+        QVERIFY2(qAbs(format.width - width) < 0.001, qPrintable(QString::number(format.width)));
+        QVERIFY(qAbs(format.margin - 14.173) < 0.001);
+        QCOMPARE(format.charactersPerLine, perLine);
+        QVERIFY2(qAbs(format.fontSize - fontSize) < 0.0001, qPrintable(QString::number(format.fontSize)));
+    }
+
+    // A realistic receipt, with lines that grew past the width (a long customer name and note), goes to
+    // the print service as the job "receipt.pdf", one page per copy; its PDF reads back with every line of
+    // up to W characters whole on one line and the longer ones cut at W, on pages as wide as the paper.
+    void receiptLinesStandWholeInThePdf_data()
+    {
+        QTest::addColumn<qint64>("paperSize");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("pagePoints");
+        QTest::newRow("58 mm") << qint64(58) << 32 << 164.41;
+        QTest::newRow("80 mm") << qint64(80) << 42 << 226.77;
+    }
+    void receiptLinesStandWholeInThePdf()
+    {
+        QFETCH(qint64, paperSize);
+        QFETCH(int, width);
+        QFETCH(double, pagePoints);
+        const QString text = receiptText(QStringLiteral("Corner Cafe"),
+                                         QStringLiteral("Iced Caramel Macchiato Oat Milk Extra Shot"),
+                                         paperSize, QStringLiteral("Budi Santoso dari Kantor Sebelah"),
+                                         QStringLiteral("Tanpa gula, es sedikit saja ya"));
+        QCOMPARE(run(service().printReceipt(text, paperSize)), std::nullopt);
         QCOMPARE(m_service->jobs.size(), 1);
         QCOMPARE(m_service->jobs.at(0).name, QStringLiteral("receipt.pdf"));
+        const ReceiptPages &pages = m_service->jobs.at(0).pages;
+        QCOMPARE(pages.format().charactersPerLine, width);
 
-        const test::PdfFile pdf(m_service->jobs.at(0).pdf);
+        const test::PdfFile pdf(m_pdf.document(pages));
         QCOMPARE(pdf.pages(), 2);
         QVERIFY2(pdf.fonts().contains(QLatin1String("Courier")), qPrintable(pdf.fonts()));
         const QStringList sections = text.split(QStringLiteral("[SECTION_BREAK]"));
+        int longLines = 0;
         for (int page = 1; page <= 2; ++page) {
+            // What a thermal printer of this width prints: each line whole, or cut every W characters.
+            QStringList expected;
+            for (const QString &line : sections.at(page - 1).trimmed().split(u'\n')) {
+                if (line.size() > width)
+                    ++longLines;
+                for (qsizetype from = 0; from < line.size() || from == 0; from += width)
+                    expected << line.mid(from, width);
+            }
+            QCOMPARE(simplifiedLines(pdf.text(page).split(u'\n')), simplifiedLines(expected));
             const QSizeF size = pdf.pageSize(page);
-            QVERIFY2(qAbs(size.width() - 226.77) < 0.01, qPrintable(pdf.info()));
-            const QString pageText = pdf.text(page);
-            QCOMPARE(test::withoutSpace(pageText), test::withoutSpace(sections.at(page - 1)));
-            // The page is as long as its lines: 5 mm above and below, 12 points a line.
-            const QStringList drawn = HaruPdfBuilder::wrap(sections.at(page - 1).trimmed(), 27);
-            QVERIFY2(qAbs(size.height() - (2 * 14.17 + 12 * drawn.size())) < 0.1,
-                     qPrintable(QStringLiteral("%1 for %2 lines").arg(size.height()).arg(drawn.size())));
+            QVERIFY2(qAbs(size.width() - pagePoints) < 0.01, qPrintable(pdf.info()));
+            const double fontSize = (pagePoints - 2 * 14.173) / (0.6 * width);
+            QVERIFY2(qAbs(size.height() - (2 * 14.173 + fontSize * expected.size())) < 0.1,
+                     qPrintable(QStringLiteral("%1 for %2 lines").arg(size.height()).arg(expected.size())));
         }
-        // The first page starts with the store name: the section was trimmed.
+        QVERIFY(longLines >= 2);
+        // A full-width line stands whole: the separators and the padded store name.
+        QVERIFY(pdf.text(1).contains(QString(width, u'-')));
         QVERIFY(pdf.text(1).trimmed().startsWith(QLatin1String("Corner Cafe")));
+        QCOMPARE(m_service->jobs.at(0).pages.pages().size(), 2);
+        // The document the service builds itself is the same.
+        QCOMPARE(test::PdfFile(service().receiptPdf(text, paperSize)).text(), pdf.text());
     }
 
-    void longLinesWrapOnThePage()
+    void pagesOfText()
     {
-        const QString line42 = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdef");
-        QCOMPARE(line42.size(), 42);
-        QCOMPARE(run(service().printReceipt(QStringLiteral("Top\n") + line42 + QStringLiteral("\nEnd"))),
-                 std::nullopt);
-        const test::PdfFile pdf(m_service->jobs.at(0).pdf);
-        QCOMPARE(pdf.pages(), 1);
-        QStringList lines;
-        for (const QString &l : pdf.text(1).split(QLatin1Char('\n')))
-            if (!l.trimmed().isEmpty())
-                lines << l.trimmed();
-        QCOMPARE(lines, (QStringList{QStringLiteral("Top"), line42.left(27), line42.mid(27),
-                                     QStringLiteral("End")}));
+        const QString line50 = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmn");
+        const ReceiptPages pages = ReceiptPages::fromText(
+            QStringLiteral("\n  Top  \n") + line50 + QStringLiteral("\n\nEnd\n[SECTION_BREAK]\nStaff\n"), 58);
+        QCOMPARE(pages.pages(), (QList<QStringList>{{QStringLiteral("Top  "), line50.left(32), line50.mid(32),
+                                                     QString(), QStringLiteral("End")},
+                                                    {QStringLiteral("Staff")}}));
+        QVERIFY(qAbs(pages.pageHeight(0) - (2 * 14.173 + 5 * 7.0866)) < 0.01);
+        QVERIFY(qAbs(pages.pageHeight(1) - (2 * 14.173 + 7.0866)) < 0.01);
     }
 
     void wrapRule_data()
@@ -350,8 +408,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, lines);
-        QCOMPARE(HaruPdfBuilder::wrap(text, 4), lines);
-        QCOMPARE(HaruPdfBuilder::charactersPerLine(ReceiptService::pageFormat()), 27);
+        QCOMPARE(ReceiptPages::wrap(text, 4), lines);
     }
 
     void fontEncoding_data()
@@ -413,8 +470,7 @@ private Q_SLOTS:
         QVERIFY(lines.contains(QStringLiteral("Kue \U0001F370 Coklat (REG)")));
 
         // The PDF reads back as the receipt, the emoji drawn as its stand-in and "é" as itself.
-        QCOMPARE(run(service().printReceipt(text)), std::nullopt);
-        const test::PdfFile pdf(m_service->jobs.at(0).pdf);
+        const test::PdfFile pdf(service().receiptPdf(text, paperSize));
         QString expected = text;
         expected.replace(QStringLiteral("[SECTION_BREAK]"), QString());
         expected.replace(QStringLiteral("\U0001F370"), QStringLiteral("?"));
@@ -424,7 +480,7 @@ private Q_SLOTS:
     void printServiceFailureEndsThePrint()
     {
         m_service->failure = QStringLiteral("Printer offline");
-        QCOMPARE(run(service().printReceipt(QStringLiteral("A[SECTION_BREAK]B"))),
+        QCOMPARE(run(service().printReceipt(QStringLiteral("A[SECTION_BREAK]B"), 58)),
                  QStringLiteral("Exception: Printer offline"));
         QCOMPARE(m_service->jobs.size(), 1);
     }
@@ -432,18 +488,17 @@ private Q_SLOTS:
     void libharuErrorsBecomeErrors()
     {
         // libharu refuses a page narrower than 3 points; its error comes back as an exception here.
-        PdfPageFormat tooNarrow = ReceiptService::pageFormat();
+        PageFormat tooNarrow = ReceiptPages::format(58);
         tooNarrow.width = 1;
         tooNarrow.margin = 0;
         try {
-            m_pdf.textPages({QStringLiteral("A")}, tooNarrow);
+            m_pdf.document(ReceiptPages(tooNarrow, {{QStringLiteral("A")}}));
             QFAIL("no error");
         } catch (const Error &e) {
             QVERIFY2(e.message().contains(QLatin1String("libharu error")), qPrintable(e.message()));
         }
         // The builder still works afterwards.
-        QCOMPARE(test::PdfFile(m_pdf.textPages({QStringLiteral("A")}, ReceiptService::pageFormat())).pages(),
-                 1);
+        QCOMPARE(test::PdfFile(m_pdf.document(ReceiptPages::fromText(QStringLiteral("A"), 58))).pages(), 1);
     }
 
     void noPlatformPrintingFailsClearly()
@@ -451,7 +506,7 @@ private Q_SLOTS:
         ReceiptService none; // the process-wide defaults: nothing installed in this test
         const auto error = run(none.getBluetoothDevices(), static_cast<QList<PairedDevice> *>(nullptr));
         QCOMPARE(error, QStringLiteral("Exception: Bluetooth printing is not available on this system"));
-        QVERIFY(run(none.printReceipt(QStringLiteral("A"))).has_value());
+        QVERIFY(run(none.printReceipt(QStringLiteral("A"), 58)).has_value());
     }
 };
 

@@ -75,7 +75,7 @@ private:
 
 struct PrintJob {
     QString name;
-    QByteArray pdf;
+    ReceiptPages pages;
 };
 
 class FakePrintService : public PrintService
@@ -85,9 +85,9 @@ public:
     bool printed = true;
     std::optional<QString> failure; // the next job fails with this Error after being recorded
 
-    QCoro::Task<bool> printPdf(QString jobName, QByteArray pdf) override
+    QCoro::Task<bool> printPages(QString jobName, ReceiptPages pages) override
     {
-        jobs.append({jobName, pdf});
+        jobs.append({jobName, pages});
         if (failure)
             throw Error(*failure);
         co_return printed;

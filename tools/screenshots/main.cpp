@@ -4,6 +4,7 @@
 //   selvane_screenshots <output directory>
 
 #include "app/halvora_app.h"
+#include "printing/qt_print_service.h"
 #include "app/main.h"
 #include "screens/dashboard/dashboard_content.h"
 #include "screens/dashboard/dashboard_screen.h"
@@ -15,6 +16,7 @@
 #include "screens/users/user_management_content.h"
 #include "services/cart_service.h"
 #include "services/database_service.h"
+#include "services/receipt_service.h"
 #include "ui/navigator.h"
 
 #include <QApplication>
@@ -23,6 +25,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QToolButton>
@@ -120,6 +124,79 @@ bool signIn(HalvoraApp *app, const QString &user, const QString &password)
     login->passwordEdit()->setText(password);
     login->findChild<QPushButton *>(QStringLiteral("loginButton"))->click();
     return waitFor([&] { return top<DashboardScreen>(app) != nullptr; });
+}
+
+// A busy table's receipt: several lines, item and order discounts, two payments and a product name
+// longer than the paper is wide.
+QString demoReceipt(qint64 paperSize)
+{
+    StoreProfileModel profile;
+    profile.storeName = QStringLiteral("Kopi Selvane");
+    profile.storeAddress = QStringLiteral("Jl. Melati No. 7\nBlok C, Bandung");
+    profile.storePhone = QStringLiteral("0812-3456-789");
+    profile.receiptFooter = QStringLiteral("Terima kasih, sampai jumpa!");
+    profile.paperSize = paperSize;
+    const auto product = [](const QString &name) {
+        auto p = std::make_shared<ProductModel>();
+        p->id = name;
+        p->name = name;
+        return ProductRef(p);
+    };
+    const auto member =
+        std::make_shared<DiscountModel>(DiscountModel{QStringLiteral("1"), QStringLiteral("Member"), 10});
+    CartService cart;
+    for (int i = 0; i < 2; ++i)
+        cart.addToCart(product(QStringLiteral("Kopi Susu")), 18000, QStringLiteral("ES"), member);
+    cart.addToCart(product(QStringLiteral("Es Kopi Gula Aren Susu Oat Extra Shot Espresso")), 32000,
+                   QStringLiteral("LRG"));
+    cart.addToCart(product(QStringLiteral("Croissant Cokelat")), 22000);
+    cart.addToCart(product(QStringLiteral("Teh Tarik")), 15000, QStringLiteral("PNS"));
+    cart.setDiscount(
+        std::make_shared<DiscountModel>(DiscountModel{QStringLiteral("2"), QStringLiteral("Promo Pagi"), 5}));
+    const QList<QVariantMap> payments{
+        {{QStringLiteral("method"), QStringLiteral("QRIS Mandiri")}, {QStringLiteral("amount"), 50000.0}},
+        {{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 60000.0}}};
+    return ReceiptService::generateTextReceipt(cart, QStringLiteral("HI0305481207"), QStringLiteral("Budi"),
+                                               QStringLiteral("Meja 4"), payments, profile,
+                                               QStringLiteral("Sari"));
+}
+
+// The receipt printed as the print dialog prints it, onto a PDF printer, and its first page rendered to
+// PNG by pdftoppm at 150 dots per inch.
+bool saveReceipt(qint64 paperSize, const QString &dir, const QString &name)
+{
+    QTemporaryDir work;
+    const QString pdf = QDir(work.path()).filePath(QStringLiteral("receipt.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setDocName(QStringLiteral("receipt.pdf"));
+        QtPrintService::drawPages(printer, ReceiptPages::fromText(demoReceipt(paperSize), paperSize));
+    }
+    const QString stem = QDir(work.path()).filePath(QStringLiteral("page"));
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"), QStringLiteral("-f"),
+                    QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                    QStringLiteral("-singlefile"), pdf, stem});
+    if (!pdftoppm.waitForFinished(60000) || pdftoppm.exitCode() != 0) {
+        std::fprintf(stderr, "screenshots: pdftoppm failed: %s\n",
+                     pdftoppm.readAllStandardError().constData());
+        return false;
+    }
+    const QImage page(stem + QStringLiteral(".png"));
+    const QString path = QDir(dir).filePath(name);
+    if (page.isNull() || !page.save(path)) {
+        std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    // Black on white: the check is for the strokes of letters only.
+    const Check c = inspect(page);
+    const bool ok = c.textEdges >= 1000;
+    std::printf("%s: %dx%d, %lld text edges%s\n", qPrintable(path), page.width(), page.height(), c.textEdges,
+                ok ? "" : "  <-- blank");
+    return ok;
 }
 
 } // namespace
@@ -354,6 +431,9 @@ int main(int argc, char **argv)
         settle();
     }
     section(new SettingsContent, QStringLiteral("settings.png"));
+
+    ok &= saveReceipt(58, outDir, QStringLiteral("receipt_58mm.png"));
+    ok &= saveReceipt(80, outDir, QStringLiteral("receipt_80mm.png"));
 
     delete app;
     return ok ? 0 : 1;

@@ -396,9 +396,11 @@ QCoro::Task<> OrderHistoryContent::printReceipt(OrderEntry entry)
     QPointer<OrderHistoryContent> self(this);
     const Row &t = entry.transaction;
     QString receipt;
+    qint64 paperSize = 0;
     try {
         const CartService cart = StoredOrderCart::rebuild(entry);
         const StoreProfileModel profile = DatabaseService().getStoreProfile();
+        paperSize = profile.paperSize;
         receipt = ReceiptService::generateTextReceipt(
             cart, StoredOrderCart::orderCode(t), StoredOrderCart::customerName(t),
             optionalText(t.value(QStringLiteral("transaction_NOTE"))), StoredOrderCart::payments(entry),
@@ -437,14 +439,14 @@ QCoro::Task<> OrderHistoryContent::printReceipt(OrderEntry entry)
     std::shared_ptr<PlatformReceiptPrinter> printer = m_printer;
     connect(bluetooth, &QPushButton::clicked, dialog, [dialog] { dialog->done(kBluetoothChosen); });
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(system, &QPushButton::clicked, dialog, [guard, printer, receipt] {
+    connect(system, &QPushButton::clicked, dialog, [guard, printer, receipt, paperSize] {
         fireAndForget(
-            [](QPointer<QDialog> dialog, std::shared_ptr<PlatformReceiptPrinter> printer,
-               QString text) -> QCoro::Task<> {
-                co_await printer->printPdf(text);
+            [](QPointer<QDialog> dialog, std::shared_ptr<PlatformReceiptPrinter> printer, QString text,
+               qint64 paper) -> QCoro::Task<> {
+                co_await printer->printPdf(text, paper);
                 if (dialog && dialog->isVisible())
                     dialog->accept();
-            }(guard, printer, receipt),
+            }(guard, printer, receipt, paperSize),
             QStringLiteral("Receipt print"));
     });
 
@@ -582,8 +584,10 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
     fireAndForget(DatabaseService().syncOrdersToServer(), QStringLiteral("Upload after settling an order"));
 
     QString receipt;
+    qint64 paperSize = 0;
     try {
         const StoreProfileModel profile = DatabaseService().getStoreProfile();
+        paperSize = profile.paperSize;
         receipt = ReceiptService::generateTextReceipt(*cart, newCode, result->name, result->note,
                                                       result->payments, profile);
     } catch (const std::exception &e) {
@@ -599,7 +603,7 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
         co_return;
     }
 
-    auto *receiptDialog = new ReceiptDialog(receipt, m_printer, this, this);
+    auto *receiptDialog = new ReceiptDialog(receipt, paperSize, m_printer, this, this);
     receiptDialog->setClosesBeforeBluetooth(true);
     QPointer<ReceiptDialog> receiptGuard(receiptDialog);
     co_await showDialog(receiptDialog);

@@ -387,9 +387,11 @@ QCoro::Task<> OrderContent::checkout()
         co_return;
 
     QString receipt;
+    qint64 paperSize = 0;
     QString failure;
     try {
         const StoreProfileModel profile = DatabaseService().getStoreProfile();
+        paperSize = profile.paperSize;
         const std::optional<UserModel> user = AuthService::currentUser();
         receipt = ReceiptService::generateTextReceipt(
             sold, code, result->name, result->note, result->payments, profile,
@@ -400,7 +402,7 @@ QCoro::Task<> OrderContent::checkout()
     }
 
     if (failure.isEmpty()) {
-        auto *receiptDialog = new ReceiptDialog(receipt, m_printer, this, this);
+        auto *receiptDialog = new ReceiptDialog(receipt, paperSize, m_printer, this, this);
         co_await showDialog(receiptDialog);
         if (!self)
             co_return;

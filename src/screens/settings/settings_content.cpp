@@ -490,7 +490,11 @@ QCoro::Task<> SettingsContent::testPrint()
         fireAndForget(
             printer.printLine(storeName.isEmpty() ? QStringLiteral("Selvane Store") : storeName, 2, center),
             what);
-        fireAndForget(printer.printLine(address, 1, center), what);
+        // The printer takes no line breaks: an address over several lines goes out line by line, each
+        // centred on its own.
+        const QStringList addressLines = ReceiptService::addressLines(address);
+        for (const QString &line : addressLines.isEmpty() ? QStringList{address} : addressLines)
+            fireAndForget(printer.printLine(line, 1, center), what);
         fireAndForget(printer.printLine(QStringLiteral("Telp: ") + phone, 1, center), what);
         fireAndForget(printer.printLine(kDashes, 1, center), what);
         fireAndForget(printer.printLine(QStringLiteral("TEST PRINT SUCCESS"), 1, center), what);

@@ -9,7 +9,7 @@ namespace {
 class NoPdfBuilder : public PdfBuilder
 {
 public:
-    QByteArray textPages(const QStringList &, const PdfPageFormat &) override
+    QByteArray document(const ReceiptPages &) override
     {
         throw Error(QStringLiteral("No PDF builder is available on this system"));
     }

@@ -9,7 +9,7 @@ namespace {
 class NoPrintService : public PrintService
 {
 public:
-    QCoro::Task<bool> printPdf(QString, QByteArray) override
+    QCoro::Task<bool> printPages(QString, ReceiptPages) override
     {
         throw Error(QStringLiteral("No print service is available on this system"));
         co_return false;
