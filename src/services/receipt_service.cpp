@@ -240,7 +240,7 @@ QCoro::Task<> ReceiptService::printBluetooth(QString text,
         onStatus(i == 0 ? QStringLiteral("Printing Customer Copy...")
                         : QStringLiteral("Printing Staff Copy..."));
         // Only the section as a whole is trimmed: a centred line keeps the blanks that centre it.
-        const QStringList lines = sections.at(i).trimmed().split(QLatin1Char('\n'));
+        const QStringList lines = ReceiptPages::trimSection(sections.at(i)).split(QLatin1Char('\n'));
         for (const QString &line : lines) {
             if (line.trimmed().isEmpty())
                 co_await printer->lineFeed();

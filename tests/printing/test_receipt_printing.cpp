@@ -174,7 +174,8 @@ private Q_SLOTS:
             QStringLiteral("status Printing Customer Copy..."),
             // The section is trimmed, so its first centred line loses the blanks before it (and keeps
             // those after it); later centred lines keep theirs, and blank lines become line feeds.
-            QStringLiteral("line 0 0 |Corner Cafe       |"),
+            // The store name keeps the blanks that centre it, on the first line as on every other.
+            QStringLiteral("line 0 0 |      Corner Cafe       |"),
             QStringLiteral("line 0 0 |  Jl. Melati  |"),
             QStringLiteral("line 0 0 |------|"),
             QStringLiteral("feed"),
@@ -185,7 +186,7 @@ private Q_SLOTS:
             QStringLiteral("feed"),
             QStringLiteral("status Please cut/tear paper..."),
             QStringLiteral("status Printing Staff Copy..."),
-            QStringLiteral("line 0 0 |STAFF COPY  |"),
+            QStringLiteral("line 0 0 |  STAFF COPY  |"),
             QStringLiteral("feed"),
             QStringLiteral("feed"),
             QStringLiteral("line 0 0 |Latte   2|"),
@@ -372,6 +373,10 @@ private Q_SLOTS:
         // A full-width line stands whole: the separators and the padded store name.
         QVERIFY(pdf.text(1).contains(QString(width, u'-')));
         QVERIFY(pdf.text(1).trimmed().startsWith(QLatin1String("Corner Cafe")));
+        // ... centred, as on the thermal printer: the first line keeps its leading blanks.
+        const QString first = pdf.text(1).split(QLatin1Char('\n')).first();
+        QVERIFY2(first.startsWith(QLatin1String("   ")) && first.trimmed() == QLatin1String("Corner Cafe"),
+                 qPrintable(first));
         QCOMPARE(m_service->jobs.at(0).pages.pages().size(), 2);
         // The document the service builds itself is the same.
         QCOMPARE(test::PdfFile(service().receiptPdf(text, paperSize)).text(), pdf.text());
@@ -382,8 +387,9 @@ private Q_SLOTS:
         const QString line50 = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmn");
         const ReceiptPages pages = ReceiptPages::fromText(
             QStringLiteral("\n  Top  \n") + line50 + QStringLiteral("\n\nEnd\n[SECTION_BREAK]\nStaff\n"), 58);
-        QCOMPARE(pages.pages(), (QList<QStringList>{{QStringLiteral("Top  "), line50.left(32), line50.mid(32),
-                                                     QString(), QStringLiteral("End")},
+        // Blank lines around a section go; the blanks that centre its first line stay.
+        QCOMPARE(pages.pages(), (QList<QStringList>{{QStringLiteral("  Top  "), line50.left(32),
+                                                     line50.mid(32), QString(), QStringLiteral("End")},
                                                     {QStringLiteral("Staff")}}));
         QVERIFY(qAbs(pages.pageHeight(0) - (2 * 14.173 + 5 * 7.0866)) < 0.01);
         QVERIFY(qAbs(pages.pageHeight(1) - (2 * 14.173 + 7.0866)) < 0.01);

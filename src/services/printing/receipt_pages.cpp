@@ -41,12 +41,28 @@ QStringList ReceiptPages::wrap(const QString &text, int perLine)
     return out;
 }
 
+QString ReceiptPages::trimSection(const QString &section)
+{
+    qsizetype start = 0;
+    // Skip whole blank lines only: the blanks that begin the first printed line are part of it.
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        if (section.at(i) == QLatin1Char('\n'))
+            start = i + 1;
+        else if (!section.at(i).isSpace())
+            break;
+    }
+    qsizetype end = section.size();
+    while (end > start && section.at(end - 1).isSpace())
+        --end;
+    return section.mid(start, end - start);
+}
+
 ReceiptPages ReceiptPages::fromText(const QString &text, qint64 paperSize)
 {
     const PageFormat pageFormat = format(paperSize);
     QList<QStringList> pages;
     for (const QString &section : text.split(QStringLiteral("[SECTION_BREAK]")))
-        pages << wrap(section.trimmed(), pageFormat.charactersPerLine);
+        pages << wrap(trimSection(section), pageFormat.charactersPerLine);
     return ReceiptPages(pageFormat, pages);
 }
 

@@ -40,6 +40,10 @@ public:
     // and columns keep their places within each piece. Lines that fit, and empty lines, stay as they are.
     static QStringList wrap(const QString &text, int perLine);
 
+    // A section without the blank lines before and after it and the blanks at its very end. The first line
+    // keeps its leading blanks: they centre it, as they centre every other line.
+    static QString trimSection(const QString &section);
+
     const PageFormat &format() const { return m_format; }
     const QList<QStringList> &pages() const { return m_pages; }
     double pageHeight(qsizetype page) const { return m_format.height(m_pages.at(page).size()); }
