@@ -123,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(w.pos.screen.get()));
         QVERIFY(loaded.wait(10000));
         w.pos.screen->addToCart(w.pos.product(QStringLiteral("Kopi TUBRUK")));
-        QTRY_COMPARE(w.pos.screen->state().cart.itemCount(), 1);
+        QTRY_COMPARE(w.pos.screen->state().cart->itemCount(), 1);
         QVERIFY(w.pos.button("checkoutButton")->isEnabled());
         QTest::mouseClick(w.pos.button("checkoutButton"), Qt::LeftButton);
         completeCheckout({QStringLiteral("Cash:10000")});
