@@ -458,12 +458,21 @@ private Q_SLOTS:
         QCOMPARE(groups(id), (QStringList{QStringLiteral("Caffe Latte|1|"), QStringLiteral("Croissant|1|")}));
     }
 
-    // A file made before the notes table existed gets it when it is opened, and keeps notes from then on.
+    // A file made before the notes table existed gets it when it is opened, or, when the open could not
+    // make it, with the next save; notes are kept from then on.
+    void olderFileGetsTheNotesTable_data()
+    {
+        QTest::addColumn<bool>("reopened");
+        QTest::newRow("on the next open") << true;
+        QTest::newRow("on the next save") << false;
+    }
     void olderFileGetsTheNotesTable()
     {
+        QFETCH(bool, reopened);
         test::SalesShop shop;
         shop.db.exec(QStringLiteral("DROP TABLE cafe_transaction_menu_order_note"));
-        DatabaseService::closeConnection();
+        if (reopened)
+            DatabaseService::closeConnection();
         CartService cart;
         cart.addToCart(shop.croissant, 22000, QStringLiteral("CRS"), nullptr, QStringLiteral("hangat"));
         shop.db.saveOrder(QStringLiteral("HOLD1"), cart, QStringLiteral("A"), {}, std::nullopt,

@@ -5,6 +5,7 @@
 #include "services/cart_service.h"
 #include "services/database/catalogue_store.h"
 #include "services/database/order_tables.h"
+#include "services/database/schema.h"
 #include "services/database/sql.h"
 #include "services/database/transaction.h"
 #include "services/database/variant_lookup.h"
@@ -333,9 +334,9 @@ LineNotes readLineNotes(const QString &where = {}, const QVariantList &binds = {
 // Line rows grouped per order by (variant id, unit price, discount id, note), NULL grouping only with NULL.
 // A row's note is the one stored for its position among its order's rows read here (the live ones, in row
 // order) when it names the row's variant. A group takes the values of its first row and stands where its
-// first row stands (storage order). A line's
-// product is the first product, in stored order, whose variant list matches the LIKE pattern: found in the
-// variant lookup for an integer id, asked of SQLite once per distinct other id, bound exactly as stored.
+// first row stands (storage order). A line's product is the first product, in stored order, whose variant
+// list matches the LIKE pattern: found in the variant lookup for an integer id, asked of SQLite once per
+// distinct other id, bound exactly as stored.
 void readLineGroups(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index, const LineNotes &notes)
 {
     enum Column {
@@ -603,7 +604,10 @@ qint64 OrderStore::saveOrder(const QString &code, const CartService &cart, const
         sql::run(sql::deleteWhere(ot::line::table, ot::line::orderId), {orderId});
         sql::run(sql::deleteWhere(ot::payment::table, ot::payment::orderId), {orderId});
     }
-    // The notes go with the lines they belong to; a new order finds none left by a removed one.
+    // The notes go with the lines they belong to; a new order finds none left by a removed one. Their table
+    // is made here too when the open could not make it (the file was locked or read-only then).
+    for (const QString &statement : schema::createLocalTableStatements())
+        sql::run(statement);
     sql::run(sql::deleteWhere(ot::lineNote::table, ot::lineNote::orderId), {orderId});
 
     // In the column order of ot::line::written().
