@@ -149,13 +149,13 @@ int main(int argc, char **argv)
         }
         for (int i = 0; i < 10; ++i)
             screen->addToCart(products.at(i * 7));
-        if (screen->state().cart.cartItems().size() != 10) {
+        if (screen->state().cart->cartItems().size() != 10) {
             std::fprintf(stderr, "bench_order_page: the cart holds %d lines, not 10\n",
-                         int(screen->state().cart.cartItems().size()));
+                         int(screen->state().cart->cartItems().size()));
             return 1;
         }
         // The baseline: the same cart saved alone; its upload is flushed before the checkout is timed.
-        const CartService cart = screen->state().cart;
+        const CartService cart = *screen->state().cart;
         saveOnly.push_back(bench::timeMs([&] {
             db.saveOrder(QStringLiteral("HIBENCH%1").arg(run), cart, QStringLiteral("Budi"),
                          {QVariantMap{{QStringLiteral("method"), QStringLiteral("Cash")},

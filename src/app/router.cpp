@@ -9,6 +9,7 @@
 #include "screens/settings/settings_content.h"
 #include "screens/users/user_management_content.h"
 #include "services/auth_service.h"
+#include "services/cart_service.h"
 #include "services/fire_and_forget.h"
 #include "ui/navigator.h"
 
@@ -31,6 +32,7 @@ QWidget *Router::sectionContent(SidebarSection section)
 
 void Router::showSignIn()
 {
+    m_cart.reset();
     auto *login = new LoginScreen;
     connect(login, &LoginScreen::signedIn, this, &Router::showShell);
     m_navigator->replaceAll(login);
@@ -38,6 +40,7 @@ void Router::showSignIn()
 
 void Router::showShell()
 {
+    m_cart = std::make_shared<CartService>();
     auto *shell = new DashboardScreen;
     shell->showSection(SidebarSection::dashboard, sectionContent(SidebarSection::dashboard));
     connect(shell, &DashboardScreen::sectionChosen, this,
@@ -63,7 +66,7 @@ void Router::chooseSection(DashboardScreen *shell, SidebarSection section)
 
 QCoro::Task<> Router::openOrderPage(QPointer<DashboardScreen> shell)
 {
-    auto *page = new OrderScreen;
+    auto *page = new OrderScreen(m_cart);
     connect(page, &OrderScreen::sectionChosen, this, [this, page](SidebarSection section) {
         // The section goes back to the shell, which shows it once the page is closed.
         if (sectionAllowed(section, AuthService::currentUser()) && m_navigator->top() == page)

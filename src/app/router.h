@@ -6,8 +6,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 namespace selvane {
 
+class CartService;
 class DashboardScreen;
 class Navigator;
 
@@ -20,6 +23,9 @@ class Navigator;
 // - a section chosen on the order page: the page closes and the shell shows that section;
 // - logout, anywhere: a new sign-in screen replaces every page.
 // Sections that only administrators may use are ignored for anybody else.
+// The cart being taken belongs to the signed-in session, not to the order page: closing the page for
+// another section keeps it for the page's next opening; logging out drops it, and every sign-in starts
+// with an empty one.
 class Router : public QObject
 {
     Q_OBJECT
@@ -41,6 +47,8 @@ private:
     QCoro::Task<> openOrderPage(QPointer<DashboardScreen> shell);
 
     Navigator *m_navigator;
+    // The session's cart; none while nobody is signed in.
+    std::shared_ptr<CartService> m_cart;
 };
 
 } // namespace selvane

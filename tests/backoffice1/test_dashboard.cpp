@@ -284,7 +284,7 @@ private Q_SLOTS:
             return tubruk != nullptr;
         }());
         order->addToCart(tubruk);
-        QTRY_COMPARE(order->state().cart.itemCount(), 1);
+        QTRY_COMPARE(order->state().cart->itemCount(), 1);
         QTest::mouseClick(order->findChild<QPushButton *>(QStringLiteral("checkoutButton")), Qt::LeftButton);
         auto *checkout = waitDialog<QDialog>(QStringLiteral("checkoutDialog"));
         QVERIFY(checkout);
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QDialog *receipt = waitDialog(QStringLiteral("receiptDialog"));
         QVERIFY(receipt);
         QTest::mouseClick(receipt->findChild<QPushButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
-        QTRY_VERIFY(order->state().cart.isEmpty());
+        QTRY_VERIFY(order->state().cart->isEmpty());
 
         chooseInSidebar(page, SidebarSection::dashboard);
         QTRY_VERIFY(qobject_cast<DashboardScreen *>(app->navigator()->top()));

@@ -123,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(w.pos.screen.get()));
         QVERIFY(loaded.wait(10000));
         w.pos.screen->addToCart(w.pos.product(QStringLiteral("Kopi TUBRUK")));
-        QTRY_COMPARE(w.pos.screen->state().cart.itemCount(), 1);
+        QTRY_COMPARE(w.pos.screen->state().cart->itemCount(), 1);
         QVERIFY(w.pos.button("checkoutButton")->isEnabled());
         QTest::mouseClick(w.pos.button("checkoutButton"), Qt::LeftButton);
         completeCheckout({QStringLiteral("Cash:10000")});
@@ -575,6 +575,49 @@ private Q_SLOTS:
         QVERIFY(paid);
         QVERIFY(!w.cardButton(paid, "voidButton"));
         QVERIFY(!w.cardButton(paid, "payButton"));
+    }
+
+    // A held order's line notes reach the settled receipt, in the customer's and the barista's copy, and
+    // a later reprint; the line with a note and the same coffee without one stay two lines.
+    void lineNotesReachSettledAndReprintedReceipts()
+    {
+        HistoryWorld w;
+        CartService cart;
+        const ProductRef kopi = w.product(QStringLiteral("Kopi A"));
+        cart.addToCart(kopi, 15000, QStringLiteral("reg"), nullptr, QStringLiteral("kurang gula"));
+        cart.addToCart(kopi, 15000, QStringLiteral("reg"), nullptr, QStringLiteral("kurang gula"));
+        cart.addToCart(kopi, 15000, QStringLiteral("reg"));
+        const qint64 id = w.save(QStringLiteral("HOLD0009"), cart, QStringLiteral("2"));
+        QVERIFY(w.open());
+        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0009")), "payButton"), Qt::LeftButton);
+        completeCheckout({QStringLiteral("Cash:45000")});
+        QDialog *receipt = waitDialog(QStringLiteral("receiptDialog"));
+        QVERIFY(receipt);
+        const QStringList copies = receipt->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))
+                                       ->toPlainText()
+                                       .split(QString(48, u'='));
+        QCOMPARE(copies.size(), 2);
+        QVERIFY2(copies.at(0).contains(QStringLiteral("= 30.000\n    Note: kurang gula\nKopi A (reg)\n")),
+                 qPrintable(copies.at(0)));
+        const QString staffLines = QStringLiteral("Kopi A (reg)") + QString(19, u' ') +
+                                   QStringLiteral("2\n    Note: kurang gula\nKopi A (reg)") +
+                                   QString(19, u' ') + QStringLiteral("1\n");
+        QVERIFY2(copies.at(1).contains(staffLines), qPrintable(copies.at(1)));
+        press(receipt, "cancelButton");
+        QTRY_COMPARE(w.noticeText(), QStringLiteral("Order completed successfully."));
+        QCOMPARE(w.row(id).value(QStringLiteral("transaction_CODE")).toString(), QStringLiteral("HI0009"));
+
+        QSignalSpy done(w.screen.get(), &OrderHistoryContent::actionFinished);
+        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HI0009")), "printReceiptButton"),
+                          Qt::LeftButton);
+        QDialog *choice = waitDialog(QStringLiteral("printChoiceDialog"));
+        QVERIFY(choice);
+        press(choice, "bluetoothButton");
+        QVERIFY(chooseFirstPrinter());
+        QVERIFY(done.wait(5000));
+        const QStringList printed = printedLines(w.thermal);
+        QCOMPARE(printed.filter(QStringLiteral("Note: kurang gula")).size(), 2);
+        QCOMPARE(printed.filter(QStringLiteral("Kopi A (reg)")).size(), 4);
     }
 
     // "Bluetooth" on the settled order's receipt closes the receipt before the printer choice opens, and

@@ -49,15 +49,18 @@ private Q_SLOTS:
         const auto categories = db.getCategories();
         QVERIFY(QFile::exists(env.databasePath()));
 
+        // The ten tables, and the till's own line notes.
         QCOMPARE(
             tableNames(db).join(QLatin1Char(',')),
-            QStringLiteral("cafe_transaction,cafe_transaction_menu_order,cafe_transaction_payment,categories,"
-                           "discounts,local_users,order_statuses,payment_types,products,store_profile"));
+            QStringLiteral("cafe_transaction,cafe_transaction_menu_order,cafe_transaction_menu_order_note,"
+                           "cafe_transaction_payment,categories,discounts,local_users,order_statuses,"
+                           "payment_types,products,store_profile"));
         QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 1);
         QCOMPARE(count(db, QStringLiteral("local_users")), 1);
         QCOMPARE(count(db, QStringLiteral("store_profile")), 1);
-        for (const char *t : {"discounts", "payment_types", "order_statuses", "cafe_transaction",
-                              "cafe_transaction_menu_order", "cafe_transaction_payment"})
+        for (const char *t :
+             {"discounts", "payment_types", "order_statuses", "cafe_transaction",
+              "cafe_transaction_menu_order", "cafe_transaction_payment", "cafe_transaction_menu_order_note"})
             QCOMPARE(count(db, QLatin1String(t)), 0);
 
         QCOMPARE(categories.size(), 3);

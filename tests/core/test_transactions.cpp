@@ -366,23 +366,119 @@ private Q_SLOTS:
                        real(item.value(QStringLiteral("price"))) + QLatin1Char('|') +
                        real(item.value(QStringLiteral("discount_amount"))) + QLatin1Char('|') +
                        item.value(QStringLiteral("discount_name")).toString() + QLatin1Char('|') +
-                       item.value(QStringLiteral("quantity")).toString();
-        QCOMPARE(got, QStringList({QStringLiteral("Caffe Latte|11|18000.0|1800.0|Member|3"),
-                                   QStringLiteral("Caffe Latte|11|17000.0|1700.0|Member|1"),
-                                   QStringLiteral("Croissant|123|22000.0|0.0||2"),
-                                   QStringLiteral("Unknown Item|12|500.0|0.0||1"),
-                                   QStringLiteral("Unknown Item||700.0|0.0||2")}));
+                       item.value(QStringLiteral("quantity")).toString() + QLatin1Char('|') +
+                       item.value(QStringLiteral("note")).toString();
+        // A line that differs from another only in its note is a group of its own.
+        QCOMPARE(got, QStringList({QStringLiteral("Caffe Latte|11|18000.0|1800.0|Member|3|"),
+                                   QStringLiteral("Caffe Latte|11|17000.0|1700.0|Member|1|"),
+                                   QStringLiteral("Croissant|123|22000.0|0.0||1|"),
+                                   QStringLiteral("Croissant|123|22000.0|0.0||1|warm"),
+                                   QStringLiteral("Unknown Item|12|500.0|0.0||1|"),
+                                   QStringLiteral("Unknown Item||700.0|0.0||2|")}));
         QCOMPARE(entry->items.first().value(QStringLiteral("variants_json")).toString(),
                  shop.latte->variantsJson());
-        QVERIFY(entry->items.at(3).value(QStringLiteral("variants_json")).isNull());
+        QVERIFY(entry->items.at(4).value(QStringLiteral("variants_json")).isNull());
         QCOMPARE(real(entry->items.first().value(QStringLiteral("discount_percentage"))),
                  QStringLiteral("10.0"));
 
         // The history reads the same groups: one row per stored line, whatever matches twice.
         const auto history = shop.db.getOrderHistory();
         QCOMPARE(history.size(), 1);
-        QCOMPARE(history.first().items.size(), 5);
+        QCOMPARE(history.first().items.size(), 6);
         QCOMPARE(history.first().items.first().value(QStringLiteral("quantity")).toLongLong(), 3);
+    }
+
+    // A line's note is read back with its line, the same by every reader: units of one line share it, lines
+    // that differ only in their notes stay apart, a void keeps the notes, settling writes those of the
+    // settled cart, another order never sees them, and a note whose row now sells another variant is
+    // dropped.
+    void lineNotesFollowTheirLines()
+    {
+        test::SalesShop shop;
+        const QString sugar = QStringLiteral("kurang gula");
+        CartService held;
+        held.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"), nullptr, sugar);
+        held.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
+        held.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"), nullptr, sugar);
+        held.addToCart(shop.croissant, 22000, QStringLiteral("CRS"), nullptr, QStringLiteral("hangat"));
+        shop.db.saveOrder(QStringLiteral("HOLD1"), held, QStringLiteral("A"), {}, std::nullopt,
+                          QStringLiteral("2"));
+        const qint64 id = *shop.db.getLastTransactionId();
+        CartService plain;
+        plain.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
+        plain.addToCart(shop.croissant, 22000, QStringLiteral("CRS"));
+        shop.db.saveOrder(QStringLiteral("HI2"), plain, QStringLiteral("B"),
+                          test::payments(QStringLiteral("Cash:40000")), std::nullopt, QStringLiteral("4"));
+        const qint64 other = *shop.db.getLastTransactionId();
+
+        // "name|quantity|note" per group, checked to be the same from the details, the history and the
+        // contents read for the history list.
+        const auto groups = [&shop](qint64 order) {
+            const auto text = [](const OrderEntry &entry) {
+                QStringList out;
+                for (const Row &item : entry.items)
+                    out << item.value(QStringLiteral("product_name")).toString() + u'|' +
+                               item.value(QStringLiteral("quantity")).toString() + u'|' +
+                               item.value(QStringLiteral("note")).toString();
+                return out;
+            };
+            const QStringList details = text(*shop.db.getTransactionDetails(order));
+            for (const OrderEntry &entry : shop.db.getOrderHistory())
+                if (entry.transaction.value(QStringLiteral("transaction_ID")).toLongLong() == order)
+                    [&] { QCOMPARE(text(entry), details); }();
+            [&] { QCOMPARE(text(shop.db.getOrderContents({order}).first()), details); }();
+            return details;
+        };
+        const QStringList heldGroups{QStringLiteral("Caffe Latte|2|kurang gula"),
+                                     QStringLiteral("Caffe Latte|1|"), QStringLiteral("Croissant|1|hangat")};
+        QCOMPARE(groups(id), heldGroups);
+        QCOMPARE(groups(other),
+                 (QStringList{QStringLiteral("Caffe Latte|1|"), QStringLiteral("Croissant|1|")}));
+        QVERIFY(shop.db.getTransactionDetails(other)->items.first().value(QStringLiteral("note")).isNull());
+
+        shop.db.updateTransactionStatus(id);
+        QCOMPARE(groups(id), heldGroups);
+
+        CartService settle;
+        settle.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"), nullptr, QStringLiteral("tanpa es"));
+        settle.addToCart(shop.croissant, 22000, QStringLiteral("CRS"));
+        shop.db.saveOrder(QStringLiteral("HI1"), settle, QStringLiteral("A"),
+                          test::payments(QStringLiteral("Cash:40000")), std::nullopt, QStringLiteral("4"),
+                          id);
+        QCOMPARE(groups(id),
+                 (QStringList{QStringLiteral("Caffe Latte|1|tanpa es"), QStringLiteral("Croissant|1|")}));
+        QCOMPARE(shop.count("cafe_transaction_menu_order_note"), 1);
+
+        // The first row now sells the large latte (variant 14): its note was written for another variant.
+        shop.db.exec(
+            QStringLiteral("UPDATE cafe_transaction_menu_order SET transaction_menu_order_pricelist_ID = 14 "
+                           "WHERE transaction_menu_order_ID = (SELECT MIN(transaction_menu_order_ID) FROM "
+                           "cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID = ?)"),
+            {id});
+        QCOMPARE(groups(id), (QStringList{QStringLiteral("Caffe Latte|1|"), QStringLiteral("Croissant|1|")}));
+    }
+
+    // A file made before the notes table existed gets it when it is opened, or, when the open could not
+    // make it, with the next save; notes are kept from then on.
+    void olderFileGetsTheNotesTable_data()
+    {
+        QTest::addColumn<bool>("reopened");
+        QTest::newRow("on the next open") << true;
+        QTest::newRow("on the next save") << false;
+    }
+    void olderFileGetsTheNotesTable()
+    {
+        QFETCH(bool, reopened);
+        test::SalesShop shop;
+        shop.db.exec(QStringLiteral("DROP TABLE cafe_transaction_menu_order_note"));
+        if (reopened)
+            DatabaseService::closeConnection();
+        CartService cart;
+        cart.addToCart(shop.croissant, 22000, QStringLiteral("CRS"), nullptr, QStringLiteral("hangat"));
+        shop.db.saveOrder(QStringLiteral("HOLD1"), cart, QStringLiteral("A"), {}, std::nullopt,
+                          QStringLiteral("2"));
+        const auto entry = shop.db.getTransactionDetails(*shop.db.getLastTransactionId());
+        QCOMPARE(entry->items.first().value(QStringLiteral("note")).toString(), QStringLiteral("hangat"));
     }
 
     void settlingAHeldOrderReadBackKeepsItsUnits()

@@ -75,7 +75,7 @@ private Q_SLOTS:
         QVERIFY(w.open());
         QVERIFY(w.tap(QStringLiteral("Kopi TUBRUK")));
         QVERIFY(w.tap(QStringLiteral("Kopi TUBRUK")));
-        const QList<CartLine> lines = w.screen->state().cart.cartItems();
+        const QList<CartLine> lines = w.screen->state().cart->cartItems();
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines.first().second, 2);
         QCOMPARE(lines.first().first.price(), 10000.0);
@@ -89,9 +89,9 @@ private Q_SLOTS:
         bare->name = QStringLiteral("Air Putih");
         bare->categoryId = QStringLiteral("1");
         w.screen->addToCart(bare);
-        QCOMPARE(w.screen->state().cart.cartItems().size(), 2);
-        QCOMPARE(w.screen->state().cart.cartItems().last().first.price(), 0.0);
-        QVERIFY(!w.screen->state().cart.cartItems().last().first.size());
+        QCOMPARE(w.screen->state().cart->cartItems().size(), 2);
+        QCOMPARE(w.screen->state().cart->cartItems().last().first.price(), 0.0);
+        QVERIFY(!w.screen->state().cart->cartItems().last().first.size());
     }
 
     void optionsDialogWithVariants()
@@ -110,7 +110,7 @@ private Q_SLOTS:
         // Cancel adds nothing.
         pressIn(dialog, "cancelButton");
         QTRY_VERIFY(!dialog->isVisible());
-        QVERIFY(w.screen->state().cart.isEmpty());
+        QVERIFY(w.screen->state().cart->isEmpty());
 
         QVERIFY(w.tap(QStringLiteral("Kopi Susu")));
         dialog = waitDialog(QStringLiteral("itemOptionsDialog"));
@@ -122,10 +122,10 @@ private Q_SLOTS:
         // Enter in the note neither cancels nor adds.
         QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("itemNoteEdit")), Qt::Key_Return);
         QVERIFY(dialog->isVisible());
-        QVERIFY(w.screen->state().cart.isEmpty());
+        QVERIFY(w.screen->state().cart->isEmpty());
         pressIn(dialog, "addToCartButton");
-        QTRY_COMPARE(w.screen->state().cart.cartItems().size(), 1);
-        const CartItem item = w.screen->state().cart.cartItems().first().first;
+        QTRY_COMPARE(w.screen->state().cart->cartItems().size(), 1);
+        const CartItem item = w.screen->state().cart->cartItems().first().first;
         QCOMPARE(item.price(), 16000.0);
         QCOMPARE(item.size(), std::optional<QString>(QStringLiteral("pns")));
         QCOMPARE(item.note(), std::optional<QString>(QStringLiteral("no sugar")));
@@ -146,8 +146,8 @@ private Q_SLOTS:
         QCOMPARE(combo->itemText(1), QStringLiteral("Member (10.0%)"));
         combo->setCurrentIndex(1);
         pressIn(dialog, "addToCartButton");
-        QTRY_COMPARE(w.screen->state().cart.cartItems().size(), 1);
-        const CartItem item = w.screen->state().cart.cartItems().first().first;
+        QTRY_COMPARE(w.screen->state().cart->cartItems().size(), 1);
+        const CartItem item = w.screen->state().cart->cartItems().first().first;
         // The line carries the screen's own discount record.
         QCOMPARE(item.discount(), w.screen->state().discounts.first());
         QCOMPARE(item.price(), 10000.0);
@@ -199,8 +199,8 @@ private Q_SLOTS:
         view->setFocus();
         view->setCurrentIndex(w.screen->productGrid()->model()->index(1));
         QTest::keyClick(view, Qt::Key_Return);
-        QCOMPARE(w.screen->state().cart.itemCount(), 1);
-        QCOMPARE(w.screen->state().cart.cartItems().first().first.product()->name,
+        QCOMPARE(w.screen->state().cart->itemCount(), 1);
+        QCOMPARE(w.screen->state().cart->cartItems().first().first.product()->name,
                  QStringLiteral("Kopi TUBRUK"));
     }
 
@@ -244,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(w.find(QStringLiteral("searchEdit"))->width(), 200);
         // The cards stay usable after the move.
         QVERIFY(w.tap(QStringLiteral("Kopi TUBRUK")));
-        QCOMPARE(w.screen->state().cart.itemCount(), 1);
+        QCOMPARE(w.screen->state().cart->itemCount(), 1);
     }
 
     // A stored catalogue shows before the server steps end; the cashier's category stays after the reload,
@@ -269,20 +269,20 @@ private Q_SLOTS:
         QVERIFY(dialog);
         dialog->findChild<QComboBox *>(QStringLiteral("itemDiscountCombo"))->setCurrentIndex(1);
         pressIn(dialog, "addToCartButton");
-        QTRY_COMPARE(w.screen->state().cart.itemCount(), 1);
+        QTRY_COMPARE(w.screen->state().cart->itemCount(), 1);
         QVERIFY(loaded.isEmpty());
 
         QVERIFY(loaded.wait(10000));
         QCOMPARE(w.screen->state().selectedCategoryId, QStringLiteral("2"));
         QVERIFY(w.screen->state().discounts.first() != first);
-        QCOMPARE(w.screen->state().cart.cartItems().first().first.discount(), first);
+        QCOMPARE(w.screen->state().cart->cartItems().first().first.discount(), first);
         QVERIFY(w.tap(QStringLiteral("Es Teh Manis")));
         dialog = waitDialog(QStringLiteral("itemOptionsDialog"));
         QVERIFY(dialog);
         dialog->findChild<QComboBox *>(QStringLiteral("itemDiscountCombo"))->setCurrentIndex(1);
         pressIn(dialog, "addToCartButton");
-        QTRY_COMPARE(w.screen->state().cart.itemCount(), 2);
-        QCOMPARE(w.screen->state().cart.cartItems().size(), 2);
+        QTRY_COMPARE(w.screen->state().cart->itemCount(), 2);
+        QCOMPARE(w.screen->state().cart->cartItems().size(), 2);
     }
 
     // Names from the server are shown as they are, never as markup or mnemonics.
@@ -322,13 +322,13 @@ private Q_SLOTS:
         QCOMPARE(w.value("totalValue"), QStringLiteral("20.000"));
         QTest::mouseClick(w.find<QToolButton>(QStringLiteral("minusButton")), Qt::LeftButton);
         QTest::mouseClick(w.find<QToolButton>(QStringLiteral("minusButton")), Qt::LeftButton);
-        QVERIFY(w.screen->state().cart.isEmpty());
+        QVERIFY(w.screen->state().cart->isEmpty());
         QCOMPARE(w.value("totalValue"), QStringLiteral("0"));
         QVERIFY(!w.button("checkoutButton")->isEnabled());
 
         QVERIFY(w.tap(QStringLiteral("Kopi TUBRUK")));
         QTest::mouseClick(w.button("clearButton"), Qt::LeftButton);
-        QVERIFY(w.screen->state().cart.isEmpty());
+        QVERIFY(w.screen->state().cart->isEmpty());
         QCOMPARE(w.noticeText(), QStringLiteral("Cart cleared."));
     }
 
@@ -362,10 +362,10 @@ private Q_SLOTS:
         if (!saved) {
             QTRY_VERIFY(!dialog->isVisible());
             QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")), 0);
-            QCOMPARE(w.screen->state().cart.itemCount(), 2);
+            QCOMPARE(w.screen->state().cart->itemCount(), 2);
             return;
         }
-        QTRY_VERIFY(w.screen->state().cart.isEmpty());
+        QTRY_VERIFY(w.screen->state().cart->isEmpty());
         QCOMPARE(w.noticeText(), QStringLiteral("Order saved for later payment."));
         const auto rows = w.raw.select(QStringLiteral("SELECT * FROM cafe_transaction"));
         QCOMPARE(rows.size(), 1);
@@ -406,7 +406,7 @@ private Q_SLOTS:
         QVERIFY(!text.contains(QStringLiteral("[SECTION_BREAK]")));
         QVERIFY(text.contains(QStringLiteral("Kasir Satu")));
         // The cart stays until the receipt closes.
-        QCOMPARE(w.screen->state().cart.itemCount(), 2);
+        QCOMPARE(w.screen->state().cart->itemCount(), 2);
 
         const auto tx = w.raw.select(QStringLiteral("SELECT * FROM cafe_transaction"));
         QCOMPARE(tx.size(), 1);
@@ -428,9 +428,9 @@ private Q_SLOTS:
         pressIn(receipt, "bluetoothButton");
         QTRY_COMPARE(w.printer->bluetoothJobs.size(), 1);
         QVERIFY(receipt->isVisible());
-        QCOMPARE(w.screen->state().cart.itemCount(), 2);
+        QCOMPARE(w.screen->state().cart->itemCount(), 2);
         pressIn(receipt, "printButton");
-        QTRY_VERIFY(w.screen->state().cart.isEmpty());
+        QTRY_VERIFY(w.screen->state().cart->isEmpty());
         QCOMPARE(w.printer->pdfJobs, QStringList{w.printer->bluetoothJobs.first()});
         QCOMPARE(w.printer->pdfPaperSizes, QList<qint64>{80});
         QVERIFY(w.printer->pdfJobs.first().contains(QStringLiteral("[SECTION_BREAK]")));
@@ -452,9 +452,9 @@ private Q_SLOTS:
         pressIn(receipt, "printButton");
         QTRY_COMPARE(printed.count(), 1);
         QVERIFY(receipt->isVisible());
-        QCOMPARE(w.screen->state().cart.itemCount(), 1);
+        QCOMPARE(w.screen->state().cart->itemCount(), 1);
         pressIn(receipt, "cancelButton");
-        QTRY_VERIFY(w.screen->state().cart.isEmpty());
+        QTRY_VERIFY(w.screen->state().cart->isEmpty());
         QCOMPARE(w.noticeText(), QStringLiteral("Checkout complete. Order cleared."));
     }
 
@@ -502,7 +502,7 @@ private Q_SLOTS:
         QCOMPARE(error->windowTitle(), QStringLiteral("Checkout Error"));
         QVERIFY(error->text().startsWith(QStringLiteral("An error occurred: ")));
         QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")), 0);
-        QCOMPARE(w.screen->state().cart.itemCount(), 1);
+        QCOMPARE(w.screen->state().cart->itemCount(), 1);
         QTRY_VERIFY(!w.screen->state().isProcessing);
         error->accept();
     }
@@ -515,7 +515,7 @@ private Q_SLOTS:
         auto *options = waitDialog(QStringLiteral("itemOptionsDialog"));
         QVERIFY(options);
         pressIn(options, "addToCartButton");
-        QTRY_COMPARE(w.screen->state().cart.itemCount(), 1);
+        QTRY_COMPARE(w.screen->state().cart->itemCount(), 1);
         QTest::mouseClick(w.button("checkoutButton"), Qt::LeftButton);
         auto *dialog = waitDialog<CheckoutDialog>(QStringLiteral("checkoutDialog"));
         QVERIFY(dialog);
@@ -524,13 +524,13 @@ private Q_SLOTS:
         emit combo->activated(1);
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
         QTRY_VERIFY(!w.screen->state().isProcessing);
-        QCOMPARE(w.screen->state().cart.orderDiscount, w.screen->state().discounts.first());
+        QCOMPARE(w.screen->state().cart->orderDiscount, w.screen->state().discounts.first());
         QCOMPARE(w.value("orderDiscountValueLabel"), QStringLiteral("Discount (10.0%)"));
         QCOMPARE(w.value("orderDiscountValue"), QStringLiteral("-1.000"));
         QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")), 0);
         // Clear drops it with the lines.
         QTest::mouseClick(w.button("clearButton"), Qt::LeftButton);
-        QVERIFY(!w.screen->state().cart.orderDiscount);
+        QVERIFY(!w.screen->state().cart->orderDiscount);
         QVERIFY(!w.find(QStringLiteral("orderDiscountValue"))->isVisibleTo(w.screen.get()));
     }
 
@@ -542,7 +542,7 @@ private Q_SLOTS:
         auto *options = waitDialog(QStringLiteral("itemOptionsDialog"));
         QVERIFY(options);
         pressIn(options, "addToCartButton");
-        QTRY_COMPARE(w.screen->state().cart.itemCount(), 1);
+        QTRY_COMPARE(w.screen->state().cart->itemCount(), 1);
         QTest::mouseClick(w.button("checkoutButton"), Qt::LeftButton);
         auto *dialog = waitDialog<CheckoutDialog>(QStringLiteral("checkoutDialog"));
         auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("appliedDiscountCombo"));
@@ -555,7 +555,7 @@ private Q_SLOTS:
         QCOMPARE(w.scalar(QStringLiteral("SELECT transaction_GRAND_TOTAL FROM cafe_transaction")), 0);
         QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_payment")), 0);
         pressIn(receipt, "cancelButton");
-        QTRY_VERIFY(w.screen->state().cart.isEmpty());
+        QTRY_VERIFY(w.screen->state().cart->isEmpty());
     }
 
     void serverUnreachableStillCompletes()
@@ -570,11 +570,11 @@ private Q_SLOTS:
         QVERIFY(receipt);
         QCOMPARE(w.scalar(QStringLiteral("SELECT is_synced FROM cafe_transaction")), 0);
         pressIn(receipt, "cancelButton");
-        QTRY_VERIFY(w.screen->state().cart.isEmpty());
+        QTRY_VERIFY(w.screen->state().cart->isEmpty());
     }
 
     // While a checkout runs, a second Checkout, taps and cart commands change nothing; leaving the page
-    // then neither crashes nor loses the sale.
+    // then neither crashes nor loses the sale, and the sold cart is emptied.
     void busyCheckoutIgnoresCommandsAndSurvivesLeaving()
     {
         PosWorld w;
@@ -596,13 +596,17 @@ private Q_SLOTS:
         QTest::mouseClick(w.button("holdOrderButton"), Qt::LeftButton);
         QVERIFY(!waitDialog(QStringLiteral("checkoutDialog"), 200));
         QVERIFY(!waitDialog(QStringLiteral("holdOrderDialog"), 50));
-        QCOMPARE(w.screen->state().cart.itemCount(), 1);
+        QCOMPARE(w.screen->state().cart->itemCount(), 1);
 
+        // The cart outlives the page (the session keeps it for the page's next opening): the stored sale
+        // leaves it empty all the same.
+        const std::shared_ptr<CartService> cart = w.screen->state().cart;
         w.screen.reset(); // the cashier leaves the page
         QTest::qWait(0);
         QTRY_VERIFY_WITH_TIMEOUT(!DatabaseService::isSyncing(), 5000);
         QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")), 1);
         QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_menu_order")), 1);
+        QTRY_VERIFY(cart->isEmpty());
     }
 
     // A failure after the save: one sale stored, the cashier told its code, the cart cleared, and a second
@@ -626,7 +630,7 @@ private Q_SLOTS:
             w.raw.scalar(QStringLiteral("SELECT transaction_CODE FROM cafe_transaction")).toString();
         QVERIFY(message->text().contains(code));
         QVERIFY(!waitDialog(QStringLiteral("checkoutErrorDialog"), 50));
-        QTRY_VERIFY(w.screen->state().cart.isEmpty());
+        QTRY_VERIFY(w.screen->state().cart->isEmpty());
         QVERIFY(!w.screen->state().isProcessing);
         message->accept();
         QTest::mouseClick(w.button("checkoutButton"), Qt::LeftButton);
@@ -656,7 +660,7 @@ private Q_SLOTS:
             QVERIFY(receipt);
             QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
             pressIn(receipt, "cancelButton");
-            QTRY_VERIFY(w.screen->state().cart.isEmpty());
+            QTRY_VERIFY(w.screen->state().cart->isEmpty());
         }
         QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")), 3);
         QTRY_VERIFY_WITH_TIMEOUT(!DatabaseService::isSyncing(), 10000);
@@ -693,7 +697,7 @@ private Q_SLOTS:
             QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("holdCustomerNameEdit")),
                              QStringLiteral("Budi"));
             pressIn(dialog, "savePendingButton");
-            QTRY_VERIFY(w.screen->state().cart.isEmpty());
+            QTRY_VERIFY(w.screen->state().cart->isEmpty());
         }
         const auto rows = w.raw.select(
             QStringLiteral("SELECT transaction_CODE AS c FROM cafe_transaction ORDER BY transaction_ID"));

@@ -258,6 +258,35 @@ private Q_SLOTS:
         till.verifyNothingLost();
     }
 
+    // A read-only file made before the line notes had a table of their own still shows its orders; the
+    // notes table is added once the file can be written again.
+    void readOnlyOlderFileStillReads()
+    {
+        Till till;
+        till.sell(1);
+        test::Db().exec(QStringLiteral("DROP TABLE cafe_transaction_menu_order_note"));
+        DatabaseService::closeConnection();
+
+        test::ReadOnlyPath readOnly(till.env.databasePath());
+        if (!readOnly.active())
+            QSKIP("no way to make a file read-only for this user here");
+        till.env.clearLog();
+        QCOMPARE(till.db.getOrderHistory().size(), 1);
+        QCOMPARE(till.db.getTransactionDetails(1)->items.size(), 2);
+        QCOMPARE(till.env.logLines().size(), 1);
+        QVERIFY(till.env.logLines().first().startsWith(
+            QStringLiteral("Line notes cannot be kept in this database file: ")));
+
+        readOnly.release();
+        DatabaseService::closeConnection();
+        till.sell(2);
+        QVERIFY(test::Db()
+                    .scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = "
+                                           "'cafe_transaction_menu_order_note'"))
+                    .isValid());
+        till.verifyNothingLost();
+    }
+
     // The file cannot grow: the sale that needs room fails and leaves nothing; every confirmed sale stays;
     // once there is room again, saving goes on on the same connection.
     void fullDiskFailsOneSaleAndLosesNothing()

@@ -3,7 +3,10 @@
 #include "shell_fixture.h"
 
 #include "screens/dashboard/dashboard_content.h"
+#include "screens/order/cart_panel.h"
+#include "screens/order/order_content.h"
 #include "screens/order/order_screen.h"
+#include "screens/order/product_grid.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
 #include "support/test_db.h"
@@ -12,7 +15,9 @@
 #include "widgets/elided_label.h"
 #include "widgets/sidebar.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QListView>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -51,6 +56,72 @@ bool anyWidgetNamed(const QString &name)
         if (w->objectName() == name)
             return true;
     return false;
+}
+
+// The content of the order page on top, once its menu has run every loading step.
+OrderContent *openedOrderContent(Shell &s)
+{
+    OrderScreen *page = nullptr;
+    if (!QTest::qWaitFor([&] { return (page = s.top<OrderScreen>()); }, 5000))
+        return nullptr;
+    auto *order = page->findChild<OrderContent *>();
+    QSignalSpy loaded(order, &OrderContent::menuLoaded);
+    // The reference pulls fill the discounts: from then on a tapped product asks for its options.
+    if (order->state().discounts.isEmpty() && !loaded.wait(10000))
+        return nullptr;
+    return order;
+}
+
+// The visible top-level dialog of that objectName, once it is open.
+QDialog *dialogNamed(const QString &name)
+{
+    QDialog *dialog = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == name && w->isVisible() && (dialog = qobject_cast<QDialog *>(w)))
+                    return true;
+            return false;
+        },
+        5000);
+    return dialog;
+}
+
+// Taps a product card and answers its options dialog with a note (none when empty).
+void addItem(OrderContent *order, const QString &name, const QString &note = {})
+{
+    ProductGrid *grid = order->productGrid();
+    const QList<ProductRef> &shown = grid->model()->products();
+    int row = 0;
+    while (row < shown.size() && shown.at(row)->name != name)
+        ++row;
+    QVERIFY2(row < shown.size(), qPrintable(name));
+    const qint64 units = order->state().cart->itemCount();
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cardRect(row).center());
+    QDialog *dialog = dialogNamed(QStringLiteral("itemOptionsDialog"));
+    QVERIFY(dialog);
+    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("itemNoteEdit")), note);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("addToCartButton")), Qt::LeftButton);
+    QTRY_COMPARE(order->state().cart->itemCount(), units + 1);
+}
+
+// What the cart panel shows: one text per line tile, then each totals row that is shown.
+QStringList cartShown(OrderContent *order)
+{
+    QStringList shown;
+    CartPanel *panel = order->cartPanel();
+    const auto text = [](QWidget *in, const char *name) {
+        auto *label = in->findChild<QLabel *>(QString::fromLatin1(name));
+        return label && label->isVisibleTo(in) ? label->text() : QString();
+    };
+    for (QWidget *tile : panel->findChildren<QWidget *>(QStringLiteral("cartItemTile")))
+        shown << QStringList{text(tile, "cartItemName"), text(tile, "cartItemNote"),
+                             text(tile, "cartItemPrice"), text(tile, "cartItemQuantity"),
+                             text(tile, "cartItemAmount")}
+                     .join(u'|');
+    for (const char *row : {"itemsValue", "subtotalValue", "orderDiscountValue", "totalValue"})
+        shown << text(panel, QByteArray(QByteArray(row) + "Label").constData()) + u'=' + text(panel, row);
+    return shown;
 }
 } // namespace
 
@@ -242,6 +313,69 @@ private Q_SLOTS:
         delete nav;
         QVERIFY(heard);
         QVERIFY(!heard->has_value());
+    }
+
+    // The cart being taken stays, with its order discount, while the cashier looks at another section; a
+    // logout drops it, so the next sign-in starts empty.
+    void cartOutlivesALookElsewhere()
+    {
+        Shell s;
+        s.signIn(QStringLiteral("admin"), test::adminPassword());
+        choose(s, SidebarSection::order);
+        QPointer<OrderContent> order = openedOrderContent(s);
+        QVERIFY(order);
+        for (int i = 0; i < 4; ++i)
+            addItem(order, QStringLiteral("Kopi Susu Aren"),
+                    i < 2 ? QStringLiteral("kurang gula") : QString());
+        for (int i = 0; i < 3; ++i)
+            addItem(order, QStringLiteral("Es Teh Manis"));
+        // The order discount is chosen in the checkout dialog, which is then left without paying.
+        QTest::mouseClick(order->findChild<QPushButton *>(QStringLiteral("checkoutButton")), Qt::LeftButton);
+        QPointer<QDialog> checkout = dialogNamed(QStringLiteral("checkoutDialog"));
+        QVERIFY(checkout);
+        auto *discount = checkout->findChild<QComboBox *>(QStringLiteral("appliedDiscountCombo"));
+        const int workHour = discount->findText(QStringLiteral("Work Hour (10.0%)"));
+        QVERIFY(workHour > 0);
+        discount->setCurrentIndex(workHour);
+        emit discount->activated(workHour);
+        QTest::mouseClick(checkout->findChild<QPushButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QTRY_VERIFY(!checkout || !checkout->isVisible());
+        const QStringList before{QStringLiteral("Kopi Susu Aren|Note: kurang gula|18.000 X |2|36.000"),
+                                 QStringLiteral("Kopi Susu Aren||18.000 X |2|36.000"),
+                                 QStringLiteral("Es Teh Manis||5.000 X |3|15.000"),
+                                 QStringLiteral("Items=7"),
+                                 QStringLiteral("Subtotal=87.000"),
+                                 QStringLiteral("Discount (10.0%)=-8.700"),
+                                 QStringLiteral("Total=78.300")};
+        QTRY_COMPARE(cartShown(order), before);
+
+        choose(s, SidebarSection::history);
+        QTRY_COMPARE(s.nav()->depth(), 1);
+        QTRY_VERIFY(!order);
+        QTRY_COMPARE(s.top<DashboardScreen>()->section(), SidebarSection::history);
+        choose(s, SidebarSection::order);
+        order = openedOrderContent(s);
+        QVERIFY(order);
+        QCOMPARE(cartShown(order), before);
+        QCOMPARE(order->state().cart->orderDiscount->name, QStringLiteral("Work Hour"));
+        QVERIFY(order->findChild<QPushButton *>(QStringLiteral("checkoutButton"))->isEnabled());
+
+        // A further unit joins its line as before.
+        addItem(order, QStringLiteral("Es Teh Manis"));
+        QCOMPARE(order->state().cart->itemCount(), 8);
+
+        QWidget *page = s.nav()->top();
+        QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("logoutButton")), Qt::LeftButton);
+        QTRY_VERIFY(s.top<LoginScreen>());
+        s.signIn(QStringLiteral("admin"), test::adminPassword());
+        choose(s, SidebarSection::order);
+        order = openedOrderContent(s);
+        QVERIFY(order);
+        QVERIFY(order->state().cart->isEmpty());
+        QVERIFY(!order->state().cart->orderDiscount);
+        QVERIFY(order->findChild<QLabel *>(QStringLiteral("noItemsLabel"))->isVisibleTo(order));
+        QVERIFY(!order->findChild<QPushButton *>(QStringLiteral("checkoutButton"))->isEnabled());
     }
 
     void logout_data()

@@ -1,5 +1,6 @@
 // The pull of the day's transactions and its merge.
 
+#include "services/cart_service.h"
 #include "sync_fixture.h"
 #include "utils/dates.h"
 #include "utils/error.h"
@@ -289,6 +290,64 @@ private Q_SLOTS:
                                "qlonglong:0|qlonglong:1|QString:dari server|QString:HI02|qlonglong:4")
                     .arg(uncoded)}));
         QCOMPARE(test::dumpTable(env.db, QStringLiteral("cafe_transaction_menu_order")).size(), 1);
+    }
+
+    // The pull writes a matched order's lines afresh from the server's copy; the notes of its lines stay,
+    // each as long as the server's copy still sells the same variant at the line's place.
+    void pulledOrderKeepsItsLineNotes()
+    {
+        test::SyncEnv env;
+        QList<ProductRef> products;
+        for (const ProductModel &p : env.db.getProducts())
+            products << std::make_shared<const ProductModel>(p);
+        const ProductRef &kopi = products.at(0), &teh = products.at(1);
+        CartService cart;
+        cart.addToCart(kopi, 18000, kopi->variants.first().code, nullptr, QStringLiteral("kurang gula"));
+        cart.addToCart(kopi, 18000, kopi->variants.first().code, nullptr, QStringLiteral("kurang gula"));
+        cart.addToCart(kopi, 18000, kopi->variants.first().code);
+        cart.addToCart(teh, 5000, teh->variants.first().code, nullptr, QStringLiteral("es sedikit"));
+        env.db.saveOrder(QStringLiteral("HOLD0703000001"), cart, QStringLiteral("Sari"), {}, std::nullopt,
+                         QStringLiteral("2"));
+        const qint64 id = *env.db.getLastTransactionId();
+        const auto groups = [&env, id] {
+            QStringList out;
+            const std::optional<OrderEntry> entry = env.db.getTransactionDetails(id);
+            for (const Row &item : entry->items)
+                out << item.value(QStringLiteral("product_name")).toString() + u'|' +
+                           item.value(QStringLiteral("quantity")).toString() + u'|' +
+                           item.value(QStringLiteral("note")).toString();
+            return out;
+        };
+        const QString lastLine =
+            QStringLiteral("SELECT MAX(transaction_menu_order_ID) FROM cafe_transaction_menu_order");
+        const qint64 before = env.db.scalar(lastLine).toLongLong();
+
+        // Uploaded, then taken back from the server as the day's transaction.
+        pull();
+        QCOMPARE(env.log().last(), imported(1));
+        QCOMPARE(count(env.db, QStringLiteral("cafe_transaction")), 1);
+        QVERIFY(env.db
+                    .scalar(QStringLiteral("SELECT MIN(transaction_menu_order_ID) FROM "
+                                           "cafe_transaction_menu_order"))
+                    .toLongLong() > before);
+        QCOMPARE(groups(), (QStringList{QStringLiteral("Kopi Susu Aren|2|kurang gula"),
+                                        QStringLiteral("Kopi Susu Aren|1|"),
+                                        QStringLiteral("Es Teh Manis|1|es sedikit")}));
+
+        // The server's copy now sells bread first: that note was not written for bread.
+        env.server.setTransactionsTodayJson(
+            R"([{"transaction":{"transaction_CODE":"HOLD0703000001","transaction_status_ID":2,
+                 "transaction_GRAND_TOTAL":56000,"transaction_CUSTOMER_NAME":"Sari"},
+                 "items":[{"transaction_menu_order_pricelist_ID":3,"transaction_menu_order_PRICE":15000},
+                          {"transaction_menu_order_pricelist_ID":1,"transaction_menu_order_PRICE":18000},
+                          {"transaction_menu_order_pricelist_ID":1,"transaction_menu_order_PRICE":18000},
+                          {"transaction_menu_order_pricelist_ID":2,"transaction_menu_order_PRICE":5000}]}])");
+        pull();
+        QCOMPARE(env.log().last(), imported(1));
+        QCOMPARE(
+            groups(),
+            (QStringList{QStringLiteral("Roti Bakar|1|"), QStringLiteral("Kopi Susu Aren|1|kurang gula"),
+                         QStringLiteral("Kopi Susu Aren|1|"), QStringLiteral("Es Teh Manis|1|es sedikit")}));
     }
 
     // A local change that has not reached the server is not overwritten by the server's older copy.

@@ -1,7 +1,9 @@
 // The upload of pending transactions.
 
+#include "services/cart_service.h"
 #include "services/fire_and_forget.h"
 #include "sync_fixture.h"
+#include "utils/dates.h"
 #include "utils/error.h"
 
 #include <QElapsedTimer>
@@ -111,6 +113,52 @@ private Q_SLOTS:
         QCOMPARE(test::syncedFlag(env.db, held).toInt(), 1);
         // Lines and payments keep their own flag.
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT is_synced FROM cafe_transaction_payment")).toInt(), 0);
+    }
+
+    // Line notes stay on the till: a held order and a sale with noted lines reach the server byte for byte
+    // as the same orders without notes do.
+    void lineNotesAreNotSent()
+    {
+        const auto received = [](bool withNotes) {
+            test::SyncEnv env;
+            test::FixedClock clock(dates::fromLocalDateTime(QDateTime(QDate(2025, 3, 7), QTime(10, 0))));
+            test::ClockGuard guard(clock);
+            QList<ProductRef> products;
+            for (const ProductModel &p : env.db.getProducts())
+                products << std::make_shared<const ProductModel>(p);
+            const auto note = [withNotes](const char *text) {
+                return withNotes ? std::optional<QString>(QString::fromUtf8(text)) : std::nullopt;
+            };
+            CartService cart;
+            for (int unit = 0; unit < 2; ++unit)
+                cart.addToCart(products.at(0), 18000, products.at(0)->variants.first().code, nullptr,
+                               note("kurang gula"));
+            cart.addToCart(products.at(0), 18000, products.at(0)->variants.first().code);
+            cart.addToCart(products.at(1), 5000, products.at(1)->variants.first().code, nullptr,
+                           note("es sedikit"));
+            env.db.saveOrder(QStringLiteral("HOLD0703000001"), cart, QStringLiteral("Sari"), {},
+                             QStringLiteral("meja 4"), QStringLiteral("2"));
+            env.db.saveOrder(
+                QStringLiteral("HI0703000002"), cart, QStringLiteral("Budi"),
+                {{{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 50000.0}}},
+                std::nullopt, QStringLiteral("4"));
+            if (withNotes)
+                [&] {
+                    QCOMPARE(env.db
+                                 .scalar(QStringLiteral("SELECT COUNT(*) FROM "
+                                                        "cafe_transaction_menu_order_note"))
+                                 .toInt(),
+                             6);
+                }();
+            test::run(DatabaseService().syncOrdersToServer());
+            QByteArrayList bodies;
+            for (const fake::Request &r : env.server.postRequests("save_transaction"))
+                bodies << r.body;
+            return bodies;
+        };
+        const QByteArrayList plain = received(false);
+        QCOMPARE(plain.size(), 2);
+        QCOMPARE(received(true), plain);
     }
 
     void middleRefusedStaysPending()

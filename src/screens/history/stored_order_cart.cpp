@@ -152,10 +152,14 @@ CartService StoredOrderCart::rebuild(const OrderEntry &entry)
                     : 0.0;
             discount = d;
         }
+        const QVariant storedNote = item.value(QStringLiteral("note"));
+        std::optional<QString> note;
+        if (present(storedNote) && !storedNote.toString().isEmpty())
+            note = storedNote.toString();
         const QVariant q = item.value(QStringLiteral("quantity"));
         const qint64 quantity = present(q) ? std::max<qint64>(1, q.toLongLong()) : 1;
         for (qint64 unit = 0; unit < quantity; ++unit)
-            cart.addToCart(product, price, size, discount);
+            cart.addToCart(product, price, size, discount, note);
     }
 
     const Row &t = entry.transaction;

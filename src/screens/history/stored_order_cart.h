@@ -18,8 +18,8 @@ namespace selvane {
 class StoredOrderCart
 {
 public:
-    // Every line group becomes one cart line of its quantity: each group's product has an identity of its
-    // own, so two groups of the same price and code never merge.
+    // Every line group becomes one cart line of its quantity, with the group's note: each group's product
+    // has an identity of its own, so two groups of the same price and code never merge.
     static CartService rebuild(const OrderEntry &entry);
 
     // transaction_CODE, or the id as text when the code is absent.

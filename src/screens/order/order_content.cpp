@@ -99,9 +99,11 @@ QList<DiscountRef> shared(const QList<DiscountModel> &discounts)
 
 } // namespace
 
-OrderContent::OrderContent(std::shared_ptr<ReceiptPrinter> printer, QWidget *parent)
+OrderContent::OrderContent(std::shared_ptr<ReceiptPrinter> printer, std::shared_ptr<CartService> cart,
+                           QWidget *parent)
     : QWidget(parent), m_printer(printer ? std::move(printer) : std::make_shared<PlatformReceiptPrinter>())
 {
+    m_state.cart = cart ? std::move(cart) : std::make_shared<CartService>();
     setObjectName(QStringLiteral("orderContent"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -268,9 +270,9 @@ void OrderContent::addToCart(const ProductRef &product)
         return;
     if (product->variants.size() < 2 && m_state.discounts.isEmpty()) {
         if (product->variants.isEmpty())
-            m_state.cart.addToCart(product, product->defaultPrice());
+            m_state.cart->addToCart(product, product->defaultPrice());
         else
-            m_state.cart.addToCart(product, product->variants.first().price, product->variants.first().code);
+            m_state.cart->addToCart(product, product->variants.first().price, product->variants.first().code);
         refresh();
         return;
     }
@@ -288,7 +290,7 @@ QCoro::Task<> OrderContent::showItemOptionsDialog(ProductRef product)
     dialog->deleteLater();
     if (!choice || m_state.isProcessing)
         co_return;
-    m_state.cart.addToCart(product, choice->price, choice->size, choice->discount, choice->note);
+    m_state.cart->addToCart(product, choice->price, choice->size, choice->discount, choice->note);
     refresh();
 }
 
@@ -297,24 +299,24 @@ void OrderContent::changeQuantity(const CartItem &item, int delta)
     if (m_state.isProcessing)
         return;
     if (delta < 1)
-        m_state.cart.decreaseQuantity(item);
+        m_state.cart->decreaseQuantity(item);
     else
-        m_state.cart.increaseQuantity(item);
+        m_state.cart->increaseQuantity(item);
     refresh();
 }
 
 void OrderContent::clearCart()
 {
-    if (m_state.isProcessing || m_state.cart.isEmpty())
+    if (m_state.isProcessing || m_state.cart->isEmpty())
         return;
-    m_state.cart.clear();
+    m_state.cart->clear();
     refresh();
     Notice::show(this, QStringLiteral("Cart cleared."), Notice::Kind::Success);
 }
 
 QCoro::Task<> OrderContent::holdOrder()
 {
-    if (m_state.isProcessing || m_state.cart.isEmpty())
+    if (m_state.isProcessing || m_state.cart->isEmpty())
         co_return;
     QPointer<OrderContent> self(this);
     auto *dialog = new HoldOrderDialog(this);
@@ -323,31 +325,31 @@ QCoro::Task<> OrderContent::holdOrder()
         co_return;
     const std::optional<HoldOrderDialog::Entry> entry = dialog->entry();
     dialog->deleteLater();
-    if (!entry || entry->name.isEmpty() || m_state.isProcessing || m_state.cart.isEmpty())
+    if (!entry || entry->name.isEmpty() || m_state.isProcessing || m_state.cart->isEmpty())
         co_return;
     try {
         DatabaseService db;
         const QString code = newTransactionCode(db, QStringLiteral("HOLD"));
-        db.saveOrder(code, m_state.cart, entry->name, {}, entry->note,
+        db.saveOrder(code, *m_state.cart, entry->name, {}, entry->note,
                      order_status::text(order_status::kHeld));
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Holding the order failed: ") + errorText(e));
         co_return;
     }
     fireAndForget(DatabaseService().syncOrdersToServer(), QStringLiteral("Upload after holding an order"));
-    m_state.cart.clear();
+    m_state.cart->clear();
     refresh();
     Notice::show(this, QStringLiteral("Order saved for later payment."), Notice::Kind::Success);
 }
 
 QCoro::Task<> OrderContent::checkout()
 {
-    if (m_state.isProcessing || m_state.cart.isEmpty())
+    if (m_state.isProcessing || m_state.cart->isEmpty())
         co_return;
     QPointer<OrderContent> self(this);
     // The dialog is window-modal, but a second press must not open a second one either.
     m_state.isProcessing = true;
-    auto *dialog = new CheckoutDialog(m_state.cart, m_state.discounts, m_state.paymentTypes, std::nullopt,
+    auto *dialog = new CheckoutDialog(*m_state.cart, m_state.discounts, m_state.paymentTypes, std::nullopt,
                                       std::nullopt, this);
     co_await showDialog(dialog);
     if (!self)
@@ -364,7 +366,13 @@ QCoro::Task<> OrderContent::checkout()
     refresh();
 
     // The sale as stored: the receipt is built from it, whatever happens to the screen meanwhile.
-    const CartService sold = m_state.cart;
+    const CartService sold = *m_state.cart;
+    // The cart outlives the screen: a sale that is stored must leave it empty even when the screen has gone,
+    // unless the cashier has changed it since (on the order page opened again meanwhile).
+    const auto emptySold = [cart = m_state.cart, sold] {
+        if (cart->cartItems() == sold.cartItems() && cart->orderDiscount == sold.orderDiscount)
+            cart->clear();
+    };
     QString code;
     try {
         DatabaseService db;
@@ -383,8 +391,10 @@ QCoro::Task<> OrderContent::checkout()
     // The sale is stored from here on: nothing below may look as if it was not, or the cashier would
     // store it a second time.
     co_await uploadWithin(m_uploadWait);
-    if (!self)
+    if (!self) {
+        emptySold();
         co_return;
+    }
 
     QString receipt;
     qint64 paperSize = 0;
@@ -404,8 +414,10 @@ QCoro::Task<> OrderContent::checkout()
     if (failure.isEmpty()) {
         auto *receiptDialog = new ReceiptDialog(receipt, paperSize, m_printer, this, this);
         co_await showDialog(receiptDialog);
-        if (!self)
+        if (!self) {
+            emptySold();
             co_return;
+        }
         receiptDialog->deleteLater();
     } else {
         messageDialog(QStringLiteral("receiptErrorDialog"), QStringLiteral("Receipt Error"),
@@ -413,7 +425,7 @@ QCoro::Task<> OrderContent::checkout()
                           QStringLiteral(" is saved, but its receipt could not be made: ") + failure,
                       this);
     }
-    m_state.cart.clear();
+    m_state.cart->clear();
     m_state.isProcessing = false;
     refresh();
     if (failure.isEmpty())
@@ -485,7 +497,7 @@ void OrderContent::refresh()
         m_shownCategory = m_state.selectedCategoryId;
         m_shownQuery = m_state.searchQuery;
     }
-    m_cartPanel->refresh(m_state.cart);
+    m_cartPanel->refresh(*m_state.cart);
 }
 
 } // namespace selvane

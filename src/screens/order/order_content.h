@@ -26,14 +26,17 @@ class ProductGrid;
 class ReceiptPrinter;
 
 // The cashier's order-taking screen: the menu browser (search, category chips, product grid) and the cart
-// panel, with held orders and the checkout. It owns the cart for as long as the order page is open.
+// panel, with held orders and the checkout. The cart is handed in by whoever keeps it (the router keeps one
+// for the signed-in session, so that it outlives a look at another section); without one the screen keeps
+// its own.
 class OrderContent : public QWidget
 {
     Q_OBJECT
 
 public:
     struct State {
-        CartService cart;
+        // Never null.
+        std::shared_ptr<CartService> cart;
         QList<CategoryModel> categories;
         // Shared records: a reload replaces the lists while cart lines keep the records loaded first.
         QList<ProductRef> products;
@@ -45,8 +48,10 @@ public:
         bool isProcessing = false;
     };
 
-    // Starts loading the menu at once. Without a printer, receipts go to the platform printers.
-    explicit OrderContent(std::shared_ptr<ReceiptPrinter> printer = {}, QWidget *parent = nullptr);
+    // Starts loading the menu at once. Without a printer, receipts go to the platform printers; without a
+    // cart, the screen starts with an empty one of its own.
+    explicit OrderContent(std::shared_ptr<ReceiptPrinter> printer = {},
+                          std::shared_ptr<CartService> cart = {}, QWidget *parent = nullptr);
     ~OrderContent() override;
 
     const State &state() const { return m_state; }

@@ -6,12 +6,12 @@
 
 namespace selvane {
 
-OrderScreen::OrderScreen(QWidget *parent)
+OrderScreen::OrderScreen(std::shared_ptr<CartService> cart, QWidget *parent)
     : PageShell(sectionInfo(SidebarSection::order).title, ContentMargin::None, parent)
 {
     setObjectName(QStringLiteral("orderScreen"));
     // The order content (menu and cart) fills this area.
-    setContent(new OrderContent(std::make_shared<PlatformReceiptPrinter>()));
+    setContent(new OrderContent(std::make_shared<PlatformReceiptPrinter>(), std::move(cart)));
 
     m_sidebar = new Sidebar(SidebarSection::order);
     m_sidebar->attachTo(this);

@@ -31,6 +31,18 @@ bool tableExists(const QSqlDatabase &db, const QString &table)
         .next();
 }
 
+// A file made before the till's own tables existed gets them now. A file that cannot be written stays
+// readable without them: its orders are listed without line notes.
+void addLocalTables(const QSqlDatabase &db)
+{
+    try {
+        for (const QString &statement : schema::createLocalTableStatements())
+            sql::run(db, statement);
+    } catch (const Error &e) {
+        logLine(QStringLiteral("Line notes cannot be kept in this database file: ") + e.message());
+    }
+}
+
 // Steps 1 to 3 of opening the file; throws on any failure and leaves closing to the caller.
 void prepare(QSqlDatabase &db)
 {
@@ -47,6 +59,8 @@ void prepare(QSqlDatabase &db)
             if (version == 0) {
                 for (const QString &statement : schema::createTableStatements())
                     sql::run(db, statement);
+                for (const QString &statement : schema::createLocalTableStatements())
+                    sql::run(db, statement);
                 for (const QString &statement : schema::createIndexStatements())
                     sql::run(db, statement);
                 schema::seedDefaults(db);
@@ -62,6 +76,7 @@ void prepare(QSqlDatabase &db)
     // Older files get the lookup indexes too; a file without its tables (stamped by another version)
     // has nothing to index.
     if (tableExists(db, QStringLiteral("cafe_transaction"))) {
+        addLocalTables(db);
         for (const QString &statement : schema::createIndexStatements())
             sql::run(db, statement);
     }

@@ -5,6 +5,7 @@
 #include "services/cart_service.h"
 #include "services/database/catalogue_store.h"
 #include "services/database/order_tables.h"
+#include "services/database/schema.h"
 #include "services/database/sql.h"
 #include "services/database/transaction.h"
 #include "services/database/variant_lookup.h"
@@ -303,11 +304,40 @@ OrderIndex readHeaders(QSqlQuery &q, QList<OrderEntry> &entries, bool newestFirs
     return index;
 }
 
-// Line rows grouped per order by (variant id, unit price, discount id), NULL grouping only with NULL. A group
-// takes the values of its first row and stands where its first row stands (storage order). A line's
-// product is the first product, in stored order, whose variant list matches the LIKE pattern: found in the
-// variant lookup for an integer id, asked of SQLite once per distinct other id, bound exactly as stored.
-void readLineGroups(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index)
+// The line notes of some orders: order id -> position of the line row -> (its variant id, the note).
+struct LineNote {
+    QVariant pricelistId;
+    QVariant text;
+};
+using LineNotes = QHash<qint64, QHash<qint64, LineNote>>;
+
+// The notes of the orders `where` selects ("" for all of them, else a condition on the note's order id
+// with its binds). A file that could not be given the notes table (read-only) has none.
+LineNotes readLineNotes(const QString &where = {}, const QVariantList &binds = {})
+{
+    LineNotes notes;
+    if (!sql::scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                     {QString(ot::lineNote::table)})
+             .isValid())
+        return notes;
+    QSqlQuery q = sql::run(
+        QStringLiteral("SELECT ") + ot::lineNote::orderId + QStringLiteral(", ") + ot::lineNote::position +
+            QStringLiteral(", ") + ot::lineNote::pricelistId + QStringLiteral(", ") + ot::lineNote::text +
+            QStringLiteral(" FROM ") + ot::lineNote::table +
+            (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ot::lineNote::orderId + where),
+        binds);
+    while (q.next())
+        notes[q.value(0).toLongLong()].insert(q.value(1).toLongLong(), LineNote{q.value(2), q.value(3)});
+    return notes;
+}
+
+// Line rows grouped per order by (variant id, unit price, discount id, note), NULL grouping only with NULL.
+// A row's note is the one stored for its position among its order's rows read here (the live ones, in row
+// order) when it names the row's variant. A group takes the values of its first row and stands where its
+// first row stands (storage order). A line's product is the first product, in stored order, whose variant
+// list matches the LIKE pattern: found in the variant lookup for an integer id, asked of SQLite once per
+// distinct other id, bound exactly as stored.
+void readLineGroups(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index, const LineNotes &notes)
 {
     enum Column {
         ProductName,
@@ -318,33 +348,47 @@ void readLineGroups(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &
         DiscountId,
         Quantity,
         VariantsJson,
-        PricelistId
+        PricelistId,
+        Note
     };
     static const auto layout = std::make_shared<const Row::Layout>(QStringList{
         QStringLiteral("product_name"), QStringLiteral("price"), QStringLiteral("discount_amount"),
         QStringLiteral("discount_name"), QStringLiteral("discount_percentage"), QStringLiteral("discount_id"),
-        QStringLiteral("quantity"), QStringLiteral("variants_json"), QStringLiteral("pricelist_id")});
+        QStringLiteral("quantity"), QStringLiteral("variants_json"), QStringLiteral("pricelist_id"),
+        QStringLiteral("note")});
 
+    // The position of the next row of each order, counted only for orders that have notes.
+    std::vector<qint64> nextPosition(notes.isEmpty() ? 0 : size_t(entries.size()), 0);
     // An order has a handful of groups: each row is compared with its order's groups in turn.
     while (q.next()) {
         const qsizetype entry = index.find(q.value(0));
         if (entry < 0)
             continue;
         const QVariant pricelistId = q.value(1), price = q.value(2), discountId = q.value(4);
+        QVariant note = kNull;
+        if (!notes.isEmpty()) {
+            const qint64 position = nextPosition[size_t(entry)]++;
+            const auto ofOrder = notes.constFind(q.value(0).toLongLong());
+            if (ofOrder != notes.constEnd()) {
+                const auto it = ofOrder->constFind(position);
+                if (it != ofOrder->constEnd() && sameValue(it->pricelistId, pricelistId))
+                    note = it->text;
+            }
+        }
         QList<Row> &items = entries[entry].items;
         bool found = false;
         for (Row &item : items) {
             QVariantList &v = item.values();
             if (sameValue(v.at(PricelistId), pricelistId) && sameValue(v.at(Price), price) &&
-                sameValue(v.at(DiscountId), discountId)) {
+                sameValue(v.at(DiscountId), discountId) && sameValue(v.at(Note), note)) {
                 v[Quantity] = v.at(Quantity).toLongLong() + 1;
                 found = true;
                 break;
             }
         }
         if (!found) {
-            items.append(Row(
-                layout, {kNull, price, q.value(3), kNull, kNull, discountId, qint64(1), kNull, pricelistId}));
+            items.append(Row(layout, {kNull, price, q.value(3), kNull, kNull, discountId, qint64(1), kNull,
+                                      pricelistId, note}));
         }
     }
     q.finish();
@@ -560,9 +604,16 @@ qint64 OrderStore::saveOrder(const QString &code, const CartService &cart, const
         sql::run(sql::deleteWhere(ot::line::table, ot::line::orderId), {orderId});
         sql::run(sql::deleteWhere(ot::payment::table, ot::payment::orderId), {orderId});
     }
+    // The notes go with the lines they belong to; a new order finds none left by a removed one. Their table
+    // is made here too when the open could not make it (the file was locked or read-only then).
+    for (const QString &statement : schema::createLocalTableStatements())
+        sql::run(statement);
+    sql::run(sql::deleteWhere(ot::lineNote::table, ot::lineNote::orderId), {orderId});
 
     // In the column order of ot::line::written().
     QSqlQuery lineInsert = sql::prepare(sql::insert(ot::line::table, ot::line::written()));
+    std::optional<QSqlQuery> noteInsert;
+    qint64 position = 0;
     for (const CartLine &line : cart.cartItems()) {
         const CartItem &item = line.first;
         const ProductVariant &variant = chosenVariant(item);
@@ -580,6 +631,13 @@ qint64 OrderStore::saveOrder(const QString &code, const CartService &cart, const
             lineInsert.bindValue(6, unitDiscount);
             lineInsert.bindValue(7, discountId);
             sql::exec(lineInsert);
+            if (item.note() && !item.note()->isEmpty()) {
+                if (!noteInsert)
+                    noteInsert = sql::prepare(sql::insert(ot::lineNote::table, ot::lineNote::written()));
+                // In the column order of ot::lineNote::written().
+                sql::exec(*noteInsert, {orderId, position, pricelistId, checks::storedText(*item.note())});
+            }
+            ++position;
         }
     }
 
@@ -662,10 +720,11 @@ QList<OrderEntry> OrderStore::getOrderContents(const QList<qint64> &ids)
     headers.finish();
     if (entries.isEmpty())
         return entries;
+    const LineNotes notes = readLineNotes(in, binds);
     QSqlQuery lines = sql::run(linesSelect() + QStringLiteral("AND ") + ot::line::orderId + in +
                                    QStringLiteral(" ORDER BY ") + ot::line::id,
                                binds);
-    readLineGroups(lines, entries, index);
+    readLineGroups(lines, entries, index, notes);
     QSqlQuery pays =
         sql::run(QStringLiteral("SELECT * FROM ") + ot::payment::table + QStringLiteral(" WHERE ") +
                      ot::payment::orderId + in + QStringLiteral(" ORDER BY ") + ot::payment::id,
@@ -696,8 +755,9 @@ QList<OrderEntry> OrderStore::getOrderHistory()
     if (entries.isEmpty())
         return entries;
 
+    const LineNotes notes = readLineNotes();
     QSqlQuery lines = sql::run(linesSelect() + QStringLiteral("ORDER BY ") + ot::line::id);
-    readLineGroups(lines, entries, index);
+    readLineGroups(lines, entries, index, notes);
 
     QSqlQuery pays = sql::run(QStringLiteral("SELECT * FROM ") + ot::payment::table +
                               QStringLiteral(" ORDER BY ") + ot::payment::id);
@@ -716,10 +776,11 @@ std::optional<OrderEntry> OrderStore::getTransactionDetails(qint64 transactionId
     if (entries.isEmpty())
         return std::nullopt;
 
+    const LineNotes notes = readLineNotes(QStringLiteral(" = ?"), {transactionId});
     QSqlQuery lines = sql::run(linesSelect() + QStringLiteral("AND ") + ot::line::orderId +
                                    QStringLiteral(" = ? ORDER BY ") + ot::line::id,
                                {transactionId});
-    readLineGroups(lines, entries, index);
+    readLineGroups(lines, entries, index, notes);
 
     QSqlQuery pays =
         sql::run(QStringLiteral("SELECT * FROM ") + ot::payment::table + QStringLiteral(" WHERE ") +

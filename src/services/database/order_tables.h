@@ -2,7 +2,8 @@
 
 // The names of the three order tables and their columns, in table order: the one place they are spelled.
 // The order store, the report queries and the schema build their statements from these. The store server
-// uses the same names for the members of the orders it sends and receives.
+// uses the same names for the members of the orders it sends and receives. A fourth table, the line notes,
+// is the till's own and never leaves it.
 
 #include <QLatin1String>
 #include <QList>
@@ -76,5 +77,24 @@ inline const QList<QLatin1String> &written()
     return columns;
 }
 } // namespace payment
+
+// `cafe_transaction_menu_order_note`: the cashier's note on a line row ("kurang gula"), kept by the till
+// alone: the store server knows no line notes, so the upload never sends them. A note belongs to the row at
+// its position among its order's live line rows (in row order) and names that row's variant, so that it
+// stays with its line when a pull writes the order's lines afresh, and is dropped when the row at that
+// position now sells something else.
+namespace lineNote {
+inline constexpr QLatin1String table{"cafe_transaction_menu_order_note"};
+inline constexpr QLatin1String orderId{"menu_order_note_transaction_ID"};
+inline constexpr QLatin1String position{"menu_order_note_POSITION"};
+inline constexpr QLatin1String pricelistId{"menu_order_note_pricelist_ID"};
+inline constexpr QLatin1String text{"menu_order_note_TEXT"};
+
+inline const QList<QLatin1String> &written()
+{
+    static const QList<QLatin1String> columns{orderId, position, pricelistId, text};
+    return columns;
+}
+} // namespace lineNote
 
 } // namespace selvane::order_tables

@@ -46,7 +46,8 @@ struct OrderEntry {
     // The `cafe_transaction` row, all columns, plus discount_name, discount_percentage and status_name.
     Row transaction;
     // Grouped lines: product_name, price, discount_amount, discount_name, discount_percentage, discount_id,
-    // quantity, variants_json, pricelist_id.
+    // quantity, variants_json, pricelist_id, note (the cashier's line note, NULL when none; lines that differ
+    // only in their notes are groups of their own).
     QList<Row> items;
     // The `cafe_transaction_payment` rows, all columns, each plus method_name.
     QList<Row> payments;

@@ -102,6 +102,15 @@ QStringList createTableStatements()
     };
 }
 
+QStringList createLocalTableStatements()
+{
+    namespace n = ot::lineNote;
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS ") + n::table + QStringLiteral(" (") + n::orderId +
+            QStringLiteral(" INTEGER NOT NULL, ") + n::position + QStringLiteral(" INTEGER NOT NULL, ") +
+            n::pricelistId + QStringLiteral(" INTEGER, ") + n::text + QStringLiteral(" TEXT, PRIMARY KEY (") +
+            n::orderId + QStringLiteral(", ") + n::position + QStringLiteral("))")};
+}
+
 QStringList createIndexStatements()
 {
     QStringList statements;

@@ -10,6 +10,10 @@ constexpr int kVersion = 1;
 // The ten CREATE TABLE statements in creation order.
 QStringList createTableStatements();
 
+// The till's own tables beside the ten (the line notes); created with the tables and, when missing, on
+// every open, so that a file made before they existed gets them.
+QStringList createLocalTableStatements();
+
 // Indexes that speed up lookups without changing any result; created with the tables and on every open.
 QStringList createIndexStatements();
 
