@@ -602,6 +602,8 @@ private Q_SLOTS:
         // leaves it empty all the same.
         const std::shared_ptr<CartService> cart = w.screen->state().cart;
         w.screen.reset(); // the cashier leaves the page
+        // At once, not when the upload wait ends: an order page opened now must not offer the sold lines.
+        QVERIFY(cart->isEmpty());
         QTest::qWait(0);
         QTRY_VERIFY_WITH_TIMEOUT(!DatabaseService::isSyncing(), 5000);
         QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")), 1);

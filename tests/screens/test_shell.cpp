@@ -359,6 +359,15 @@ private Q_SLOTS:
         QCOMPARE(cartShown(order), before);
         QCOMPARE(order->state().cart->orderDiscount->name, QStringLiteral("Work Hour"));
         QVERIFY(order->findChild<QPushButton *>(QStringLiteral("checkoutButton"))->isEnabled());
+        // The checkout dialog shows the kept discount as the one applied.
+        QTest::mouseClick(order->findChild<QPushButton *>(QStringLiteral("checkoutButton")), Qt::LeftButton);
+        checkout = dialogNamed(QStringLiteral("checkoutDialog"));
+        QVERIFY(checkout);
+        QCOMPARE(checkout->findChild<QComboBox *>(QStringLiteral("appliedDiscountCombo"))->currentText(),
+                 QStringLiteral("Work Hour (10.0%)"));
+        QTest::mouseClick(checkout->findChild<QPushButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QTRY_VERIFY(!checkout);
+        QCOMPARE(cartShown(order), before);
 
         // A further unit joins its line as before.
         addItem(order, QStringLiteral("Es Teh Manis"));

@@ -187,7 +187,24 @@ OrderContent::OrderContent(std::shared_ptr<ReceiptPrinter> printer, std::shared_
         QStringLiteral("Loading the menu"));
 }
 
-OrderContent::~OrderContent() = default;
+OrderContent::~OrderContent()
+{
+    if (m_emptySoldCart)
+        m_emptySoldCart();
+}
+
+void OrderContent::adoptOrderDiscount()
+{
+    const DiscountRef &kept = m_state.cart->orderDiscount;
+    if (!kept)
+        return;
+    for (const DiscountRef &d : m_state.discounts) {
+        if (d->id == kept->id && d->name == kept->name && d->percentage == kept->percentage) {
+            m_state.cart->orderDiscount = d;
+            return;
+        }
+    }
+}
 
 void OrderContent::readLocalLists(QList<CategoryModel> &categories, QList<ProductRef> &products,
                                   QList<DiscountRef> &discounts, QList<QVariantMap> &paymentTypes)
@@ -213,6 +230,7 @@ QCoro::Task<> OrderContent::loadMenuData()
         m_state.products = products;
         m_state.discounts = discounts;
         m_state.paymentTypes = paymentTypes;
+        adoptOrderDiscount();
         if (m_state.selectedCategoryId.isEmpty())
             m_state.selectedCategoryId = categories.first().id;
         m_state.isLoading = false;
@@ -242,6 +260,7 @@ QCoro::Task<> OrderContent::loadMenuData()
     m_state.products = products;
     m_state.discounts = discounts;
     m_state.paymentTypes = paymentTypes;
+    adoptOrderDiscount();
     if (m_state.selectedCategoryId.isEmpty() && !categories.isEmpty())
         m_state.selectedCategoryId = categories.first().id;
     m_state.isLoading = false;
@@ -390,11 +409,10 @@ QCoro::Task<> OrderContent::checkout()
 
     // The sale is stored from here on: nothing below may look as if it was not, or the cashier would
     // store it a second time.
+    m_emptySoldCart = emptySold;
     co_await uploadWithin(m_uploadWait);
-    if (!self) {
-        emptySold();
+    if (!self)
         co_return;
-    }
 
     QString receipt;
     qint64 paperSize = 0;
@@ -414,10 +432,8 @@ QCoro::Task<> OrderContent::checkout()
     if (failure.isEmpty()) {
         auto *receiptDialog = new ReceiptDialog(receipt, paperSize, m_printer, this, this);
         co_await showDialog(receiptDialog);
-        if (!self) {
-            emptySold();
+        if (!self)
             co_return;
-        }
         receiptDialog->deleteLater();
     } else {
         messageDialog(QStringLiteral("receiptErrorDialog"), QStringLiteral("Receipt Error"),
@@ -425,6 +441,7 @@ QCoro::Task<> OrderContent::checkout()
                           QStringLiteral(" is saved, but its receipt could not be made: ") + failure,
                       this);
     }
+    m_emptySoldCart = nullptr;
     m_state.cart->clear();
     m_state.isProcessing = false;
     refresh();

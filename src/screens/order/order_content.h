@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QScrollArea;
@@ -93,8 +94,15 @@ private:
     void refresh();
     void applyLayout();
 
+    // The kept cart's order discount as the record of the same id just loaded, so that the checkout
+    // dialog shows it as chosen.
+    void adoptOrderDiscount();
+
     State m_state;
     std::shared_ptr<ReceiptPrinter> m_printer;
+    // Set from the moment a sale is stored until its checkout ends: empties the sold cart when the page
+    // goes first, so that the order page opened next never offers the sold lines again.
+    std::function<void()> m_emptySoldCart;
     std::chrono::milliseconds m_uploadWait{3000};
 
     // What the grid was last filled from, so that cart changes do not reset it.
