@@ -189,6 +189,8 @@ CheckoutDialog::CheckoutDialog(CartService &cart, QList<DiscountRef> discounts,
 
     resize(420, 560);
     refresh();
+    // The cashier starts with the customer's name.
+    m_name->setFocus();
 }
 
 std::optional<double> CheckoutDialog::parseAmount(const QString &text)
@@ -229,6 +231,7 @@ void CheckoutDialog::addPayment()
     m_amount->clear();
     rebuildPaymentRows();
     refresh();
+    focusNextStep();
 }
 
 void CheckoutDialog::removePayment(int entryId)
@@ -241,6 +244,19 @@ void CheckoutDialog::removePayment(int entryId)
     }
     rebuildPaymentRows();
     refresh();
+    focusNextStep();
+}
+
+void CheckoutDialog::focusNextStep()
+{
+    // The next thing to do, never "Cancel": a keyboard that went on from the add button would otherwise
+    // land there and throw the checkout away.
+    if (m_entryRow->isVisibleTo(this))
+        m_amount->setFocus();
+    else if (m_complete->isEnabled())
+        m_complete->setFocus();
+    else
+        m_name->setFocus();
 }
 
 void CheckoutDialog::chooseDiscount(int index)
