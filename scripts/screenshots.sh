@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the application and renders its screens offscreen to PNG files (default: ./screenshots/).
+# Builds the application and renders its screens offscreen to PNG files (default: ./screenshots/), among
+# them the order page with a long cart in small windows (order_800x600.png, order_600x500.png) and the
+# settings in another colour preset (settings_crimson.png).
 # Fails when a picture comes out blank or without text.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -2,6 +2,7 @@
 
 #include "ui/icons.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 
 namespace selvane {
@@ -26,12 +27,37 @@ TitleBar::TitleBar(const QString &title, bool withMenuButton, QWidget *parent) :
     } else {
         row->addSpacing(8);
     }
-    m_title = new QLabel(title, this);
+    m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("titleLabel"));
+    m_title->setTextFormat(Qt::PlainText);
+    // A title longer than the bar ends in an ellipsis instead of widening the page or being cut.
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title->installEventFilter(this);
     row->addWidget(m_title, 1);
+    setTitle(title);
 }
 
-void TitleBar::setTitle(const QString &title) { m_title->setText(title); }
-QString TitleBar::title() const { return m_title->text(); }
+void TitleBar::setTitle(const QString &title)
+{
+    m_full = title;
+    m_title->setToolTip(title);
+    elide();
+}
+
+QString TitleBar::title() const { return m_full; }
+
+bool TitleBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // The label's font comes from the style sheet: elide again whenever its size or its font changes.
+    if (watched == m_title && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        elide();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TitleBar::elide()
+{
+    m_title->setText(m_title->fontMetrics().elidedText(m_full, Qt::ElideRight,
+                                                       std::max(0, m_title->contentsRect().width())));
+}
 
 } // namespace selvane

@@ -1,6 +1,7 @@
 #include "widgets/backoffice_kit.h"
 
 #include "ui/icons.h"
+#include "widgets/elided_label.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -56,6 +57,15 @@ QDialog *confirmDialog(QWidget *parent, const QString &title, const QString &tex
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
     return dialog;
+}
+
+QLabel *headline(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *label = new ElidedLabel(parent);
+    label->setObjectName(objectName);
+    label->setProperty("role", QStringLiteral("headline"));
+    label->setFullText(text);
+    return label;
 }
 
 QFrame *card(QWidget *parent)

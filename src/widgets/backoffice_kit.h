@@ -37,6 +37,9 @@ QPixmap glyphPixmap(char16_t codepoint, const QColor &color, int size);
 QDialog *confirmDialog(QWidget *parent, const QString &title, const QString &text,
                        const QString &objectName = QStringLiteral("confirmDialog"));
 
+// The big title at the top of a section, cut with an ellipsis when the section is narrower than it.
+QLabel *headline(const QString &text, const QString &objectName, QWidget *parent);
+
 // A rounded card with a bold heading, for the sections' forms and tables.
 QFrame *card(QWidget *parent);
 QLabel *fieldLabel(const QString &text, QWidget *parent);

@@ -53,10 +53,8 @@ ProductListContent::ProductListContent(QWidget *parent) : QWidget(parent)
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     auto *top = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Kelola Produk & Menu"), page);
-    title->setObjectName(QStringLiteral("productsTitle"));
-    title->setProperty("role", QStringLiteral("headline"));
-    top->addWidget(title, 1);
+    top->addWidget(
+        kit::headline(QStringLiteral("Kelola Produk & Menu"), QStringLiteral("productsTitle"), page), 1);
     auto *categoryButton = new QPushButton(QStringLiteral("Kategori"), page);
     categoryButton->setObjectName(QStringLiteral("categoryButton"));
     categoryButton->setProperty("kind", QStringLiteral("outlined"));

@@ -3,6 +3,7 @@
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
+#include "ui/flow_layout.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
 #include "ui/theme_service.h"
@@ -85,10 +86,8 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    auto *title = new QLabel(QStringLiteral("Profil Toko & Struk"), form);
-    title->setObjectName(QStringLiteral("settingsTitle"));
-    title->setProperty("role", QStringLiteral("headline"));
-    column->addWidget(title);
+    column->addWidget(
+        kit::headline(QStringLiteral("Profil Toko & Struk"), QStringLiteral("settingsTitle"), form));
 
     // 1. Store information and the recovery PIN.
     QFrame *info = kit::card(form);
@@ -167,7 +166,13 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     auto *logoLayout = new QVBoxLayout(logoCard);
     logoLayout->addWidget(cardHeading(QStringLiteral("Logo & Ikon Toko"), logoCard));
     logoLayout->addWidget(kit::fieldLabel(QStringLiteral("Pilih Preset Ikon Toko:"), logoCard));
-    auto *logoRow = new QHBoxLayout;
+    // The tiles wrap onto a second row in a narrow window instead of widening the form.
+    auto *logoArea = new QWidget(logoCard);
+    QSizePolicy logoPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    logoPolicy.setHeightForWidth(true);
+    logoArea->setSizePolicy(logoPolicy);
+    auto *logoRow = new FlowLayout(logoArea);
+    logoRow->setContentsMargins(0, 0, 0, 0);
     logoRow->addWidget(buildLogoOption(QStringLiteral("coffee"), IconKind::Coffee, QStringLiteral("Coffee")));
     logoRow->addWidget(buildLogoOption(QStringLiteral("store"), IconKind::Store, QStringLiteral("Store")));
     logoRow->addWidget(
@@ -176,8 +181,7 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
         buildLogoOption(QStringLiteral("barbershop"), IconKind::Scissors, QStringLiteral("Barbershop")));
     logoRow->addWidget(
         buildLogoOption(QStringLiteral("shopping_bag"), IconKind::ShoppingBag, QStringLiteral("Shop")));
-    logoRow->addStretch(1);
-    logoLayout->addLayout(logoRow);
+    logoLayout->addWidget(logoArea);
     logoLayout->addWidget(
         kit::fieldLabel(QStringLiteral("Atau Path / URL Logo Kustom (Opsional)"), logoCard));
     auto *customRow = new QHBoxLayout;

@@ -31,10 +31,8 @@ UserManagementContent::UserManagementContent(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(16, 16, 16, 16);
 
     auto *top = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Manajemen Pengguna"), this);
-    title->setObjectName(QStringLiteral("usersTitle"));
-    title->setProperty("role", QStringLiteral("headline"));
-    top->addWidget(title, 1);
+    top->addWidget(kit::headline(QStringLiteral("Manajemen Pengguna"), QStringLiteral("usersTitle"), this),
+                   1);
     auto *add = new QPushButton(QStringLiteral("Tambah Pengguna Baru"), this);
     add->setObjectName(QStringLiteral("addUserButton"));
     add->setProperty("kind", QStringLiteral("primary"));
