@@ -1,6 +1,7 @@
 #include "ui/title_bar.h"
 
 #include "ui/icons.h"
+#include "ui/theme_service.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -18,7 +19,9 @@ TitleBar::TitleBar(const QString &title, bool withMenuButton, QWidget *parent) :
     if (withMenuButton) {
         m_menu = new QToolButton(this);
         m_menu->setObjectName(QStringLiteral("menuButton"));
-        m_menu->setIcon(icons::icon(IconKind::Menu, Qt::white, 24));
+        ThemeService::follow(m_menu, [menu = m_menu](const ThemeData &t) {
+            menu->setIcon(icons::icon(IconKind::Menu, t.onPrimary, 24));
+        });
         m_menu->setIconSize(QSize(24, 24));
         m_menu->setToolTip(QStringLiteral("Menu"));
         m_menu->setCursor(Qt::PointingHandCursor);

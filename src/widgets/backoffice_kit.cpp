@@ -23,7 +23,8 @@ QIcon glyphIcon(char16_t codepoint, const QColor &color, int size)
     return QIcon(glyphPixmap(codepoint, color, size));
 }
 
-QDialog *confirmDialog(QWidget *parent, const QString &title, const QString &text, const QString &objectName)
+QDialog *confirmDialog(QWidget *parent, const QString &title, const QString &text, const QString &objectName,
+                       const QString &cancelText, const QString &confirmText)
 {
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(objectName);
@@ -38,19 +39,20 @@ QDialog *confirmDialog(QWidget *parent, const QString &title, const QString &tex
     column->addWidget(heading);
     auto *body = new QLabel(text, dialog);
     body->setObjectName(QStringLiteral("confirmText"));
+    body->setTextFormat(Qt::PlainText); // it may name a record typed by someone
     body->setWordWrap(true);
     column->addWidget(body);
     column->addSpacing(12);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Batal"), dialog);
+    auto *cancel = new QPushButton(cancelText, dialog);
     cancel->setObjectName(QStringLiteral("confirmCancelButton"));
     cancel->setProperty("kind", QStringLiteral("text"));
     cancel->setAutoDefault(false);
-    auto *yes = new QPushButton(QStringLiteral("Hapus"), dialog);
+    auto *yes = new QPushButton(confirmText, dialog);
     yes->setObjectName(QStringLiteral("confirmDeleteButton"));
     yes->setAutoDefault(false);
-    yes->setStyleSheet(QStringLiteral("background-color: #C62828; color: #FFFFFF; border: none;"));
+    yes->setProperty("kind", QStringLiteral("danger"));
     buttons->addWidget(cancel);
     buttons->addWidget(yes);
     column->addLayout(buttons);

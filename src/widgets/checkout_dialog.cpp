@@ -2,6 +2,7 @@
 
 #include "services/cash_change.h"
 #include "ui/icons.h"
+#include "ui/theme_service.h"
 #include "utils/formatters.h"
 
 #include <QComboBox>
@@ -82,8 +83,7 @@ CheckoutDialog::CheckoutDialog(CartService &cart, QList<DiscountRef> discounts,
     column->addWidget(plainLabel(QStringLiteral("Customer Name *"), content));
     m_name = new QLineEdit(initialCustomerName.value_or(QString()), content);
     m_name->setObjectName(QStringLiteral("customerNameEdit"));
-    m_name->addAction(icons::icon(IconKind::Person, palette().color(QPalette::PlaceholderText), 20),
-                      QLineEdit::LeadingPosition);
+    m_name->addAction(icons::icon(IconKind::Person, currentTheme().muted, 20), QLineEdit::LeadingPosition);
     column->addWidget(m_name);
 
     column->addWidget(plainLabel(QStringLiteral("Order Note (Optional)"), content));
@@ -308,7 +308,7 @@ void CheckoutDialog::rebuildPaymentRows()
         remove->setObjectName(QStringLiteral("removePaymentButton"));
         remove->setText(QStringLiteral("\u2212"));
         remove->setToolTip(QStringLiteral("Remove payment"));
-        remove->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+        remove->setProperty("kind", QStringLiteral("dangerText"));
         const int id = p.id;
         connect(remove, &QToolButton::clicked, this, [this, id] { removePayment(id); });
         layout->addWidget(remove);

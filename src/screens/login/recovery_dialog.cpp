@@ -108,7 +108,7 @@ void RecoveryDialog::refresh()
 {
     m_newPassword->setEchoMode(m_state.passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
     m_passwordToggle->setIcon(icons::icon(
-        m_state.passwordHidden ? IconKind::VisibilityOff : IconKind::Visibility, QColor(0x49454F), 20));
+        m_state.passwordHidden ? IconKind::VisibilityOff : IconKind::Visibility, currentTheme().muted, 20));
 }
 
 void RecoveryDialog::save()

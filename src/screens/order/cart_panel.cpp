@@ -3,6 +3,7 @@
 #include "screens/order/cart_item_tile.h"
 #include "screens/order/cart_totals.h"
 #include "screens/order/order_icons.h"
+#include "ui/theme_service.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,8 +24,9 @@ CartPanel::CartPanel(Callbacks callbacks, QWidget *parent)
     // CartHeader: the point-of-sale picture and the till's name.
     auto *header = new QHBoxLayout;
     auto *picture = new QLabel(this);
-    picture->setPixmap(
-        order_icons::pixmap(order_icons::PointOfSale, palette().color(QPalette::Highlight), 28));
+    ThemeService::follow(picture, [picture](const ThemeData &t) {
+        picture->setPixmap(order_icons::pixmap(order_icons::PointOfSale, t.primary, 28));
+    });
     header->addWidget(picture);
     auto *title = new QLabel(QStringLiteral("Selvane"), this);
     title->setObjectName(QStringLiteral("cartTitle"));
@@ -73,9 +75,10 @@ CartPanel::CartPanel(Callbacks callbacks, QWidget *parent)
     left->addWidget(m_hold);
     left->addWidget(m_checkout);
     actions->addLayout(left, 1);
-    m_clear =
-        new QPushButton(order_icons::icon(order_icons::Clear, palette().color(QPalette::ButtonText), 18),
-                        QStringLiteral("Clear"), this);
+    m_clear = new QPushButton(QStringLiteral("Clear"), this);
+    ThemeService::follow(m_clear, [clear = m_clear](const ThemeData &t) {
+        clear->setIcon(order_icons::icon(order_icons::Clear, t.primary, 18));
+    });
     m_clear->setObjectName(QStringLiteral("clearButton"));
     m_clear->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 6px;"
                                           " padding: 6px 12px; background: transparent; }"));
