@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the application and renders its screens offscreen to PNG files (default: ./screenshots/), and the
-# first page of a printed receipt at 58 and 80 mm through pdftoppm.
+# Builds the application and renders its screens offscreen to PNG files (default: ./screenshots/), among
+# them the order page with a long cart in small windows (order_800x600.png, order_600x500.png), the
+# settings in another colour preset (settings_crimson.png), and the first page of a printed receipt at 58
+# and 80 mm through pdftoppm.
 # Fails when a picture comes out blank or without text.
 set -euo pipefail
 cd "$(dirname "$0")/.."

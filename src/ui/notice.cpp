@@ -1,5 +1,7 @@
 #include "ui/notice.h"
 
+#include "ui/theme_service.h"
+
 #include <QEvent>
 
 namespace selvane {
@@ -32,11 +34,11 @@ void Notice::setDuration(std::chrono::milliseconds d) { g_duration = d; }
 QColor Notice::colorFor(Kind kind)
 {
     switch (kind) {
-    case Kind::Success: return QColor(0x2E7D32);
-    case Kind::Error: return QColor(0xC62828);
-    case Kind::Warning: return QColor(0xEF6C00);
+    case Kind::Success: return currentTheme().success;
+    case Kind::Error: return currentTheme().error;
+    case Kind::Warning: return currentTheme().warning;
     }
-    return QColor(0x2E7D32);
+    return currentTheme().success;
 }
 
 Notice::Notice(QWidget *host) : QLabel(host)
@@ -78,9 +80,9 @@ void Notice::present(const QString &text, Kind kind)
     m_kind = kind;
     setProperty("kind", QString::fromLatin1(kindName(kind)));
     setText(text);
-    setStyleSheet(QStringLiteral("QLabel#notice { background-color: %1; color: #FFFFFF; border-radius: 8px; "
+    setStyleSheet(QStringLiteral("QLabel#notice { background-color: %1; color: %2; border-radius: 8px; "
                                  "font-size: 14px; }")
-                      .arg(colorFor(kind).name()));
+                      .arg(colorFor(kind).name(), currentTheme().onPrimary.name()));
     place();
     QLabel::show();
     raise();

@@ -1,6 +1,7 @@
 #include "ui/secret_field.h"
 
 #include "ui/icons.h"
+#include "ui/theme_service.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -18,7 +19,7 @@ void show(QLineEdit *edit, QAction *toggle, bool hidden, const QString &showTip,
 {
     edit->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
     toggle->setIcon(
-        icons::icon(hidden ? IconKind::VisibilityOff : IconKind::Visibility, QColor(0x49454F), 20));
+        icons::icon(hidden ? IconKind::VisibilityOff : IconKind::Visibility, currentTheme().muted, 20));
     toggle->setToolTip(hidden ? showTip : hideTip);
 }
 

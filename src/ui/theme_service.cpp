@@ -24,57 +24,61 @@ QString styleSheetFor(const ThemeData &t)
 QWidget[page="true"], QDialog { background-color: @background; }
 QLabel { color: @onSurface; }
 QWidget#titleBar { background-color: @primary; }
-QWidget#titleBar QLabel { color: #FFFFFF; font-size: 20px; }
+QWidget#titleBar QLabel { color: @onPrimary; font-size: 20px; }
 QWidget#titleBar QToolButton { border: none; background: transparent; padding: 6px; border-radius: 20px; }
 QWidget#titleBar QToolButton:hover { background-color: @secondary; }
 QLabel[role="headline"] { font-size: 24px; font-weight: bold; }
 QLabel[role="dialogTitle"] { font-size: 20px; font-weight: bold; }
 QLabel[role="muted"] { color: @muted; }
-QLabel[role="error"] { color: #B3261E; font-size: 12px; }
+QLabel[role="error"] { color: @error; font-size: 12px; }
+QLabel[role="warning"] { color: @warning; }
+QLabel[role="sectionHeading"] { color: @primary; font-size: 16px; font-weight: bold; }
 QLabel[role="fieldLabel"] { color: @onSurface; font-size: 13px; }
 QFrame[card="true"] { background-color: @surface; border: 1px solid @outlineVariant; border-radius: 16px; }
 QLineEdit { background-color: @surface; color: @onSurface; border: 1px solid @outline; border-radius: 8px;
-            padding: 8px 10px; selection-background-color: @primary; selection-color: #FFFFFF; }
+            padding: 8px 10px; selection-background-color: @primary; selection-color: @onPrimary; }
 QLineEdit:focus { border: 2px solid @primary; padding: 7px 9px; }
 QPushButton { border-radius: 20px; padding: 10px 24px; font-weight: bold; }
-QPushButton[kind="primary"] { background-color: @primary; color: #FFFFFF; border: none; }
+QPushButton[kind="primary"] { background-color: @primary; color: @onPrimary; border: none; }
 QPushButton[kind="primary"]:hover { background-color: @secondary; }
 QPushButton[kind="primary"]:disabled { background-color: @outlineVariant; color: @muted; }
 QPushButton[kind="text"] { background: transparent; color: @primary; border: none; padding: 8px 12px; }
 QPushButton[kind="text"]:hover { background-color: @primaryContainer; }
 QPushButton[kind="outlined"] { background: transparent; color: @primary; border: 1px solid @outline; }
 QPushButton[kind="outlined"]:hover { background-color: @primaryContainer; }
+QPushButton[kind="danger"] { background-color: @error; color: @onPrimary; border: none; }
+QPushButton[kind="danger"]:disabled { background-color: @outlineVariant; color: @muted; }
+QPushButton[kind="dangerText"], QToolButton[kind="dangerText"] { color: @error; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 QWidget#sidebar { background-color: @surface; border-top-right-radius: 16px; border-bottom-right-radius: 16px; }
 QWidget#sidebarHeader { background-color: @primary; border-top-right-radius: 16px; }
-QWidget#sidebarHeader QLabel { color: #FFFFFF; }
+QWidget#sidebarHeader QLabel { color: @onPrimary; }
 QLabel#sidebarLogo { background-color: @secondary; border-radius: 28px; }
 QPushButton[kind="sidebarItem"] { text-align: left; border: none; border-radius: 24px; padding: 12px 16px;
                                   background: transparent; color: @onSurface; font-weight: normal; }
 QPushButton[kind="sidebarItem"]:hover { background-color: @primaryContainer; }
-QPushButton[kind="sidebarItem"][highlighted="true"] { background-color: @primary; color: #FFFFFF;
+QPushButton[kind="sidebarItem"][highlighted="true"] { background-color: @primary; color: @onPrimary;
                                                        font-weight: bold; }
 QPushButton[kind="sidebarItem"][compact="true"] { padding: 6px 12px; border-radius: 16px; font-size: 12px; }
 QWidget#sidebarFooter { border-top: 1px solid @outlineVariant; }
 QToolButton#logoutButton { border: none; border-radius: 20px; padding: 6px; background-color: @primaryContainer; }
 QToolButton#logoutButton:hover { background-color: @outlineVariant; }
 QWidget#sidebarScrim { background-color: rgba(0, 0, 0, 90); }
-QLabel#loginLogo { background-color: @brandContainer; border-radius: 28px; }
+QLabel#loginLogo { background-color: @primaryContainer; border-radius: 28px; }
 )");
-    const QColor muted = mix(t.onSurface, t.surface, 0.4);
-    const QColor outlineVariant = mix(t.outline, t.surface, 0.6);
-    const QColor brandContainer = mix(ThemeService::brandBrown(), QColor(Qt::white), 0.85);
     s.replace(QStringLiteral("@background"), css(t.background));
     s.replace(QStringLiteral("@primaryContainer"), css(t.primaryContainer));
     s.replace(QStringLiteral("@primary"), css(t.primary));
     s.replace(QStringLiteral("@secondary"), css(t.secondary));
     s.replace(QStringLiteral("@surface"), css(t.surface));
     s.replace(QStringLiteral("@onSurface"), css(t.onSurface));
-    s.replace(QStringLiteral("@outlineVariant"), css(outlineVariant));
+    s.replace(QStringLiteral("@outlineVariant"), css(t.outlineVariant));
     s.replace(QStringLiteral("@outline"), css(t.outline));
-    s.replace(QStringLiteral("@muted"), css(muted));
-    s.replace(QStringLiteral("@brandContainer"), css(brandContainer));
+    s.replace(QStringLiteral("@muted"), css(t.muted));
+    s.replace(QStringLiteral("@onPrimary"), css(t.onPrimary));
+    s.replace(QStringLiteral("@error"), css(t.error));
+    s.replace(QStringLiteral("@warning"), css(t.warning));
     return s;
 }
 } // namespace
@@ -104,7 +108,19 @@ const QList<ThemePreset> &ThemeService::presets()
     return table;
 }
 
-QColor ThemeService::brandBrown() { return presets().first().primary; }
+void ThemeService::follow(QObject *context, std::function<void(const ThemeData &)> apply)
+{
+    apply(instance().theme());
+    QObject::connect(&instance(), &ThemeService::changed, context,
+                     [apply = std::move(apply)] { apply(instance().theme()); });
+}
+
+const ThemeData &ThemeService::theme() const
+{
+    if (!m_theme)
+        m_theme = buildThemeData(current());
+    return *m_theme;
+}
 
 const ThemePreset &ThemeService::current() const
 {
@@ -117,7 +133,7 @@ const ThemePreset &ThemeService::current() const
 QColor ThemeService::currentPrimary() const { return current().primary; }
 QColor ThemeService::currentSecondary() const { return current().secondary; }
 QColor ThemeService::currentBackground() const { return current().background; }
-ThemeData ThemeService::currentThemeData() const { return buildThemeData(current()); }
+ThemeData ThemeService::currentThemeData() const { return theme(); }
 
 ThemeData ThemeService::buildThemeData(const ThemePreset &preset)
 {
@@ -131,6 +147,14 @@ ThemeData ThemeService::buildThemeData(const ThemePreset &preset)
     t.surface = QColor(Qt::white);
     t.onSurface = mix(preset.secondary, QColor(0x1C1B1F), 0.7);
     t.outline = mix(preset.primary, QColor(0x79747E), 0.75);
+    t.outlineVariant = mix(t.outline, t.surface, 0.6);
+    t.muted = mix(t.onSurface, t.surface, 0.4);
+    t.onPrimary = QColor(Qt::white);
+    t.success = QColor(0x2E7D32);
+    t.successContainer = mix(t.success, QColor(Qt::white), 0.88);
+    t.warning = QColor(0xEF6C00);
+    t.error = QColor(0xC62828);
+    t.neutral = QColor(0x757575);
 
     QPalette p;
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -163,6 +187,7 @@ QCoro::Task<> ThemeService::setTheme(QString key)
     if (!known || key == m_current)
         co_return;
     m_current = key;
+    m_theme.reset();
     Q_EMIT changed();
     // The colours are already switched; a store that cannot be written keeps them for this process and
     // only the diagnostic output hears of it.

@@ -1,7 +1,9 @@
 #include "ui/title_bar.h"
 
 #include "ui/icons.h"
+#include "ui/theme_service.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 
 namespace selvane {
@@ -17,7 +19,9 @@ TitleBar::TitleBar(const QString &title, bool withMenuButton, QWidget *parent) :
     if (withMenuButton) {
         m_menu = new QToolButton(this);
         m_menu->setObjectName(QStringLiteral("menuButton"));
-        m_menu->setIcon(icons::icon(IconKind::Menu, Qt::white, 24));
+        ThemeService::follow(m_menu, [menu = m_menu](const ThemeData &t) {
+            menu->setIcon(icons::icon(IconKind::Menu, t.onPrimary, 24));
+        });
         m_menu->setIconSize(QSize(24, 24));
         m_menu->setToolTip(QStringLiteral("Menu"));
         m_menu->setCursor(Qt::PointingHandCursor);
@@ -26,12 +30,37 @@ TitleBar::TitleBar(const QString &title, bool withMenuButton, QWidget *parent) :
     } else {
         row->addSpacing(8);
     }
-    m_title = new QLabel(title, this);
+    m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("titleLabel"));
+    m_title->setTextFormat(Qt::PlainText);
+    // A title longer than the bar ends in an ellipsis instead of widening the page or being cut.
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title->installEventFilter(this);
     row->addWidget(m_title, 1);
+    setTitle(title);
 }
 
-void TitleBar::setTitle(const QString &title) { m_title->setText(title); }
-QString TitleBar::title() const { return m_title->text(); }
+void TitleBar::setTitle(const QString &title)
+{
+    m_full = title;
+    m_title->setToolTip(title);
+    elide();
+}
+
+QString TitleBar::title() const { return m_full; }
+
+bool TitleBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // The label's font comes from the style sheet: elide again whenever its size or its font changes.
+    if (watched == m_title && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        elide();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TitleBar::elide()
+{
+    m_title->setText(m_title->fontMetrics().elidedText(m_full, Qt::ElideRight,
+                                                       std::max(0, m_title->contentsRect().width())));
+}
 
 } // namespace selvane

@@ -21,7 +21,13 @@ public:
 Q_SIGNALS:
     void menuRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void elide();
+
+    QString m_full;
     QLabel *m_title;
     QToolButton *m_menu = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "widgets/backoffice_kit.h"
 
 #include "ui/icons.h"
+#include "widgets/elided_label.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -22,7 +23,8 @@ QIcon glyphIcon(char16_t codepoint, const QColor &color, int size)
     return QIcon(glyphPixmap(codepoint, color, size));
 }
 
-QDialog *confirmDialog(QWidget *parent, const QString &title, const QString &text, const QString &objectName)
+QDialog *confirmDialog(QWidget *parent, const QString &title, const QString &text, const QString &objectName,
+                       const QString &cancelText, const QString &confirmText)
 {
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(objectName);
@@ -43,20 +45,29 @@ QDialog *confirmDialog(QWidget *parent, const QString &title, const QString &tex
     column->addSpacing(12);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Batal"), dialog);
+    auto *cancel = new QPushButton(cancelText, dialog);
     cancel->setObjectName(QStringLiteral("confirmCancelButton"));
     cancel->setProperty("kind", QStringLiteral("text"));
     cancel->setAutoDefault(false);
-    auto *yes = new QPushButton(QStringLiteral("Hapus"), dialog);
+    auto *yes = new QPushButton(confirmText, dialog);
     yes->setObjectName(QStringLiteral("confirmDeleteButton"));
     yes->setAutoDefault(false);
-    yes->setStyleSheet(QStringLiteral("background-color: #C62828; color: #FFFFFF; border: none;"));
+    yes->setProperty("kind", QStringLiteral("danger"));
     buttons->addWidget(cancel);
     buttons->addWidget(yes);
     column->addLayout(buttons);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
     return dialog;
+}
+
+QLabel *headline(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *label = new ElidedLabel(parent);
+    label->setObjectName(objectName);
+    label->setProperty("role", QStringLiteral("headline"));
+    label->setFullText(text);
+    return label;
 }
 
 QFrame *card(QWidget *parent)

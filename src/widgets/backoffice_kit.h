@@ -32,10 +32,16 @@ constexpr char16_t hourglass = 0xe88b; // hourglass_empty: busy
 QIcon glyphIcon(char16_t codepoint, const QColor &color, int size = 24);
 QPixmap glyphPixmap(char16_t codepoint, const QColor &color, int size);
 
-// A deletion question with "Batal" (rejects) and a red "Hapus" (accepts); dismissing it rejects. The
-// caller awaits it with showDialog and deletes it afterwards.
+// A deletion question with "Batal" (rejects) and a red "Hapus" (accepts), or the words given; dismissing it
+// rejects. It carries its title in its window frame and as its heading. The caller awaits it with
+// showDialog and deletes it afterwards.
 QDialog *confirmDialog(QWidget *parent, const QString &title, const QString &text,
-                       const QString &objectName = QStringLiteral("confirmDialog"));
+                       const QString &objectName = QStringLiteral("confirmDialog"),
+                       const QString &cancelText = QStringLiteral("Batal"),
+                       const QString &confirmText = QStringLiteral("Hapus"));
+
+// The big title at the top of a section, cut with an ellipsis when the section is narrower than it.
+QLabel *headline(const QString &text, const QString &objectName, QWidget *parent);
 
 // A rounded card with a bold heading, for the sections' forms and tables.
 QFrame *card(QWidget *parent);

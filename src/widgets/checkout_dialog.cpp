@@ -2,6 +2,7 @@
 
 #include "services/cash_change.h"
 #include "ui/icons.h"
+#include "ui/theme_service.h"
 #include "utils/formatters.h"
 
 #include <QComboBox>
@@ -82,8 +83,7 @@ CheckoutDialog::CheckoutDialog(CartService &cart, QList<DiscountRef> discounts,
     column->addWidget(plainLabel(QStringLiteral("Customer Name *"), content));
     m_name = new QLineEdit(initialCustomerName.value_or(QString()), content);
     m_name->setObjectName(QStringLiteral("customerNameEdit"));
-    m_name->addAction(icons::icon(IconKind::Person, palette().color(QPalette::PlaceholderText), 20),
-                      QLineEdit::LeadingPosition);
+    m_name->addAction(icons::icon(IconKind::Person, currentTheme().muted, 20), QLineEdit::LeadingPosition);
     column->addWidget(m_name);
 
     column->addWidget(plainLabel(QStringLiteral("Order Note (Optional)"), content));
@@ -189,6 +189,8 @@ CheckoutDialog::CheckoutDialog(CartService &cart, QList<DiscountRef> discounts,
 
     resize(420, 560);
     refresh();
+    // The cashier starts with the customer's name.
+    m_name->setFocus();
 }
 
 std::optional<double> CheckoutDialog::parseAmount(const QString &text)
@@ -229,6 +231,7 @@ void CheckoutDialog::addPayment()
     m_amount->clear();
     rebuildPaymentRows();
     refresh();
+    focusNextStep();
 }
 
 void CheckoutDialog::removePayment(int entryId)
@@ -241,6 +244,19 @@ void CheckoutDialog::removePayment(int entryId)
     }
     rebuildPaymentRows();
     refresh();
+    focusNextStep();
+}
+
+void CheckoutDialog::focusNextStep()
+{
+    // The next thing to do, never "Cancel": a keyboard that went on from the add button would otherwise
+    // land there and throw the checkout away.
+    if (m_entryRow->isVisibleTo(this))
+        m_amount->setFocus();
+    else if (m_complete->isEnabled())
+        m_complete->setFocus();
+    else
+        m_name->setFocus();
 }
 
 void CheckoutDialog::chooseDiscount(int index)
@@ -292,7 +308,7 @@ void CheckoutDialog::rebuildPaymentRows()
         remove->setObjectName(QStringLiteral("removePaymentButton"));
         remove->setText(QStringLiteral("\u2212"));
         remove->setToolTip(QStringLiteral("Remove payment"));
-        remove->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+        remove->setProperty("kind", QStringLiteral("dangerText"));
         const int id = p.id;
         connect(remove, &QToolButton::clicked, this, [this, id] { removePayment(id); });
         layout->addWidget(remove);

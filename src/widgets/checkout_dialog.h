@@ -75,6 +75,9 @@ private:
     void complete();
     void refresh();
     void rebuildPaymentRows();
+    // After a payment is added or removed: the amount field while something is left to pay, else
+    // "Complete Transaction", or the customer name while that is what keeps it disabled.
+    void focusNextStep();
 
     CartService &m_cart;
     QList<DiscountRef> m_discounts;

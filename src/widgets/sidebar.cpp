@@ -3,6 +3,7 @@
 #include "services/auth_service.h"
 #include "services/database_service.h"
 #include "ui/page_shell.h"
+#include "ui/theme_service.h"
 #include "utils/error.h"
 #include "utils/log.h"
 #include "widgets/elided_label.h"
@@ -20,8 +21,6 @@ void repolish(QWidget *w)
     w->style()->polish(w);
     w->update();
 }
-
-const QColor kItemIconColor(0x49454F);
 } // namespace
 
 // ---- SidebarItem ----
@@ -35,7 +34,7 @@ SidebarItem::SidebarItem(const SectionInfo &info, bool highlighted, std::functio
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QPushButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
-    restyle();
+    ThemeService::follow(this, [this](const ThemeData &) { restyle(); });
 }
 
 void SidebarItem::setHighlighted(bool on)
@@ -59,7 +58,8 @@ void SidebarItem::restyle()
     setProperty("highlighted", m_highlighted);
     setProperty("compact", m_compact);
     const int size = m_compact ? 18 : 24;
-    setIcon(icons::icon(m_icon, m_highlighted ? QColor(Qt::white) : kItemIconColor, size));
+    const ThemeData &theme = currentTheme();
+    setIcon(icons::icon(m_icon, m_highlighted ? theme.onPrimary : theme.muted, size));
     setIconSize(QSize(size, size));
     repolish(this);
 }
@@ -136,6 +136,7 @@ Sidebar::Sidebar(SidebarSection highlighted, QWidget *parent) : QWidget(parent)
     column->addWidget(footer);
 
     refresh();
+    connect(&ThemeService::instance(), &ThemeService::changed, this, [this] { apply(); });
 }
 
 void Sidebar::attachTo(PageShell *page)
@@ -198,7 +199,7 @@ void Sidebar::apply()
                                     ? QStringLiteral("Sistem Kasir Mandiri")
                                     : m_state.storeAddress);
     if (m_state.profileRead)
-        m_logo->setPixmap(logo::picture(m_state.logoPath, Qt::white, 32));
+        m_logo->setPixmap(logo::picture(m_state.logoPath, currentTheme().onPrimary, 32));
     m_logo->setProperty("logoKind", logo::pictureKind(m_state.logoPath));
 
     for (SidebarItem *i : m_items) {
@@ -208,7 +209,7 @@ void Sidebar::apply()
     }
     m_userName->setText(m_state.user ? m_state.user->name : QStringLiteral("Guest Cashier"));
     const int logoutSize = compact ? 18 : 24;
-    m_logoutButton->setIcon(icons::icon(IconKind::Logout, kItemIconColor, logoutSize));
+    m_logoutButton->setIcon(icons::icon(IconKind::Logout, currentTheme().muted, logoutSize));
     m_logoutButton->setIconSize(QSize(logoutSize, logoutSize));
     m_logoutButton->setProperty("compact", compact);
 }

@@ -11,7 +11,6 @@
 #include "widgets/printer_selection_dialog.h"
 
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -42,6 +41,20 @@ void completeCheckout(const QStringList &payments)
     auto *complete = dialog->findChild<QPushButton *>(QStringLiteral("completeButton"));
     QVERIFY(complete->isEnabled());
     QTest::mouseClick(complete, Qt::LeftButton);
+}
+
+// A dialog as the till draws them: a window with a frame that carries its title, and the same title as
+// the heading inside.
+bool looksLikeADialog(QDialog *dialog)
+{
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    if (!dialog->isWindow() || (flags & Qt::FramelessWindowHint) || dialog->windowTitle().isEmpty())
+        return false;
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        if (label->property("role").toString() == QLatin1String("dialogTitle") &&
+            label->text() == dialog->windowTitle() && label->isVisible())
+            return true;
+    return false;
 }
 
 void press(QWidget *in, const char *name)
@@ -690,19 +703,24 @@ private Q_SLOTS:
 
         // Cancel changes nothing.
         QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0001")), "voidButton"), Qt::LeftButton);
-        auto *ask = waitDialog<QMessageBox>(QStringLiteral("voidConfirmDialog"));
+        auto *ask = waitDialog(QStringLiteral("voidConfirmDialog"));
         QVERIFY(ask);
         QCOMPARE(ask->windowTitle(), QStringLiteral("Void Order"));
+        QVERIFY(looksLikeADialog(ask));
         QCOMPARE(
-            ask->text(),
+            ask->findChild<QLabel *>(QStringLiteral("confirmText"))->text(),
             QStringLiteral("Are you sure you want to void order HOLD0001? This action cannot be undone."));
+        QCOMPARE(ask->findChild<QPushButton *>(QStringLiteral("confirmVoidButton"))->text(),
+                 QStringLiteral("Void"));
+        QCOMPARE(ask->findChild<QPushButton *>(QStringLiteral("confirmVoidButton"))->property("kind"),
+                 QVariant(QStringLiteral("danger")));
         QSignalSpy done(w.screen.get(), &OrderHistoryContent::actionFinished);
         press(ask, "cancelButton");
         QVERIFY(done.wait(5000));
         QCOMPARE(w.row(first).value(QStringLiteral("transaction_status_ID")).toInt(), 2);
 
         QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0001")), "voidButton"), Qt::LeftButton);
-        ask = waitDialog<QMessageBox>(QStringLiteral("voidConfirmDialog"));
+        ask = waitDialog(QStringLiteral("voidConfirmDialog"));
         press(ask, "confirmVoidButton");
         QVERIFY(done.wait(5000));
         QCOMPARE(w.noticeText(), QStringLiteral("Order voided."));
@@ -720,7 +738,7 @@ private Q_SLOTS:
             QStringLiteral("UPDATE cafe_transaction SET transaction_status_ID = 4 WHERE transaction_ID = ?"),
             {second});
         QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0002")), "voidButton"), Qt::LeftButton);
-        ask = waitDialog<QMessageBox>(QStringLiteral("voidConfirmDialog"));
+        ask = waitDialog(QStringLiteral("voidConfirmDialog"));
         press(ask, "confirmVoidButton");
         QVERIFY(done.wait(5000));
         QCOMPARE(w.noticeText(), QStringLiteral("Order HOLD0002 is no longer held."));
@@ -739,7 +757,7 @@ private Q_SLOTS:
                                       "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
         QSignalSpy done(w.screen.get(), &OrderHistoryContent::actionFinished);
         QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0001")), "voidButton"), Qt::LeftButton);
-        auto *ask = waitDialog<QMessageBox>(QStringLiteral("voidConfirmDialog"));
+        auto *ask = waitDialog(QStringLiteral("voidConfirmDialog"));
         QVERIFY(ask);
         press(ask, "confirmVoidButton");
         QVERIFY(done.wait(5000));
@@ -777,6 +795,7 @@ private Q_SLOTS:
         QDialog *choice = waitDialog(QStringLiteral("printChoiceDialog"));
         QVERIFY(choice);
         QCOMPARE(choice->windowTitle(), QStringLiteral("PRINT RECEIPT"));
+        QVERIFY(looksLikeADialog(choice));
         QSignalSpy done(w.screen.get(), &OrderHistoryContent::actionFinished);
         press(choice, "bluetoothButton");
         QTRY_VERIFY(!choice->isVisible());

@@ -4,6 +4,7 @@
 #include "utils/formatters.h"
 #include "widgets/checkout_dialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -225,6 +226,65 @@ private Q_SLOTS:
         QTest::keyClick(name, Qt::Key_Return);
         QCOMPARE(finished.count(), 0);
         QVERIFY(!f.dialog->result());
+    }
+
+    // The keyboard alone: the dialog opens in the name field, and after each payment the focus is on what
+    // comes next, so that Tab and Space from the add button never reach "Cancel".
+    void keyboardGoesOnToTheNextStep()
+    {
+        Fixture f(50000.0);
+        QApplication::setActiveWindow(f.dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.dialog.get()));
+        QLineEdit *name = f.w<QLineEdit>("customerNameEdit");
+        QLineEdit *amount = f.w<QLineEdit>("amountEdit");
+        auto *add = f.w<QToolButton>("addPaymentButton");
+        auto *complete = f.w<QPushButton>("completeButton");
+        QCOMPARE(QApplication::focusWidget(), name);
+        QTest::keyClicks(name, QStringLiteral("Budi"));
+        QSignalSpy finished(f.dialog.get(), &QDialog::finished);
+        const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+
+        amount->setFocus();
+        QTest::keyClicks(amount, QStringLiteral("20000"));
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), add);
+        key(Qt::Key_Space);
+        QCOMPARE(f.paymentRows(), 1);
+        QCOMPARE(QApplication::focusWidget(), amount);
+        // What used to cancel the checkout: on from the add button and press again.
+        key(Qt::Key_Tab);
+        key(Qt::Key_Space);
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(f.dialog->isVisible());
+        QCOMPARE(f.paymentRows(), 1);
+
+        amount->setFocus();
+        QTest::keyClicks(amount, QStringLiteral("30000"));
+        key(Qt::Key_Tab);
+        key(Qt::Key_Space);
+        QCOMPARE(f.paymentRows(), 2);
+        QVERIFY(!f.shown("paymentEntryRow"));
+        QCOMPARE(QApplication::focusWidget(), complete);
+        key(Qt::Key_Space);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+        QVERIFY(f.dialog->result());
+        QCOMPARE(f.dialog->result()->name, QStringLiteral("Budi"));
+    }
+
+    // Paid in full without a name: the focus goes to the name, the one thing still missing.
+    void paidWithoutANameFocusesTheName()
+    {
+        Fixture f(18000.0);
+        QApplication::setActiveWindow(f.dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.dialog.get()));
+        f.pay(QStringLiteral("Cash"), QStringLiteral("18000"));
+        QCOMPARE(QApplication::focusWidget(), f.w("customerNameEdit"));
+        // Removing the payment brings the entry row back, with the focus in its amount.
+        QTest::mouseClick(f.dialog->findChild<QToolButton *>(QStringLiteral("removePaymentButton")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(f.paymentRows(), 0);
+        QCOMPARE(QApplication::focusWidget(), f.w("amountEdit"));
     }
 
     void removingAPaymentBringsTheEntryRowBack()

@@ -117,13 +117,14 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QTest::mouseClick(dialog->findChildren<QRadioButton *>(QStringLiteral("variantRadio")).at(1),
                           Qt::LeftButton);
-        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("itemNoteEdit")),
-                         QStringLiteral("  no sugar "));
-        // Enter in the note neither cancels nor adds.
-        QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("itemNoteEdit")), Qt::Key_Return);
+        // Enter on the choices presses nothing.
+        QTest::keyClick(dialog->findChild<QComboBox *>(QStringLiteral("itemDiscountCombo")), Qt::Key_Return);
         QVERIFY(dialog->isVisible());
         QVERIFY(w.screen->state().cart->isEmpty());
-        pressIn(dialog, "addToCartButton");
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("itemNoteEdit")),
+                         QStringLiteral("  no sugar "));
+        // Enter in the note, the last field, adds the line as "Add to Cart" does.
+        QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("itemNoteEdit")), Qt::Key_Return);
         QTRY_COMPARE(w.screen->state().cart->cartItems().size(), 1);
         const CartItem item = w.screen->state().cart->cartItems().first().first;
         QCOMPARE(item.price(), 16000.0);
@@ -354,11 +355,15 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("holdCustomerNameEdit")), name);
         QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("holdNoteEdit")),
                          QStringLiteral(" meja 4 "));
-        // Enter in a field does not drop the order.
-        QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("holdCustomerNameEdit")),
-                        Qt::Key_Return);
+        // Enter in the name goes on to the note; Enter in the note saves as "Save Pending" does.
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("holdCustomerNameEdit"));
+        nameEdit->setFocus();
+        QTest::keyClick(nameEdit, Qt::Key_Return);
         QVERIFY(dialog->isVisible());
-        pressIn(dialog, "savePendingButton");
+        QCOMPARE(QApplication::focusWidget(), dialog->findChild<QLineEdit *>(QStringLiteral("holdNoteEdit")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
         if (!saved) {
             QTRY_VERIFY(!dialog->isVisible());
             QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")), 0);

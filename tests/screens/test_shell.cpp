@@ -15,9 +15,13 @@
 #include "widgets/elided_label.h"
 #include "widgets/sidebar.h"
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QProgressBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -49,6 +53,112 @@ void choose(Shell &s, SidebarSection section)
 }
 
 QString titleOf(QWidget *screen) { return screen->findChild<TitleBar *>()->title(); }
+
+// Dishes at catering prices in the first category: a cart of more lines than a small window shows, and
+// amounts of many digits. Two held and finished sales of them for the order history.
+void addCateringMenuAndSales()
+{
+    DatabaseService db;
+    const QString category = db.getCategories().value(0).id;
+    QList<ProductRef> dishes;
+    for (int i = 0; i < 12; ++i) {
+        ProductModel p;
+        p.id = QStringLiteral("catering%1").arg(i);
+        p.name = QStringLiteral("Paket Nasi Tumpeng Keluarga %1").arg(i + 1);
+        p.categoryId = category;
+        p.variants = {ProductVariant{QStringLiteral("cv%1").arg(i), QStringLiteral("Besar"),
+                                     12875000.0 + i * 1000, QStringLiteral("BESAR")}};
+        db.insertProduct(p);
+        dishes << std::make_shared<const ProductModel>(p);
+    }
+    for (const QString &status : {QStringLiteral("2"), QStringLiteral("4")}) {
+        CartService cart;
+        for (const ProductRef &dish : dishes)
+            for (int n = 0; n < 7; ++n)
+                cart.addToCart(dish, dish->variants.first().price, dish->variants.first().code);
+        const QList<QVariantMap> payments =
+            status == QLatin1String("2")
+                ? QList<QVariantMap>{}
+                : QList<QVariantMap>{{{QStringLiteral("method"), QStringLiteral("Cash")},
+                                      {QStringLiteral("amount"), cart.total()}}};
+        db.saveOrder(QStringLiteral("HI2412%1").arg(status), cart, QStringLiteral("Bapak Suryanto Wibisono"),
+                     payments, std::nullopt, status);
+    }
+}
+
+// The nearest area that cuts what it shows: the viewport of a scroll area, or the window.
+QWidget *clipOf(QWidget *w)
+{
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(p->parentWidget());
+        if (area && area->viewport() == p)
+            return p;
+    }
+    return w->window();
+}
+
+// The one-line labels shown on `page` whose text does not fit them: narrower than the text, or reaching
+// past the sides of the area that shows them. Eliding labels cut their text on purpose and are left out.
+QStringList cutLabels(QWidget *page)
+{
+    QStringList cut;
+    for (QLabel *l : page->findChildren<QLabel *>()) {
+        if (!l->isVisible() || l->text().isEmpty() || l->wordWrap() || qobject_cast<ElidedLabel *>(l))
+            continue;
+        if (l->textFormat() != Qt::PlainText && Qt::mightBeRichText(l->text()))
+            continue;
+        const int room = l->contentsRect().width() - 2 * l->margin();
+        QWidget *clip = clipOf(l);
+        const QRect shown(l->mapTo(clip, QPoint(0, 0)), l->size());
+        if (room < l->fontMetrics().size(0, l->text()).width() || shown.left() < 0 ||
+            shown.right() >= clip->width())
+            cut << l->objectName() + QStringLiteral(" \"") + l->text() + u'"';
+    }
+    return cut;
+}
+
+// The scroll areas shown on `page` that would need a sideways scroll bar.
+QStringList sidewaysScrolling(QWidget *page)
+{
+    QStringList wide;
+    for (QAbstractScrollArea *a : page->findChildren<QAbstractScrollArea *>())
+        if (a->isVisible() && a->horizontalScrollBar()->maximum() > 0)
+            wide << a->objectName() + u'/' + QString::fromLatin1(a->metaObject()->className());
+    return wide;
+}
+
+// Drawn whole: inside the window and not cut by a scroll area.
+bool wholeInView(QWidget *w)
+{
+    const QRect inWindow(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    return w->isVisible() && w->visibleRegion() == QRegion(w->rect()) &&
+           w->window()->rect().contains(inWindow);
+}
+
+template <typename T> T *visibleNamed(QWidget *in, const QString &name)
+{
+    for (T *w : in->findChildren<T *>(name))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// Lays out what is waiting to be laid out, so that geometries are those that will be drawn.
+void settleLayouts()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+bool busy(QWidget *page)
+{
+    for (QProgressBar *bar : page->findChildren<QProgressBar *>())
+        if (bar->isVisible())
+            return true;
+    return false;
+}
 
 bool anyWidgetNamed(const QString &name)
 {
@@ -431,6 +541,98 @@ private Q_SLOTS:
         QCOMPARE(s.env.logLines().size(), 1);
         QVERIFY(s.env.logLines().first().startsWith(
             QLatin1String("Store profile could not be read for the sidebar: Exception: ")));
+    }
+
+    // Small windows: every section shows its amounts and labels whole without a sideways scroll bar, and
+    // the order page keeps the cart's total and commands in view while only the cart's lines scroll.
+    void smallWindowsShowEverythingWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("sectionValue");
+        for (const QSize size : {QSize(800, 600), QSize(600, 500)})
+            for (const SidebarSection section :
+                 {SidebarSection::order, SidebarSection::history, SidebarSection::dashboard,
+                  SidebarSection::products, SidebarSection::users, SidebarSection::settings})
+                QTest::addRow("%dx%d %s", size.width(), size.height(), qPrintable(sectionInfo(section).name))
+                    << size << int(section);
+    }
+    void smallWindowsShowEverythingWhole()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, sectionValue);
+        const auto section = SidebarSection(sectionValue);
+        Shell s;
+        s.window.resize(size);
+        s.signIn(QStringLiteral("admin"), test::adminPassword());
+        // The first load of the dashboard lays down the built-in menu; the dishes join it.
+        QTRY_VERIFY(!DatabaseService().getCategories().isEmpty());
+        QTRY_VERIFY(!busy(s.nav()->top()));
+        addCateringMenuAndSales();
+        choose(s, section);
+        QWidget *page = s.nav()->top();
+        if (section == SidebarSection::order) {
+            QTRY_VERIFY((page = s.top<OrderScreen>()));
+            auto *order = page->findChild<OrderContent *>();
+            QTRY_VERIFY(!order->state().isLoading);
+            // With discount records on the till, a tap opens the options; Enter in the note adds the line.
+            for (const ProductRef &p : order->state().products) {
+                if (!p->id.startsWith(QLatin1String("catering")))
+                    continue;
+                const qsizetype lines = order->state().cart.cartItems().size();
+                order->addToCart(p);
+                QLineEdit *note = nullptr;
+                QTRY_VERIFY((note = visibleNamed<QLineEdit>(page, QStringLiteral("itemNoteEdit"))));
+                QTest::keyClick(note, Qt::Key_Return);
+                QTRY_COMPARE(order->state().cart.cartItems().size(), lines + 1);
+            }
+            QCOMPARE(order->state().cart.cartItems().size(), 12);
+            for (int n = 0; n < 8; ++n)
+                QTest::mouseClick(page->findChildren<QToolButton *>(QStringLiteral("plusButton")).last(),
+                                  Qt::LeftButton);
+        }
+        QTRY_VERIFY(!busy(page));
+        settleLayouts();
+        const QStringList cut = cutLabels(page);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+        const QStringList wide = sidewaysScrolling(page);
+        QVERIFY2(wide.isEmpty(), qPrintable(wide.join(QStringLiteral(", "))));
+        // The window kept the size asked for: nothing on the page needs more.
+        QCOMPARE(s.window.size(), size);
+
+        if (section == SidebarSection::order) {
+            for (const char *name : {"holdOrderButton", "checkoutButton", "clearButton", "totalValue"})
+                QVERIFY2(wholeInView(page->findChild<QWidget *>(QString::fromLatin1(name))), name);
+            auto *lines = page->findChild<QAbstractScrollArea *>(QStringLiteral("cartLinesScroll"));
+            QVERIFY(lines);
+            QTRY_VERIFY(lines->verticalScrollBar()->maximum() > 0);
+            // Scrolled to its end, the last line shows whole with its amount.
+            QScrollBar *bar = lines->verticalScrollBar();
+            const auto amounts = page->findChildren<QLabel *>(QStringLiteral("cartItemAmount"));
+            QTRY_VERIFY((bar->setValue(bar->maximum()), wholeInView(amounts.last())));
+            QCOMPARE(amounts.last()->text(), QStringLiteral("115.974.000"));
+        }
+    }
+
+    // A page title longer than the title bar ends in an ellipsis; the bar keeps the window's width.
+    void longTitlesElide()
+    {
+        Shell s;
+        s.window.resize(600, 500);
+        s.signIn(QStringLiteral("admin"), test::adminPassword());
+        auto *shell = s.top<DashboardScreen>();
+        const QString title = QStringLiteral("Pengaturan Toko & Printer untuk Cabang Utama dan Semua Kasir");
+        shell->setTitle(title);
+        auto *label = shell->findChild<QLabel *>(QStringLiteral("titleLabel"));
+        QTRY_VERIFY(label->text().endsWith(QChar(0x2026)));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+        QVERIFY(wholeInView(label));
+        QCOMPARE(titleOf(shell), title);
+        QCOMPARE(label->toolTip(), title);
+        QCOMPARE(s.window.size(), QSize(600, 500));
+        // Given room again, the whole title shows.
+        s.window.resize(1280, 720);
+        shell->setTitle(QStringLiteral("Pengaturan"));
+        QTRY_COMPARE(label->text(), QStringLiteral("Pengaturan"));
     }
 
     void sidebarHeaderFallbacksAndCompactLayout()

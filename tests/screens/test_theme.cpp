@@ -3,12 +3,23 @@
 #include "shell_fixture.h"
 
 #include "screens/login/recovery_dialog.h"
+#include "screens/order/order_content.h"
+#include "screens/order/order_screen.h"
+#include "services/cart_service.h"
 #include "services/database_service.h"
 #include "support/test_db.h"
 #include "ui/theme_service.h"
 #include "widgets/sidebar.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QGraphicsOpacityEffect>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
@@ -36,6 +47,110 @@ int whitePixels(QWidget *w)
 }
 
 void switchTo(const QString &key) { ThemeService::instance().setTheme(key); }
+
+// Colours that crimson never draws: those of the other presets as their table gives them, and any brown or
+// blue, whatever tone of them.
+bool foreign(QRgb rgb)
+{
+    static const QList<QRgb> others{0x8B5E3C, 0x4B382F, 0xF6F1EB, 0x059669, 0x065F46, 0xF0FDF4,
+                                    0x2563EB, 0x1E40AF, 0xF8FAFC, 0x374151, 0x1F2937, 0xF9FAFB};
+    if (qAlpha(rgb) < 128)
+        return false;
+    if (others.contains(rgb & 0xFFFFFF))
+        return true;
+    float h = 0, s = 0, v = 0;
+    QColor(rgb).getHsvF(&h, &s, &v);
+    if (h < 0)
+        return false; // a grey
+    h *= 360;
+    const bool blue = h >= 190 && h <= 260 && s >= 0.3f && v >= 0.3f;
+    const bool brown = h >= 15 && h <= 45 && s >= 0.25f && s <= 0.85f && v >= 0.2f && v <= 0.7f;
+    return blue || brown;
+}
+
+int foreignPixels(const QImage &picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    QHash<QRgb, bool> seen;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            auto it = seen.find(line[x]);
+            if (it == seen.end())
+                it = seen.insert(line[x], foreign(line[x]));
+            n += *it;
+        }
+    }
+    return n;
+}
+
+// The settings' preset tiles show each preset's own colours on purpose.
+bool presetTile(const QWidget *w)
+{
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        if (p->objectName().startsWith(QLatin1String("presetTile_")))
+            return true;
+    return false;
+}
+
+// What on `page` is drawn in colours of another preset: its picture (every scrolled area whole), the
+// pictures of its buttons, labels and fields, the colours its widgets' style sheets and palettes name.
+QStringList foreignColours(QWidget *page)
+{
+    QStringList found;
+    const auto name = [](const QWidget *w) -> QString {
+        return QString::fromLatin1(w->metaObject()->className()) + u'#' + w->objectName();
+    };
+    QList<QWidget *> pictures{page};
+    for (QScrollArea *area : page->findChildren<QScrollArea *>())
+        if (area->isVisible() && area->widget())
+            pictures << area->widget();
+    for (QWidget *shown : pictures) {
+        QImage image = shown->grab().toImage();
+        QPainter blank(&image);
+        for (QWidget *tile : shown->findChildren<QWidget *>())
+            if (tile->objectName().startsWith(QLatin1String("presetTile_")) && tile->isVisible())
+                blank.fillRect(QRect(tile->mapTo(shown, QPoint(0, 0)), tile->size()), Qt::white);
+        blank.end();
+        if (const int n = foreignPixels(image))
+            found << QStringLiteral("%1 pixels of %2").arg(n).arg(name(shown));
+    }
+    static const QRegularExpression hex(QStringLiteral("#([0-9a-fA-F]{6})\\b"));
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (presetTile(w))
+            continue;
+        QList<QPixmap> drawn;
+        if (auto *button = qobject_cast<QAbstractButton *>(w); button && !button->icon().isNull())
+            drawn << button->icon().pixmap(24);
+        if (auto *label = qobject_cast<QLabel *>(w); label && !label->pixmap().isNull())
+            drawn << label->pixmap();
+        for (QAction *action : w->actions())
+            if (!action->icon().isNull())
+                drawn << action->icon().pixmap(24);
+        for (const QPixmap &p : drawn)
+            if (foreignPixels(p.toImage()))
+                found << QStringLiteral("picture of ") + name(w);
+        for (auto m = hex.globalMatch(w->styleSheet()); m.hasNext();)
+            if (foreign(0xFF000000 | m.next().captured(1).toUInt(nullptr, 16)))
+                found << QStringLiteral("style sheet of ") + name(w);
+        if (w->testAttribute(Qt::WA_SetPalette))
+            for (const QPalette::ColorRole role :
+                 {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text, QPalette::Button,
+                  QPalette::ButtonText, QPalette::Highlight})
+                if (foreign(w->palette().color(role).rgba()))
+                    found << QStringLiteral("palette of ") + name(w);
+    }
+    return found;
+}
+
+bool busy(QWidget *page)
+{
+    for (QProgressBar *bar : page->findChildren<QProgressBar *>())
+        if (bar->isVisible())
+            return true;
+    return false;
+}
 
 QList<QLabel *> overlays()
 {
@@ -164,6 +279,83 @@ private Q_SLOTS:
         delete dialog;
         QVERIFY(faded.wait(3000));
         QTRY_VERIFY(overlays().isEmpty());
+    }
+
+    // Saving "crimson" in the settings re-colours the open form, and every screen built afterwards draws
+    // in crimson only: no brown, no blue, nothing of another preset, in pictures, style sheets or palettes.
+    void crimsonLeavesNothingOfAnotherPreset()
+    {
+        Shell s;
+        s.app->setThemeFadeDuration(10);
+        s.signIn(QStringLiteral("admin"), test::adminPassword());
+        auto *shell = s.top<DashboardScreen>();
+        QTRY_VERIFY(!busy(shell));
+        {
+            // Held, finished and void orders: the history shows every badge and mark.
+            DatabaseService db;
+            const ProductModel product = db.getProducts().value(0);
+            CartService cart;
+            cart.addToCart(std::make_shared<const ProductModel>(product), product.defaultPrice(),
+                           product.variants.value(0).code);
+            const QList<QVariantMap> cash{{{QStringLiteral("method"), QStringLiteral("Cash")},
+                                           {QStringLiteral("amount"), cart.total()}}};
+            db.saveOrder(QStringLiteral("HOLD0101"), cart, QStringLiteral("Sari"), {}, std::nullopt,
+                         QStringLiteral("2"));
+            db.saveOrder(QStringLiteral("HI0101"), cart, QStringLiteral("Budi"), cash, std::nullopt,
+                         QStringLiteral("4"));
+            db.saveOrder(QStringLiteral("HI0102"), cart, QStringLiteral("Dewi"), cash, std::nullopt,
+                         QStringLiteral("4"));
+            db.updateTransactionStatus(*db.getLastTransactionId());
+        }
+
+        shell->selectSection(SidebarSection::settings);
+        QTRY_VERIFY(!busy(shell));
+        QTest::mouseClick(shell->findChild<QPushButton *>(QStringLiteral("presetTile_crimson")),
+                          Qt::LeftButton);
+        QSignalSpy faded(s.app, &HalvoraApp::themeFadeFinished);
+        QTest::mouseClick(shell->findChild<QPushButton *>(QStringLiteral("saveSettingsButton")),
+                          Qt::LeftButton);
+        QVERIFY(faded.wait(5000));
+        QTRY_VERIFY(overlays().isEmpty());
+        QCOMPARE(ThemeService::instance().currentPreset(), QStringLiteral("crimson"));
+
+        const auto check = [](QWidget *page, const char *what) {
+            // The section shown before goes first: only what is on screen now counts.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const QStringList found = foreignColours(page);
+            QVERIFY2(found.isEmpty(), qPrintable(QString::fromLatin1(what) + QStringLiteral(": ") +
+                                                 found.join(QStringLiteral(", "))));
+        };
+        check(shell, "settings");
+        for (const SidebarSection section : {SidebarSection::products, SidebarSection::users,
+                                             SidebarSection::dashboard, SidebarSection::history}) {
+            shell->selectSection(section);
+            QTRY_VERIFY(!busy(shell));
+            if (section == SidebarSection::users) { // the role badges in their table
+                auto *table = shell->findChild<QAbstractItemView *>(QStringLiteral("usersTable"));
+                QTRY_VERIFY(table && table->model() && table->model()->rowCount() > 0);
+            }
+            check(shell, qPrintable(sectionInfo(section).name));
+        }
+        shell->openSidebar();
+        check(shell->sidebar(), "sidebar");
+        shell->closeSidebar();
+
+        shell->selectSection(SidebarSection::order);
+        OrderScreen *orderPage = nullptr;
+        QTRY_VERIFY((orderPage = s.top<OrderScreen>()));
+        auto *order = orderPage->findChild<OrderContent *>();
+        QTRY_VERIFY(!order->state().isLoading);
+        order->addToCart(order->state().products.value(0));
+        // With discount records on the till a tap asks for the options: a noted line, with its badges.
+        QTRY_VERIFY(!order->state().cart.isEmpty() || QApplication::activeModalWidget());
+        if (QWidget *options = QApplication::activeModalWidget()) {
+            auto *note = options->findChild<QLineEdit *>(QStringLiteral("itemNoteEdit"));
+            QTest::keyClicks(note, QStringLiteral("less ice"));
+            QTest::keyClick(note, Qt::Key_Return);
+        }
+        QTRY_COMPARE(order->state().cart.cartItems().size(), 1);
+        check(orderPage, "order page");
     }
 
     void everyLaunchStartsWithCoffee()

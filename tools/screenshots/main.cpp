@@ -18,6 +18,7 @@
 #include "services/database_service.h"
 #include "services/receipt_service.h"
 #include "ui/navigator.h"
+#include "ui/theme_service.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -28,6 +29,9 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -197,6 +201,43 @@ bool saveReceipt(qint64 paperSize, const QString &dir, const QString &name)
     std::printf("%s: %dx%d, %lld text edges%s\n", qPrintable(path), page.width(), page.height(), c.textEdges,
                 ok ? "" : "  <-- blank");
     return ok;
+
+// Every product in every variant into the cart: a cart longer than any window, for the small-window pictures.
+void fillLongCart(OrderContent *order, QWidget *window)
+{
+    for (const ProductRef &product : order->state().products) {
+        const qsizetype variants = std::max<qsizetype>(1, product->variants.size());
+        for (qsizetype v = 0; v < variants; ++v) {
+            order->addToCart(product);
+            // The visible options dialog: one closed before may still wait for its deletion.
+            QDialog *options = nullptr;
+            const bool asked = waitFor(
+                [&] {
+                    for (QDialog *d : window->findChildren<QDialog *>(QStringLiteral("itemOptionsDialog")))
+                        if (d->isVisible())
+                            options = d;
+                    return options != nullptr;
+                },
+                300);
+            if (asked) {
+                const auto radios = options->findChildren<QRadioButton *>(QStringLiteral("variantRadio"));
+                if (v < radios.size())
+                    radios.at(v)->setChecked(true);
+                options->findChild<QPushButton *>(QStringLiteral("addToCartButton"))->click();
+                waitFor([&] { return !options->isVisible(); }, 1000);
+            }
+            settle();
+            // Catering orders come by the dozen.
+            if (product->name.startsWith(QLatin1String("Paket")))
+                for (int n = 0; n < 11; ++n) {
+                    const auto plus = order->findChildren<QToolButton *>(QStringLiteral("plusButton"));
+                    if (!plus.isEmpty())
+                        plus.last()->click();
+                    settle();
+                }
+        }
+    }
+    settle();
 }
 
 } // namespace
@@ -269,6 +310,28 @@ int main(int argc, char **argv)
     settle();
     ok &= save(window.grab().toImage(), outDir, QStringLiteral("dashboard_cashier_sidebar.png"));
 
+    // A fuller menu in the first category, with catering prices, so that the small-window pictures show a
+    // cart of many lines and amounts of many digits.
+    {
+        DatabaseService db;
+        const QString category = db.getCategories().value(0).id;
+        const QStringList names{
+            QStringLiteral("Nasi Goreng Spesial"),  QStringLiteral("Paket Tumpeng Keluarga"),
+            QStringLiteral("Mie Ayam Bakso"),       QStringLiteral("Soto Betawi"),
+            QStringLiteral("Sate Ayam Madura"),     QStringLiteral("Es Kopi Gula Aren 1 Liter"),
+            QStringLiteral("Pisang Goreng Keju"),   QStringLiteral("Teh Tarik"),
+            QStringLiteral("Paket Nasi Box Kantor")};
+        for (int i = 0; i < names.size(); ++i) {
+            ProductModel p;
+            p.id = QStringLiteral("extra%1").arg(i);
+            p.name = names.at(i);
+            p.categoryId = category;
+            p.variants = {ProductVariant{QStringLiteral("x%1").arg(i), QStringLiteral("Reguler"),
+                                         double(15000 + i * 137500), QStringLiteral("REG")}};
+            db.insertProduct(p);
+        }
+    }
+
     // The order page with a filled cart, then its checkout dialog.
     top<DashboardScreen>(app)->selectSection(SidebarSection::order);
     OrderContent *order = nullptr;
@@ -311,6 +374,20 @@ int main(int argc, char **argv)
     settle();
     ok &= save(withDialog(&window, checkout), outDir, QStringLiteral("checkout_dialog.png"));
     checkout->reject();
+    settle();
+    // A long cart in small windows: the totals and the cart's buttons stay in view while its lines scroll.
+    fillLongCart(order, &window);
+    for (const QSize size : {QSize(800, 600), QSize(600, 500)}) {
+        window.resize(size);
+        settle();
+        // Scrolled to the catering lines at the end of the cart, the widest amounts.
+        if (auto *lines = order->findChild<QScrollArea *>(QStringLiteral("cartLinesScroll")))
+            lines->verticalScrollBar()->setValue(lines->verticalScrollBar()->maximum());
+        settle();
+        ok &= save(window.grab().toImage(), outDir,
+                   QStringLiteral("order_%1x%2.png").arg(size.width()).arg(size.height()));
+    }
+    window.resize(1280, 720);
     settle();
     // The back-office sections, each in a window of the shell's size.
     const auto section = [&](QWidget *content, const QString &name) {
@@ -431,6 +508,10 @@ int main(int argc, char **argv)
         settle();
     }
     section(new SettingsContent, QStringLiteral("settings.png"));
+    // Another preset: nothing of the coffee browns may stay behind.
+    ThemeService::instance().setTheme(QStringLiteral("crimson"));
+    settle();
+    section(new SettingsContent, QStringLiteral("settings_crimson.png"));
 
     ok &= saveReceipt(58, outDir, QStringLiteral("receipt_58mm.png"));
     ok &= saveReceipt(80, outDir, QStringLiteral("receipt_80mm.png"));

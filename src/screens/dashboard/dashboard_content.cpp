@@ -3,15 +3,16 @@
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "ui/notice.h"
+#include "ui/theme_service.h"
 #include "utils/dates.h"
 #include "utils/error.h"
 #include "utils/log.h"
+#include "widgets/backoffice_kit.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,7 +37,10 @@ DashboardContent::DashboardContent(QWidget *parent) : QWidget(parent)
     m_refresh = new QToolButton(this);
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
     m_refresh->setToolTip(QStringLiteral("Refresh"));
-    m_refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    // The refresh arrow of the icon font, in the theme's colour rather than the style's own blue picture.
+    ThemeService::follow(m_refresh, [refresh = m_refresh](const ThemeData &t) {
+        refresh->setIcon(kit::glyphIcon(kit::glyph::refresh, t.primary, 24));
+    });
     top->addWidget(m_refresh);
     column->addLayout(top);
     // The cards scroll rather than hold the window wider than a phone-sized till.

@@ -4,6 +4,7 @@
 #include "screens/history/stored_order_cart.h"
 #include "services/database/sales_records.h"
 #include "ui/icons.h"
+#include "ui/theme_service.h"
 #include "utils/formatters.h"
 #include "widgets/elided_label.h"
 
@@ -14,11 +15,6 @@
 #include <QVBoxLayout>
 
 namespace selvane {
-
-namespace {
-const QColor kSynced(0x2e, 0x7d, 0x32);
-const QColor kNotSynced(0xef, 0x6c, 0x00);
-} // namespace
 
 OrderCard::OrderCard(QWidget *parent) : QFrame(parent)
 {
@@ -55,7 +51,7 @@ OrderCard::OrderCard(QWidget *parent) : QFrame(parent)
     held->setContentsMargins(0, 0, 0, 0);
     m_void = new QPushButton(QStringLiteral("Void"), m_heldActions);
     m_void->setObjectName(QStringLiteral("voidButton"));
-    m_void->setStyleSheet(QStringLiteral("color: #c62828;"));
+    m_void->setProperty("kind", QStringLiteral("dangerText"));
     m_pay = new QPushButton(QStringLiteral("Process Payment"), m_heldActions);
     m_pay->setObjectName(QStringLiteral("payButton"));
     held->addWidget(m_void);
@@ -63,7 +59,9 @@ OrderCard::OrderCard(QWidget *parent) : QFrame(parent)
     bottom->addWidget(m_heldActions);
     m_print = new QToolButton(this);
     m_print->setObjectName(QStringLiteral("printReceiptButton"));
-    m_print->setIcon(icons::icon(IconKind::Print, palette().color(QPalette::WindowText)));
+    ThemeService::follow(m_print, [print = m_print](const ThemeData &t) {
+        print->setIcon(icons::icon(IconKind::Print, t.onSurface));
+    });
     m_print->setToolTip(QStringLiteral("Print"));
     bottom->addWidget(m_print);
     column->addLayout(bottom);
@@ -75,13 +73,14 @@ OrderCard::OrderCard(QWidget *parent) : QFrame(parent)
 
 QColor OrderCard::statusColor(const QString &statusId)
 {
+    const ThemeData &theme = currentTheme();
     if (statusId == order_status::text(order_status::kHeld))
-        return QColor(0xef, 0x6c, 0x00);
+        return theme.warning;
     if (statusId == order_status::text(order_status::kFinished))
-        return QColor(0x2e, 0x7d, 0x32);
+        return theme.success;
     if (statusId == order_status::text(order_status::kVoid))
-        return QColor(0xc6, 0x28, 0x28);
-    return QColor(0x75, 0x75, 0x75);
+        return theme.error;
+    return theme.neutral;
 }
 
 void OrderCard::setEntry(const OrderEntry &entry)
@@ -100,16 +99,16 @@ void OrderCard::setEntry(const OrderEntry &entry)
     const QString color = statusColor(statusId).name();
     if (m_badge->property("badgeColor").toString() != color) {
         m_badge->setProperty("badgeColor", color);
-        m_badge->setStyleSheet(
-            QStringLiteral("color: white; border-radius: 4px; padding: 2px 6px; background: ") + color +
-            u';');
+        m_badge->setStyleSheet(QStringLiteral("color: ") + currentTheme().onPrimary.name() +
+                               QStringLiteral("; border-radius: 4px; padding: 2px 6px; background: ") +
+                               color + u';');
     }
 
     const bool synced = t.value(QStringLiteral("is_synced")).toLongLong() == 1;
     const QVariant shown = m_synced->property("synced");
     if (!shown.isValid() || shown.toBool() != synced) {
         m_synced->setPixmap(icons::pixmap(synced ? IconKind::CloudDone : IconKind::SyncProblem,
-                                          synced ? kSynced : kNotSynced, 20));
+                                          synced ? currentTheme().success : currentTheme().warning, 20));
         m_synced->setProperty("synced", synced);
         m_synced->setToolTip(synced ? QStringLiteral("Uploaded") : QStringLiteral("Not uploaded"));
     }

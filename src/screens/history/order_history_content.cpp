@@ -9,20 +9,22 @@
 #include "ui/icons.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
+#include "ui/theme_service.h"
 #include "utils/error.h"
 #include "utils/log.h"
+#include "widgets/backoffice_kit.h"
 #include "widgets/bluetooth_print_flow.h"
 #include "widgets/checkout_dialog.h"
 #include "widgets/receipt_dialog.h"
 #include "widgets/receipt_printer.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -107,8 +109,10 @@ OrderHistoryContent::OrderHistoryContent(QWidget *parent)
     m_search = new QLineEdit(main);
     m_search->setObjectName(QStringLiteral("searchEdit"));
     m_search->setPlaceholderText(QStringLiteral("Search by ID or name..."));
-    m_search->addAction(icons::icon(IconKind::Search, palette().color(QPalette::PlaceholderText)),
-                        QLineEdit::LeadingPosition);
+    QAction *searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    ThemeService::follow(searchIcon, [searchIcon](const ThemeData &t) {
+        searchIcon->setIcon(icons::icon(IconKind::Search, t.muted));
+    });
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumWidth(240);
     top->addWidget(m_search);
@@ -416,10 +420,10 @@ QCoro::Task<> OrderHistoryContent::printReceipt(OrderEntry entry)
     dialog->setObjectName(QStringLiteral("printChoiceDialog"));
     dialog->setWindowTitle(QStringLiteral("PRINT RECEIPT"));
     auto *column = new QVBoxLayout(dialog);
+    // Titled in its frame and as its heading, as every dialog of the till.
     auto *title = new QLabel(QStringLiteral("PRINT RECEIPT"), dialog);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    title->setObjectName(QStringLiteral("printChoiceTitle"));
+    title->setProperty("role", QStringLiteral("dialogTitle"));
     column->addWidget(title);
     column->addWidget(new QLabel(QStringLiteral("How would you like to print this receipt?"), dialog));
     auto *row = new QHBoxLayout;
@@ -467,20 +471,17 @@ QCoro::Task<> OrderHistoryContent::voidHeldOrder(OrderEntry entry)
     const qint64 id = idOf(entry);
     const QString code = StoredOrderCart::orderCode(entry.transaction);
 
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Void Order"),
-                                QStringLiteral("Are you sure you want to void order ") + code +
-                                    QStringLiteral("? This action cannot be undone."),
-                                QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("voidConfirmDialog"));
-    box->setTextFormat(Qt::PlainText);
-    QPushButton *no = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    no->setObjectName(QStringLiteral("cancelButton"));
-    QPushButton *yes = box->addButton(QStringLiteral("Void"), QMessageBox::AcceptRole);
-    yes->setObjectName(QStringLiteral("confirmVoidButton"));
-    yes->setStyleSheet(QStringLiteral("color: white; background: #c62828;"));
-    QPointer<QMessageBox> guard(box);
-    co_await showDialog(box);
-    const bool confirmed = guard && box->clickedButton() == yes;
+    QDialog *box = kit::confirmDialog(this, QStringLiteral("Void Order"),
+                                      QStringLiteral("Are you sure you want to void order ") + code +
+                                          QStringLiteral("? This action cannot be undone."),
+                                      QStringLiteral("voidConfirmDialog"), QStringLiteral("Cancel"),
+                                      QStringLiteral("Void"));
+    box->findChild<QPushButton *>(QStringLiteral("confirmCancelButton"))
+        ->setObjectName(QStringLiteral("cancelButton"));
+    box->findChild<QPushButton *>(QStringLiteral("confirmDeleteButton"))
+        ->setObjectName(QStringLiteral("confirmVoidButton"));
+    QPointer<QDialog> guard(box);
+    const bool confirmed = co_await showDialog(box) == QDialog::Accepted && guard;
     if (guard)
         guard->deleteLater();
     if (!self)

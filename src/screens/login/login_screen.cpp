@@ -154,7 +154,7 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
     m_forgotButton = new QPushButton(QStringLiteral("Lupa Password? (Pemulihan Offline)"), card);
     m_forgotButton->setObjectName(QStringLiteral("forgotPasswordButton"));
     m_forgotButton->setProperty("kind", QStringLiteral("text"));
-    m_forgotButton->setIcon(icons::icon(IconKind::HelpOutline, ThemeService::brandBrown(), 18));
+    m_forgotButton->setIcon(icons::icon(IconKind::HelpOutline, currentTheme().primary, 18));
     m_forgotButton->setCursor(Qt::PointingHandCursor);
     form->addWidget(m_forgotButton, 0, Qt::AlignHCenter);
     form->addSpacing(8);
@@ -219,7 +219,7 @@ void LoginScreen::refresh()
     m_storeName->setText(profile ? profile->storeName : kFallbackName);
     m_storeAddress->setFullText(profile ? profile->storeAddress : kFallbackLine);
     const std::optional<QString> logoPath = profile ? profile->logoPath : std::nullopt;
-    m_logo->setPixmap(logo::picture(logoPath, ThemeService::brandBrown(), 40));
+    m_logo->setPixmap(logo::picture(logoPath, currentTheme().primary, 40));
     m_logo->setProperty("logoKind", logo::pictureKind(logoPath));
 
     const bool readOnly = m_state.writable == false;

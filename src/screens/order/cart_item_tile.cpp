@@ -1,6 +1,7 @@
 #include "screens/order/cart_item_tile.h"
 
 #include "screens/order/order_icons.h"
+#include "ui/theme_service.h"
 #include "utils/formatters.h"
 
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ QLabel *badge(const QString &text, const QString &name, QWidget *parent)
 QtyButton::QtyButton(char16_t codepoint, const QString &objectName, QWidget *parent) : QToolButton(parent)
 {
     setObjectName(objectName);
-    setIcon(order_icons::icon(codepoint, palette().color(QPalette::ButtonText), 16));
+    setIcon(order_icons::icon(codepoint, currentTheme().primary, 16));
     setAutoRaise(true);
     setFixedSize(28, 28);
 }

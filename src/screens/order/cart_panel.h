@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace selvane {
@@ -30,9 +31,20 @@ public:
 
     CartPanel(Callbacks callbacks, QWidget *parent = nullptr);
     void refresh(const CartService &cart);
+    // Whether the lines scroll inside the panel (the wide layout) or take their full height, the page
+    // itself scrolling (the compact layout).
+    void setScrollsItsLines(bool scrolls);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitLines();
+
     Callbacks m_callbacks;
+    bool m_scrollsLines = true;
+    QScrollArea *m_linesScroll;
+    QWidget *m_lines;
     QWidget *m_items;
     QVBoxLayout *m_itemRows;
     QLabel *m_empty;

@@ -28,7 +28,8 @@ HoldOrderDialog::HoldOrderDialog(QWidget *parent) : QDialog(parent)
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto *save = new QPushButton(QStringLiteral("Save Pending"), this);
     save->setObjectName(QStringLiteral("savePendingButton"));
-    // Enter in a field must not press "Cancel" and drop the order the cashier meant to keep.
+    // No button is the dialog's default, so Enter never presses "Cancel" and drops the order the cashier
+    // meant to keep: Enter in the name goes on to the note, Enter in the note saves as "Save Pending" does.
     for (QPushButton *b : {cancel, save}) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -40,6 +41,8 @@ HoldOrderDialog::HoldOrderDialog(QWidget *parent) : QDialog(parent)
         m_entry = Entry{m_name->text().trimmed(), m_note->text().trimmed()};
         accept();
     });
+    connect(m_name, &QLineEdit::returnPressed, m_note, [this] { m_note->setFocus(); });
+    connect(m_note, &QLineEdit::returnPressed, save, &QPushButton::click);
 }
 
 } // namespace selvane

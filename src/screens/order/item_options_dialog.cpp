@@ -75,7 +75,8 @@ ItemOptionsDialog::ItemOptionsDialog(const ProductRef &product, QList<DiscountRe
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto *add = new QPushButton(QStringLiteral("Add to Cart"), this);
     add->setObjectName(QStringLiteral("addToCartButton"));
-    // Enter in the note must neither drop the choice nor add it half-made.
+    // No button is the dialog's default: Enter on the choices presses nothing, and never "Cancel". Enter in
+    // the note, the last field, adds the line as "Add to Cart" does.
     for (QPushButton *b : {cancel, add}) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -84,6 +85,7 @@ ItemOptionsDialog::ItemOptionsDialog(const ProductRef &product, QList<DiscountRe
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(add, &QPushButton::clicked, this, &ItemOptionsDialog::addToCart);
+    connect(m_note, &QLineEdit::returnPressed, add, &QPushButton::click);
 }
 
 void ItemOptionsDialog::addToCart()

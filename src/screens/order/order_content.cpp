@@ -151,19 +151,15 @@ OrderContent::OrderContent(std::shared_ptr<ReceiptPrinter> printer, std::shared_
     m_compactScroll->setWidget(compactBody);
     mainColumn->addWidget(m_compactScroll, 1);
 
-    // Wide: menu (8 parts) beside the cart (5 parts, scrolling as a whole).
+    // Wide: menu (8 parts) beside the cart (5 parts, never narrower than its lines; the lines scroll inside
+    // it, its totals and commands stay in view).
     m_wideRow = new QWidget(m_main);
     m_wideRow->setObjectName(QStringLiteral("wideRow"));
     m_wideLayout = new QHBoxLayout(m_wideRow);
     m_wideLayout->setContentsMargins(0, 0, 0, 0);
-    m_cartScroll = new QScrollArea(m_wideRow);
-    m_cartScroll->setObjectName(QStringLiteral("cartScroll"));
-    m_cartScroll->setWidgetResizable(true);
-    auto *cartBody = new QWidget(m_cartScroll);
-    m_cartHolder = new QVBoxLayout(cartBody);
+    m_cartHolder = new QVBoxLayout;
     m_cartHolder->setContentsMargins(0, 0, 0, 0);
-    m_cartScroll->setWidget(cartBody);
-    m_wideLayout->addWidget(m_cartScroll, 5);
+    m_wideLayout->addLayout(m_cartHolder, 5);
     mainColumn->addWidget(m_wideRow);
     mainColumn->addStretch(1);
     m_stack->addWidget(m_main);
@@ -489,13 +485,17 @@ void OrderContent::applyLayout()
         m_compactScroll->setVisible(compact);
         m_wideRow->setVisible(!compact);
         m_grid->setCompact(compact);
+        m_cartPanel->setScrollsItsLines(!compact);
     }
     // The trailing stretch keeps the wide row at the top; the compact column fills the page itself.
     auto *mainColumn = static_cast<QBoxLayout *>(m_main->layout());
     mainColumn->setStretch(mainColumn->count() - 1, compact ? 0 : 1);
     m_topBar->setCompact(compact, std::min(300, windowSize.width() / 5));
+    // The wide row takes three quarters of the window's height where the page has that much room, and
+    // gives way where it has not: a fixed height would keep the window from being made smaller.
+    mainColumn->setStretch(mainColumn->indexOf(m_wideRow), compact ? 0 : 1000);
     if (!compact)
-        m_wideRow->setFixedHeight(windowSize.height() * 3 / 4);
+        m_wideRow->setMaximumHeight(windowSize.height() * 3 / 4);
 }
 
 void OrderContent::refresh()

@@ -126,7 +126,6 @@ private:
     QVBoxLayout *m_compactColumn;
     QWidget *m_wideRow;
     QHBoxLayout *m_wideLayout;
-    QScrollArea *m_cartScroll;
     QVBoxLayout *m_cartHolder;
 };
 

@@ -1,6 +1,7 @@
 #include "screens/order/order_top_bar.h"
 
 #include "screens/order/order_icons.h"
+#include "ui/theme_service.h"
 
 #include <QAction>
 #include <QLabel>
@@ -25,8 +26,10 @@ OrderTopBar::OrderTopBar(QWidget *parent) : QWidget(parent)
     m_search->setObjectName(QStringLiteral("searchEdit"));
     m_search->setPlaceholderText(QStringLiteral("Search menu..."));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(order_icons::icon(order_icons::Search, palette().color(QPalette::Text), 18),
-                        QLineEdit::LeadingPosition);
+    QAction *searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    ThemeService::follow(searchIcon, [searchIcon](const ThemeData &t) {
+        searchIcon->setIcon(order_icons::icon(order_icons::Search, t.onSurface, 18));
+    });
     column->addWidget(m_search, 0, Qt::AlignLeft);
     connect(m_search, &QLineEdit::textChanged, this, &OrderTopBar::queryChanged);
 }

@@ -137,7 +137,7 @@ ProductDialog::VariantRow &ProductDialog::addVariantRow(const ProductVariant &va
     row.remove = new QToolButton(row.box);
     row.remove->setObjectName(QStringLiteral("removeVariantButton"));
     row.remove->setToolTip(QStringLiteral("Hapus Varian"));
-    row.remove->setIcon(kit::glyphIcon(kit::glyph::remove, QColor(0xC62828), 20));
+    row.remove->setIcon(kit::glyphIcon(kit::glyph::remove, currentTheme().error, 20));
     row.remove->setAutoRaise(true);
     grid->addWidget(row.remove, 0, 3, Qt::AlignRight);
     const QStringList labels{QStringLiteral("Nama Varian (contoh: Reguler, Large)"), QStringLiteral("Harga"),

@@ -7,6 +7,7 @@
 #include "ui/flow_layout.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
+#include "ui/theme_service.h"
 #include "utils/app_config.h"
 #include "utils/error.h"
 #include "widgets/backoffice_kit.h"
@@ -53,19 +54,17 @@ ProductListContent::ProductListContent(QWidget *parent) : QWidget(parent)
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     auto *top = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Kelola Produk & Menu"), page);
-    title->setObjectName(QStringLiteral("productsTitle"));
-    title->setProperty("role", QStringLiteral("headline"));
-    top->addWidget(title, 1);
+    top->addWidget(
+        kit::headline(QStringLiteral("Kelola Produk & Menu"), QStringLiteral("productsTitle"), page), 1);
     auto *categoryButton = new QPushButton(QStringLiteral("Kategori"), page);
     categoryButton->setObjectName(QStringLiteral("categoryButton"));
     categoryButton->setProperty("kind", QStringLiteral("outlined"));
-    categoryButton->setIcon(kit::glyphIcon(kit::glyph::category, QColor(0x8B5E3C), 20));
+    categoryButton->setIcon(kit::glyphIcon(kit::glyph::category, currentTheme().primary, 20));
     top->addWidget(categoryButton);
     auto *addButton = new QPushButton(QStringLiteral("Tambah Produk"), page);
     addButton->setObjectName(QStringLiteral("addProductButton"));
     addButton->setProperty("kind", QStringLiteral("primary"));
-    addButton->setIcon(kit::glyphIcon(kit::glyph::add, Qt::white, 20));
+    addButton->setIcon(kit::glyphIcon(kit::glyph::add, currentTheme().onPrimary, 20));
     top->addWidget(addButton);
     pageLayout->addLayout(top);
 
@@ -73,7 +72,7 @@ ProductListContent::ProductListContent(QWidget *parent) : QWidget(parent)
         auto *note = new QLabel(kMenuFromServer, page);
         note->setObjectName(QStringLiteral("serverMenuNote"));
         note->setWordWrap(true);
-        note->setStyleSheet(QStringLiteral("color: #EF6C00;"));
+        note->setProperty("role", QStringLiteral("warning"));
         pageLayout->addWidget(note);
     }
 
@@ -99,7 +98,7 @@ ProductListContent::ProductListContent(QWidget *parent) : QWidget(parent)
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch(1);
     auto *emptyIcon = new QLabel(empty);
-    emptyIcon->setPixmap(kit::glyphPixmap(kit::glyph::inbox, QColor(0x9E9E9E), 64));
+    emptyIcon->setPixmap(kit::glyphPixmap(kit::glyph::inbox, currentTheme().muted, 64));
     emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
     m_emptyTitle = new QLabel(empty);
     m_emptyTitle->setObjectName(QStringLiteral("emptyProductsTitle"));
@@ -183,7 +182,7 @@ void ProductListContent::rebuildChips()
         auto *remove = new QToolButton(chip);
         remove->setObjectName(QStringLiteral("deleteCategoryChipButton"));
         remove->setToolTip(QStringLiteral("Hapus Kategori"));
-        remove->setIcon(kit::glyphIcon(kit::glyph::close, QColor(0x49454F), 16));
+        remove->setIcon(kit::glyphIcon(kit::glyph::close, currentTheme().muted, 16));
         remove->setAutoRaise(true);
         layout->addWidget(remove);
         // A button reads "&" as a mnemonic marker; the label is shown as it is.
@@ -217,7 +216,8 @@ void ProductListContent::refresh()
     const QString selectedId = m_state.selected ? m_state.selected->id : QString();
     auto *all = m_filterBlock->findChild<QPushButton *>(QStringLiteral("categoryChipAll"));
     all->setChecked(!m_state.selected);
-    all->setIcon(m_state.selected ? QIcon() : kit::glyphIcon(kit::glyph::check, QColor(0x1D1B20), 16));
+    all->setIcon(m_state.selected ? QIcon()
+                                  : kit::glyphIcon(kit::glyph::check, currentTheme().onSurface, 16));
     for (const CategoryModel &category : m_state.categories) {
         auto *chip = m_filterBlock->findChild<QWidget *>(QStringLiteral("categoryChip_") + category.id);
         const bool selected = m_state.selected && category.id == selectedId;
@@ -250,7 +250,7 @@ void ProductListContent::refresh()
         card->setProperty("productId", product.id);
         auto *row = new QHBoxLayout(card);
         auto *icon = new QLabel(card);
-        icon->setPixmap(kit::glyphPixmap(kit::glyph::fastfood, QColor(0x8B5E3C), 32));
+        icon->setPixmap(kit::glyphPixmap(kit::glyph::fastfood, currentTheme().primary, 32));
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         // Names come from the server's menu as well as from this screen: shown as text, never as markup.
@@ -272,12 +272,12 @@ void ProductListContent::refresh()
         auto *edit = new QToolButton(card);
         edit->setObjectName(QStringLiteral("editProductButton"));
         edit->setToolTip(QStringLiteral("Edit Produk"));
-        edit->setIcon(kit::glyphIcon(kit::glyph::edit, QColor(0x1565C0), 20));
+        edit->setIcon(kit::glyphIcon(kit::glyph::edit, currentTheme().primary, 20));
         edit->setAutoRaise(true);
         auto *remove = new QToolButton(card);
         remove->setObjectName(QStringLiteral("deleteProductButton"));
         remove->setToolTip(QStringLiteral("Hapus Produk"));
-        remove->setIcon(kit::glyphIcon(kit::glyph::remove, QColor(0xC62828), 20));
+        remove->setIcon(kit::glyphIcon(kit::glyph::remove, currentTheme().error, 20));
         remove->setAutoRaise(true);
         row->addWidget(edit);
         row->addWidget(remove);

@@ -3,6 +3,7 @@
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
+#include "ui/flow_layout.h"
 #include "ui/notice.h"
 #include "ui/secret_field.h"
 #include "ui/show_dialog.h"
@@ -38,9 +39,7 @@ const QString kDashes = QString(32, QLatin1Char('-'));
 QLabel *cardHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    // Section headings keep the brand brown whatever the preset.
-    label->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: %1;")
-                             .arg(ThemeService::brandBrown().name()));
+    label->setProperty("role", QStringLiteral("sectionHeading"));
     return label;
 }
 
@@ -86,10 +85,8 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    auto *title = new QLabel(QStringLiteral("Profil Toko & Struk"), form);
-    title->setObjectName(QStringLiteral("settingsTitle"));
-    title->setProperty("role", QStringLiteral("headline"));
-    column->addWidget(title);
+    column->addWidget(
+        kit::headline(QStringLiteral("Profil Toko & Struk"), QStringLiteral("settingsTitle"), form));
 
     // 1. Store information and the recovery PIN.
     QFrame *info = kit::card(form);
@@ -169,7 +166,13 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     auto *logoLayout = new QVBoxLayout(logoCard);
     logoLayout->addWidget(cardHeading(QStringLiteral("Logo & Ikon Toko"), logoCard));
     logoLayout->addWidget(kit::fieldLabel(QStringLiteral("Pilih Preset Ikon Toko:"), logoCard));
-    auto *logoRow = new QHBoxLayout;
+    // The tiles wrap onto a second row in a narrow window instead of widening the form.
+    auto *logoArea = new QWidget(logoCard);
+    QSizePolicy logoPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    logoPolicy.setHeightForWidth(true);
+    logoArea->setSizePolicy(logoPolicy);
+    auto *logoRow = new FlowLayout(logoArea);
+    logoRow->setContentsMargins(0, 0, 0, 0);
     logoRow->addWidget(buildLogoOption(QStringLiteral("coffee"), IconKind::Coffee, QStringLiteral("Coffee")));
     logoRow->addWidget(buildLogoOption(QStringLiteral("store"), IconKind::Store, QStringLiteral("Store")));
     logoRow->addWidget(
@@ -178,8 +181,7 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
         buildLogoOption(QStringLiteral("barbershop"), IconKind::Scissors, QStringLiteral("Barbershop")));
     logoRow->addWidget(
         buildLogoOption(QStringLiteral("shopping_bag"), IconKind::ShoppingBag, QStringLiteral("Shop")));
-    logoRow->addStretch(1);
-    logoLayout->addLayout(logoRow);
+    logoLayout->addWidget(logoArea);
     logoLayout->addWidget(
         kit::fieldLabel(QStringLiteral("Atau Path / URL Logo Kustom (Opsional)"), logoCard));
     auto *customRow = new QHBoxLayout;
@@ -215,7 +217,9 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     m_refresh = new QPushButton(QStringLiteral("Refresh Perangkat"), printer);
     m_refresh->setObjectName(QStringLiteral("refreshDevicesButton"));
     m_refresh->setProperty("kind", QStringLiteral("outlined"));
-    m_refresh->setIcon(kit::glyphIcon(kit::glyph::refresh, ThemeService::brandBrown(), 20));
+    ThemeService::follow(m_refresh, [refresh = m_refresh](const ThemeData &t) {
+        refresh->setIcon(kit::glyphIcon(kit::glyph::refresh, t.primary, 20));
+    });
     m_testPrint = new QPushButton(QStringLiteral("Test Print"), printer);
     m_testPrint->setObjectName(QStringLiteral("testPrintButton"));
     m_testPrint->setProperty("kind", QStringLiteral("outlined"));
@@ -253,6 +257,8 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
             [this] { fireAndForget(saveSettings(), QStringLiteral("Settings save")); });
 
     refresh();
+    // Saving applies the chosen preset while this form is on screen: its pictures take the new colours.
+    connect(&ThemeService::instance(), &ThemeService::changed, this, [this] { refresh(); });
     fireAndForget(loadData(), QStringLiteral("Settings load"));
 }
 
@@ -261,8 +267,8 @@ QWidget *SettingsContent::buildLogoOption(const QString &key, IconKind icon, con
     auto *tile = new QPushButton(label, this);
     tile->setObjectName(QStringLiteral("logoTile_") + key);
     tile->setCheckable(true);
-    // Logo choices keep the brand brown whatever the preset.
-    tile->setIcon(QIcon(icons::pixmap(icon, ThemeService::brandBrown(), 28)));
+    ThemeService::follow(
+        tile, [tile, icon](const ThemeData &t) { tile->setIcon(QIcon(icons::pixmap(icon, t.primary, 28))); });
     tile->setIconSize(QSize(28, 28));
     connect(tile, &QPushButton::clicked, this, [this, key] {
         m_state.selectedLogo = key;
@@ -280,10 +286,11 @@ void SettingsContent::refresh()
     m_save->setEnabled(!m_state.saving);
     // While busy, a small hourglass stands in for the save button's text and for the test print's icon.
     m_save->setText(m_state.saving ? QString() : QStringLiteral("Simpan Pengaturan"));
-    m_save->setIcon(m_state.saving ? kit::glyphIcon(kit::glyph::hourglass, QColor(0x9E9E9E), 20) : QIcon());
+    m_save->setIcon(m_state.saving ? kit::glyphIcon(kit::glyph::hourglass, currentTheme().muted, 20)
+                                   : QIcon());
     m_testPrint->setEnabled(!m_state.printing);
     m_testPrint->setIcon(kit::glyphIcon(m_state.printing ? kit::glyph::hourglass : kit::glyph::print,
-                                        m_state.printing ? QColor(0x9E9E9E) : ThemeService::brandBrown(),
+                                        m_state.printing ? currentTheme().muted : currentTheme().primary,
                                         20));
     m_pinCounter->setText(QStringLiteral("%1/6").arg(m_pin->text().size()));
     secret_field::show(m_pin, m_pinToggle, m_state.pinHidden, QStringLiteral("Show PIN"),
@@ -303,19 +310,20 @@ void SettingsContent::refresh()
         painter.drawEllipse(dot.rect());
         painter.end();
         tile->setIcon(QIcon(dot));
-        tile->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; font-weight: %3; "
-                                           "border: %4px solid %5; border-radius: 12px; }")
-                                .arg(preset.background.name(), preset.secondary.name(),
-                                     selected ? QStringLiteral("bold") : QStringLiteral("normal"),
-                                     selected ? QStringLiteral("2") : QStringLiteral("1"),
-                                     selected ? preset.primary.name() : QStringLiteral("#D0C8C0")));
+        tile->setStyleSheet(
+            QStringLiteral("QPushButton { background-color: %1; color: %2; font-weight: %3; "
+                           "border: %4px solid %5; border-radius: 12px; }")
+                .arg(preset.background.name(), preset.secondary.name(),
+                     selected ? QStringLiteral("bold") : QStringLiteral("normal"),
+                     selected ? QStringLiteral("2") : QStringLiteral("1"),
+                     selected ? preset.primary.name() : currentTheme().outlineVariant.name()));
     }
     const bool custom = !m_customLogo->text().isEmpty();
     for (auto it = m_logoTiles.begin(); it != m_logoTiles.end(); ++it)
         it.value()->setChecked(!custom && it.key() == m_state.selectedLogo);
     // The preview goes through the shell's logo builder, which only ever reads the application's own images.
     const QString logoKey = custom ? m_customLogo->text().trimmed() : m_state.selectedLogo;
-    m_logoPreview->setPixmap(logo::picture(logoKey, ThemeService::brandBrown(), 32));
+    m_logoPreview->setPixmap(logo::picture(logoKey, currentTheme().primary, 32));
     m_logoPreview->setProperty("pictureKind", logo::pictureKind(logoKey));
 
     m_paperSize->setCurrentIndex(m_state.paperSize == 80 ? 1 : 0);

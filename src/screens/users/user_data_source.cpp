@@ -1,6 +1,8 @@
 #include "screens/users/user_data_source.h"
 
 #include <QBrush>
+#include "ui/theme_service.h"
+
 #include <QColor>
 #include <QFont>
 
@@ -70,9 +72,9 @@ QVariant UserDataSource::data(const QModelIndex &index, int role) const
         if (role == Qt::DisplayRole)
             return accountRole.toUpper();
         if (role == Qt::ForegroundRole)
-            return QBrush(admin ? QColor(0x1565C0) : QColor(0x2E7D32));
+            return QBrush(admin ? currentTheme().primary : currentTheme().success);
         if (role == Qt::BackgroundRole)
-            return QBrush(admin ? QColor(0xE3F2FD) : QColor(0xE8F5E9));
+            return QBrush(admin ? currentTheme().primaryContainer : currentTheme().successContainer);
         if (role == Qt::FontRole) {
             QFont bold;
             bold.setBold(true);

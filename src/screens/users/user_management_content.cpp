@@ -6,6 +6,7 @@
 #include "services/fire_and_forget.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
+#include "ui/theme_service.h"
 #include "utils/error.h"
 #include "utils/log.h"
 #include "widgets/backoffice_kit.h"
@@ -31,14 +32,12 @@ UserManagementContent::UserManagementContent(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(16, 16, 16, 16);
 
     auto *top = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Manajemen Pengguna"), this);
-    title->setObjectName(QStringLiteral("usersTitle"));
-    title->setProperty("role", QStringLiteral("headline"));
-    top->addWidget(title, 1);
+    top->addWidget(kit::headline(QStringLiteral("Manajemen Pengguna"), QStringLiteral("usersTitle"), this),
+                   1);
     auto *add = new QPushButton(QStringLiteral("Tambah Pengguna Baru"), this);
     add->setObjectName(QStringLiteral("addUserButton"));
     add->setProperty("kind", QStringLiteral("primary"));
-    add->setIcon(kit::glyphIcon(kit::glyph::personAdd, Qt::white, 20));
+    add->setIcon(kit::glyphIcon(kit::glyph::personAdd, currentTheme().onPrimary, 20));
     top->addWidget(add);
     column->addLayout(top);
 
@@ -87,12 +86,12 @@ UserManagementContent::UserManagementContent(QWidget *parent) : QWidget(parent)
     m_previous = new QPushButton(card);
     m_previous->setObjectName(QStringLiteral("usersPreviousPageButton"));
     m_previous->setToolTip(QStringLiteral("Previous page"));
-    m_previous->setIcon(kit::glyphIcon(kit::glyph::previous, QColor(0x49454F)));
+    m_previous->setIcon(kit::glyphIcon(kit::glyph::previous, currentTheme().muted));
     m_previous->setProperty("kind", QStringLiteral("text"));
     m_next = new QPushButton(card);
     m_next->setObjectName(QStringLiteral("usersNextPageButton"));
     m_next->setToolTip(QStringLiteral("Next page"));
-    m_next->setIcon(kit::glyphIcon(kit::glyph::next, QColor(0x49454F)));
+    m_next->setIcon(kit::glyphIcon(kit::glyph::next, currentTheme().muted));
     m_next->setProperty("kind", QStringLiteral("text"));
     footer->addWidget(m_previous);
     footer->addWidget(m_next);
@@ -151,12 +150,12 @@ void UserManagementContent::refresh()
         auto *edit = new QToolButton(actions);
         edit->setObjectName(QStringLiteral("editUserButton"));
         edit->setToolTip(QStringLiteral("Edit"));
-        edit->setIcon(kit::glyphIcon(kit::glyph::edit, QColor(0x1565C0), 20));
+        edit->setIcon(kit::glyphIcon(kit::glyph::edit, currentTheme().primary, 20));
         edit->setAutoRaise(true);
         auto *remove = new QToolButton(actions);
         remove->setObjectName(QStringLiteral("deleteUserButton"));
         remove->setToolTip(QStringLiteral("Hapus"));
-        remove->setIcon(kit::glyphIcon(kit::glyph::remove, QColor(0xC62828), 20));
+        remove->setIcon(kit::glyphIcon(kit::glyph::remove, currentTheme().error, 20));
         remove->setAutoRaise(true);
         layout->addWidget(edit);
         layout->addWidget(remove);
