@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -517,23 +518,38 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<int>("step");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("free") << QStringLiteral("HI1512345") << QStringList{} << QStringLiteral("HI1512345");
+        QTest::newRow("free") << QStringLiteral("HI1512345") << QStringList{} << 1
+                              << QStringLiteral("HI1512345");
         QTest::newRow("taken twice") << QStringLiteral("HI1512345")
                                      << QStringList{QStringLiteral("HI1512345"), QStringLiteral("HI1512346")}
-                                     << QStringLiteral("HI1512347");
-        QTest::newRow("width kept") << QStringLiteral("HI0009") << QStringList{QStringLiteral("HI0009")}
+                                     << 1 << QStringLiteral("HI1512347");
+        QTest::newRow("width kept") << QStringLiteral("HI0009") << QStringList{QStringLiteral("HI0009")} << 1
                                     << QStringLiteral("HI0010");
-        QTest::newRow("no number") << QStringLiteral("HI") << QStringList{QStringLiteral("HI")}
+        QTest::newRow("no number") << QStringLiteral("HI") << QStringList{QStringLiteral("HI")} << 1
                                    << QStringLiteral("HI2");
-        QTest::newRow("empty stays") << QString() << QStringList{QString()} << QString();
+        QTest::newRow("empty stays") << QString() << QStringList{QString()} << 1 << QString();
+        // A till with a number steps in tens, so its last digit stays; the day and month never change.
+        QTest::newRow("till digit kept")
+            << QStringLiteral("HI1512345")
+            << QStringList{QStringLiteral("HI1512345"), QStringLiteral("HI1512355")} << 10
+            << QStringLiteral("HI1512365");
+        QTest::newRow("below a million")
+            << QStringLiteral("HI1512999993") << QStringList{QStringLiteral("HI1512999993")} << 10
+            << QStringLiteral("HI15123");
+        QTest::newRow("below a million, no till")
+            << QStringLiteral("HI1512999999") << QStringList{QStringLiteral("HI1512999999")} << 1
+            << QStringLiteral("HI15120");
     }
     void unusedCode()
     {
         QFETCH(QString, code);
         QFETCH(QStringList, taken);
+        QFETCH(int, step);
         QFETCH(QString, expected);
-        QCOMPARE(StoredOrderCart::unusedCode(code, [&taken](const QString &c) { return taken.contains(c); }),
+        QCOMPARE(StoredOrderCart::unusedCode(
+                     code, [&taken](const QString &c) { return taken.contains(c); }, step),
                  expected);
     }
 
@@ -613,6 +629,29 @@ private Q_SLOTS:
         QTRY_COMPARE(w.noticeText(), QStringLiteral("Order completed successfully."));
         QCOMPARE(w.row(held).value(QStringLiteral("transaction_CODE")).toString(), QStringLiteral("HI0004"));
         QCOMPARE(w.row(sale).value(QStringLiteral("transaction_CODE")).toString(), QStringLiteral("HI0003"));
+    }
+
+    // On a till with a number, a settled code that another sale carries steps in tens: its last digit,
+    // the till's, stays.
+    void settledCodeOnANumberedTillKeepsItsDigit()
+    {
+        HistoryWorld w;
+        qputenv("SELVANE_TILL_NUMBER", "5");
+        const auto unset = qScopeGuard([] { qunsetenv("SELVANE_TILL_NUMBER"); });
+        CartService cart = w.oneCoffee();
+        w.save(QStringLiteral("HI0703123455"), cart, QStringLiteral("4"));
+        const qint64 held = w.save(QStringLiteral("HOLD0703123455"), cart, QStringLiteral("2"));
+        QVERIFY(w.open());
+        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0703123455")), "payButton"),
+                          Qt::LeftButton);
+        QVERIFY(waitDialog<CheckoutDialog>(QStringLiteral("checkoutDialog")));
+        completeCheckout({QStringLiteral("Cash:15000")});
+        QDialog *receipt = waitDialog(QStringLiteral("receiptDialog"));
+        QVERIFY(receipt);
+        press(receipt, "cancelButton");
+        QTRY_COMPARE(w.noticeText(), QStringLiteral("Order completed successfully."));
+        QCOMPARE(w.row(held).value(QStringLiteral("transaction_CODE")).toString(),
+                 QStringLiteral("HI0703123465"));
     }
 
     // A failure after the save still shows the sale as paid, without "Void" or "Process Payment".

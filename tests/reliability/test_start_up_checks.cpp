@@ -5,6 +5,7 @@
 #include "screens/shell_fixture.h"
 
 #include "services/database_service.h"
+#include "utils/error.h"
 
 #include <QDir>
 #include <QLabel>
@@ -25,6 +26,20 @@ private Q_SLOTS:
         auto *warning = s.find<QLabel>(QStringLiteral("readOnlyWarning"));
         QVERIFY(warning);
         QVERIFY(!warning->isVisible());
+    }
+
+    // A till number other than 1 to 9 stops the start with the setting's name, before any screen exists.
+    void badTillNumberStopsTheStart()
+    {
+        test::TestEnv env;
+        qputenv("SELVANE_TILL_NUMBER", "12");
+        const auto unset = qScopeGuard([] { qunsetenv("SELVANE_TILL_NUMBER"); });
+        try {
+            delete selvane::main(0, nullptr);
+            QFAIL("the till started with till number 12");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(QLatin1String("SELVANE_TILL_NUMBER")), qPrintable(e.message()));
+        }
     }
 
     void readOnlyFileIsNamedOnTheSignInScreen()

@@ -3,12 +3,14 @@
 #include "models/order_status.h"
 #include "screens/history/order_card.h"
 #include "screens/history/stored_order_cart.h"
+#include "services/database/transaction_codes.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
 #include "ui/icons.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
+#include "utils/app_config.h"
 #include "utils/error.h"
 #include "utils/log.h"
 #include "widgets/bluetooth_print_flow.h"
@@ -568,7 +570,8 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
         }
         DatabaseService db;
         newCode = StoredOrderCart::unusedCode(
-            newCode, [&db](const QString &c) { return db.transactionCodeExists(c); });
+            newCode, [&db](const QString &c) { return db.transactionCodeExists(c); },
+            transactionCodeStep(AppConfig::tillNumber()));
         db.saveOrder(newCode, *cart, result->name, result->payments, result->note,
                      order_status::text(order_status::kFinished), id);
     } catch (const std::exception &e) {
