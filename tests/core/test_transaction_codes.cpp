@@ -26,7 +26,8 @@ Q_DECLARE_METATYPE(std::optional<int>)
 namespace {
 TimePoint at(const QDateTime &local)
 {
-    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(milliseconds(local.toMSecsSinceEpoch())));
+    return TimePoint(
+        std::chrono::duration_cast<TimePoint::duration>(milliseconds(local.toMSecsSinceEpoch())));
 }
 
 // One till with its own stored codes: each code it makes is stored before the next one is asked for.
@@ -36,8 +37,8 @@ public:
     explicit Till(std::optional<int> number) : m_number(number) {}
     QString make(const QString &prefix, TimePoint now)
     {
-        const QString code =
-            transactionCodeAt(prefix, now, m_number, [this](const QString &c) { return m_stored.contains(c); });
+        const QString code = transactionCodeAt(prefix, now, m_number,
+                                               [this](const QString &c) { return m_stored.contains(c); });
         m_stored.insert(code);
         return code;
     }
@@ -115,12 +116,13 @@ private Q_SLOTS:
         const QDateTime base(QDate(2026, 3, 7), QTime(14, 5, 9, 250));
         const qint64 number = base.toMSecsSinceEpoch() % 1000000;
         const QString n = QString::number(number);
-        QTest::newRow("no number: today's code") << std::optional<int>() << base.time() << 0
-                                                 << (QStringLiteral("HI0703") + n);
-        QTest::newRow("no number: steps by one")
-            << std::optional<int>() << base.time() << 2 << (QStringLiteral("HI0703") + QString::number(number + 2));
+        QTest::newRow("no number: today's code")
+            << std::optional<int>() << base.time() << 0 << (QStringLiteral("HI0703") + n);
+        QTest::newRow("no number: steps by one") << std::optional<int>() << base.time() << 2
+                                                 << (QStringLiteral("HI0703") + QString::number(number + 2));
         QTest::newRow("till 4: last digit 4")
-            << std::optional<int>(4) << base.time() << 0 << (QStringLiteral("HI0703") + QString::number(number - number % 10 + 4));
+            << std::optional<int>(4) << base.time() << 0
+            << (QStringLiteral("HI0703") + QString::number(number - number % 10 + 4));
         QTest::newRow("till 4: steps by ten")
             << std::optional<int>(4) << base.time() << 2
             << (QStringLiteral("HI0703") + QString::number(number - number % 10 + 24));
@@ -132,8 +134,8 @@ private Q_SLOTS:
         QFETCH(int, taken);
         QFETCH(QString, expected);
         QStringList tried;
-        const QString code = transactionCodeAt(QStringLiteral("HI"), at(QDateTime(QDate(2026, 3, 7), time)), till,
-                                               [&](const QString &c) {
+        const QString code = transactionCodeAt(QStringLiteral("HI"), at(QDateTime(QDate(2026, 3, 7), time)),
+                                               till, [&](const QString &c) {
                                                    tried << c;
                                                    return tried.size() <= taken;
                                                });
@@ -148,7 +150,8 @@ private Q_SLOTS:
         const TimePoint now = TimePoint(std::chrono::duration_cast<TimePoint::duration>(milliseconds(ms)));
         const QString dayMonth = QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("ddMM"));
         QSet<QString> stored{QStringLiteral("HI") + dayMonth + QStringLiteral("999997")};
-        QCOMPARE(transactionCodeAt(QStringLiteral("HI"), now, 7, [&](const QString &c) { return stored.contains(c); }),
+        QCOMPARE(transactionCodeAt(QStringLiteral("HI"), now, 7,
+                                   [&](const QString &c) { return stored.contains(c); }),
                  QStringLiteral("HI") + dayMonth + QStringLiteral("7"));
     }
 
