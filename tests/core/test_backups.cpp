@@ -99,8 +99,9 @@ private Q_SLOTS:
         test::SalesShop shop;
         sell(shop, QStringLiteral("HI0305001"));
         shop.db.exec(QStringLiteral("BEGIN"));
-        shop.db.exec(QStringLiteral("INSERT INTO cafe_transaction (transaction_CODE, transaction_NOT_DELETED) "
-                                    "VALUES ('HI0305002', 1)"));
+        shop.db.exec(
+            QStringLiteral("INSERT INTO cafe_transaction (transaction_CODE, transaction_NOT_DELETED) "
+                           "VALUES ('HI0305002', 1)"));
         const std::optional<QString> path = shop.db.dailyBackupIfDue();
         shop.db.exec(QStringLiteral("COMMIT"));
         QVERIFY(path);
@@ -111,7 +112,8 @@ private Q_SLOTS:
         QCOMPARE(copy.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         QCOMPARE(copy.codes(), QStringList{QStringLiteral("HI0305001")});
         QCOMPARE(copy.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_menu_order")).toInt(), 1);
-        QCOMPARE(storedCodes(shop.db), (QStringList{QStringLiteral("HI0305001"), QStringLiteral("HI0305002")}));
+        QCOMPARE(storedCodes(shop.db),
+                 (QStringList{QStringLiteral("HI0305001"), QStringLiteral("HI0305002")}));
         QVERIFY(!QFileInfo::exists(*path + QStringLiteral(".part")));
     }
 
@@ -158,7 +160,8 @@ private Q_SLOTS:
         Raw replaced(aside);
         QCOMPARE(replaced.codes(), (QStringList{QStringLiteral("HI0305001"), QStringLiteral("HI0305002")}));
         sell(shop, QStringLiteral("HI0305003"));
-        QCOMPARE(storedCodes(shop.db), (QStringList{QStringLiteral("HI0305001"), QStringLiteral("HI0305003")}));
+        QCOMPARE(storedCodes(shop.db),
+                 (QStringList{QStringLiteral("HI0305001"), QStringLiteral("HI0305003")}));
         QVERIFY(shop.db.isWritable());
     }
 
@@ -219,7 +222,8 @@ private Q_SLOTS:
         QCOMPARE(offer->path, *good);
         const QString aside = shop.db.restoreBackup(offer->path);
         QVERIFY(!DatabaseService::databaseDamage());
-        QCOMPARE(storedCodes(shop.db), (QStringList{QStringLiteral("HI0305001"), QStringLiteral("HI0305002")}));
+        QCOMPARE(storedCodes(shop.db),
+                 (QStringList{QStringLiteral("HI0305001"), QStringLiteral("HI0305002")}));
         QCOMPARE(shop.db.getOrderHistory().size(), 2);
         QFile kept(aside);
         QVERIFY(kept.open(QIODevice::ReadOnly));

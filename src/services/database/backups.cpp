@@ -39,12 +39,12 @@ public:
     {
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
         if (rc != SQLITE_OK) {
-            const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
-                                         : QString::fromUtf8(sqlite3_errstr(rc));
+            const QString message =
+                m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close(m_db);
             m_db = nullptr;
-            throw Error(QStringLiteral("%1 cannot be opened: %2")
-                            .arg(QDir::toNativeSeparators(path), message));
+            throw Error(
+                QStringLiteral("%1 cannot be opened: %2").arg(QDir::toNativeSeparators(path), message));
         }
         // A sale being committed holds the file for a moment: wait for it rather than fail.
         sqlite3_busy_timeout(m_db, 5000);
@@ -104,7 +104,8 @@ QString Backups::folder()
 {
     const QString dir = QFileInfo(Connection::path()).dir().filePath(QStringLiteral("backups"));
     if (!QDir().mkpath(dir))
-        throw Error(QStringLiteral("The backup folder %1 cannot be created").arg(QDir::toNativeSeparators(dir)));
+        throw Error(
+            QStringLiteral("The backup folder %1 cannot be created").arg(QDir::toNativeSeparators(dir)));
     return dir;
 }
 
@@ -196,7 +197,8 @@ QList<BackupFile> Backups::list()
         const QDateTime taken = QDateTime::fromString(m.captured(1), kStampFormat);
         if (!taken.isValid())
             continue;
-        found << Keyed{{dir.filePath(name), name, taken}, m.captured(2).isEmpty() ? 1 : m.captured(2).toInt()};
+        found << Keyed{{dir.filePath(name), name, taken},
+                       m.captured(2).isEmpty() ? 1 : m.captured(2).toInt()};
     }
     std::sort(found.begin(), found.end(), [](const Keyed &a, const Keyed &b) {
         return a.file.taken != b.file.taken ? a.file.taken > b.file.taken : a.serial > b.serial;
@@ -237,8 +239,8 @@ std::optional<BackupFile> Backups::newestUsable()
 QString Backups::restore(const QString &backup)
 {
     if (const std::optional<QString> why = problem(backup))
-        throw Error(QStringLiteral("The backup %1 cannot be used: %2")
-                        .arg(QDir::toNativeSeparators(backup), *why));
+        throw Error(
+            QStringLiteral("The backup %1 cannot be used: %2").arg(QDir::toNativeSeparators(backup), *why));
     const QString path = Connection::path();
     const QString journal = path + QStringLiteral("-journal");
     const QString stamp = nowStamp();
@@ -268,8 +270,9 @@ QString Backups::restore(const QString &backup)
         throw;
     }
     logLine(QStringLiteral("Database restored from ") + QDir::toNativeSeparators(backup) +
-            (aside.isEmpty() ? QString() : QStringLiteral("; the replaced file is kept as ") +
-                                               QDir::toNativeSeparators(aside)));
+            (aside.isEmpty()
+                 ? QString()
+                 : QStringLiteral("; the replaced file is kept as ") + QDir::toNativeSeparators(aside)));
     Connection::database();
     return aside;
 }
