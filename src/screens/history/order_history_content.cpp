@@ -1,6 +1,7 @@
 #include "screens/history/order_history_content.h"
 
 #include "models/order_status.h"
+#include "screens/history/csv_export.h"
 #include "screens/history/order_card.h"
 #include "screens/history/stored_order_cart.h"
 #include "services/database/transaction_codes.h"
@@ -114,7 +115,13 @@ OrderHistoryContent::OrderHistoryContent(QWidget *parent)
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumWidth(240);
     top->addWidget(m_search);
+    m_export = new QPushButton(QStringLiteral("Export CSV"), main);
+    m_export->setObjectName(QStringLiteral("exportCsvButton"));
+    m_export->setProperty("kind", QStringLiteral("outlined"));
+    top->addWidget(m_export);
     column->addLayout(top);
+    connect(m_export, &QPushButton::clicked, this,
+            [this] { fireAndForget(exportCsv(), QStringLiteral("Order export")); });
 
     m_empty = new QLabel(QStringLiteral("No orders found"), main);
     m_empty->setObjectName(QStringLiteral("noOrdersLabel"));
@@ -510,6 +517,20 @@ QCoro::Task<> OrderHistoryContent::voidHeldOrder(OrderEntry entry)
     Notice::show(this, QStringLiteral("Order voided."), Notice::Kind::Success);
     loadOrders();
     Q_EMIT actionFinished();
+}
+
+QCoro::Task<> OrderHistoryContent::exportCsv()
+{
+    // The whole list, not only the newest orders drawn first.
+    if (m_partial)
+        finishLoading();
+    QList<qint64> ids;
+    for (const OrderEntry &entry : filteredOrders())
+        ids << idOf(entry);
+    QPointer<OrderHistoryContent> self(this);
+    co_await HistoryCsvExport::run(this, ids);
+    if (self)
+        Q_EMIT exportFinished();
 }
 
 QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)

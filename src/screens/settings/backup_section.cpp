@@ -123,7 +123,8 @@ QCoro::Task<> BackupSection::backupNow()
     QPointer<BackupSection> self(this);
     m_busy = true;
     refresh();
-    const QString stamp = dates::toLocalDateTime(Clock::instance().now()).toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    const QString stamp =
+        dates::toLocalDateTime(Clock::instance().now()).toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     const QString suggested = QDir::home().filePath(QStringLiteral("selvane-%1.db").arg(stamp));
     const SaveLocationChooser choose = chooser() ? chooser() : SaveLocationChooser(saveFileDialog);
     const QString target = co_await choose(this, suggested);
@@ -136,7 +137,8 @@ QCoro::Task<> BackupSection::backupNow()
             Notice::show(this, QStringLiteral("Cadangan disimpan: ") + QDir::toNativeSeparators(target),
                          Notice::Kind::Success);
         } catch (const std::exception &e) {
-            Notice::show(this, QStringLiteral("Gagal membuat cadangan: ") + errorText(e), Notice::Kind::Error);
+            Notice::show(this, QStringLiteral("Gagal membuat cadangan: ") + errorText(e),
+                         Notice::Kind::Error);
         }
     }
     refresh();
@@ -158,9 +160,10 @@ QCoro::Task<> BackupSection::restoreSelected()
     question->setWindowTitle(QStringLiteral("Pulihkan Cadangan"));
     question->setText(QStringLiteral("Ganti data sekarang dengan cadangan ") + QFileInfo(backup).fileName() +
                       QStringLiteral("?"));
-    question->setInformativeText(QStringLiteral("Pesanan yang disimpan setelah cadangan ini dibuat tidak ada di "
-                                                "dalamnya. File database sekarang tidak dihapus: file itu "
-                                                "disimpan dengan nama lain di folder yang sama."));
+    question->setInformativeText(
+        QStringLiteral("Pesanan yang disimpan setelah cadangan ini dibuat tidak ada di "
+                       "dalamnya. File database sekarang tidak dihapus: file itu "
+                       "disimpan dengan nama lain di folder yang sama."));
     QPushButton *cancel = question->addButton(QStringLiteral("Batal"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelRestoreButton"));
     QPushButton *yes = question->addButton(QStringLiteral("Pulihkan"), QMessageBox::AcceptRole);
@@ -185,7 +188,8 @@ QCoro::Task<> BackupSection::restoreSelected()
                          Notice::Kind::Success);
             Q_EMIT restored();
         } catch (const std::exception &e) {
-            Notice::show(this, QStringLiteral("Gagal memulihkan cadangan: ") + errorText(e), Notice::Kind::Error);
+            Notice::show(this, QStringLiteral("Gagal memulihkan cadangan: ") + errorText(e),
+                         Notice::Kind::Error);
         }
     }
     loadBackups();
