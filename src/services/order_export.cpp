@@ -32,17 +32,17 @@ QByteArray ordersCsv(const QList<OrderEntry> &orders)
             methods << p.value(QStringLiteral("method_name")).toString();
         }
         const QVariant total = t.value(QStringLiteral("transaction_GRAND_TOTAL"));
-        rows << csv::Row{present(code) ? code.toString() : t.value(QStringLiteral("transaction_ID")).toString(),
-                         t.value(QStringLiteral("transaction_DATE")).toString(),
-                         t.value(QStringLiteral("transaction_CUSTOMER_NAME")).toString(),
-                         present(status) ? status.toString() : QStringLiteral("Unknown"),
-                         items.join(QStringLiteral("; ")),
-                         present(total) ? QVariant(total.toDouble()) : QVariant(),
-                         paid,
-                         methods.join(QStringLiteral("; ")),
-                         t.value(QStringLiteral("transaction_NOTE")).toString(),
-                         t.value(QStringLiteral("is_synced")).toInt() == 1 ? QStringLiteral("Yes")
-                                                                            : QStringLiteral("No")};
+        rows << csv::Row{
+            present(code) ? code.toString() : t.value(QStringLiteral("transaction_ID")).toString(),
+            t.value(QStringLiteral("transaction_DATE")).toString(),
+            t.value(QStringLiteral("transaction_CUSTOMER_NAME")).toString(),
+            present(status) ? status.toString() : QStringLiteral("Unknown"),
+            items.join(QStringLiteral("; ")),
+            present(total) ? QVariant(total.toDouble()) : QVariant(),
+            paid,
+            methods.join(QStringLiteral("; ")),
+            t.value(QStringLiteral("transaction_NOTE")).toString(),
+            t.value(QStringLiteral("is_synced")).toInt() == 1 ? QStringLiteral("Yes") : QStringLiteral("No")};
     }
     return csv::document(rows);
 }

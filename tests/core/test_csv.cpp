@@ -30,7 +30,8 @@ const QStringList &awkwardNames()
 
 QString guarded(const QString &text)
 {
-    return !text.isEmpty() && QStringLiteral("=+-@").contains(text.front()) ? QStringLiteral("'") + text : text;
+    return !text.isEmpty() && QStringLiteral("=+-@").contains(text.front()) ? QStringLiteral("'") + text
+                                                                            : text;
 }
 } // namespace
 
@@ -45,12 +46,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("plain") << QVariant(QStringLiteral("Sari")) << QStringLiteral("Sari");
         QTest::newRow("comma") << QVariant(QStringLiteral("a,b")) << QStringLiteral("\"a,b\"");
-        QTest::newRow("quotes doubled") << QVariant(QStringLiteral("say \"hi\"")) << QStringLiteral("\"say \"\"hi\"\"\"");
+        QTest::newRow("quotes doubled")
+            << QVariant(QStringLiteral("say \"hi\"")) << QStringLiteral("\"say \"\"hi\"\"\"");
         QTest::newRow("CR LF") << QVariant(QStringLiteral("a\r\nb")) << QStringLiteral("\"a\r\nb\"");
         QTest::newRow("lone CR") << QVariant(QStringLiteral("a\rb")) << QStringLiteral("\"a\rb\"");
         QTest::newRow("formula") << QVariant(QStringLiteral("=1+1")) << QStringLiteral("'=1+1");
-        QTest::newRow("formula with comma") << QVariant(QStringLiteral("=SUM(A1,B1)"))
-                                            << QStringLiteral("\"'=SUM(A1,B1)\"");
+        QTest::newRow("formula with comma")
+            << QVariant(QStringLiteral("=SUM(A1,B1)")) << QStringLiteral("\"'=SUM(A1,B1)\"");
         QTest::newRow("plus") << QVariant(QStringLiteral("+62")) << QStringLiteral("'+62");
         QTest::newRow("minus text") << QVariant(QStringLiteral("-5")) << QStringLiteral("'-5");
         QTest::newRow("at") << QVariant(QStringLiteral("@x")) << QStringLiteral("'@x");
@@ -108,11 +110,11 @@ private Q_SLOTS:
         QVERIFY(file);
         QVERIFY(file->bom && file->crlfOnly);
         QCOMPARE(file->rows.size(), awkwardNames().size() + 1);
-        QCOMPARE(file->rows.first(), (QStringList{QStringLiteral("Order Code"), QStringLiteral("Date"),
-                                                  QStringLiteral("Customer"), QStringLiteral("Status"),
-                                                  QStringLiteral("Items"), QStringLiteral("Total"),
-                                                  QStringLiteral("Paid"), QStringLiteral("Payments"),
-                                                  QStringLiteral("Note"), QStringLiteral("Uploaded")}));
+        QCOMPARE(file->rows.first(),
+                 (QStringList{QStringLiteral("Order Code"), QStringLiteral("Date"),
+                              QStringLiteral("Customer"), QStringLiteral("Status"), QStringLiteral("Items"),
+                              QStringLiteral("Total"), QStringLiteral("Paid"), QStringLiteral("Payments"),
+                              QStringLiteral("Note"), QStringLiteral("Uploaded")}));
         const QList<QVariantMap> stored = shop.db.select(
             QStringLiteral("SELECT t.transaction_CODE, t.transaction_DATE, t.transaction_CUSTOMER_NAME, "
                            "s.name AS status, t.transaction_GRAND_TOTAL, t.transaction_NOTE, "
@@ -127,8 +129,8 @@ private Q_SLOTS:
             const QString name = s.value(QStringLiteral("transaction_CUSTOMER_NAME")).toString();
             const bool two = row.at(4).contains(QStringLiteral("Croissant"));
             QCOMPARE(row, (QStringList{s.value(QStringLiteral("transaction_CODE")).toString(),
-                                       s.value(QStringLiteral("transaction_DATE")).toString(),
-                                       guarded(name), s.value(QStringLiteral("status")).toString(),
+                                       s.value(QStringLiteral("transaction_DATE")).toString(), guarded(name),
+                                       s.value(QStringLiteral("status")).toString(),
                                        two ? QStringLiteral("Caffe Latte x1; Croissant x1")
                                            : QStringLiteral("Caffe Latte x1"),
                                        two ? QStringLiteral("40000") : QStringLiteral("18000"),

@@ -21,6 +21,9 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QFile>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -354,6 +357,49 @@ int main(int argc, char **argv)
         settle();
     }
     section(new SettingsContent, QStringLiteral("settings.png"));
+    // The backups card of the settings, with a few days of backups listed.
+    {
+        DatabaseService db;
+        db.dailyBackupIfDue();
+        const QString folder = db.backupFolder();
+        for (const char *name : {"selvane-2026-03-05_08-01-12.db", "selvane-2026-03-06_07-58-40.db"})
+            QFile::copy(db.listBackups().value(0).path, QDir(folder).filePath(QString::fromLatin1(name)));
+        auto *settings = new SettingsContent;
+        QWidget frame;
+        frame.setProperty("page", true);
+        frame.setAttribute(Qt::WA_StyledBackground);
+        frame.resize(1280, 720);
+        (new QVBoxLayout(&frame))->addWidget(settings);
+        frame.show();
+        waitFor(
+            [&] { return !settings->findChild<QWidget *>(QStringLiteral("settingsProgress"))->isVisible(); });
+        settle();
+        auto *scroll = settings->findChild<QScrollArea *>(QStringLiteral("settingsForm"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        settle();
+        ok &= save(frame.grab().toImage(), outDir, QStringLiteral("settings_backups.png"));
+    }
+    // A damaged database file at start-up: the sign-in screen names it and offers the newest good backup.
+    {
+        DatabaseService::closeConnection();
+        QFile file(DatabaseService::databasePath());
+        if (file.open(QIODevice::ReadWrite)) {
+            file.write(QByteArray(100, 'x'));
+            file.close();
+        }
+        auto *login = new LoginScreen;
+        QWidget frame;
+        frame.resize(1280, 720);
+        (new QVBoxLayout(&frame))->addWidget(login);
+        frame.layout()->setContentsMargins(0, 0, 0, 0);
+        frame.show();
+        waitFor([&] {
+            auto *warning = login->findChild<QWidget *>(QStringLiteral("damagedDatabaseWarning"));
+            return warning && warning->isVisible();
+        });
+        settle();
+        ok &= save(frame.grab().toImage(), outDir, QStringLiteral("login_damaged_database.png"));
+    }
 
     delete app;
     return ok ? 0 : 1;

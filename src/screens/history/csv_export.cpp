@@ -48,7 +48,8 @@ void HistoryCsvExport::setFileChooser(FileChooser c) { chooser() = std::move(c);
 QCoro::Task<> HistoryCsvExport::run(QWidget *parent, QList<qint64> ids)
 {
     QPointer<QWidget> host(parent);
-    const QString day = dates::toLocalDateTime(Clock::instance().now()).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString day =
+        dates::toLocalDateTime(Clock::instance().now()).toString(QStringLiteral("yyyy-MM-dd"));
     const QString suggested = QDir::home().filePath(QStringLiteral("orders-%1.csv").arg(day));
     const FileChooser choose = chooser() ? chooser() : FileChooser(saveFileDialog);
     const QString target = co_await choose(parent, suggested);
@@ -59,8 +60,10 @@ QCoro::Task<> HistoryCsvExport::run(QWidget *parent, QList<qint64> ids)
         QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw Error(file.errorString());
-        Notice::show(host, QStringLiteral("Exported %1 orders to %2").arg(ids.size()).arg(QDir::toNativeSeparators(target)),
-                     Notice::Kind::Success);
+        Notice::show(
+            host,
+            QStringLiteral("Exported %1 orders to %2").arg(ids.size()).arg(QDir::toNativeSeparators(target)),
+            Notice::Kind::Success);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Order export failed: ") + errorText(e));
         Notice::show(host, QStringLiteral("Export failed: ") + errorText(e), Notice::Kind::Error);
