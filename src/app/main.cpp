@@ -4,6 +4,7 @@
 #include "printing/platform_printing.h"
 #include "engine/app_entry.h"
 #include "services/database_service.h"
+#include "utils/app_config.h"
 #include "utils/error.h"
 #include "utils/log.h"
 
@@ -34,6 +35,9 @@ void prepareRuntime()
     // A data folder that cannot be created or written stops the start here, with its name, before any
     // screen could take an order that has nowhere to go.
     DatabaseService::databasePath();
+    // A till number that is not 1 to 9 stops the start too: codes made with it could clash with another
+    // till's.
+    AppConfig::tillNumber();
 }
 
 void loadSqlite()

@@ -19,6 +19,15 @@ QSqlDatabase DatabaseService::database() { return Connection::database(); }
 QString DatabaseService::databasePath() { return Connection::path(); }
 void DatabaseService::closeConnection() { Connection::close(); }
 
+// ---- backups and restore ----
+std::optional<QString> DatabaseService::databaseDamage() { return Connection::damage(); }
+std::optional<QString> DatabaseService::dailyBackupIfDue() { return Backups::dailyBackupIfDue(); }
+void DatabaseService::backupTo(const QString &target) { Backups::backupTo(target); }
+QString DatabaseService::backupFolder() { return Backups::folder(); }
+QList<BackupFile> DatabaseService::listBackups() { return Backups::list(); }
+std::optional<BackupFile> DatabaseService::newestUsableBackup() { return Backups::newestUsable(); }
+QString DatabaseService::restoreBackup(const QString &backup) { return Backups::restore(backup); }
+
 // ---- catalogue and reference data ----
 QList<CategoryModel> DatabaseService::getCategories() { return CatalogueStore().getCategories(); }
 QList<ProductModel> DatabaseService::getProducts() { return CatalogueStore().getProducts(); }

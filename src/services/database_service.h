@@ -5,6 +5,7 @@
 #include "models/product_model.h"
 #include "models/store_profile_model.h"
 #include "models/user_model.h"
+#include "services/database/backups.h"
 #include "services/database/sales_records.h"
 
 #include "utils/json_util.h"
@@ -51,6 +52,23 @@ public:
     // Closes the process-wide connection so that the next operation opens the file afresh. For tests and
     // tools that switch files; the application never calls it.
     static void closeConnection();
+
+    // ---- backups and restore (database/backups.h) ----
+
+    // Why the database file could not be opened the last time it was tried (damaged or not a database);
+    // none once it opens.
+    static std::optional<QString> databaseDamage();
+    // The day's automatic backup into the "backups" folder beside the database file, when it holds none of
+    // today yet; the newest 14 are kept. Returns its path when one was made.
+    std::optional<QString> dailyBackupIfDue();
+    // A backup of the database to a file of the administrator's choosing.
+    void backupTo(const QString &target);
+    QString backupFolder();
+    QList<BackupFile> listBackups();
+    std::optional<BackupFile> newestUsableBackup();
+    // Restores a backup in place of the database file, which is kept beside it under a name with the time;
+    // returns that name's path. The connection is opened again on the restored file.
+    QString restoreBackup(const QString &backup);
 
     // ---- catalogue and reference data (CatalogueStore) ----
     QList<CategoryModel> getCategories();

@@ -44,6 +44,20 @@ QString AppConfig::serverBaseUrl()
     return value("SELVANE_SERVER_URL", QStringLiteral("server/base_url")).trimmed();
 }
 
+std::optional<int> AppConfig::tillNumber()
+{
+    const QString text = value("SELVANE_TILL_NUMBER", QStringLiteral("till/number")).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (text.size() == 1 && text.at(0) >= u'1' && text.at(0) <= u'9')
+        return text.at(0).unicode() - u'0';
+    throw Error(
+        QStringLiteral("The till number \"%1\" is not valid: set SELVANE_TILL_NUMBER in the environment "
+                       "or till/number in %2 to a single digit from 1 to 9, a different one on "
+                       "each till of the store")
+            .arg(text, settingsFilePath()));
+}
+
 QString AppConfig::initialAdminPassword()
 {
     return required(value("SELVANE_ADMIN_PASSWORD", QStringLiteral("seed/admin_password")),

@@ -6,6 +6,7 @@
 #include "support/test_db.h"
 
 #include "screens/login/recovery_dialog.h"
+#include "screens/settings/backup_section.h"
 #include "screens/settings/settings_content.h"
 #include "support/fake_printing.h"
 #include "ui/theme_service.h"
@@ -14,6 +15,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QSqlQuery>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -446,6 +453,93 @@ private Q_SLOTS:
         QTRY_COMPARE(s.notice(), QStringLiteral("Test print gagal: Exception: Gagal terhubung ke printer"));
         QCOMPARE(s.noticeKind(), Notice::Kind::Error);
         QCOMPARE(fake.log, (QStringList{QStringLiteral("connected?"), QStringLiteral("connect AA:01")}));
+    }
+
+    // "Backup Sekarang" writes a whole copy of the database where the administrator chooses in the file
+    // dialog; cancelling the dialog writes nothing.
+    void backupNowWritesWhereChosen()
+    {
+        Settings s;
+        QVERIFY(s.exposed);
+        auto *section = s.find<BackupSection>(QStringLiteral("backupCard"));
+        QVERIFY(section);
+        Db().exec(QStringLiteral("INSERT INTO cafe_transaction (transaction_CODE) VALUES ('HI0101001')"));
+        const QString target = QDir(s.env.dir()).filePath(QStringLiteral("usb stick/toko.db"));
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+
+        QSignalSpy finished(section, &BackupSection::backupFinished);
+        click(s.find(QStringLiteral("backupNowButton")));
+        auto *dialog = openDialog<QFileDialog>();
+        QVERIFY(dialog);
+        dialog->reject();
+        QVERIFY(finished.wait(5000));
+        QVERIFY(!QFileInfo::exists(target));
+
+        click(s.find(QStringLiteral("backupNowButton")));
+        dialog = openDialog<QFileDialog>();
+        QVERIFY(dialog);
+        dialog->selectFile(target);
+        QMetaObject::invokeMethod(dialog, "accept");
+        QVERIFY(finished.wait(5000));
+        QTRY_VERIFY(s.notice().contains(QDir::toNativeSeparators(target)));
+        {
+            QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+            copy.setDatabaseName(target);
+            QVERIFY(copy.open());
+            QSqlQuery q(copy);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+            QVERIFY(q.exec(QStringLiteral("SELECT transaction_CODE FROM cafe_transaction")) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("HI0101001"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+    }
+
+    // A listed backup is restored only after "Pulihkan" in the question; the replaced file stays beside it.
+    void restoreAListedBackupAfterTheQuestion()
+    {
+        Settings s([] {
+            Db db;
+            db.exec(QStringLiteral("INSERT INTO cafe_transaction (transaction_CODE) VALUES ('HI0101001')"));
+            QVERIFY(db.dailyBackupIfDue());
+            db.exec(QStringLiteral("INSERT INTO cafe_transaction (transaction_CODE) VALUES ('HI0101002')"));
+        });
+        QVERIFY(s.exposed);
+        auto *section = s.find<BackupSection>(QStringLiteral("backupCard"));
+        auto *list = s.find<QListWidget>(QStringLiteral("backupList"));
+        QVERIFY(section && list);
+        QCOMPARE(list->count(), 1);
+        auto *restore = s.find<QPushButton>(QStringLiteral("restoreBackupButton"));
+        QVERIFY(!restore->isEnabled());
+        list->setCurrentRow(0);
+        QVERIFY(restore->isEnabled());
+        const auto count = [] {
+            return Db().scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")).toInt();
+        };
+
+        QSignalSpy finished(section, &BackupSection::restoreFinished);
+        click(restore);
+        auto *question = openDialog<QMessageBox>();
+        QVERIFY(question);
+        QCOMPARE(question->objectName(), QStringLiteral("confirmRestoreDialog"));
+        click(question->findChild<QPushButton *>(QStringLiteral("cancelRestoreButton")));
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(count(), 2);
+
+        QSignalSpy loaded(s.content, &SettingsContent::loaded);
+        list->setCurrentRow(0);
+        click(restore);
+        question = openDialog<QMessageBox>();
+        QVERIFY(question);
+        click(question->findChild<QPushButton *>(QStringLiteral("confirmRestoreButton")));
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(count(), 1);
+        QCOMPARE(s.noticeKind(), Notice::Kind::Success);
+        const QStringList aside = QDir(QFileInfo(s.env.databasePath()).path())
+                                      .entryList({QStringLiteral("selvane.db.replaced-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(s.notice().contains(aside.first()));
+        QVERIFY(loaded.count() > 0 || loaded.wait(5000)); // the form reads the restored profile
     }
 };
 

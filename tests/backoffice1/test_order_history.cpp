@@ -5,13 +5,21 @@
 #include "history_fixture.h"
 
 #include "screens/history/stored_order_cart.h"
+#include "support/csv_reader.h"
 #include "utils/dates.h"
 #include "utils/formatters.h"
 #include "widgets/checkout_dialog.h"
 #include "widgets/printer_selection_dialog.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QListWidget>
+#include <QTemporaryDir>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -530,23 +538,38 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<int>("step");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("free") << QStringLiteral("HI1512345") << QStringList{} << QStringLiteral("HI1512345");
+        QTest::newRow("free") << QStringLiteral("HI1512345") << QStringList{} << 1
+                              << QStringLiteral("HI1512345");
         QTest::newRow("taken twice") << QStringLiteral("HI1512345")
                                      << QStringList{QStringLiteral("HI1512345"), QStringLiteral("HI1512346")}
-                                     << QStringLiteral("HI1512347");
-        QTest::newRow("width kept") << QStringLiteral("HI0009") << QStringList{QStringLiteral("HI0009")}
+                                     << 1 << QStringLiteral("HI1512347");
+        QTest::newRow("width kept") << QStringLiteral("HI0009") << QStringList{QStringLiteral("HI0009")} << 1
                                     << QStringLiteral("HI0010");
-        QTest::newRow("no number") << QStringLiteral("HI") << QStringList{QStringLiteral("HI")}
+        QTest::newRow("no number") << QStringLiteral("HI") << QStringList{QStringLiteral("HI")} << 1
                                    << QStringLiteral("HI2");
-        QTest::newRow("empty stays") << QString() << QStringList{QString()} << QString();
+        QTest::newRow("empty stays") << QString() << QStringList{QString()} << 1 << QString();
+        // A till with a number steps in tens, so its last digit stays; the day and month never change.
+        QTest::newRow("till digit kept")
+            << QStringLiteral("HI1512345")
+            << QStringList{QStringLiteral("HI1512345"), QStringLiteral("HI1512355")} << 10
+            << QStringLiteral("HI1512365");
+        QTest::newRow("below a million")
+            << QStringLiteral("HI1512999993") << QStringList{QStringLiteral("HI1512999993")} << 10
+            << QStringLiteral("HI15123");
+        QTest::newRow("below a million, no till")
+            << QStringLiteral("HI1512999999") << QStringList{QStringLiteral("HI1512999999")} << 1
+            << QStringLiteral("HI15120");
     }
     void unusedCode()
     {
         QFETCH(QString, code);
         QFETCH(QStringList, taken);
+        QFETCH(int, step);
         QFETCH(QString, expected);
-        QCOMPARE(StoredOrderCart::unusedCode(code, [&taken](const QString &c) { return taken.contains(c); }),
+        QCOMPARE(StoredOrderCart::unusedCode(
+                     code, [&taken](const QString &c) { return taken.contains(c); }, step),
                  expected);
     }
 
@@ -669,6 +692,96 @@ private Q_SLOTS:
         QTRY_COMPARE(w.noticeText(), QStringLiteral("Order completed successfully."));
         QCOMPARE(w.row(held).value(QStringLiteral("transaction_CODE")).toString(), QStringLiteral("HI0004"));
         QCOMPARE(w.row(sale).value(QStringLiteral("transaction_CODE")).toString(), QStringLiteral("HI0003"));
+    }
+
+    // On a till with a number, a settled code that another sale carries steps in tens: its last digit,
+    // the till's, stays.
+    void settledCodeOnANumberedTillKeepsItsDigit()
+    {
+        HistoryWorld w;
+        qputenv("SELVANE_TILL_NUMBER", "5");
+        const auto unset = qScopeGuard([] { qunsetenv("SELVANE_TILL_NUMBER"); });
+        CartService cart = w.oneCoffee();
+        w.save(QStringLiteral("HI0703123455"), cart, QStringLiteral("4"));
+        const qint64 held = w.save(QStringLiteral("HOLD0703123455"), cart, QStringLiteral("2"));
+        QVERIFY(w.open());
+        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0703123455")), "payButton"),
+                          Qt::LeftButton);
+        QVERIFY(waitDialog<CheckoutDialog>(QStringLiteral("checkoutDialog")));
+        completeCheckout({QStringLiteral("Cash:15000")});
+        QDialog *receipt = waitDialog(QStringLiteral("receiptDialog"));
+        QVERIFY(receipt);
+        press(receipt, "cancelButton");
+        QTRY_COMPARE(w.noticeText(), QStringLiteral("Order completed successfully."));
+        QCOMPARE(w.row(held).value(QStringLiteral("transaction_CODE")).toString(),
+                 QStringLiteral("HI0703123465"));
+    }
+
+    // "Export CSV" writes the orders that the search and the status filter show, newest first, to the file
+    // chosen in the dialog; read back, every row is the stored order, awkward names included.
+    void exportWritesTheShownOrders()
+    {
+        HistoryWorld w;
+        const QStringList names{QStringLiteral("Budi \"Si Kopi\" Santoso"),
+                                QStringLiteral("Rina, Dewi"),
+                                QStringLiteral("Baris satu\r\nbaris dua"),
+                                QStringLiteral("Zoë Café"),
+                                QStringLiteral("Tamu ☕🎉"),
+                                QStringLiteral("=HYPERLINK(\"a\")"),
+                                QStringLiteral("Sari"),
+                                QStringLiteral("Joko")};
+        int n = 0;
+        for (const QString &name : names) {
+            ++n;
+            w.save(QStringLiteral("HI00%1").arg(n), w.oneCoffee(), QStringLiteral("4"), {}, name);
+            w.save(QStringLiteral("HOLD00%1").arg(n), w.oneCoffee(), QStringLiteral("2"), {}, name);
+        }
+        QVERIFY(w.open());
+        auto *status = w.screen->findChild<QComboBox *>(QStringLiteral("statusFilter"));
+        QTRY_VERIFY(status->findData(QStringLiteral("4")) >= 0);
+        status->setCurrentIndex(status->findData(QStringLiteral("4")));
+        w.screen->findChild<QLineEdit *>(QStringLiteral("searchEdit"))->setText(QStringLiteral("a"));
+
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("export/orders.csv"));
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+        QSignalSpy finished(w.screen.get(), &OrderHistoryContent::exportFinished);
+        QTest::mouseClick(w.screen->findChild<QPushButton *>(QStringLiteral("exportCsvButton")),
+                          Qt::LeftButton);
+        QFileDialog *dialog = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())); }, 5000));
+        dialog->selectFile(target);
+        QMetaObject::invokeMethod(dialog, "accept");
+        QVERIFY(finished.wait(5000));
+
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::optional<test::CsvFile> csv = test::readCsv(file.readAll());
+        QVERIFY(csv);
+        QVERIFY(csv->bom && csv->crlfOnly);
+        QList<QStringList> expected;
+        for (const QVariantMap &r : w.pos.raw.select(QStringLiteral(
+                 "SELECT t.transaction_CODE AS code, t.transaction_DATE AS date, t.transaction_CUSTOMER_NAME "
+                 "AS "
+                 "name, s.name AS status, t.transaction_GRAND_TOTAL AS total FROM cafe_transaction t LEFT "
+                 "JOIN order_statuses s ON CAST(s.id AS INTEGER) = t.transaction_status_ID WHERE "
+                 "t.transaction_status_ID = 4 ORDER BY t.transaction_DATE DESC"))) {
+            const QString name = r.value(QStringLiteral("name")).toString();
+            const QString code = r.value(QStringLiteral("code")).toString();
+            if (!name.toLower().contains(u'a') && !code.toLower().contains(u'a'))
+                continue;
+            expected << QStringList{code, r.value(QStringLiteral("date")).toString(),
+                                    name.startsWith(u'=') ? QStringLiteral("'") + name : name,
+                                    r.value(QStringLiteral("status")).toString(),
+                                    QString::number(r.value(QStringLiteral("total")).toLongLong())};
+        }
+        QCOMPARE(expected.size(), 7); // every name but Joko's has an "a"
+        QList<QStringList> written;
+        for (const QStringList &row : csv->rows.mid(1))
+            written << QStringList{row.value(0), row.value(1), row.value(2), row.value(3), row.value(5)};
+        QCOMPARE(written, expected);
+        QTRY_VERIFY(w.noticeText().contains(QStringLiteral("Exported 7 orders")));
     }
 
     // A failure after the save still shows the sale as paid, without "Void" or "Process Payment".

@@ -5,8 +5,13 @@
 #include "screens/shell_fixture.h"
 
 #include "services/database_service.h"
+#include "support/test_db.h"
+#include "utils/error.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QLabel>
 #include <QScopeGuard>
 
@@ -25,6 +30,20 @@ private Q_SLOTS:
         auto *warning = s.find<QLabel>(QStringLiteral("readOnlyWarning"));
         QVERIFY(warning);
         QVERIFY(!warning->isVisible());
+    }
+
+    // A till number other than 1 to 9 stops the start with the setting's name, before any screen exists.
+    void badTillNumberStopsTheStart()
+    {
+        test::TestEnv env;
+        qputenv("SELVANE_TILL_NUMBER", "12");
+        const auto unset = qScopeGuard([] { qunsetenv("SELVANE_TILL_NUMBER"); });
+        try {
+            delete selvane::main(0, nullptr);
+            QFAIL("the till started with till number 12");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(QLatin1String("SELVANE_TILL_NUMBER")), qPrintable(e.message()));
+        }
     }
 
     void readOnlyFileIsNamedOnTheSignInScreen()
@@ -48,6 +67,76 @@ private Q_SLOTS:
         // The store can still be read: the header shows the stored profile, and an administrator signs in.
         QCOMPARE(s.find<QLabel>(QStringLiteral("storeNameLabel"))->text(), QStringLiteral("Selvane Store"));
         s.signIn(QStringLiteral("admin"), QString::fromLatin1(test::TestEnv::kAdminPassword));
+    }
+
+    // The day's first sign-in writes the day's backup beside the database; a second one does not.
+    void firstSignInOfTheDayBacksUp()
+    {
+        Shell s;
+        QVERIFY(s.exposed);
+        const QDir backups(
+            QFileInfo(DatabaseService::databasePath()).dir().filePath(QStringLiteral("backups")));
+        QCOMPARE(backups.entryList(QDir::Files).size(), 0);
+        s.signIn(QStringLiteral("admin"), test::adminPassword());
+        QCOMPARE(backups.entryList(QDir::Files).size(), 1);
+    }
+
+    // A damaged file is named on the sign-in screen with the newest backup that opens cleanly; restoring
+    // it brings back every sale the backup held, keeps the damaged file aside, and the till signs in.
+    void damagedFileIsOfferedItsBackup()
+    {
+        QByteArray damaged;
+        Shell s(true, [&damaged] {
+            test::Db db;
+            db.exec(QStringLiteral("INSERT INTO cafe_transaction (transaction_CODE, transaction_NOT_DELETED, "
+                                   "transaction_DATE) VALUES ('HI0101001', 1, '2026-01-01T08:00:00.000')"));
+            QVERIFY(db.dailyBackupIfDue());
+            DatabaseService::closeConnection();
+            QFile f(DatabaseService::databasePath());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.write(QByteArray(100, 'x'));
+            f.seek(0);
+            damaged = f.readAll();
+        });
+        QVERIFY(s.exposed);
+        auto *warning = s.find<QLabel>(QStringLiteral("damagedDatabaseWarning"));
+        auto *restore = s.find<QPushButton>(QStringLiteral("restoreOfferedBackupButton"));
+        QVERIFY(warning && restore);
+        QTRY_VERIFY(warning->isVisible());
+        QVERIFY(restore->isVisible());
+        const QString backupName = DatabaseService().listBackups().value(0).name;
+        QVERIFY(!backupName.isEmpty());
+        QVERIFY2(warning->text().contains(backupName), qPrintable(warning->text()));
+        QCOMPARE(s.find<QLabel>(QStringLiteral("storeNameLabel"))->text(), QStringLiteral("Selvane POS"));
+
+        QTest::mouseClick(restore, Qt::LeftButton);
+        QTRY_VERIFY(!warning->isVisible());
+        QVERIFY(!restore->isVisible());
+        QCOMPARE(s.find<QLabel>(QStringLiteral("storeNameLabel"))->text(), QStringLiteral("Selvane Store"));
+        QCOMPARE(DatabaseService().getOrderHistory().size(), 1);
+        const QStringList aside = QDir(QFileInfo(DatabaseService::databasePath()).path())
+                                      .entryList({QStringLiteral("selvane.db.replaced-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(QFileInfo(DatabaseService::databasePath()).dir().filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);
+        s.signIn(QStringLiteral("admin"), test::adminPassword());
+    }
+
+    // Without a usable backup the screen says where it looked and offers nothing.
+    void damagedFileWithoutBackup()
+    {
+        Shell s(true, [] {
+            DatabaseService().getStoreProfile();
+            DatabaseService::closeConnection();
+            QFile f(DatabaseService::databasePath());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.write(QByteArray(100, 'x'));
+        });
+        auto *warning = s.find<QLabel>(QStringLiteral("damagedDatabaseWarning"));
+        QTRY_VERIFY(warning->isVisible());
+        QVERIFY(warning->text().contains(QStringLiteral("Tidak ada cadangan")));
+        QVERIFY(!s.find<QPushButton>(QStringLiteral("restoreOfferedBackupButton"))->isVisible());
     }
 };
 

@@ -15,6 +15,7 @@ TestEnv::TestEnv() : m_lines(std::make_shared<QStringList>())
     qputenv("SELVANE_ADMIN_PASSWORD", kAdminPassword);
     qputenv("SELVANE_RECOVERY_PIN", kRecoveryPin);
     qunsetenv("SELVANE_SERVER_URL");
+    qunsetenv("SELVANE_TILL_NUMBER");
     auto lines = m_lines;
     setLogSink([lines](const QString &line) { lines->append(line); });
 }

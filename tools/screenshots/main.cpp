@@ -24,6 +24,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
@@ -202,43 +203,45 @@ bool saveReceipt(qint64 paperSize, const QString &dir, const QString &name)
                 ok ? "" : "  <-- blank");
     return ok;
 
-// Every product in every variant into the cart: a cart longer than any window, for the small-window pictures.
-void fillLongCart(OrderContent *order, QWidget *window)
-{
-    for (const ProductRef &product : order->state().products) {
-        const qsizetype variants = std::max<qsizetype>(1, product->variants.size());
-        for (qsizetype v = 0; v < variants; ++v) {
-            order->addToCart(product);
-            // The visible options dialog: one closed before may still wait for its deletion.
-            QDialog *options = nullptr;
-            const bool asked = waitFor(
-                [&] {
-                    for (QDialog *d : window->findChildren<QDialog *>(QStringLiteral("itemOptionsDialog")))
-                        if (d->isVisible())
-                            options = d;
-                    return options != nullptr;
-                },
-                300);
-            if (asked) {
-                const auto radios = options->findChildren<QRadioButton *>(QStringLiteral("variantRadio"));
-                if (v < radios.size())
-                    radios.at(v)->setChecked(true);
-                options->findChild<QPushButton *>(QStringLiteral("addToCartButton"))->click();
-                waitFor([&] { return !options->isVisible(); }, 1000);
-            }
-            settle();
-            // Catering orders come by the dozen.
-            if (product->name.startsWith(QLatin1String("Paket")))
-                for (int n = 0; n < 11; ++n) {
-                    const auto plus = order->findChildren<QToolButton *>(QStringLiteral("plusButton"));
-                    if (!plus.isEmpty())
-                        plus.last()->click();
-                    settle();
+    // Every product in every variant into the cart: a cart longer than any window, for the small-window
+    // pictures.
+    void fillLongCart(OrderContent * order, QWidget * window)
+    {
+        for (const ProductRef &product : order->state().products) {
+            const qsizetype variants = std::max<qsizetype>(1, product->variants.size());
+            for (qsizetype v = 0; v < variants; ++v) {
+                order->addToCart(product);
+                // The visible options dialog: one closed before may still wait for its deletion.
+                QDialog *options = nullptr;
+                const bool asked = waitFor(
+                    [&] {
+                        for (QDialog *d :
+                             window->findChildren<QDialog *>(QStringLiteral("itemOptionsDialog")))
+                            if (d->isVisible())
+                                options = d;
+                        return options != nullptr;
+                    },
+                    300);
+                if (asked) {
+                    const auto radios = options->findChildren<QRadioButton *>(QStringLiteral("variantRadio"));
+                    if (v < radios.size())
+                        radios.at(v)->setChecked(true);
+                    options->findChild<QPushButton *>(QStringLiteral("addToCartButton"))->click();
+                    waitFor([&] { return !options->isVisible(); }, 1000);
                 }
+                settle();
+                // Catering orders come by the dozen.
+                if (product->name.startsWith(QLatin1String("Paket")))
+                    for (int n = 0; n < 11; ++n) {
+                        const auto plus = order->findChildren<QToolButton *>(QStringLiteral("plusButton"));
+                        if (!plus.isEmpty())
+                            plus.last()->click();
+                        settle();
+                    }
+            }
         }
+        settle();
     }
-    settle();
-}
 
 } // namespace
 
@@ -515,6 +518,49 @@ int main(int argc, char **argv)
 
     ok &= saveReceipt(58, outDir, QStringLiteral("receipt_58mm.png"));
     ok &= saveReceipt(80, outDir, QStringLiteral("receipt_80mm.png"));
+    // The backups card of the settings, with a few days of backups listed.
+    {
+        DatabaseService db;
+        db.dailyBackupIfDue();
+        const QString folder = db.backupFolder();
+        for (const char *name : {"selvane-2026-03-05_08-01-12.db", "selvane-2026-03-06_07-58-40.db"})
+            QFile::copy(db.listBackups().value(0).path, QDir(folder).filePath(QString::fromLatin1(name)));
+        auto *settings = new SettingsContent;
+        QWidget frame;
+        frame.setProperty("page", true);
+        frame.setAttribute(Qt::WA_StyledBackground);
+        frame.resize(1280, 720);
+        (new QVBoxLayout(&frame))->addWidget(settings);
+        frame.show();
+        waitFor(
+            [&] { return !settings->findChild<QWidget *>(QStringLiteral("settingsProgress"))->isVisible(); });
+        settle();
+        auto *scroll = settings->findChild<QScrollArea *>(QStringLiteral("settingsForm"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        settle();
+        ok &= save(frame.grab().toImage(), outDir, QStringLiteral("settings_backups.png"));
+    }
+    // A damaged database file at start-up: the sign-in screen names it and offers the newest good backup.
+    {
+        DatabaseService::closeConnection();
+        QFile file(DatabaseService::databasePath());
+        if (file.open(QIODevice::ReadWrite)) {
+            file.write(QByteArray(100, 'x'));
+            file.close();
+        }
+        auto *login = new LoginScreen;
+        QWidget frame;
+        frame.resize(1280, 720);
+        (new QVBoxLayout(&frame))->addWidget(login);
+        frame.layout()->setContentsMargins(0, 0, 0, 0);
+        frame.show();
+        waitFor([&] {
+            auto *warning = login->findChild<QWidget *>(QStringLiteral("damagedDatabaseWarning"));
+            return warning && warning->isVisible();
+        });
+        settle();
+        ok &= save(frame.grab().toImage(), outDir, QStringLiteral("login_damaged_database.png"));
+    }
 
     delete app;
     return ok ? 0 : 1;

@@ -1,8 +1,10 @@
 #include "screens/history/order_history_content.h"
 
 #include "models/order_status.h"
+#include "screens/history/csv_export.h"
 #include "screens/history/order_card.h"
 #include "screens/history/stored_order_cart.h"
+#include "services/database/transaction_codes.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
@@ -10,6 +12,7 @@
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
 #include "ui/theme_service.h"
+#include "utils/app_config.h"
 #include "utils/error.h"
 #include "utils/log.h"
 #include "widgets/backoffice_kit.h"
@@ -116,7 +119,13 @@ OrderHistoryContent::OrderHistoryContent(QWidget *parent)
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumWidth(240);
     top->addWidget(m_search);
+    m_export = new QPushButton(QStringLiteral("Export CSV"), main);
+    m_export->setObjectName(QStringLiteral("exportCsvButton"));
+    m_export->setProperty("kind", QStringLiteral("outlined"));
+    top->addWidget(m_export);
     column->addLayout(top);
+    connect(m_export, &QPushButton::clicked, this,
+            [this] { fireAndForget(exportCsv(), QStringLiteral("Order export")); });
 
     m_empty = new QLabel(QStringLiteral("No orders found"), main);
     m_empty->setObjectName(QStringLiteral("noOrdersLabel"));
@@ -513,6 +522,20 @@ QCoro::Task<> OrderHistoryContent::voidHeldOrder(OrderEntry entry)
     Q_EMIT actionFinished();
 }
 
+QCoro::Task<> OrderHistoryContent::exportCsv()
+{
+    // The whole list, not only the newest orders drawn first.
+    if (m_partial)
+        finishLoading();
+    QList<qint64> ids;
+    for (const OrderEntry &entry : filteredOrders())
+        ids << idOf(entry);
+    QPointer<OrderHistoryContent> self(this);
+    co_await HistoryCsvExport::run(this, ids);
+    if (self)
+        Q_EMIT exportFinished();
+}
+
 QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
 {
     QPointer<OrderHistoryContent> self(this);
@@ -571,7 +594,8 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
         }
         DatabaseService db;
         newCode = StoredOrderCart::unusedCode(
-            newCode, [&db](const QString &c) { return db.transactionCodeExists(c); });
+            newCode, [&db](const QString &c) { return db.transactionCodeExists(c); },
+            transactionCodeStep(AppConfig::tillNumber()));
         db.saveOrder(newCode, *cart, result->name, result->payments, result->note,
                      order_status::text(order_status::kFinished), id);
     } catch (const std::exception &e) {

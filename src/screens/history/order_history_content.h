@@ -14,6 +14,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
@@ -58,6 +59,8 @@ public:
     QCoro::Task<> processHeldOrderPayment(OrderEntry entry);
     QCoro::Task<> voidHeldOrder(OrderEntry entry);
     QCoro::Task<> showPrinterSelectionDialog(QString receiptText);
+    // Writes the orders the search and the status filter show to a CSV file the user picks.
+    QCoro::Task<> exportCsv();
 
     // The cards drawn so far, in list order (cards are made as the list scrolls).
     QList<OrderCard *> shownCards() const;
@@ -68,6 +71,8 @@ Q_SIGNALS:
     void contentsLoaded(qsizetype orders);
     // A reprint, void or settle has ended on any path.
     void actionFinished();
+    // An export has ended on any path.
+    void exportFinished();
 
 private:
     void refresh();
@@ -105,6 +110,7 @@ private:
     QStackedWidget *m_stack;
     QComboBox *m_status;
     QLineEdit *m_search;
+    QPushButton *m_export;
     QScrollArea *m_scroll;
     QVBoxLayout *m_list;
     QLabel *m_empty;

@@ -3,6 +3,8 @@
 #include "models/product_model.h"
 #include "utils/log.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -74,10 +76,26 @@ QString StoredOrderCart::settledCode(const Row &transaction)
     return code;
 }
 
-QString StoredOrderCart::unusedCode(const QString &code, const std::function<bool(const QString &)> &taken)
+QString StoredOrderCart::unusedCode(const QString &code, const std::function<bool(const QString &)> &taken,
+                                    int step)
 {
     if (code.isEmpty() || !taken(code))
         return code;
+    step = std::max(step, 1);
+    static const QRegularExpression tillForm(QStringLiteral("^([A-Z]+[0-9]{4})([0-9]{1,6})$"));
+    const QRegularExpressionMatch form = tillForm.match(code);
+    if (form.hasMatch() && !(form.captured(2).size() > 1 && form.captured(2).startsWith(u'0'))) {
+        constexpr qint64 kModulus = 1000000;
+        const QString stem = form.captured(1);
+        qint64 number = form.captured(2).toLongLong();
+        for (qint64 tries = 0; tries < kModulus / step; ++tries) {
+            number = (number + step) % kModulus;
+            const QString candidate = stem + QString::number(number);
+            if (!taken(candidate))
+                return candidate;
+        }
+        return code;
+    }
     qsizetype start = code.size();
     while (start > 0 && code.at(start - 1) >= u'0' && code.at(start - 1) <= u'9')
         --start;
@@ -89,7 +107,7 @@ QString StoredOrderCart::unusedCode(const QString &code, const std::function<boo
     }
     qint64 number = digits.isEmpty() ? 1 : digits.toLongLong();
     for (int tries = 0; tries < 1000000; ++tries) {
-        ++number;
+        number += step;
         const QString candidate =
             stem + QStringLiteral("%1").arg(number, int(digits.size()), 10, QLatin1Char('0'));
         if (!taken(candidate))

@@ -31,9 +31,12 @@ public:
     // The code a settled held order takes: the first "HOLD" replaced by "HI"; "" when there is none.
     static QString settledCode(const Row &transaction);
     // `code`, or when another order already carries it the first free code with its trailing number stepped
-    // up (width kept): the code is the key the store server replaces by, so two sales under one code would
-    // lose one there. An empty code stays empty.
-    static QString unusedCode(const QString &code, const std::function<bool(const QString &)> &taken);
+    // up by `step` (width kept): the code is the key the store server replaces by, so two sales under one
+    // code would lose one there. A code of the till's own form (letters, day and month, a number below one
+    // million) steps only its number, modulo one million; a step of ten keeps the till's last digit. An
+    // empty code stays empty.
+    static QString unusedCode(const QString &code, const std::function<bool(const QString &)> &taken,
+                              int step = 1);
 };
 
 } // namespace selvane

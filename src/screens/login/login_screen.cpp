@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,6 +116,14 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
     m_readOnlyWarning = errorLabel(QStringLiteral("readOnlyWarning"), card);
     m_readOnlyWarning->setWordWrap(true);
     form->addWidget(m_readOnlyWarning);
+    m_damageWarning = errorLabel(QStringLiteral("damagedDatabaseWarning"), card);
+    m_damageWarning->setWordWrap(true);
+    form->addWidget(m_damageWarning);
+    m_restoreBackup = new QPushButton(QStringLiteral("Pulihkan dari Cadangan"), card);
+    m_restoreBackup->setObjectName(QStringLiteral("restoreOfferedBackupButton"));
+    m_restoreBackup->setProperty("kind", QStringLiteral("outlined"));
+    m_restoreBackup->hide();
+    form->addWidget(m_restoreBackup);
 
     auto *welcome = new QLabel(QStringLiteral("Welcome Back"), card);
     welcome->setObjectName(QStringLiteral("welcomeTitle"));
@@ -173,6 +182,7 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
     connect(m_loginButton, &QPushButton::clicked, this, signIn);
     connect(m_forgotButton, &QPushButton::clicked, this,
             [this] { fireAndForget(showForgotPasswordDialog(), QStringLiteral("Password recovery")); });
+    connect(m_restoreBackup, &QPushButton::clicked, this, &LoginScreen::restoreOfferedBackup);
     connect(m_passwordToggle, &QAction::triggered, this, [this] {
         m_state.passwordHidden = !m_state.passwordHidden;
         refresh();
@@ -205,6 +215,39 @@ void LoginScreen::readProfile()
         logLine(QStringLiteral("Store profile could not be read for the sign-in screen: ") + errorText(e));
         m_state.profile.reset();
     }
+    // A damaged file cannot take sales: say so, and offer the newest backup that opens cleanly.
+    m_state.damage = DatabaseService::databaseDamage();
+    m_state.offeredBackup.reset();
+    if (m_state.damage) {
+        try {
+            DatabaseService db;
+            m_state.backupFolder = QDir::toNativeSeparators(db.backupFolder());
+            m_state.databaseFile = QDir::toNativeSeparators(DatabaseService::databasePath());
+            if (const std::optional<BackupFile> backup = db.newestUsableBackup())
+                m_state.offeredBackup = backup->path;
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("Backups could not be listed: ") + errorText(e));
+        }
+    }
+}
+
+void LoginScreen::restoreOfferedBackup()
+{
+    if (!m_state.offeredBackup)
+        return;
+    const QString backup = *m_state.offeredBackup;
+    try {
+        const QString aside = DatabaseService().restoreBackup(backup);
+        Notice::show(this,
+                     QStringLiteral("Database dipulihkan dari cadangan ") + QFileInfo(backup).fileName() +
+                         QStringLiteral(". File yang rusak disimpan sebagai ") +
+                         QDir::toNativeSeparators(aside),
+                     Notice::Kind::Success);
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Restore from ") + backup + QStringLiteral(" failed: ") + errorText(e));
+        Notice::show(this, QStringLiteral("Gagal memulihkan cadangan: ") + errorText(e), Notice::Kind::Error);
+    }
+    redraw();
 }
 
 void LoginScreen::redraw()
@@ -230,6 +273,23 @@ void LoginScreen::refresh()
                                          m_state.databaseFile
                                    : QString());
     m_readOnlyWarning->setVisible(readOnly);
+
+    const bool damaged = m_state.damage.has_value();
+    QString damageText;
+    if (damaged) {
+        damageText = QStringLiteral("File database rusak dan tidak dapat dibuka: ") + m_state.databaseFile +
+                     QStringLiteral(". ");
+        damageText += m_state.offeredBackup
+                          ? QStringLiteral("Cadangan terbaru yang utuh: ") +
+                                QFileInfo(*m_state.offeredBackup).fileName() +
+                                QStringLiteral(". File yang rusak tidak dihapus, hanya disimpan dengan nama "
+                                               "lain.")
+                          : QStringLiteral("Tidak ada cadangan yang utuh di ") + m_state.backupFolder +
+                                QStringLiteral(".");
+    }
+    m_damageWarning->setText(damageText);
+    m_damageWarning->setVisible(damaged);
+    m_restoreBackup->setVisible(damaged && m_state.offeredBackup.has_value());
 
     m_usernameError->setText(m_state.usernameError);
     m_usernameError->setVisible(!m_state.usernameError.isEmpty());
@@ -268,6 +328,12 @@ QCoro::Task<> LoginScreen::submit()
     if (m_state.leaving)
         co_return;
     m_state.leaving = true;
+    // The day's first sign-in takes the day's backup; a failure is logged and never stops the sign-in.
+    try {
+        DatabaseService().dailyBackupIfDue();
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Daily backup failed: ") + errorText(e));
+    }
     Q_EMIT attemptFinished(true);
     Q_EMIT signedIn();
 }

@@ -33,6 +33,9 @@ public:
     // Opens the recovery dialog and applies its outcome to the form.
     QCoro::Task<> showForgotPasswordDialog();
 
+    // Puts the offered backup in place of the damaged database file (kept aside) and reads the store again.
+    void restoreOfferedBackup();
+
     QLineEdit *usernameEdit() const { return m_username; }
     QLineEdit *passwordEdit() const { return m_password; }
 
@@ -50,6 +53,9 @@ private:
         std::optional<StoreProfileModel> profile; // none until read once, and after a failed read
         std::optional<bool> writable;             // whether the file takes writes; asked once
         QString databaseFile;                     // named in the warning when it does not
+        std::optional<QString> damage;            // why the file could not be opened, when it is damaged
+        std::optional<QString> offeredBackup;     // the newest backup that opens cleanly, offered then
+        QString backupFolder;
         bool passwordHidden = true;
         QString usernameError;
         QString passwordError;
@@ -64,6 +70,8 @@ private:
     State m_state;
     TitleBar *m_titleBar;
     QLabel *m_readOnlyWarning;
+    QLabel *m_damageWarning;
+    QPushButton *m_restoreBackup;
     QLabel *m_logo;
     QLabel *m_storeName;
     ElidedLabel *m_storeAddress;

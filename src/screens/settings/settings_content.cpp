@@ -1,5 +1,7 @@
 #include "screens/settings/settings_content.h"
 
+#include "screens/settings/backup_section.h"
+
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
@@ -233,6 +235,12 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     m_save->setObjectName(QStringLiteral("saveSettingsButton"));
     m_save->setProperty("kind", QStringLiteral("primary"));
     column->addWidget(m_save);
+
+    // Backups act at once, apart from the profile form and its save button above.
+    auto *backups = new BackupSection(form);
+    column->addWidget(backups);
+    connect(backups, &BackupSection::restored, this,
+            [this] { fireAndForget(loadData(), QStringLiteral("Settings load")); });
     column->addStretch(1);
     scroll->setWidget(form);
     m_stack->addWidget(scroll);

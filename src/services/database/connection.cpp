@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <optional>
+
 namespace selvane {
 
 namespace {
@@ -43,11 +45,49 @@ void addLocalTables(const QSqlDatabase &db)
     }
 }
 
+// SQLite's primary result codes for a file that is damaged or no database at all.
+constexpr int kCorrupt = 11;
+constexpr int kNotADatabase = 26;
+
+// A file that opens but cannot serve: the sign-in screen offers a backup in its place.
+class DamagedFile : public Error
+{
+public:
+    using Error::Error;
+};
+
+// The reason the last open found the file damaged; none after a good open.
+std::optional<QString> &lastDamage()
+{
+    static std::optional<QString> damage;
+    return damage;
+}
+
+// Every open checks the file first, before anything writes to it: a damaged file is named at once rather
+// than failing a sale later, and no seed row goes into it.
+void checkIntact(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+        const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+        if (code == kCorrupt || code == kNotADatabase)
+            throw DamagedFile(QStringLiteral("The database file is damaged: ") + q.lastError().text());
+        throw Error(q.lastError().text());
+    }
+    QStringList found;
+    while (q.next() && found.size() < 3)
+        found << q.value(0).toString();
+    if (found != QStringList{QStringLiteral("ok")})
+        throw DamagedFile(QStringLiteral("The database file is damaged: ") +
+                          found.join(QStringLiteral("; ")));
+}
+
 // Steps 1 to 3 of opening the file; throws on any failure and leaves closing to the caller.
 void prepare(QSqlDatabase &db)
 {
     if (!db.open())
         throw Error(db.lastError().text());
+    checkIntact(db);
     // Durable settings on every open: rollback journal, and a commit is on disk before it returns.
     sql::run(db, QStringLiteral("PRAGMA journal_mode = DELETE"));
     sql::run(db, QStringLiteral("PRAGMA synchronous = FULL"));
@@ -126,7 +166,13 @@ QSqlDatabase Connection::database()
                     QDir::toNativeSeparators(file));
         db.setDatabaseName(file);
         prepare(db);
+        lastDamage().reset();
         return db;
+    } catch (const DamagedFile &e) {
+        db.close();
+        lastDamage() = e.message();
+        logLine(QStringLiteral("Error opening database: ") + e.message());
+        throw;
     } catch (const Error &e) {
         db.close();
         logLine(QStringLiteral("Error opening database: ") + e.message());
@@ -137,6 +183,8 @@ QSqlDatabase Connection::database()
         throw Error(QString::fromUtf8(e.what()));
     }
 }
+
+std::optional<QString> Connection::damage() { return lastDamage(); }
 
 void Connection::close()
 {

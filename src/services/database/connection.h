@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+
 namespace selvane {
 
 // The one process-wide SQLite connection, opened, created and seeded by the first operation that needs it
@@ -20,6 +22,10 @@ public:
     // Full path of "selvane.db": the per-user application-support directory, or the working directory
     // when that cannot be had.
     static QString path();
+
+    // Why the last attempt to open the file found it damaged (not a database, or failing SQLite's quick
+    // check); none when the file has not been found damaged since it last opened.
+    static std::optional<QString> damage();
 
     // Closes the connection so that the next operation opens the file afresh (tests and tools that switch
     // files; the application never calls it).

@@ -1,0 +1,73 @@
+#include "screens/history/csv_export.h"
+
+#include "services/database_service.h"
+#include "services/order_export.h"
+#include "ui/notice.h"
+#include "ui/show_dialog.h"
+#include "utils/clock.h"
+#include "utils/dates.h"
+#include "utils/error.h"
+#include "utils/log.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+
+namespace selvane {
+
+namespace {
+QCoro::Task<QString> saveFileDialog(QWidget *parent, QString suggested)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("Export Orders"));
+    dialog->setObjectName(QStringLiteral("exportCsvFileDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(QStringLiteral("CSV (*.csv)"));
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    dialog->setDirectory(QFileInfo(suggested).path());
+    dialog->selectFile(QFileInfo(suggested).fileName());
+    const int result = co_await showDialog(dialog);
+    if (!dialog)
+        co_return QString();
+    const QString chosen = result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+    dialog->deleteLater();
+    co_return chosen;
+}
+
+HistoryCsvExport::FileChooser &chooser()
+{
+    static HistoryCsvExport::FileChooser c;
+    return c;
+}
+} // namespace
+
+void HistoryCsvExport::setFileChooser(FileChooser c) { chooser() = std::move(c); }
+
+QCoro::Task<> HistoryCsvExport::run(QWidget *parent, QList<qint64> ids)
+{
+    QPointer<QWidget> host(parent);
+    const QString day =
+        dates::toLocalDateTime(Clock::instance().now()).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString suggested = QDir::home().filePath(QStringLiteral("orders-%1.csv").arg(day));
+    const FileChooser choose = chooser() ? chooser() : FileChooser(saveFileDialog);
+    const QString target = co_await choose(parent, suggested);
+    if (!host || target.isEmpty())
+        co_return;
+    try {
+        const QByteArray bytes = ordersCsv(DatabaseService().getOrderContents(ids));
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw Error(file.errorString());
+        Notice::show(
+            host,
+            QStringLiteral("Exported %1 orders to %2").arg(ids.size()).arg(QDir::toNativeSeparators(target)),
+            Notice::Kind::Success);
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Order export failed: ") + errorText(e));
+        Notice::show(host, QStringLiteral("Export failed: ") + errorText(e), Notice::Kind::Error);
+    }
+}
+
+} // namespace selvane

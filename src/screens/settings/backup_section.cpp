@@ -1,0 +1,199 @@
+#include "screens/settings/backup_section.h"
+
+#include "services/database_service.h"
+#include "services/fire_and_forget.h"
+#include "ui/notice.h"
+#include "ui/show_dialog.h"
+#include "ui/theme_service.h"
+#include "utils/clock.h"
+#include "utils/dates.h"
+#include "utils/error.h"
+#include "utils/log.h"
+#include "widgets/backoffice_kit.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace selvane {
+
+namespace {
+QCoro::Task<QString> saveFileDialog(QWidget *parent, QString suggested)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("Simpan Cadangan Database"));
+    dialog->setObjectName(QStringLiteral("backupFileDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(QStringLiteral("Database SQLite (*.db)"));
+    dialog->setDefaultSuffix(QStringLiteral("db"));
+    dialog->setDirectory(QFileInfo(suggested).path());
+    dialog->selectFile(QFileInfo(suggested).fileName());
+    const int result = co_await showDialog(dialog);
+    if (!dialog)
+        co_return QString();
+    const QString chosen = result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+    dialog->deleteLater();
+    co_return chosen;
+}
+
+BackupSection::SaveLocationChooser &chooser()
+{
+    static BackupSection::SaveLocationChooser c;
+    return c;
+}
+} // namespace
+
+void BackupSection::setSaveLocationChooser(SaveLocationChooser c) { chooser() = std::move(c); }
+
+BackupSection::BackupSection(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("backupCard"));
+    setProperty("card", true);
+    auto *layout = new QVBoxLayout(this);
+    auto *heading = new QLabel(QStringLiteral("Cadangan Data"), this);
+    heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: %1;")
+                               .arg(ThemeService::brandBrown().name()));
+    layout->addWidget(heading);
+    m_info = new QLabel(this);
+    m_info->setObjectName(QStringLiteral("backupInfo"));
+    m_info->setWordWrap(true);
+    m_info->setProperty("role", QStringLiteral("muted"));
+    layout->addWidget(m_info);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("backupList"));
+    m_list->setMinimumHeight(120);
+    m_list->setMaximumHeight(180);
+    layout->addWidget(m_list);
+    auto *buttons = new QHBoxLayout;
+    m_backupNow = new QPushButton(QStringLiteral("Backup Sekarang"), this);
+    m_backupNow->setObjectName(QStringLiteral("backupNowButton"));
+    m_backupNow->setProperty("kind", QStringLiteral("outlined"));
+    m_restore = new QPushButton(QStringLiteral("Pulihkan Cadangan"), this);
+    m_restore->setObjectName(QStringLiteral("restoreBackupButton"));
+    m_restore->setProperty("kind", QStringLiteral("outlined"));
+    buttons->addWidget(m_backupNow);
+    buttons->addWidget(m_restore);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &BackupSection::refresh);
+    connect(m_backupNow, &QPushButton::clicked, this,
+            [this] { fireAndForget(backupNow(), QStringLiteral("Backup now")); });
+    connect(m_restore, &QPushButton::clicked, this,
+            [this] { fireAndForget(restoreSelected(), QStringLiteral("Restore a backup")); });
+    loadBackups();
+}
+
+void BackupSection::loadBackups()
+{
+    m_list->clear();
+    try {
+        DatabaseService db;
+        m_folder = QDir::toNativeSeparators(db.backupFolder());
+        for (const BackupFile &b : db.listBackups()) {
+            auto *item = new QListWidgetItem(b.taken.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")) +
+                                                 QStringLiteral("  ·  ") + b.name,
+                                             m_list);
+            item->setData(Qt::UserRole, b.path);
+        }
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Backups could not be listed: ") + errorText(e));
+    }
+    refresh();
+}
+
+void BackupSection::refresh()
+{
+    m_info->setText(QStringLiteral("Cadangan otomatis dibuat sekali sehari saat login pertama; 14 cadangan "
+                                   "terbaru disimpan di ") +
+                    m_folder + QStringLiteral("."));
+    m_backupNow->setEnabled(!m_busy);
+    m_restore->setEnabled(!m_busy && m_list->currentItem() && m_list->currentItem()->isSelected());
+}
+
+QCoro::Task<> BackupSection::backupNow()
+{
+    QPointer<BackupSection> self(this);
+    m_busy = true;
+    refresh();
+    const QString stamp =
+        dates::toLocalDateTime(Clock::instance().now()).toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    const QString suggested = QDir::home().filePath(QStringLiteral("selvane-%1.db").arg(stamp));
+    const SaveLocationChooser choose = chooser() ? chooser() : SaveLocationChooser(saveFileDialog);
+    const QString target = co_await choose(this, suggested);
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (!target.isEmpty()) {
+        try {
+            DatabaseService().backupTo(target);
+            Notice::show(this, QStringLiteral("Cadangan disimpan: ") + QDir::toNativeSeparators(target),
+                         Notice::Kind::Success);
+        } catch (const std::exception &e) {
+            Notice::show(this, QStringLiteral("Gagal membuat cadangan: ") + errorText(e),
+                         Notice::Kind::Error);
+        }
+    }
+    refresh();
+    Q_EMIT backupFinished();
+}
+
+QCoro::Task<> BackupSection::restoreSelected()
+{
+    QListWidgetItem *item = m_list->currentItem();
+    if (!item) {
+        Q_EMIT restoreFinished();
+        co_return;
+    }
+    const QString backup = item->data(Qt::UserRole).toString();
+    QPointer<BackupSection> self(this);
+    QPointer<QMessageBox> question = new QMessageBox(this);
+    question->setObjectName(QStringLiteral("confirmRestoreDialog"));
+    question->setIcon(QMessageBox::Warning);
+    question->setWindowTitle(QStringLiteral("Pulihkan Cadangan"));
+    question->setText(QStringLiteral("Ganti data sekarang dengan cadangan ") + QFileInfo(backup).fileName() +
+                      QStringLiteral("?"));
+    question->setInformativeText(
+        QStringLiteral("Pesanan yang disimpan setelah cadangan ini dibuat tidak ada di "
+                       "dalamnya. File database sekarang tidak dihapus: file itu "
+                       "disimpan dengan nama lain di folder yang sama."));
+    QPushButton *cancel = question->addButton(QStringLiteral("Batal"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelRestoreButton"));
+    QPushButton *yes = question->addButton(QStringLiteral("Pulihkan"), QMessageBox::AcceptRole);
+    yes->setObjectName(QStringLiteral("confirmRestoreButton"));
+    question->setDefaultButton(cancel);
+    m_busy = true;
+    refresh();
+    co_await showDialog(question);
+    if (!self)
+        co_return;
+    m_busy = false;
+    const bool confirmed = question && question->clickedButton() == yes;
+    if (question)
+        question->deleteLater();
+    if (confirmed) {
+        try {
+            const QString aside = DatabaseService().restoreBackup(backup);
+            Notice::show(this,
+                         QStringLiteral("Database dipulihkan dari ") + QFileInfo(backup).fileName() +
+                             QStringLiteral(". File sebelumnya disimpan sebagai ") +
+                             QDir::toNativeSeparators(aside),
+                         Notice::Kind::Success);
+            Q_EMIT restored();
+        } catch (const std::exception &e) {
+            Notice::show(this, QStringLiteral("Gagal memulihkan cadangan: ") + errorText(e),
+                         Notice::Kind::Error);
+        }
+    }
+    loadBackups();
+    Q_EMIT restoreFinished();
+}
+
+} // namespace selvane

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QFrame>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace selvane {
+
+// The settings card for the database's backups: where the daily backups go, the list of them, a backup to
+// a file of the administrator's choosing, and the restore of a listed backup after a question.
+class BackupSection : public QFrame
+{
+    Q_OBJECT
+
+public:
+    // Asks where a backup goes, starting from a suggested path; the empty text when the choice is
+    // cancelled. The default is a save-file dialog, opened with open() and awaited.
+    using SaveLocationChooser = std::function<QCoro::Task<QString>(QWidget *parent, QString suggested)>;
+
+    explicit BackupSection(QWidget *parent = nullptr);
+
+    // Replaces the chooser of every section made afterwards; an empty function brings back the dialog.
+    static void setSaveLocationChooser(SaveLocationChooser chooser);
+
+    void loadBackups();
+    QCoro::Task<> backupNow();
+    QCoro::Task<> restoreSelected();
+
+Q_SIGNALS:
+    // After backupNow and restoreSelected have ended, on every path (tests wait on them).
+    void backupFinished();
+    void restoreFinished();
+    // The database file was replaced: what is shown from it must be read again.
+    void restored();
+
+private:
+    void refresh();
+
+    QString m_folder;
+    QLabel *m_info;
+    QListWidget *m_list;
+    QPushButton *m_backupNow;
+    QPushButton *m_restore;
+    bool m_busy = false;
+};
+
+} // namespace selvane

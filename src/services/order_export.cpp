@@ -1,0 +1,50 @@
+#include "services/order_export.h"
+
+#include "utils/csv.h"
+
+#include <QStringList>
+
+namespace selvane {
+
+namespace {
+bool present(const QVariant &v) { return v.isValid() && !v.isNull(); }
+} // namespace
+
+QByteArray ordersCsv(const QList<OrderEntry> &orders)
+{
+    QList<csv::Row> rows;
+    rows << csv::Row{QStringLiteral("Order Code"), QStringLiteral("Date"),     QStringLiteral("Customer"),
+                     QStringLiteral("Status"),     QStringLiteral("Items"),    QStringLiteral("Total"),
+                     QStringLiteral("Paid"),       QStringLiteral("Payments"), QStringLiteral("Note"),
+                     QStringLiteral("Uploaded")};
+    for (const OrderEntry &order : orders) {
+        const Row &t = order.transaction;
+        const QVariant code = t.value(QStringLiteral("transaction_CODE"));
+        const QVariant status = t.value(QStringLiteral("status_name"));
+        QStringList items;
+        for (const Row &item : order.items)
+            items << item.value(QStringLiteral("product_name")).toString() + QStringLiteral(" x") +
+                         QString::number(item.value(QStringLiteral("quantity")).toLongLong());
+        double paid = 0;
+        QStringList methods;
+        for (const Row &p : order.payments) {
+            paid += p.value(QStringLiteral("transaction_payment_NOMINAL")).toDouble();
+            methods << p.value(QStringLiteral("method_name")).toString();
+        }
+        const QVariant total = t.value(QStringLiteral("transaction_GRAND_TOTAL"));
+        rows << csv::Row{
+            present(code) ? code.toString() : t.value(QStringLiteral("transaction_ID")).toString(),
+            t.value(QStringLiteral("transaction_DATE")).toString(),
+            t.value(QStringLiteral("transaction_CUSTOMER_NAME")).toString(),
+            present(status) ? status.toString() : QStringLiteral("Unknown"),
+            items.join(QStringLiteral("; ")),
+            present(total) ? QVariant(total.toDouble()) : QVariant(),
+            paid,
+            methods.join(QStringLiteral("; ")),
+            t.value(QStringLiteral("transaction_NOTE")).toString(),
+            t.value(QStringLiteral("is_synced")).toInt() == 1 ? QStringLiteral("Yes") : QStringLiteral("No")};
+    }
+    return csv::document(rows);
+}
+
+} // namespace selvane
