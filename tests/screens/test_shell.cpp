@@ -578,14 +578,14 @@ private Q_SLOTS:
             for (const ProductRef &p : order->state().products) {
                 if (!p->id.startsWith(QLatin1String("catering")))
                     continue;
-                const qsizetype lines = order->state().cart.cartItems().size();
+                const qsizetype lines = order->state().cart->cartItems().size();
                 order->addToCart(p);
                 QLineEdit *note = nullptr;
                 QTRY_VERIFY((note = visibleNamed<QLineEdit>(page, QStringLiteral("itemNoteEdit"))));
                 QTest::keyClick(note, Qt::Key_Return);
-                QTRY_COMPARE(order->state().cart.cartItems().size(), lines + 1);
+                QTRY_COMPARE(order->state().cart->cartItems().size(), lines + 1);
             }
-            QCOMPARE(order->state().cart.cartItems().size(), 12);
+            QCOMPARE(order->state().cart->cartItems().size(), 12);
             for (int n = 0; n < 8; ++n)
                 QTest::mouseClick(page->findChildren<QToolButton *>(QStringLiteral("plusButton")).last(),
                                   Qt::LeftButton);

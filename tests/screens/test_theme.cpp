@@ -348,13 +348,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!order->state().isLoading);
         order->addToCart(order->state().products.value(0));
         // With discount records on the till a tap asks for the options: a noted line, with its badges.
-        QTRY_VERIFY(!order->state().cart.isEmpty() || QApplication::activeModalWidget());
+        QTRY_VERIFY(!order->state().cart->isEmpty() || QApplication::activeModalWidget());
         if (QWidget *options = QApplication::activeModalWidget()) {
             auto *note = options->findChild<QLineEdit *>(QStringLiteral("itemNoteEdit"));
             QTest::keyClicks(note, QStringLiteral("less ice"));
             QTest::keyClick(note, Qt::Key_Return);
         }
-        QTRY_COMPARE(order->state().cart.cartItems().size(), 1);
+        QTRY_COMPARE(order->state().cart->cartItems().size(), 1);
         check(orderPage, "order page");
     }
 

@@ -202,46 +202,46 @@ bool saveReceipt(qint64 paperSize, const QString &dir, const QString &name)
     std::printf("%s: %dx%d, %lld text edges%s\n", qPrintable(path), page.width(), page.height(), c.textEdges,
                 ok ? "" : "  <-- blank");
     return ok;
+}
 
-    // Every product in every variant into the cart: a cart longer than any window, for the small-window
-    // pictures.
-    void fillLongCart(OrderContent * order, QWidget * window)
-    {
-        for (const ProductRef &product : order->state().products) {
-            const qsizetype variants = std::max<qsizetype>(1, product->variants.size());
-            for (qsizetype v = 0; v < variants; ++v) {
-                order->addToCart(product);
-                // The visible options dialog: one closed before may still wait for its deletion.
-                QDialog *options = nullptr;
-                const bool asked = waitFor(
-                    [&] {
-                        for (QDialog *d :
-                             window->findChildren<QDialog *>(QStringLiteral("itemOptionsDialog")))
-                            if (d->isVisible())
-                                options = d;
-                        return options != nullptr;
-                    },
-                    300);
-                if (asked) {
-                    const auto radios = options->findChildren<QRadioButton *>(QStringLiteral("variantRadio"));
-                    if (v < radios.size())
-                        radios.at(v)->setChecked(true);
-                    options->findChild<QPushButton *>(QStringLiteral("addToCartButton"))->click();
-                    waitFor([&] { return !options->isVisible(); }, 1000);
-                }
-                settle();
-                // Catering orders come by the dozen.
-                if (product->name.startsWith(QLatin1String("Paket")))
-                    for (int n = 0; n < 11; ++n) {
-                        const auto plus = order->findChildren<QToolButton *>(QStringLiteral("plusButton"));
-                        if (!plus.isEmpty())
-                            plus.last()->click();
-                        settle();
-                    }
+// Every product in every variant into the cart: a cart longer than any window, for the small-window
+// pictures.
+void fillLongCart(OrderContent *order, QWidget *window)
+{
+    for (const ProductRef &product : order->state().products) {
+        const qsizetype variants = std::max<qsizetype>(1, product->variants.size());
+        for (qsizetype v = 0; v < variants; ++v) {
+            order->addToCart(product);
+            // The visible options dialog: one closed before may still wait for its deletion.
+            QDialog *options = nullptr;
+            const bool asked = waitFor(
+                [&] {
+                    for (QDialog *d : window->findChildren<QDialog *>(QStringLiteral("itemOptionsDialog")))
+                        if (d->isVisible())
+                            options = d;
+                    return options != nullptr;
+                },
+                300);
+            if (asked) {
+                const auto radios = options->findChildren<QRadioButton *>(QStringLiteral("variantRadio"));
+                if (v < radios.size())
+                    radios.at(v)->setChecked(true);
+                options->findChild<QPushButton *>(QStringLiteral("addToCartButton"))->click();
+                waitFor([&] { return !options->isVisible(); }, 1000);
             }
+            settle();
+            // Catering orders come by the dozen.
+            if (product->name.startsWith(QLatin1String("Paket")))
+                for (int n = 0; n < 11; ++n) {
+                    const auto plus = order->findChildren<QToolButton *>(QStringLiteral("plusButton"));
+                    if (!plus.isEmpty())
+                        plus.last()->click();
+                    settle();
+                }
         }
-        settle();
     }
+    settle();
+}
 
 } // namespace
 

@@ -76,7 +76,7 @@ ProductDialog::ProductDialog(const QList<CategoryModel> &categories,
     m_addVariant = new QPushButton(QStringLiteral("Tambah Varian"), body);
     m_addVariant->setObjectName(QStringLiteral("addVariantButton"));
     m_addVariant->setProperty("kind", QStringLiteral("outlined"));
-    m_addVariant->setIcon(kit::glyphIcon(kit::glyph::add, ThemeService::brandBrown(), 20));
+    m_addVariant->setIcon(kit::glyphIcon(kit::glyph::add, currentTheme().primary, 20));
     m_addVariant->setAutoDefault(false);
     column->addWidget(m_addVariant, 0, Qt::AlignLeft);
     column->addStretch(1);

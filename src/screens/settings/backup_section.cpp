@@ -58,8 +58,7 @@ BackupSection::BackupSection(QWidget *parent) : QFrame(parent)
     setProperty("card", true);
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QLabel(QStringLiteral("Cadangan Data"), this);
-    heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: %1;")
-                               .arg(ThemeService::brandBrown().name()));
+    heading->setProperty("role", QStringLiteral("sectionHeading"));
     layout->addWidget(heading);
     m_info = new QLabel(this);
     m_info->setObjectName(QStringLiteral("backupInfo"));
