@@ -486,6 +486,7 @@ QCoro::Task<> SettingsContent::testPrint()
         const int center = ThermalPrinter::kAlignCenter;
         const QString what = QStringLiteral("Test print line");
         // Sent in order without waiting for each; their failures are logged, not shown.
+        printer.startJob();
         fireAndForget(printer.lineFeed(), what);
         fireAndForget(
             printer.printLine(storeName.isEmpty() ? QStringLiteral("Selvane Store") : storeName, 2, center),
