@@ -31,14 +31,10 @@ struct CounterPrinterModel {
     static QString kindName(Kind kind)
     {
         switch (kind) {
-        case Kind::Network:
-            return QStringLiteral("network");
-        case Kind::Usb:
-            return QStringLiteral("usb");
-        case Kind::Bluetooth:
-            return QStringLiteral("bluetooth");
-        case Kind::None:
-            break;
+        case Kind::Network: return QStringLiteral("network");
+        case Kind::Usb: return QStringLiteral("usb");
+        case Kind::Bluetooth: return QStringLiteral("bluetooth");
+        case Kind::None: break;
         }
         return QStringLiteral("none");
     }

@@ -83,7 +83,8 @@ QByteArray CounterJob::bytes() const
     return out;
 }
 
-CounterJob CounterJob::receipt(const QString &receiptText, const CounterPrinterModel &printer, bool openDrawer)
+CounterJob CounterJob::receipt(const QString &receiptText, const CounterPrinterModel &printer,
+                               bool openDrawer)
 {
     CounterJob job;
     EscPosEncoder encoder(CodePage::named(printer.codePage));
@@ -97,13 +98,15 @@ CounterJob CounterJob::receipt(const QString &receiptText, const CounterPrinterM
     const QStringList sections = receiptText.split(QStringLiteral("[SECTION_BREAK]"));
     bool tearPause = false;
     for (qsizetype i = 0; i < sections.size(); ++i) {
-        QString status = i == 0 ? QStringLiteral("Printing Customer Copy...") : QStringLiteral("Printing Staff Copy...");
+        QString status =
+            i == 0 ? QStringLiteral("Printing Customer Copy...") : QStringLiteral("Printing Staff Copy...");
         // Only the section as a whole is trimmed: a centred line keeps the blanks that centre it.
         const QStringList lines = ReceiptPages::trimSection(sections.at(i)).split(QLatin1Char('\n'));
         for (const QString &line : lines) {
-            const QByteArray bytes = line.trimmed().isEmpty()
-                                         ? encoder.lineFeed()
-                                         : encoder.line(line, ThermalPrinter::kNormalSize, ThermalPrinter::kAlignLeft);
+            const QByteArray bytes =
+                line.trimmed().isEmpty()
+                    ? encoder.lineFeed()
+                    : encoder.line(line, ThermalPrinter::kNormalSize, ThermalPrinter::kAlignLeft);
             job.pieces.append({bytes, true, status, tearPause});
             status.clear();
             tearPause = false;
@@ -126,14 +129,15 @@ CounterJob CounterJob::receipt(const QString &receiptText, const CounterPrinterM
     return job;
 }
 
-CounterJob CounterJob::testPage(const QList<std::pair<QString, int>> &lines, const CounterPrinterModel &printer)
+CounterJob CounterJob::testPage(const QList<std::pair<QString, int>> &lines,
+                                const CounterPrinterModel &printer)
 {
     CounterJob job;
     EscPosEncoder encoder(CodePage::named(printer.codePage));
     job.pieces.append({encoder.start(), false, {}, false});
     for (const auto &[text, size] : lines) {
-        const QByteArray bytes = text.isEmpty() ? encoder.lineFeed()
-                                                : encoder.line(text, size, ThermalPrinter::kAlignCenter);
+        const QByteArray bytes =
+            text.isEmpty() ? encoder.lineFeed() : encoder.line(text, size, ThermalPrinter::kAlignCenter);
         job.pieces.append({bytes, true, {}, false});
     }
     addFeeds(job, encoder, 3);
@@ -143,7 +147,8 @@ CounterJob CounterJob::testPage(const QList<std::pair<QString, int>> &lines, con
 }
 
 std::unique_ptr<PrinterLink> CounterPrinter::linkFor(const CounterPrinterModel &printer,
-                                                     const StoreProfileModel &profile, ReceiptService receipts)
+                                                     const StoreProfileModel &profile,
+                                                     ReceiptService receipts)
 {
     switch (printer.kind) {
     case CounterPrinterModel::Kind::Network:
@@ -155,8 +160,7 @@ std::unique_ptr<PrinterLink> CounterPrinter::linkFor(const CounterPrinterModel &
     case CounterPrinterModel::Kind::Bluetooth:
         return std::make_unique<BluetoothPrinterLink>(
             receipts, PairedDevice{profile.selectedPrinterName, profile.selectedPrinterMac, 0, false});
-    case CounterPrinterModel::Kind::None:
-        break;
+    case CounterPrinterModel::Kind::None: break;
     }
     throw Error(QStringLiteral("no counter printer is set up"));
 }
@@ -164,16 +168,13 @@ std::unique_ptr<PrinterLink> CounterPrinter::linkFor(const CounterPrinterModel &
 QString CounterPrinter::actionText(const CounterPrinterModel &printer)
 {
     switch (printer.kind) {
-    case CounterPrinterModel::Kind::Network:
-        return QStringLiteral("Print (Network)");
+    case CounterPrinterModel::Kind::Network: return QStringLiteral("Print (Network)");
     case CounterPrinterModel::Kind::Usb:
         return printer.device.startsWith(QLatin1Char('/')) || printer.device.trimmed().isEmpty()
                    ? QStringLiteral("Print (USB)")
                    : printer.device.trimmed();
-    case CounterPrinterModel::Kind::Bluetooth:
-        return QStringLiteral("Print (Bluetooth)");
-    case CounterPrinterModel::Kind::None:
-        break;
+    case CounterPrinterModel::Kind::Bluetooth: return QStringLiteral("Print (Bluetooth)");
+    case CounterPrinterModel::Kind::None: break;
     }
     return {};
 }
@@ -254,7 +255,9 @@ QCoro::Task<> CounterPrinter::print(std::unique_ptr<PrinterLink> link, CounterJo
 
     try {
         for (const CounterJob::Piece &piece : job.pieces) {
-            if (!piece.status.isEmpty() || piece.pause || chunk.size() + piece.bytes.size() > kChunkSize)
+            // A pause, and a status of its own ("Please cut/tear paper...", "Finishing..."), come after
+            // everything before them has been written.
+            if (piece.pause || piece.bytes.isEmpty() || chunk.size() + piece.bytes.size() > kChunkSize)
                 co_await flush();
             if (!piece.status.isEmpty())
                 onStatus(piece.status);

@@ -34,11 +34,13 @@ struct CounterJob {
     // pulse before the first line when asked, each line, four feeds after the customer copy and three
     // after the staff copy. With a cutter each copy is cut (GS V) right after its feeds; without one the
     // feeds are followed by "Please cut/tear paper..." and the section pause, as on the Bluetooth printer.
-    static CounterJob receipt(const QString &receiptText, const CounterPrinterModel &printer, bool openDrawer);
+    static CounterJob receipt(const QString &receiptText, const CounterPrinterModel &printer,
+                              bool openDrawer);
 
     // A test page: the lines centred, the store name large, then three feeds and a cut when there is a
     // cutter.
-    static CounterJob testPage(const QList<std::pair<QString, int>> &lines, const CounterPrinterModel &printer);
+    static CounterJob testPage(const QList<std::pair<QString, int>> &lines,
+                               const CounterPrinterModel &printer);
 };
 
 // The printer at the counter: runs jobs on the link its settings name.
@@ -54,7 +56,8 @@ public:
 
     // The link of the settings: the network, a device file (a path), an installed printer by name (any
     // other device text, through the print spooler), or the Bluetooth printer chosen in the settings.
-    static std::unique_ptr<PrinterLink> linkFor(const CounterPrinterModel &printer, const StoreProfileModel &profile,
+    static std::unique_ptr<PrinterLink> linkFor(const CounterPrinterModel &printer,
+                                                const StoreProfileModel &profile,
                                                 ReceiptService receipts = ReceiptService());
 
     // How the receipt dialog names the printer: "Print (Network)", "Print (USB)", the installed

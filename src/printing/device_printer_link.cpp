@@ -71,14 +71,16 @@ QCoro::Task<> DevicePrinterLink::write(QByteArray bytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            throw Error(QStringLiteral("writing to ") + name() + QStringLiteral(" failed: ") + systemError(errno));
+            throw Error(QStringLiteral("writing to ") + name() + QStringLiteral(" failed: ") +
+                        systemError(errno));
         // The printer's buffer is full: wait until it takes more.
         if (!co_await waitFor(QSocketNotifier::Write, kWriteDeadline))
             throw Error(name() + QStringLiteral(" stopped taking data"));
     }
 }
 
-QCoro::Task<std::optional<quint8>> DevicePrinterLink::ask(QByteArray query, std::chrono::milliseconds deadline)
+QCoro::Task<std::optional<quint8>> DevicePrinterLink::ask(QByteArray query,
+                                                          std::chrono::milliseconds deadline)
 {
     char stale[64];
     while (::read(m_fd, stale, sizeof stale) > 0) {
@@ -86,7 +88,8 @@ QCoro::Task<std::optional<quint8>> DevicePrinterLink::ask(QByteArray query, std:
     co_await write(query);
     char answer = 0;
     ssize_t n = ::read(m_fd, &answer, 1);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && co_await waitFor(QSocketNotifier::Read, deadline))
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+        co_await waitFor(QSocketNotifier::Read, deadline))
         n = ::read(m_fd, &answer, 1);
     if (n == 1)
         co_return quint8(answer);
@@ -99,7 +102,8 @@ QCoro::Task<> DevicePrinterLink::close()
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0 && errno != EINTR)
-            throw Error(QStringLiteral("writing to ") + name() + QStringLiteral(" failed: ") + systemError(errno));
+            throw Error(QStringLiteral("writing to ") + name() + QStringLiteral(" failed: ") +
+                        systemError(errno));
     }
     co_return;
 }

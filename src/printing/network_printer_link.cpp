@@ -65,14 +65,16 @@ QCoro::Task<> NetworkPrinterLink::write(QByteArray bytes)
     }
 }
 
-QCoro::Task<std::optional<quint8>> NetworkPrinterLink::ask(QByteArray query, std::chrono::milliseconds deadline)
+QCoro::Task<std::optional<quint8>> NetworkPrinterLink::ask(QByteArray query,
+                                                           std::chrono::milliseconds deadline)
 {
     QTcpSocket *socket = m_socket.get();
     socket->readAll(); // a late answer to an earlier query is not this one's
     co_await write(query);
     if (socket->bytesAvailable() == 0) {
         LinkWait wait;
-        QObject::connect(socket, &QTcpSocket::readyRead, &wait, [&wait] { wait.finish(LinkWait::Result::Done); });
+        QObject::connect(socket, &QTcpSocket::readyRead, &wait,
+                         [&wait] { wait.finish(LinkWait::Result::Done); });
         QObject::connect(socket, &QTcpSocket::errorOccurred, &wait,
                          [&wait] { wait.finish(LinkWait::Result::Failed); });
         QObject::connect(socket, &QTcpSocket::disconnected, &wait,
@@ -93,7 +95,8 @@ QCoro::Task<> NetworkPrinterLink::close()
     if (!socket || socket->state() == QAbstractSocket::UnconnectedState)
         co_return;
     LinkWait wait;
-    QObject::connect(socket, &QTcpSocket::disconnected, &wait, [&wait] { wait.finish(LinkWait::Result::Done); });
+    QObject::connect(socket, &QTcpSocket::disconnected, &wait,
+                     [&wait] { wait.finish(LinkWait::Result::Done); });
     socket->disconnectFromHost();
     if (socket->state() != QAbstractSocket::UnconnectedState)
         co_await wait.wait(kWriteDeadline);

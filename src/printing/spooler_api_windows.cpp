@@ -31,8 +31,14 @@ public:
         *written = done;
         return ok != FALSE;
     }
-    bool EndDocPrinter(Handle printer) override { return ::EndDocPrinter(static_cast<HANDLE>(printer)) != FALSE; }
-    bool ClosePrinter(Handle printer) override { return ::ClosePrinter(static_cast<HANDLE>(printer)) != FALSE; }
+    bool EndDocPrinter(Handle printer) override
+    {
+        return ::EndDocPrinter(static_cast<HANDLE>(printer)) != FALSE;
+    }
+    bool ClosePrinter(Handle printer) override
+    {
+        return ::ClosePrinter(static_cast<HANDLE>(printer)) != FALSE;
+    }
     Dword GetLastError() override { return ::GetLastError(); }
 };
 } // namespace
