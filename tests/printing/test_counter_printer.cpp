@@ -51,10 +51,11 @@ std::optional<QString> run(std::unique_ptr<PrinterLink> link, CounterJob job, QS
     auto task = [](std::unique_ptr<PrinterLink> link, CounterJob job, QStringList *statuses,
                    std::optional<QString> *failure, bool *done) -> QCoro::Task<> {
         try {
-            co_await CounterPrinter::print(std::move(link), job, [statuses](const QString &s) {
+            const std::function<void(const QString &)> onStatus = [statuses](const QString &s) {
                 if (statuses)
                     *statuses << s;
-            });
+            };
+            co_await CounterPrinter::print(std::move(link), job, onStatus);
         } catch (const Error &e) {
             *failure = e.message();
         }
@@ -126,32 +127,34 @@ private Q_SLOTS:
     void receiptJobBytes()
     {
         CounterPrinterModel printer = network(9100);
-        const QByteArray expected = hex("1b40"                         // ESC @: initialise
-                                        "1b7402"                       // ESC t 2: code page PC850
-                                        "1b7000 32 fa"                 // ESC p 0 50 250: pin 2, 100 ms on, 500 ms off
-                                        "2020204b6f7069204b697461 0a"  // "   Kopi Kita" LF
-                                        "4c617474652031382e303030 0a"  // "Latte 18.000" LF
-                                        "0a"                           // the blank line
-                                        "436173682032302e303030 0a"    // "Cash 20.000" LF
-                                        "0a0a0a0a"                     // four feeds
-                                        "1d5601"                       // GS V 1: cut
-                                        "535441464620434f5059 0a"      // "STAFF COPY" LF
-                                        "4c617474652031 0a"            // "Latte 1" LF
-                                        "0a0a0a"                       // three feeds
-                                        "1d5601");                     // GS V 1: cut
+        const QByteArray expected = hex("1b40"         // ESC @: initialise
+                                        "1b7402"       // ESC t 2: code page PC850
+                                        "1b7000 32 fa" // ESC p 0 50 250: pin 2, 100 ms on, 500 ms off
+                                        "2020204b6f7069204b697461 0a" // "   Kopi Kita" LF
+                                        "4c617474652031382e303030 0a" // "Latte 18.000" LF
+                                        "0a"                          // the blank line
+                                        "436173682032302e303030 0a"   // "Cash 20.000" LF
+                                        "0a0a0a0a"                    // four feeds
+                                        "1d5601"                      // GS V 1: cut
+                                        "535441464620434f5059 0a"     // "STAFF COPY" LF
+                                        "4c617474652031 0a"           // "Latte 1" LF
+                                        "0a0a0a"                      // three feeds
+                                        "1d5601");                    // GS V 1: cut
         const CounterJob job = CounterJob::receipt(kReceipt, printer, true);
         QCOMPARE(job.bytes().toHex(' '), expected.toHex(' '));
         QCOMPARE(job.lineCount(), kReceiptLines);
 
         // Without cash (or for a reprint) no pulse; on pin 5 the pulse says so.
-        QCOMPARE(CounterJob::receipt(kReceipt, printer, false).bytes().mid(5, 5).toHex(), QByteArray("2020204b6f"));
+        QCOMPARE(CounterJob::receipt(kReceipt, printer, false).bytes().mid(5, 5).toHex(),
+                 QByteArray("2020204b6f"));
         printer.drawer = CounterPrinterModel::Drawer::Pin5;
         printer.pulseMs = 200;
         QCOMPARE(CounterJob::receipt(kReceipt, printer, true).bytes().mid(5, 5).toHex(' '),
                  hex("1b7001 64 fa").toHex(' '));
         // A printer without a drawer gets no pulse for a cash sale.
         printer.drawer = CounterPrinterModel::Drawer::None;
-        QCOMPARE(CounterJob::receipt(kReceipt, printer, true).bytes().mid(5, 5).toHex(), QByteArray("2020204b6f"));
+        QCOMPARE(CounterJob::receipt(kReceipt, printer, true).bytes().mid(5, 5).toHex(),
+                 QByteArray("2020204b6f"));
     }
 
     void withoutCutterTheFeedsAndThePause()
@@ -173,9 +176,10 @@ private Q_SLOTS:
         ReceiptService::setSectionPause(std::chrono::milliseconds(300));
         QCOMPARE(run(CounterPrinter::linkFor(network(fake.port()), {}), job, &statuses), std::nullopt);
         QVERIFY(clock.elapsed() >= 300);
-        QCOMPARE(statuses, QStringList({QStringLiteral("Printing Customer Copy..."),
-                                        QStringLiteral("Please cut/tear paper..."),
-                                        QStringLiteral("Printing Staff Copy..."), QStringLiteral("Finishing...")}));
+        QCOMPARE(statuses,
+                 QStringList({QStringLiteral("Printing Customer Copy..."),
+                              QStringLiteral("Please cut/tear paper..."),
+                              QStringLiteral("Printing Staff Copy..."), QStringLiteral("Finishing...")}));
         QCOMPARE(fake.printed.toHex(' '), bytes.toHex(' '));
     }
 
@@ -187,7 +191,8 @@ private Q_SLOTS:
         QCOMPARE(run(CounterPrinter::linkFor(network(fake.port()), {}), job), std::nullopt);
         QCOMPARE(fake.printed.toHex(' '), job.bytes().toHex(' '));
         // Two questions before the job, one after every chunk of at most 512 bytes.
-        QVERIFY2(fake.queries >= 2 + job.bytes().size() / CounterPrinter::kChunkSize, qPrintable(QString::number(fake.queries)));
+        QVERIFY2(fake.queries >= 2 + job.bytes().size() / CounterPrinter::kChunkSize,
+                 qPrintable(QString::number(fake.queries)));
         QTRY_VERIFY(fake.closedByTill);
     }
 
@@ -195,12 +200,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("refused") << int(FakeNetworkPrinter::Mode::Refuse)
-                                 << QStringLiteral("the printer at 127.0.0.1:PORT refused the connection; no line went out");
+        QTest::newRow("refused")
+            << int(FakeNetworkPrinter::Mode::Refuse)
+            << QStringLiteral("the printer at 127.0.0.1:PORT refused the connection; no line went out");
         QTest::newRow("paper out") << int(FakeNetworkPrinter::Mode::PaperOut)
-                                   << QStringLiteral("the printer at 127.0.0.1:PORT is out of paper; no line went out");
-        QTest::newRow("cover open") << int(FakeNetworkPrinter::Mode::CoverOpen)
-                                    << QStringLiteral("the printer at 127.0.0.1:PORT has its cover open; no line went out");
+                                   << QStringLiteral(
+                                          "the printer at 127.0.0.1:PORT is out of paper; no line went out");
+        QTest::newRow("cover open")
+            << int(FakeNetworkPrinter::Mode::CoverOpen)
+            << QStringLiteral("the printer at 127.0.0.1:PORT has its cover open; no line went out");
     }
     void failures()
     {
@@ -251,14 +259,16 @@ private Q_SLOTS:
         const std::optional<QString> failure = run(CounterPrinter::linkFor(network(fake.port()), {}), job);
         QVERIFY(failure);
         const QRegularExpression shape(
-            QStringLiteral("^the printer at 127\\.0\\.0\\.1:%1 dropped the connection; (\\d+) of 61 lines went out$")
+            QStringLiteral(
+                "^the printer at 127\\.0\\.0\\.1:%1 dropped the connection; (\\d+) of 61 lines went out$")
                 .arg(fake.port()));
         const QRegularExpressionMatch m = shape.match(*failure);
         QVERIFY2(m.hasMatch(), qPrintable(*failure));
         const int sent = m.captured(1).toInt();
         QVERIFY(sent > 0 && sent < 61);
         // The lines reported are the first `sent` lines, and the printer has every one of them.
-        QVERIFY(fake.printed.contains(QStringLiteral("Line %1 of").arg(sent - 1, 3, 10, QLatin1Char('0')).toLatin1()));
+        QVERIFY(fake.printed.contains(
+            QStringLiteral("Line %1 of").arg(sent - 1, 3, 10, QLatin1Char('0')).toLatin1()));
         const QByteArray next = QStringLiteral("Line %1 of").arg(sent, 3, 10, QLatin1Char('0')).toLatin1();
         QVERIFY(fake.printed.size() <= 700 + CounterPrinter::kChunkSize);
         Q_UNUSED(next);
@@ -282,7 +292,8 @@ private Q_SLOTS:
 
         printer.device = dir.filePath(QStringLiteral("missing/lp9"));
         QCOMPARE(run(CounterPrinter::linkFor(printer, {}), job),
-                 QStringLiteral("the printer device %1 cannot be opened: No such file or directory; no line went out")
+                 QStringLiteral(
+                     "the printer device %1 cannot be opened: No such file or directory; no line went out")
                      .arg(printer.device));
     }
 
@@ -307,8 +318,9 @@ private Q_SLOTS:
             FakeUsbPrinter device(0x72);
             printer.device = device.path;
             const CounterJob job = CounterJob::receipt(kReceipt, printer, false);
-            QCOMPARE(run(CounterPrinter::linkFor(printer, {}), job),
-                     QStringLiteral("the printer device %1 is out of paper; no line went out").arg(device.path));
+            QCOMPARE(
+                run(CounterPrinter::linkFor(printer, {}), job),
+                QStringLiteral("the printer device %1 is out of paper; no line went out").arg(device.path));
             QVERIFY(!device.received.contains("Latte"));
         }
     }
@@ -347,15 +359,16 @@ private Q_SLOTS:
         QTest::newRow("no job")
             << QStringLiteral("StartDocPrinterW") << -1
             << name + QStringLiteral(" did not start a print job (Windows error 1801); no line went out")
-            << QStringList{QStringLiteral("OpenPrinterW Kasir"), QStringLiteral("StartDocPrinterW Selvane receipt RAW"),
+            << QStringList{QStringLiteral("OpenPrinterW Kasir"),
+                           QStringLiteral("StartDocPrinterW Selvane receipt RAW"),
                            QStringLiteral("ClosePrinter")};
-        QTest::newRow("short write") << QString() << 10
-                                     << name + QStringLiteral(" did not take the job (Windows error 0); no line went out")
-                                     << QStringList{QStringLiteral("OpenPrinterW Kasir"),
-                                                    QStringLiteral("StartDocPrinterW Selvane receipt RAW"),
-                                                    QStringLiteral("WritePrinter %1").arg(kFirstWrite),
-                                                    QStringLiteral("EndDocPrinter"),
-                                                    QStringLiteral("ClosePrinter")};
+        QTest::newRow("short write")
+            << QString() << 10
+            << name + QStringLiteral(" did not take the job (Windows error 0); no line went out")
+            << QStringList{QStringLiteral("OpenPrinterW Kasir"),
+                           QStringLiteral("StartDocPrinterW Selvane receipt RAW"),
+                           QStringLiteral("WritePrinter %1").arg(kFirstWrite),
+                           QStringLiteral("EndDocPrinter"), QStringLiteral("ClosePrinter")};
     }
     void windowsSpoolerFailures()
     {
@@ -370,7 +383,8 @@ private Q_SLOTS:
         CounterPrinterModel printer;
         printer.kind = CounterPrinterModel::Kind::Usb;
         printer.device = QStringLiteral("Kasir");
-        QCOMPARE(run(CounterPrinter::linkFor(printer, {}), CounterJob::receipt(kReceipt, printer, false)), message);
+        QCOMPARE(run(CounterPrinter::linkFor(printer, {}), CounterJob::receipt(kReceipt, printer, false)),
+                 message);
         QCOMPARE(spooler.log.join(u'/'), log.join(u'/'));
     }
 

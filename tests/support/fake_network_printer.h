@@ -62,8 +62,8 @@ public:
 
     quint16 port() const { return m_port; }
 
-    QByteArray received;    // everything, status queries included
-    QByteArray printed;     // the job's bytes without the status queries
+    QByteArray received; // everything, status queries included
+    QByteArray printed;  // the job's bytes without the status queries
     int queries = 0;
     int connections = 0;
     bool closedByTill = false;

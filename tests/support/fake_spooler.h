@@ -18,14 +18,15 @@ class FakeSpooler : public spooler::SpoolerApi
 public:
     QStringList log;
     QByteArray written;
-    QString failOn;               // a call whose name starts with this fails
-    spooler::Dword error = 1801;  // ERROR_INVALID_PRINTER_NAME, what GetLastError answers after a failure
-    int acceptedPerWrite = -1;    // WritePrinter takes at most this many bytes (-1: all)
+    QString failOn;              // a call whose name starts with this fails
+    spooler::Dword error = 1801; // ERROR_INVALID_PRINTER_NAME, what GetLastError answers after a failure
+    int acceptedPerWrite = -1;   // WritePrinter takes at most this many bytes (-1: all)
 
     bool OpenPrinterW(const std::wstring &printerName, spooler::Handle *printer) override
     {
         log << QStringLiteral("OpenPrinterW ") + QString::fromStdWString(printerName);
-        *printer = fails(QStringLiteral("OpenPrinterW")) ? nullptr : reinterpret_cast<spooler::Handle>(&m_handle);
+        *printer =
+            fails(QStringLiteral("OpenPrinterW")) ? nullptr : reinterpret_cast<spooler::Handle>(&m_handle);
         return *printer != nullptr;
     }
     spooler::Dword StartDocPrinterW(spooler::Handle printer, const spooler::DocInfo1 &doc) override
