@@ -18,7 +18,8 @@ using namespace selvane::test;
 
 namespace {
 
-const QString kReceipt = QStringLiteral("\n   Kopi Kita\nLatte 18.000\n[SECTION_BREAK]\nSTAFF COPY\nLatte 1\n");
+const QString kReceipt =
+    QStringLiteral("\n   Kopi Kita\nLatte 18.000\n[SECTION_BREAK]\nSTAFF COPY\nLatte 1\n");
 
 CounterPrinterModel network(quint16 port)
 {
@@ -105,9 +106,10 @@ private Q_SLOTS:
         FakeNetworkPrinter fake{FakeNetworkPrinter::Mode::Refuse};
         DatabaseService().saveCounterPrinter(network(fake.port()));
         QCOMPARE(printFromDialog(true), QStringLiteral("Print (Network)"));
-        QCOMPARE(noticeText(), QStringLiteral("Printing failed: Exception: the printer at 127.0.0.1:%1 refused the "
-                                              "connection; no line went out")
-                                   .arg(fake.port()));
+        QCOMPARE(noticeText(),
+                 QStringLiteral("Printing failed: Exception: the printer at 127.0.0.1:%1 refused the "
+                                "connection; no line went out")
+                     .arg(fake.port()));
         QCOMPARE(Notice::find(m_screen.get())->kind(), Notice::Kind::Error);
     }
 
@@ -130,9 +132,12 @@ private Q_SLOTS:
         FakeNetworkPrinter fake;
         CounterPrinterModel stored = network(fake.port());
         DatabaseService().saveCounterPrinter(stored);
-        CounterPrinterCard card([](int width) {
-            return QList<std::pair<QString, int>>{{QStringLiteral("Kopi Kita"), 2}, {QString(width, u'-'), 1}};
-        }, m_screen.get());
+        CounterPrinterCard card(
+            [](int width) {
+                return QList<std::pair<QString, int>>{{QStringLiteral("Kopi Kita"), 2},
+                                                      {QString(width, u'-'), 1}};
+            },
+            m_screen.get());
         card.setPaperSize(80);
         card.load();
         card.show();

@@ -4,6 +4,7 @@
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "ui/notice.h"
+#include "ui/theme_service.h"
 #include "utils/error.h"
 #include "utils/log.h"
 #include "widgets/backoffice_kit.h"
@@ -36,10 +37,9 @@ CounterPrinterCard::CounterPrinterCard(TestLines testLines, QWidget *parent)
     outer->addWidget(card);
     auto *column = new QVBoxLayout(card);
     auto *heading = new QLabel(QStringLiteral("Counter printer"), card);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    heading->setFont(bold);
+    // Headed like the other sections of the settings: the brand brown whatever the preset.
+    heading->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: %1;")
+                               .arg(ThemeService::brandBrown().name()));
     column->addWidget(heading);
 
     column->addWidget(kit::fieldLabel(QStringLiteral("Printer"), card));
@@ -109,6 +109,7 @@ CounterPrinterCard::CounterPrinterCard(TestLines testLines, QWidget *parent)
 
     m_testPrint = new QPushButton(QStringLiteral("Test Print"), card);
     m_testPrint->setObjectName(QStringLiteral("counterTestPrintButton"));
+    m_testPrint->setProperty("kind", QStringLiteral("outlined"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_testPrint);
     buttons->addStretch(1);
@@ -135,6 +136,8 @@ void CounterPrinterCard::refresh()
     m_widthLabel->setVisible(kind != Kind::None);
     m_widthLabel->setText(QStringLiteral("Paper width: %1 characters").arg(m_width));
     m_testPrint->setEnabled(kind != Kind::None && !m_printing);
+    m_testPrint->setIcon(kit::glyphIcon(m_printing ? kit::glyph::hourglass : kit::glyph::print,
+                                        ThemeService::brandBrown(), 20));
 }
 
 CounterPrinterModel CounterPrinterCard::printer() const
@@ -185,7 +188,8 @@ QCoro::Task<> CounterPrinterCard::testPrint()
         const std::function<void(const QString &)> onStatus = [](const QString &) {}; // named: see print()
         co_await CounterPrinter::print(std::move(link), job, onStatus);
         if (self)
-            Notice::show(this, QStringLiteral("Test print berhasil dikirim ke printer"), Notice::Kind::Success);
+            Notice::show(this, QStringLiteral("Test print berhasil dikirim ke printer"),
+                         Notice::Kind::Success);
     } catch (const std::exception &e) {
         if (self)
             Notice::show(this, QStringLiteral("Test print gagal: ") + errorText(e), Notice::Kind::Error);
