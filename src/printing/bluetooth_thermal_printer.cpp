@@ -156,6 +156,7 @@ QCoro::Task<bool> BluetoothThermalPrinter::connectTo(PairedDevice device)
         m_socket->deleteLater();
     auto *socket = new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol, this);
     m_socket = socket;
+    m_encoder = EscPosEncoder();
 
     auto outcome = std::make_unique<Outcome>();
     Outcome *o = outcome.get();
@@ -212,15 +213,19 @@ QCoro::Task<> BluetoothThermalPrinter::write(QByteArray bytes)
 
 QCoro::Task<> BluetoothThermalPrinter::printLine(QString text, int size, int alignment)
 {
-    const QByteArray bytes = EscPosEncoder::line(text, size, alignment); // not a temporary: see write()
+    const QByteArray bytes = m_encoder.line(text, size, alignment); // not a temporary: see write()
     co_await write(bytes);
 }
 
 QCoro::Task<> BluetoothThermalPrinter::lineFeed()
 {
-    const QByteArray bytes = EscPosEncoder::lineFeed();
+    const QByteArray bytes = m_encoder.lineFeed();
     co_await write(bytes);
 }
+
+void BluetoothThermalPrinter::startJob() { m_encoder = EscPosEncoder(); }
+
+QCoro::Task<> BluetoothThermalPrinter::writeRaw(QByteArray bytes) { co_await write(bytes); }
 
 } // namespace selvane
 

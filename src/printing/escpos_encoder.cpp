@@ -2,11 +2,14 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <array>
+
 namespace selvane {
 
 namespace {
 
-// The characters of PC850's upper half, byte 0x80 first; the lower half is ASCII.
+// The characters of PC850's upper half, byte 0x80 first.
 constexpr char32_t kPc850Upper[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, // 0x80
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, // 0x88
@@ -26,21 +29,50 @@ constexpr char32_t kPc850Upper[128] = {
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0, // 0xF8
 };
 
-const QHash<char32_t, char> &upperHalf()
+// PC858: PC850 with the euro sign at 0xD5.
+constexpr auto kPc858Upper = [] {
+    std::array<char32_t, 128> page{};
+    for (int i = 0; i < 128; ++i)
+        page[i] = kPc850Upper[i];
+    page[0xD5 - 0x80] = 0x20AC;
+    return page;
+}();
+
+const QHash<char32_t, char> &lookup(const CodePage &page)
 {
-    static const QHash<char32_t, char> table = [] {
+    static QHash<const char32_t *, QHash<char32_t, char>> tables;
+    auto it = tables.find(page.upperHalf);
+    if (it == tables.end()) {
         QHash<char32_t, char> map;
         for (int i = 0; i < 128; ++i)
-            map.insert(kPc850Upper[i], char(0x80 + i));
-        return map;
-    }();
-    return table;
+            map.insert(page.upperHalf[i], char(0x80 + i));
+        it = tables.insert(page.upperHalf, map);
+    }
+    return *it;
 }
 
 } // namespace
 
-QByteArray EscPosEncoder::encodeText(const QString &text)
+const CodePage &CodePage::pc850()
 {
+    static const CodePage page{"PC850", 2, kPc850Upper};
+    return page;
+}
+
+const CodePage &CodePage::pc858()
+{
+    static const CodePage page{"PC858", 19, kPc858Upper.data()};
+    return page;
+}
+
+const CodePage &CodePage::named(const QString &name)
+{
+    return name == QLatin1String(pc858().name) ? pc858() : pc850();
+}
+
+QByteArray EscPosEncoder::encodeText(const QString &text, const CodePage &codePage)
+{
+    const QHash<char32_t, char> &upper = lookup(codePage);
     QByteArray out;
     out.reserve(text.size());
     // Whole code points: an emoji is one surrogate pair, and one stand-in.
@@ -50,26 +82,58 @@ QByteArray EscPosEncoder::encodeText(const QString &text)
         else if (c < 0x80)
             out += char(c);
         else
-            out += upperHalf().value(c, kStandIn);
+            out += upper.value(c, kStandIn);
     }
     return out;
 }
+
+QByteArray EscPosEncoder::start()
+{
+    m_started = true;
+    m_alignment = 0;
+    m_size = 0;
+    QByteArray out;
+    out += "\x1b\x40"; // ESC @: initialise (left, normal size)
+    out += "\x1b\x74"; // ESC t: code page
+    out += m_codePage->number;
+    return out;
+}
+
+QByteArray EscPosEncoder::prefix() { return m_started ? QByteArray() : start(); }
 
 QByteArray EscPosEncoder::line(const QString &text, int size, int alignment)
 {
     static constexpr char sizes[] = {0x00, 0x01, 0x11};
     const char sizeByte = size >= 0 && size <= 2 ? sizes[size] : 0x00;
     const char alignByte = alignment >= 0 && alignment <= 2 ? char(alignment) : 0;
-    QByteArray out;
-    out += "\x1b\x40"; // ESC @: initialise
-    out += "\x1b\x74"; // ESC t: code page
-    out += kCodePage;
-    out += "\x1b\x61"; // ESC a: alignment
-    out += alignByte;
-    out += "\x1d\x21"; // GS !: character size
-    out += sizeByte;
-    out += encodeText(text);
+    QByteArray out = prefix();
+    if (alignByte != m_alignment) {
+        out += "\x1b\x61"; // ESC a: alignment
+        out += alignByte;
+        m_alignment = alignByte;
+    }
+    if (sizeByte != m_size) {
+        out += "\x1d\x21"; // GS !: character size
+        out += sizeByte;
+        m_size = sizeByte;
+    }
+    out += encodeText(text, *m_codePage);
     out += '\n';
+    return out;
+}
+
+QByteArray EscPosEncoder::lineFeed() { return prefix() + '\n'; }
+
+QByteArray EscPosEncoder::cut() { return QByteArray("\x1d\x56\x01", 3); }
+
+QByteArray EscPosEncoder::drawerPulse(DrawerPin pin, int pulseMs)
+{
+    const int on = std::clamp((pulseMs + 1) / 2, 1, 255);
+    const int off = std::max(on, 250);
+    QByteArray out("\x1b\x70", 2); // ESC p
+    out += char(pin == DrawerPin::Pin5 ? 1 : 0);
+    out += char(on);
+    out += char(off);
     return out;
 }
 

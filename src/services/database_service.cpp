@@ -5,6 +5,7 @@
 #include "services/database/catalogue_store.h"
 #include "services/database/connection.h"
 #include "services/database/order_store.h"
+#include "services/database/printer_store.h"
 #include "services/database/report_queries.h"
 #include "services/sync/menu_pull.h"
 #include "services/sync/order_pull.h"
@@ -49,6 +50,11 @@ StoreProfileModel DatabaseService::getStoreProfile() { return CatalogueStore().g
 void DatabaseService::updateStoreProfile(const StoreProfileModel &profile)
 {
     CatalogueStore().updateStoreProfile(profile);
+}
+CounterPrinterModel DatabaseService::getCounterPrinter() { return PrinterStore().getCounterPrinter(); }
+void DatabaseService::saveCounterPrinter(const CounterPrinterModel &printer)
+{
+    PrinterStore().saveCounterPrinter(printer);
 }
 void DatabaseService::saveOrderStatuses(const QList<QVariantMap> &rows)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/category_model.h"
+#include "models/counter_printer_model.h"
 #include "models/discount_model.h"
 #include "models/product_model.h"
 #include "models/store_profile_model.h"
@@ -83,6 +84,10 @@ public:
     QList<QVariantMap> getOrderStatuses();
     StoreProfileModel getStoreProfile();
     void updateStoreProfile(const StoreProfileModel &profile);
+
+    // ---- the counter printer (PrinterStore, the till's own table) ----
+    CounterPrinterModel getCounterPrinter();
+    void saveCounterPrinter(const CounterPrinterModel &printer);
 
     // ---- local accounts (AccountStore) ----
     // Rows of id, username, name, role, date_created ordered by id; never the password.

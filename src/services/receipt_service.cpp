@@ -235,6 +235,7 @@ QCoro::Task<> ReceiptService::printBluetooth(QString text,
     ThermalPrinter *printer = m_printer;
     if (!(co_await printer->isConnected()))
         co_return;
+    printer->startJob();
     const QStringList sections = sectionsOf(text);
     for (qsizetype i = 0; i < sections.size(); ++i) {
         onStatus(i == 0 ? QStringLiteral("Printing Customer Copy...")

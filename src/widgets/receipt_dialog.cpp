@@ -1,5 +1,7 @@
 #include "widgets/receipt_dialog.h"
 
+#include "printing/counter_printer.h"
+#include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "ui/icons.h"
 #include "utils/error.h"
@@ -34,6 +36,14 @@ QCoro::Task<> runPrint(QPointer<ReceiptDialog> dialog, std::shared_ptr<ReceiptPr
             dialog->accept();
         Q_EMIT dialog->printFinished();
     }
+}
+
+QCoro::Task<> runCounter(QPointer<ReceiptDialog> dialog, std::shared_ptr<ReceiptPrinter> printer,
+                         QString text, bool openDrawer, QPointer<QWidget> screen)
+{
+    co_await printer->printCounter(text, openDrawer, screen.data());
+    if (dialog)
+        Q_EMIT dialog->printFinished();
 }
 
 QCoro::Task<> runBluetooth(QPointer<ReceiptDialog> dialog, std::shared_ptr<ReceiptPrinter> printer,
@@ -82,10 +92,19 @@ ReceiptDialog::ReceiptDialog(const QString &receiptText, qint64 paperSize,
     m_print->setObjectName(QStringLiteral("printButton"));
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    for (QPushButton *b : {bluetooth, m_print, cancel}) {
+    for (QPushButton *b : {bluetooth, m_print}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
+    if (const QString counter = counterPrinterAction(); !counter.isEmpty()) {
+        auto *counterButton = new QPushButton(counter, this);
+        counterButton->setObjectName(QStringLiteral("counterPrintButton"));
+        counterButton->setAutoDefault(false);
+        buttons->addWidget(counterButton);
+        connect(counterButton, &QPushButton::clicked, this, &ReceiptDialog::printCounter);
+    }
+    cancel->setAutoDefault(false);
+    buttons->addWidget(cancel);
     column->addLayout(buttons);
     connect(bluetooth, &QPushButton::clicked, this, &ReceiptDialog::printBluetooth);
     connect(m_print, &QPushButton::clicked, this, &ReceiptDialog::print);
@@ -103,6 +122,22 @@ QString ReceiptDialog::displayText(const QString &receiptText)
 void ReceiptDialog::print()
 {
     fireAndForget(runPrint(this, m_printer, m_text, m_paperSize), QStringLiteral("Receipt print"));
+}
+
+QString ReceiptDialog::counterPrinterAction()
+{
+    try {
+        return CounterPrinter::actionText(DatabaseService().getCounterPrinter());
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("The counter printer's settings cannot be read: ") + errorText(e));
+        return {};
+    }
+}
+
+void ReceiptDialog::printCounter()
+{
+    fireAndForget(runCounter(this, m_printer, m_text, m_opensDrawer, m_screen),
+                  QStringLiteral("Counter printer receipt print"));
 }
 
 void ReceiptDialog::printBluetooth()

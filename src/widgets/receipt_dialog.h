@@ -14,7 +14,8 @@ class ReceiptPrinter;
 
 // Shows a finished receipt and lets the cashier print it. "Print" closes the dialog once printing has
 // returned (a failure leaves it open and goes to the log); "Bluetooth" keeps it open so the cashier can
-// print again or the other way; "Cancel" closes it.
+// print again or the other way; "Cancel" closes it. When a counter printer is set up, a third action
+// named after it ("Print (Network)", an installed printer's name) prints there and keeps the dialog open.
 class ReceiptDialog : public QDialog
 {
     Q_OBJECT
@@ -28,9 +29,15 @@ public:
     // The receipt as shown: each "[SECTION_BREAK]" line becomes a line of 48 "=".
     static QString displayText(const QString &receiptText);
 
+    // The name of the counter printer's action, or empty when none is set up.
+    static QString counterPrinterAction();
+
     // "Bluetooth" closes the dialog (rejected) before the printer choice opens, for a caller whose
     // receipt is a one-time preview.
     void setClosesBeforeBluetooth(bool closes) { m_closesBeforeBluetooth = closes; }
+
+    // Whether printing on the counter printer pulses the cash drawer: a sale paid at least partly in cash.
+    void setOpensDrawer(bool opens) { m_opensDrawer = opens; }
 
 Q_SIGNALS:
     // A print started from the dialog has ended (printed, failed or handed over to the Bluetooth flow).
@@ -39,6 +46,7 @@ Q_SIGNALS:
 private:
     void print();
     void printBluetooth();
+    void printCounter();
 
     QString m_text;
     qint64 m_paperSize;
@@ -46,6 +54,7 @@ private:
     QPointer<QWidget> m_screen;
     QPushButton *m_print;
     bool m_closesBeforeBluetooth = false;
+    bool m_opensDrawer = false;
 };
 
 } // namespace selvane

@@ -19,6 +19,8 @@
 #include "services/receipt_service.h"
 #include "ui/navigator.h"
 #include "ui/theme_service.h"
+#include "widgets/receipt_dialog.h"
+#include "widgets/receipt_printer.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -515,6 +517,44 @@ int main(int argc, char **argv)
     ThemeService::instance().setTheme(QStringLiteral("crimson"));
     settle();
     section(new SettingsContent, QStringLiteral("settings_crimson.png"));
+
+    // A network printer at the counter: its section of the settings, and the receipt dialog's three ways
+    // of printing.
+    {
+        CounterPrinterModel counter;
+        counter.kind = CounterPrinterModel::Kind::Network;
+        counter.host = QStringLiteral("192.168.1.50");
+        counter.drawer = CounterPrinterModel::Drawer::Pin2;
+        DatabaseService().saveCounterPrinter(counter);
+        QWidget frame;
+        frame.setProperty("page", true);
+        frame.setAttribute(Qt::WA_StyledBackground);
+        frame.resize(1280, 720);
+        auto *column = new QVBoxLayout(&frame);
+        auto *content = new SettingsContent;
+        column->addWidget(content);
+        frame.show();
+        settle();
+        waitFor([&] {
+            auto *progress = content->findChild<QWidget *>(QStringLiteral("settingsProgress"));
+            return !progress || !progress->isVisible();
+        });
+        settle();
+        auto *card = content->findChild<QWidget *>(QStringLiteral("counterPrinterCard"));
+        if (auto *scroll = content->findChild<QScrollArea *>(); scroll && card)
+            scroll->ensureWidgetVisible(card, 0, 0);
+        settle();
+        ok &= save(frame.grab().toImage(), outDir, QStringLiteral("settings_counter_printer.png"));
+
+        auto *dialog = new ReceiptDialog(demoReceipt(58), 58, std::make_shared<PlatformReceiptPrinter>(),
+                                         &frame, &frame);
+        dialog->open();
+        settle();
+        ok &= save(withDialog(&frame, dialog), outDir, QStringLiteral("receipt_dialog_counter.png"));
+        dialog->reject();
+        delete dialog;
+        settle();
+    }
 
     ok &= saveReceipt(58, outDir, QStringLiteral("receipt_58mm.png"));
     ok &= saveReceipt(80, outDir, QStringLiteral("receipt_80mm.png"));

@@ -4,6 +4,7 @@
 #include "screens/history/csv_export.h"
 #include "screens/history/order_card.h"
 #include "screens/history/stored_order_cart.h"
+#include "printing/counter_printer.h"
 #include "services/database/transaction_codes.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
@@ -442,10 +443,25 @@ QCoro::Task<> OrderHistoryContent::printReceipt(OrderEntry entry)
     system->setObjectName(QStringLiteral("systemPrintButton"));
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    for (QPushButton *b : {bluetooth, system, cancel}) {
+    for (QPushButton *b : {bluetooth, system}) {
         b->setAutoDefault(false);
         row->addWidget(b);
     }
+    // The counter printer, when one is set up: a reprint never opens the cash drawer.
+    if (const QString counter = ReceiptDialog::counterPrinterAction(); !counter.isEmpty()) {
+        auto *counterButton = new QPushButton(counter, dialog);
+        counterButton->setObjectName(QStringLiteral("counterPrintButton"));
+        counterButton->setAutoDefault(false);
+        row->addWidget(counterButton);
+        const std::shared_ptr<PlatformReceiptPrinter> counterPrinter = m_printer;
+        QPointer<OrderHistoryContent> screen(this);
+        connect(counterButton, &QPushButton::clicked, dialog, [counterPrinter, receipt, screen] {
+            fireAndForget(counterPrinter->printCounter(receipt, false, screen.data()),
+                          QStringLiteral("Counter printer reprint"));
+        });
+    }
+    cancel->setAutoDefault(false);
+    row->addWidget(cancel);
     column->addLayout(row);
 
     QPointer<QDialog> guard(dialog);
@@ -630,6 +646,7 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
 
     auto *receiptDialog = new ReceiptDialog(receipt, paperSize, m_printer, this, this);
     receiptDialog->setClosesBeforeBluetooth(true);
+    receiptDialog->setOpensDrawer(CounterPrinter::paidInCash(result->payments));
     QPointer<ReceiptDialog> receiptGuard(receiptDialog);
     co_await showDialog(receiptDialog);
     if (receiptGuard)

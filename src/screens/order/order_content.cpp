@@ -7,6 +7,7 @@
 #include "screens/order/order_top_bar.h"
 #include "screens/order/product_grid.h"
 #include "models/order_status.h"
+#include "printing/counter_printer.h"
 #include "services/auth_service.h"
 #include "services/database/transaction_codes.h"
 #include "services/database_service.h"
@@ -427,6 +428,7 @@ QCoro::Task<> OrderContent::checkout()
 
     if (failure.isEmpty()) {
         auto *receiptDialog = new ReceiptDialog(receipt, paperSize, m_printer, this, this);
+        receiptDialog->setOpensDrawer(CounterPrinter::paidInCash(result->payments));
         co_await showDialog(receiptDialog);
         if (!self)
             co_return;

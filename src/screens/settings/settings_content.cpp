@@ -1,6 +1,7 @@
 #include "screens/settings/settings_content.h"
 
 #include "screens/settings/backup_section.h"
+#include "screens/settings/counter_printer_card.h"
 
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
@@ -230,6 +231,28 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     printerButtons->addStretch(1);
     printerLayout->addLayout(printerButtons);
     column->addWidget(printer);
+    // The counter printer beside it, with its own test page laid out for the paper width.
+    m_counter = new CounterPrinterCard(
+        [this](int width) {
+            const QString dashes(width, QLatin1Char('-'));
+            const QString storeName = m_storeName->text();
+            const QString footer = m_receiptFooter->text();
+            const QString time =
+                dates::toLocalDateTime(Clock::instance().now()).toString(QStringLiteral("dd-MM-yyyy HH:mm"));
+            QList<std::pair<QString, int>> lines{
+                {QString(), 0}, {storeName.isEmpty() ? QStringLiteral("Selvane Store") : storeName, 2}};
+            for (const QString &line : ReceiptService::addressLines(m_storeAddress->toPlainText()))
+                lines.append({line, 1});
+            lines.append({QStringLiteral("Telp: ") + m_storePhone->text(), 1});
+            lines.append({dashes, 1});
+            lines.append({QStringLiteral("TEST PRINT SUCCESS"), 1});
+            lines.append({QStringLiteral("Waktu: ") + time, 1});
+            lines.append({dashes, 1});
+            lines.append({footer.isEmpty() ? QStringLiteral("Terima Kasih") : footer, 1});
+            return lines;
+        },
+        form);
+    column->addWidget(m_counter);
 
     m_save = new QPushButton(QStringLiteral("Simpan Pengaturan"), form);
     m_save->setObjectName(QStringLiteral("saveSettingsButton"));
@@ -250,8 +273,10 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
         m_state.pinHidden = !m_state.pinHidden;
         refresh();
     });
-    connect(m_paperSize, &QComboBox::activated, this,
-            [this](int index) { m_state.paperSize = m_paperSize->itemData(index).toLongLong(); });
+    connect(m_paperSize, &QComboBox::activated, this, [this](int index) {
+        m_state.paperSize = m_paperSize->itemData(index).toLongLong();
+        m_counter->setPaperSize(m_state.paperSize);
+    });
     connect(m_printer, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < m_state.printers.size())
             m_state.selectedPrinter = m_state.printers.at(index);
@@ -371,6 +396,8 @@ QCoro::Task<> SettingsContent::loadData()
         m_pin->clear(); // the stored PIN is never shown
         m_state.paperSize = profile.paperSize;
         m_state.selectedPreset = profile.themePreset;
+        m_counter->setPaperSize(profile.paperSize);
+        m_counter->load();
         // The form shows the stored logo as it is: a tile for an icon key, the path for anything else, and
         // neither for the point-of-sale icon.
         const QString storedLogo = profile.logoPath.value_or(QString());
@@ -460,6 +487,7 @@ QCoro::Task<> SettingsContent::saveSettings()
             profile.logoPath = m_state.selectedLogo;
         profile.recoveryPin = pin.isEmpty() ? stored.recoveryPin : PasswordHash::hash(pin);
         db.updateStoreProfile(profile);
+        m_counter->save();
         fireAndForget(ThemeService::instance().setTheme(m_state.selectedPreset),
                       QStringLiteral("Applying the theme"));
         if (self)
@@ -502,6 +530,7 @@ QCoro::Task<> SettingsContent::testPrint()
         const int center = ThermalPrinter::kAlignCenter;
         const QString what = QStringLiteral("Test print line");
         // Sent in order without waiting for each; their failures are logged, not shown.
+        printer.startJob();
         fireAndForget(printer.lineFeed(), what);
         fireAndForget(
             printer.printLine(storeName.isEmpty() ? QStringLiteral("Selvane Store") : storeName, 2, center),

@@ -21,6 +21,8 @@ class QStackedWidget;
 
 namespace selvane {
 
+class CounterPrinterCard;
+
 // "Pengaturan": the store profile, receipt texts, recovery PIN, colour preset, logo, paper width and the
 // Bluetooth receipt printer, with a test print on that printer.
 class SettingsContent : public QWidget
@@ -87,6 +89,7 @@ private:
     QPushButton *m_refresh;
     QPushButton *m_testPrint;
     QPushButton *m_save;
+    CounterPrinterCard *m_counter;
 };
 
 } // namespace selvane

@@ -44,6 +44,12 @@ ThermalPrinter *g_printer = nullptr;
 
 } // namespace
 
+QCoro::Task<> ThermalPrinter::writeRaw(QByteArray)
+{
+    throw Error(QStringLiteral("This printer cannot be used as the counter printer"));
+    co_return;
+}
+
 ThermalPrinter &ThermalPrinter::instance()
 {
     static NoThermalPrinter none;

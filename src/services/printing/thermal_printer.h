@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -43,6 +44,11 @@ public:
     virtual QCoro::Task<> printLine(QString text, int size, int alignment) = 0;
     // Feeds one empty line.
     virtual QCoro::Task<> lineFeed() = 0;
+    // The lines that follow are one print job: the printer is initialised once, before the first of them.
+    virtual void startJob() {}
+    // Bytes as they are, for a printer used as the counter printer (cuts, the cash drawer). A printer
+    // that cannot take them fails with an Error.
+    virtual QCoro::Task<> writeRaw(QByteArray bytes);
 
     // The process-wide printer. Until the application installs its own, every call fails with an Error
     // saying that this platform offers no Bluetooth printing. setInstance(nullptr) restores that; the

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "printing/printer_link.h"
+
+namespace selvane {
+
+// A printer behind a device file, such as a USB printer at /dev/usb/lp0. A character device is also read
+// back for status answers; a plain file (or a pipe) is only written.
+class DevicePrinterLink : public PrinterLink
+{
+public:
+    explicit DevicePrinterLink(QString path) : m_path(std::move(path)) {}
+    ~DevicePrinterLink() override;
+
+    // How long the device may refuse more bytes before the job fails.
+    static constexpr std::chrono::milliseconds kWriteDeadline{10000};
+
+    QString name() const override;
+    QCoro::Task<> open() override;
+    QCoro::Task<> write(QByteArray bytes) override;
+    bool readsBack() const override { return m_readsBack; }
+    QCoro::Task<std::optional<quint8>> ask(QByteArray query, std::chrono::milliseconds deadline) override;
+    QCoro::Task<> close() override;
+
+private:
+    QCoro::Task<bool> waitFor(int type, std::chrono::milliseconds deadline);
+
+    QString m_path;
+    int m_fd = -1;
+    bool m_readsBack = false;
+};
+
+} // namespace selvane

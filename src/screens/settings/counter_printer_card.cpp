@@ -1,0 +1,202 @@
+#include "screens/settings/counter_printer_card.h"
+
+#include "printing/counter_printer.h"
+#include "services/database_service.h"
+#include "services/fire_and_forget.h"
+#include "ui/notice.h"
+#include "ui/theme_service.h"
+#include "utils/error.h"
+#include "utils/log.h"
+#include "widgets/backoffice_kit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace selvane {
+
+namespace {
+using Kind = CounterPrinterModel::Kind;
+using Drawer = CounterPrinterModel::Drawer;
+} // namespace
+
+CounterPrinterCard::CounterPrinterCard(TestLines testLines, QWidget *parent)
+    : QWidget(parent), m_testLines(std::move(testLines))
+{
+    setObjectName(QStringLiteral("counterPrinterCard"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QFrame *card = kit::card(this);
+    outer->addWidget(card);
+    auto *column = new QVBoxLayout(card);
+    auto *heading = new QLabel(QStringLiteral("Counter printer"), card);
+    heading->setProperty("role", QStringLiteral("sectionHeading"));
+    column->addWidget(heading);
+
+    column->addWidget(kit::fieldLabel(QStringLiteral("Printer"), card));
+    m_kind = new QComboBox(card);
+    m_kind->setObjectName(QStringLiteral("counterKindCombo"));
+    m_kind->addItem(QStringLiteral("None"), int(Kind::None));
+    m_kind->addItem(QStringLiteral("Network"), int(Kind::Network));
+    m_kind->addItem(QStringLiteral("USB"), int(Kind::Usb));
+    m_kind->addItem(QStringLiteral("Bluetooth printer (chosen above)"), int(Kind::Bluetooth));
+    column->addWidget(m_kind);
+
+    m_networkRow = new QWidget(card);
+    auto *network = new QHBoxLayout(m_networkRow);
+    network->setContentsMargins(0, 0, 0, 0);
+    m_host = new QLineEdit(m_networkRow);
+    m_host->setObjectName(QStringLiteral("counterHostEdit"));
+    m_host->setPlaceholderText(QStringLiteral("Host, e.g. 192.168.1.50"));
+    m_port = new QSpinBox(m_networkRow);
+    m_port->setObjectName(QStringLiteral("counterPortSpin"));
+    m_port->setRange(1, 65535);
+    m_port->setValue(CounterPrinterModel::kDefaultPort);
+    network->addWidget(new QLabel(QStringLiteral("Host"), m_networkRow));
+    network->addWidget(m_host, 1);
+    network->addWidget(new QLabel(QStringLiteral("Port"), m_networkRow));
+    network->addWidget(m_port);
+    column->addWidget(m_networkRow);
+
+    m_deviceRow = new QWidget(card);
+    auto *device = new QHBoxLayout(m_deviceRow);
+    device->setContentsMargins(0, 0, 0, 0);
+    m_device = new QLineEdit(m_deviceRow);
+    m_device->setObjectName(QStringLiteral("counterDeviceEdit"));
+    m_device->setPlaceholderText(QStringLiteral("/dev/usb/lp0, or the printer's name on Windows"));
+    device->addWidget(new QLabel(QStringLiteral("Device"), m_deviceRow));
+    device->addWidget(m_device, 1);
+    column->addWidget(m_deviceRow);
+
+    m_options = new QWidget(card);
+    auto *options = new QHBoxLayout(m_options);
+    options->setContentsMargins(0, 0, 0, 0);
+    m_cutter = new QCheckBox(QStringLiteral("Cutter"), m_options);
+    m_cutter->setObjectName(QStringLiteral("counterCutterCheck"));
+    m_drawer = new QComboBox(m_options);
+    m_drawer->setObjectName(QStringLiteral("counterDrawerCombo"));
+    m_drawer->addItem(QStringLiteral("No cash drawer"), int(Drawer::None));
+    m_drawer->addItem(QStringLiteral("Cash drawer on pin 2"), int(Drawer::Pin2));
+    m_drawer->addItem(QStringLiteral("Cash drawer on pin 5"), int(Drawer::Pin5));
+    m_pulse = new QSpinBox(m_options);
+    m_pulse->setObjectName(QStringLiteral("counterPulseSpin"));
+    m_pulse->setRange(2, 510);
+    m_pulse->setSingleStep(10);
+    m_pulse->setSuffix(QStringLiteral(" ms"));
+    m_codePage = new QComboBox(m_options);
+    m_codePage->setObjectName(QStringLiteral("counterCodePageCombo"));
+    m_codePage->addItem(QStringLiteral("PC850"), QStringLiteral("PC850"));
+    m_codePage->addItem(QStringLiteral("PC858 (with \u20ac)"), QStringLiteral("PC858"));
+    options->addWidget(m_cutter);
+    options->addWidget(m_drawer);
+    options->addWidget(new QLabel(QStringLiteral("Pulse"), m_options));
+    options->addWidget(m_pulse);
+    options->addWidget(m_codePage);
+    options->addStretch(1);
+    column->addWidget(m_options);
+    m_widthLabel = new QLabel(card);
+    m_widthLabel->setObjectName(QStringLiteral("counterWidthLabel"));
+    column->addWidget(m_widthLabel);
+
+    m_testPrint = new QPushButton(QStringLiteral("Test Print"), card);
+    m_testPrint->setObjectName(QStringLiteral("counterTestPrintButton"));
+    m_testPrint->setProperty("kind", QStringLiteral("outlined"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_testPrint);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+
+    connect(m_kind, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+    connect(m_testPrint, &QPushButton::clicked, this,
+            [this] { fireAndForget(testPrint(), QStringLiteral("Counter printer test print")); });
+    refresh();
+}
+
+void CounterPrinterCard::setPaperSize(qint64 paperSize)
+{
+    m_width = paperSize == 80 ? 42 : 32;
+    refresh();
+}
+
+void CounterPrinterCard::refresh()
+{
+    const auto kind = Kind(m_kind->currentData().toInt());
+    m_networkRow->setVisible(kind == Kind::Network);
+    m_deviceRow->setVisible(kind == Kind::Usb);
+    m_options->setVisible(kind != Kind::None);
+    m_widthLabel->setVisible(kind != Kind::None);
+    m_widthLabel->setText(QStringLiteral("Paper width: %1 characters").arg(m_width));
+    m_testPrint->setEnabled(kind != Kind::None && !m_printing);
+    m_testPrint->setIcon(
+        kit::glyphIcon(m_printing ? kit::glyph::hourglass : kit::glyph::print, currentTheme().primary, 20));
+}
+
+CounterPrinterModel CounterPrinterCard::printer() const
+{
+    CounterPrinterModel p;
+    p.kind = Kind(m_kind->currentData().toInt());
+    p.host = m_host->text().trimmed();
+    p.port = m_port->value();
+    p.device = m_device->text().trimmed();
+    p.cutter = m_cutter->isChecked();
+    p.drawer = Drawer(m_drawer->currentData().toInt());
+    p.pulseMs = m_pulse->value();
+    p.codePage = m_codePage->currentData().toString();
+    return p;
+}
+
+void CounterPrinterCard::load()
+{
+    try {
+        const CounterPrinterModel p = DatabaseService().getCounterPrinter();
+        m_kind->setCurrentIndex(m_kind->findData(int(p.kind)));
+        m_host->setText(p.host);
+        m_port->setValue(p.port);
+        m_device->setText(p.device);
+        m_cutter->setChecked(p.cutter);
+        m_drawer->setCurrentIndex(m_drawer->findData(int(p.drawer)));
+        m_pulse->setValue(p.pulseMs);
+        m_codePage->setCurrentIndex(m_codePage->findData(p.codePage));
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Error loading settings: ") + errorText(e));
+    }
+    refresh();
+}
+
+void CounterPrinterCard::save() { DatabaseService().saveCounterPrinter(printer()); }
+
+QCoro::Task<> CounterPrinterCard::testPrint()
+{
+    QPointer<CounterPrinterCard> self(this);
+    const CounterPrinterModel p = printer();
+    const QList<std::pair<QString, int>> lines = m_testLines(m_width);
+    m_printing = true;
+    refresh();
+    try {
+        const StoreProfileModel profile = DatabaseService().getStoreProfile();
+        std::unique_ptr<PrinterLink> link = CounterPrinter::linkFor(p, profile);
+        const CounterJob job = CounterJob::testPage(lines, p);
+        const std::function<void(const QString &)> onStatus = [](const QString &) {}; // named: see print()
+        co_await CounterPrinter::print(std::move(link), job, onStatus);
+        if (self)
+            Notice::show(this, QStringLiteral("Test print berhasil dikirim ke printer"),
+                         Notice::Kind::Success);
+    } catch (const std::exception &e) {
+        if (self)
+            Notice::show(this, QStringLiteral("Test print gagal: ") + errorText(e), Notice::Kind::Error);
+    }
+    if (!self)
+        co_return;
+    m_printing = false;
+    refresh();
+    Q_EMIT printed();
+}
+
+} // namespace selvane

@@ -1,0 +1,111 @@
+#pragma once
+
+// A network receipt printer on 127.0.0.1 for the counter-printer tests: it records every byte it
+// receives and answers the real-time status queries (DLE EOT n) the way a printer does, and can be made to
+// refuse connections, never accept them, stay silent, drop the connection mid-job, or report its paper out
+// or its cover open.
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
+#include <vector>
+
+namespace selvane::test {
+
+class FakeNetworkPrinter : public QObject
+{
+public:
+    enum class Mode {
+        Normal,
+        Refuse,    // nothing listens on the port
+        NoAccept,  // listens, but its queue is full: a connection attempt gets no answer at all
+        Silent,    // takes the bytes but answers no status query
+        DropAfter, // closes the connection once more than dropAfter bytes of the job have come
+        PaperOut,
+        CoverOpen,
+    };
+
+    explicit FakeNetworkPrinter(Mode mode = Mode::Normal, qsizetype dropAfter = 0)
+        : m_mode(mode), m_dropAfter(dropAfter)
+    {
+        if (mode == Mode::NoAccept)
+            m_server.setListenBacklogSize(0);
+        m_server.listen(QHostAddress::LocalHost, 0);
+        m_port = m_server.serverPort();
+        if (mode == Mode::Refuse) {
+            m_server.close();
+            return;
+        }
+        if (mode == Mode::NoAccept) {
+            // The one place in the kernel's queue is taken, and never accepted: later handshakes are dropped.
+            m_server.pauseAccepting();
+            m_filler = std::make_unique<QTcpSocket>();
+            m_filler->connectToHost(QHostAddress::LocalHost, m_port);
+            m_filler->waitForConnected(1000);
+            return;
+        }
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                ++connections;
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { take(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                    closedByTill = true;
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+
+    quint16 port() const { return m_port; }
+
+    QByteArray received; // everything, status queries included
+    QByteArray printed;  // the job's bytes without the status queries
+    int queries = 0;
+    int connections = 0;
+    bool closedByTill = false;
+
+private:
+    void take(QTcpSocket *socket)
+    {
+        const QByteArray data = socket->readAll();
+        received += data;
+        for (qsizetype i = 0; i < data.size(); ++i) {
+            // A status query: DLE EOT n. The job's own bytes never hold DLE (text control characters are
+            // replaced, and no command parameter of the job is 0x10 followed by 0x04).
+            if (data.at(i) == 0x10 && i + 2 < data.size() && data.at(i + 1) == 0x04) {
+                const char n = data.at(i + 2);
+                i += 2;
+                ++queries;
+                answer(socket, n);
+                continue;
+            }
+            printed += data.at(i);
+        }
+        if (m_mode == Mode::DropAfter && printed.size() > m_dropAfter)
+            socket->abort();
+    }
+
+    void answer(QTcpSocket *socket, char n)
+    {
+        if (m_mode == Mode::Silent || (m_mode == Mode::DropAfter && printed.size() > m_dropAfter))
+            return;
+        char status = 0x12; // bits 1 and 4 always set: all well
+        if (n == 2 && m_mode == Mode::CoverOpen)
+            status |= 0x04;
+        if (n == 4 && m_mode == Mode::PaperOut)
+            status |= 0x60;
+        socket->write(&status, 1);
+    }
+
+    Mode m_mode;
+    qsizetype m_dropAfter;
+    QTcpServer m_server;
+    quint16 m_port = 0;
+    std::unique_ptr<QTcpSocket> m_filler;
+};
+
+} // namespace selvane::test
