@@ -4,7 +4,9 @@
 #include "services/database/shift_store.h"
 #include "services/receipt_service.h"
 #include "utils/app_config.h"
+#include "utils/error.h"
 #include "utils/formatters.h"
+#include "utils/log.h"
 
 namespace selvane {
 
@@ -56,6 +58,17 @@ bool ShiftService::record(ShiftEvent event, qint64 transactionId)
     return ShiftStore().record(event, transactionId);
 }
 
+void ShiftService::recordStored(ShiftEvent event, qint64 transactionId) noexcept
+{
+    try {
+        if (!record(event, transactionId))
+            logLine(QStringLiteral("Order %1 was stored with no shift open").arg(transactionId));
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Order %1 could not be recorded in the shift: ").arg(transactionId) +
+                errorText(e));
+    }
+}
+
 std::optional<ShiftReport> ShiftService::xReport() { return ShiftStore().snapshot(); }
 
 ShiftReport ShiftService::closeZ(double countedCash, const std::optional<QString> &user)
@@ -88,10 +101,10 @@ QString ShiftService::reportText(const ShiftReport &r, const StoreProfileModel &
     } else {
         text += line(QStringLiteral("Taken"), shownTime(r.takenAt), width);
     }
-    text += line(QStringLiteral("First order"), r.firstCode.isEmpty() ? QStringLiteral("-") : r.firstCode,
-                 width);
-    text += line(QStringLiteral("Last order"), r.lastCode.isEmpty() ? QStringLiteral("-") : r.lastCode,
-                 width);
+    text +=
+        line(QStringLiteral("First order"), r.firstCode.isEmpty() ? QStringLiteral("-") : r.firstCode, width);
+    text +=
+        line(QStringLiteral("Last order"), r.lastCode.isEmpty() ? QStringLiteral("-") : r.lastCode, width);
     text += rule;
     text += line(QStringLiteral("Sales"), QString::number(r.salesCount), width);
     text += line(QStringLiteral("Gross"), money(r.gross), width);

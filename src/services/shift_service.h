@@ -31,6 +31,9 @@ public:
     qint64 open(double openingCash, const std::optional<QString> &user = std::nullopt);
     // Records what happened to an order against the open shift; false when no shift is open.
     bool record(ShiftEvent event, qint64 transactionId);
+    // The same for a sale path whose order is stored already: a failure is logged, never thrown, since the
+    // sale itself stands.
+    void recordStored(ShiftEvent event, qint64 transactionId) noexcept;
     // The open shift's figures now; none when no shift is open.
     std::optional<ShiftReport> xReport();
     // Closes the open shift with the next Z number; throws when no shift is open.

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QLabel;
 class QPushButton;
 
 namespace selvane {
@@ -31,6 +32,8 @@ public:
     // "Bluetooth" closes the dialog (rejected) before the printer choice opens, for a caller whose
     // receipt is a one-time preview.
     void setClosesBeforeBluetooth(bool closes) { m_closesBeforeBluetooth = closes; }
+    // Shows a text that is no receipt (a shift report): its own title, and "Close" in place of "Cancel".
+    void setReportTitle(const QString &title);
 
 Q_SIGNALS:
     // A print started from the dialog has ended (printed, failed or handed over to the Bluetooth flow).
@@ -45,6 +48,8 @@ private:
     std::shared_ptr<ReceiptPrinter> m_printer; // shared: a print keeps it alive after the dialog goes
     QPointer<QWidget> m_screen;
     QPushButton *m_print;
+    QPushButton *m_cancel;
+    QLabel *m_title;
     bool m_closesBeforeBluetooth = false;
 };
 

@@ -136,6 +136,7 @@ private Q_SLOTS:
         w.pos.server.setDiscountsJson(QByteArrayLiteral("[]"));
         w.pos.db.saveDiscounts({});
         run(w.pos.db.syncMenuFromServer());
+        ShiftService().open(0, QStringLiteral("Kasir Satu"));
         w.pos.screen = std::make_unique<OrderContent>();
         w.pos.screen->setUploadWait(std::chrono::milliseconds(3000));
         QSignalSpy loaded(w.pos.screen.get(), &OrderContent::menuLoaded);

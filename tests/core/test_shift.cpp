@@ -69,8 +69,8 @@ class TestShift : public QObject
             split.addToCart(latte, 22000, QStringLiteral("LAT-LRG"), member);
             split.addToCart(croissant, 22000, QStringLiteral("CRS"));
             split.setDiscount(member);
-            secondSales << save(QStringLiteral("HI-3"), split, QStringLiteral("QRIS Mandiri:30000|Cash:50000"),
-                                "4");
+            secondSales << save(QStringLiteral("HI-3"), split,
+                                QStringLiteral("QRIS Mandiri:30000|Cash:50000"), "4");
             shifts.record(ShiftEvent::Sale, secondSales.last());
 
             // Two cash payments: the change comes off the first.
@@ -105,10 +105,10 @@ class TestShift : public QObject
             const double net = sum(QStringLiteral("SELECT SUM(transaction_GRAND_TOTAL) FROM cafe_transaction "
                                                   "WHERE transaction_ID IN (%1)"),
                                    sales);
-            const double gross =
-                sum(QStringLiteral("SELECT SUM(transaction_menu_order_PRICE) FROM cafe_transaction_menu_order "
-                                   "WHERE transaction_menu_order_transaction_ID IN (%1)"),
-                    sales);
+            const double gross = sum(
+                QStringLiteral("SELECT SUM(transaction_menu_order_PRICE) FROM cafe_transaction_menu_order "
+                               "WHERE transaction_menu_order_transaction_ID IN (%1)"),
+                sales);
             const double itemDiscounts = sum(
                 QStringLiteral("SELECT SUM(transaction_menu_order_DISCOUNT) FROM cafe_transaction_menu_order "
                                "WHERE transaction_menu_order_transaction_ID IN (%1)"),
@@ -118,10 +118,11 @@ class TestShift : public QObject
             QCOMPARE(r.itemDiscounts, itemDiscounts);
             QCOMPARE(r.orderDiscounts, gross - itemDiscounts - net);
             const QList<QVariantMap> paid = db.select(
-                QStringLiteral("SELECT pt.name AS method, COUNT(*) AS n, SUM(p.transaction_payment_NOMINAL) AS a "
-                               "FROM cafe_transaction_payment p JOIN payment_types pt ON pt.id = "
-                               "p.transaction_payment_payment_type_ID WHERE "
-                               "p.transaction_payment_transaction_ID IN (%1) GROUP BY pt.name ORDER BY pt.name")
+                QStringLiteral(
+                    "SELECT pt.name AS method, COUNT(*) AS n, SUM(p.transaction_payment_NOMINAL) AS a "
+                    "FROM cafe_transaction_payment p JOIN payment_types pt ON pt.id = "
+                    "p.transaction_payment_payment_type_ID WHERE "
+                    "p.transaction_payment_transaction_ID IN (%1) GROUP BY pt.name ORDER BY pt.name")
                     .arg(ids(sales)));
             QStringList expected, got;
             double cash = 0;
@@ -141,7 +142,8 @@ class TestShift : public QObject
             QCOMPARE(r.cashSales, cash);
             QCOMPARE(r.cashExpected, opening + cash);
             const QList<QVariantMap> codes = db.select(
-                QStringLiteral("SELECT transaction_CODE AS c FROM cafe_transaction WHERE transaction_ID IN (%1, %2)")
+                QStringLiteral(
+                    "SELECT transaction_CODE AS c FROM cafe_transaction WHERE transaction_ID IN (%1, %2)")
                     .arg(sales.first())
                     .arg(sales.last()));
             QCOMPARE(r.firstCode, db.scalar(QStringLiteral("SELECT transaction_CODE FROM cafe_transaction "

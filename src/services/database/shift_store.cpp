@@ -99,21 +99,24 @@ ShiftReport ShiftStore::figures(const ShiftRecord &shift, const QString &takenAt
     r.takenAt = takenAt;
 
     const QVariantList id{shift.id};
-    const QVariantMap totals = sql::rows(
-        QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(t.transaction_GRAND_TOTAL), 0) AS net "
-                       "FROM cafe_transaction t WHERE t.transaction_ID IN (") +
-            kShiftSales + u')',
-        id).value(0);
+    const QVariantMap totals =
+        sql::rows(QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(t.transaction_GRAND_TOTAL), 0) AS net "
+                                 "FROM cafe_transaction t WHERE t.transaction_ID IN (") +
+                      kShiftSales + u')',
+                  id)
+            .value(0);
     r.salesCount = totals.value(QStringLiteral("n")).toLongLong();
     r.net = totals.value(QStringLiteral("net")).toDouble();
 
-    const QVariantMap lines = sql::rows(
-        QStringLiteral("SELECT COALESCE(SUM(m.transaction_menu_order_PRICE), 0) AS gross, "
-                       "COALESCE(SUM(m.transaction_menu_order_DISCOUNT), 0) AS discount "
-                       "FROM cafe_transaction_menu_order m WHERE m.transaction_menu_order_NOT_DELETED = 1 "
-                       "AND m.transaction_menu_order_transaction_ID IN (") +
-            kShiftSales + u')',
-        id).value(0);
+    const QVariantMap lines =
+        sql::rows(QStringLiteral(
+                      "SELECT COALESCE(SUM(m.transaction_menu_order_PRICE), 0) AS gross, "
+                      "COALESCE(SUM(m.transaction_menu_order_DISCOUNT), 0) AS discount "
+                      "FROM cafe_transaction_menu_order m WHERE m.transaction_menu_order_NOT_DELETED = 1 "
+                      "AND m.transaction_menu_order_transaction_ID IN (") +
+                      kShiftSales + u')',
+                  id)
+            .value(0);
     r.gross = lines.value(QStringLiteral("gross")).toDouble();
     r.itemDiscounts = lines.value(QStringLiteral("discount")).toDouble();
     r.orderDiscounts = r.gross - r.itemDiscounts - r.net;
@@ -141,26 +144,31 @@ ShiftReport ShiftStore::figures(const ShiftRecord &shift, const QString &takenAt
     const QList<QVariantMap> codes = sql::rows(
         QStringLiteral("SELECT t.transaction_CODE AS code FROM till_shift_order o JOIN cafe_transaction t "
                        "ON t.transaction_ID = o.transaction_id WHERE o.transaction_id IN (") +
-            kShiftSales + QStringLiteral(") AND o.shift_id = ? AND o.event IN ('sale', 'settle') ORDER BY o.id"),
+            kShiftSales +
+            QStringLiteral(") AND o.shift_id = ? AND o.event IN ('sale', 'settle') ORDER BY o.id"),
         {shift.id, shift.id});
     if (!codes.isEmpty()) {
         r.firstCode = codes.first().value(QStringLiteral("code")).toString();
         r.lastCode = codes.last().value(QStringLiteral("code")).toString();
     }
 
-    const QVariantMap voided = sql::rows(
-        QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(t.transaction_GRAND_TOTAL), 0) AS amount "
-                       "FROM cafe_transaction t WHERE t.transaction_status_ID = 5 AND t.transaction_ID IN "
-                       "(SELECT transaction_id FROM till_shift_order WHERE shift_id = ? AND event = 'void')"),
-        id).value(0);
+    const QVariantMap voided =
+        sql::rows(QStringLiteral(
+                      "SELECT COUNT(*) AS n, COALESCE(SUM(t.transaction_GRAND_TOTAL), 0) AS amount "
+                      "FROM cafe_transaction t WHERE t.transaction_status_ID = 5 AND t.transaction_ID IN "
+                      "(SELECT transaction_id FROM till_shift_order WHERE shift_id = ? AND event = 'void')"),
+                  id)
+            .value(0);
     r.voidCount = voided.value(QStringLiteral("n")).toLongLong();
     r.voidAmount = voided.value(QStringLiteral("amount")).toDouble();
 
     // Every order still held at the till, whichever shift held it: it is what the drawer has not seen.
-    const QVariantMap held = sql::rows(
-        QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(transaction_GRAND_TOTAL), 0) AS amount "
-                       "FROM cafe_transaction WHERE transaction_status_ID = 2 AND transaction_NOT_DELETED = 1 "
-                       "AND transaction_VOID_FLAG = 0")).value(0);
+    const QVariantMap held =
+        sql::rows(QStringLiteral(
+                      "SELECT COUNT(*) AS n, COALESCE(SUM(transaction_GRAND_TOTAL), 0) AS amount "
+                      "FROM cafe_transaction WHERE transaction_status_ID = 2 AND transaction_NOT_DELETED = 1 "
+                      "AND transaction_VOID_FLAG = 0"))
+            .value(0);
     r.heldOpenCount = held.value(QStringLiteral("n")).toLongLong();
     r.heldOpenAmount = held.value(QStringLiteral("amount")).toDouble();
     return r;
@@ -186,14 +194,16 @@ ShiftReport ShiftStore::closeZ(double countedCash, const QString &user)
         throw Error(QStringLiteral("No shift is open."));
     const QString now = dates::nowIso();
     ShiftReport r = figures(*shift, now);
-    r.zNumber = sql::scalar(QStringLiteral("SELECT COALESCE(MAX(z_number), 0) + 1 FROM till_shift")).toLongLong();
+    r.zNumber =
+        sql::scalar(QStringLiteral("SELECT COALESCE(MAX(z_number), 0) + 1 FROM till_shift")).toLongLong();
     r.closedAt = now;
     r.closedBy = user;
     r.cashCounted = countedCash;
     r.cashDifference = countedCash - r.cashExpected;
-    QSqlQuery q = sql::run(QStringLiteral("UPDATE till_shift SET closed_at = ?, closed_by = ?, counted_cash = ?, "
-                                          "z_number = ?, z_report = ? WHERE id = ? AND closed_at IS NULL"),
-                           {now, user, countedCash, *r.zNumber, r.toJson(), shift->id});
+    QSqlQuery q =
+        sql::run(QStringLiteral("UPDATE till_shift SET closed_at = ?, closed_by = ?, counted_cash = ?, "
+                                "z_number = ?, z_report = ? WHERE id = ? AND closed_at IS NULL"),
+                 {now, user, countedCash, *r.zNumber, r.toJson(), shift->id});
     if (q.numRowsAffected() != 1)
         throw Error(QStringLiteral("The shift is closed already."));
     tx.commit();
