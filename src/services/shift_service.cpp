@@ -82,7 +82,7 @@ QString ShiftService::reportText(const ShiftReport &r, const StoreProfileModel &
 {
     const int width = ReceiptService::lineWidth(profile);
     const QString rule = QString(width, QLatin1Char('-')) + QLatin1Char('\n');
-    const auto centre = [width](const QString &text) {
+    const auto centre = [width](const QString &text) -> QString {
         return ReceiptService::padCenter(text, width) + QLatin1Char('\n');
     };
 

@@ -64,7 +64,8 @@ QString row(const QString &label, const QString &value)
 QString shownReport()
 {
     QDialog *dialog = waitDialog(QStringLiteral("shiftReportDialog"));
-    return dialog ? dialog->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))->toPlainText() : QString();
+    return dialog ? dialog->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))->toPlainText()
+                  : QString();
 }
 
 } // namespace
@@ -88,7 +89,8 @@ class TestShiftSection : public QObject
         {
             AuthService::setCurrentUser(UserModel{QStringLiteral("1"), QStringLiteral("Administrator"),
                                                   QStringLiteral("admin"), QStringLiteral("admin")});
-            db.exec(QStringLiteral("INSERT INTO payment_types (id, name) VALUES ('1', 'Cash'), ('2', 'QRIS')"));
+            db.exec(
+                QStringLiteral("INSERT INTO payment_types (id, name) VALUES ('1', 'Cash'), ('2', 'QRIS')"));
         }
         ~World() { AuthService::setCurrentUser(UserModel{}); }
 
@@ -105,11 +107,16 @@ class TestShiftSection : public QObject
         {
             CartService cart;
             cart.addToCart(std::make_shared<ProductModel>(db.getProducts().first()), 18000);
-            const qint64 id = db.saveOrder(code, cart, QStringLiteral("Guest"), payments, std::nullopt, status);
-            ShiftService().recordStored(status == QStringLiteral("2") ? ShiftEvent::Hold : ShiftEvent::Sale, id);
+            const qint64 id =
+                db.saveOrder(code, cart, QStringLiteral("Guest"), payments, std::nullopt, status);
+            ShiftService().recordStored(status == QStringLiteral("2") ? ShiftEvent::Hold : ShiftEvent::Sale,
+                                        id);
             return id;
         }
-        QPushButton *button(const char *name) { return card->findChild<QPushButton *>(QString::fromLatin1(name)); }
+        QPushButton *button(const char *name)
+        {
+            return card->findChild<QPushButton *>(QString::fromLatin1(name));
+        }
     };
 
 private Q_SLOTS:
@@ -127,7 +134,9 @@ private Q_SLOTS:
         press(w.card.get(), "openShiftButton");
         typeCash(QStringLiteral("openShiftDialog"), QStringLiteral("100.000"));
         QTRY_COMPARE(done.size(), 1);
-        QVERIFY(w.card->findChild<QLabel *>(QStringLiteral("shiftStatus"))->text().contains(QStringLiteral("100.000")));
+        QVERIFY(w.card->findChild<QLabel *>(QStringLiteral("shiftStatus"))
+                    ->text()
+                    .contains(QStringLiteral("100.000")));
         QVERIFY(!w.button("openShiftButton")->isEnabled());
 
         w.sell(QStringLiteral("HI-1"), QStringLiteral("4"),
@@ -138,7 +147,8 @@ private Q_SLOTS:
         const QString x = shownReport();
         QVERIFY2(x.contains(QStringLiteral("X REPORT")), qPrintable(x));
         QVERIFY2(x.contains(row(QStringLiteral("Cash expected"), QStringLiteral("118.000"))), qPrintable(x));
-        QVERIFY2(x.contains(row(QStringLiteral("Held orders open (1)"), QStringLiteral("18.000"))), qPrintable(x));
+        QVERIFY2(x.contains(row(QStringLiteral("Held orders open (1)"), QStringLiteral("18.000"))),
+                 qPrintable(x));
         press(waitDialog(QStringLiteral("shiftReportDialog")), "closeButton");
         QTRY_COMPARE(done.size(), 2);
 
@@ -148,7 +158,9 @@ private Q_SLOTS:
         QVERIFY(warning);
         press(warning, "confirmCancelButton");
         QTRY_COMPARE(done.size(), 3);
-        QCOMPARE(w.db.scalar(QStringLiteral("SELECT COUNT(*) FROM till_shift WHERE closed_at IS NULL")).toInt(), 1);
+        QCOMPARE(
+            w.db.scalar(QStringLiteral("SELECT COUNT(*) FROM till_shift WHERE closed_at IS NULL")).toInt(),
+            1);
 
         press(w.card.get(), "zReportButton");
         press(waitDialog(QStringLiteral("heldOrdersWarningDialog")), "confirmDeleteButton");

@@ -245,13 +245,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("paper");
         QTest::addColumn<int>("width");
-        QTest::newRow("58 mm") << 58 << 32;
-        QTest::newRow("80 mm") << 80 << 42;
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("58 mm") << 58 << 32 << QStringLiteral("         Selvane Store          \n");
+        QTest::newRow("80 mm") << 80 << 42 << QStringLiteral("              Selvane Store               \n");
     }
     void reportTextFitsThePaper()
     {
         QFETCH(int, paper);
         QFETCH(int, width);
+        QFETCH(QString, heading);
         Day day;
         StoreProfileModel profile = day.db.getStoreProfile();
         profile.paperSize = paper;
@@ -260,6 +262,8 @@ private Q_SLOTS:
         QVERIFY(x.contains(QStringLiteral("X REPORT")));
         QVERIFY(z.contains(QStringLiteral("Z REPORT #2")));
         QVERIFY(!x.contains(QStringLiteral("Cash counted")));
+        QVERIFY2(x.startsWith(heading), qPrintable(x));
+        QVERIFY2(z.startsWith(heading), qPrintable(z));
         for (const QString &text : {x, z}) {
             QVERIFY(text.endsWith(QLatin1Char('\n')));
             for (const QString &row : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))

@@ -24,7 +24,10 @@ namespace selvane {
 
 namespace {
 
-QString shownTime(const QString &iso) { return QString(iso).replace(QLatin1Char('T'), QLatin1Char(' ')).left(16); }
+QString shownTime(const QString &iso)
+{
+    return QString(iso).replace(QLatin1Char('T'), QLatin1Char(' ')).left(16);
+}
 
 QPushButton *outlined(const QString &text, const char *name, QWidget *parent)
 {
@@ -72,9 +75,12 @@ ShiftSection::ShiftSection(std::shared_ptr<ReceiptPrinter> printer, QWidget *par
     listButtons->addStretch(1);
     layout->addLayout(listButtons);
 
-    connect(m_openShift, &QPushButton::clicked, this, [this] { fireAndForget(openShift(), QStringLiteral("Open a shift")); });
-    connect(m_xReport, &QPushButton::clicked, this, [this] { fireAndForget(showXReport(), QStringLiteral("X report")); });
-    connect(m_zReport, &QPushButton::clicked, this, [this] { fireAndForget(takeZReport(), QStringLiteral("Z report")); });
+    connect(m_openShift, &QPushButton::clicked, this,
+            [this] { fireAndForget(openShift(), QStringLiteral("Open a shift")); });
+    connect(m_xReport, &QPushButton::clicked, this,
+            [this] { fireAndForget(showXReport(), QStringLiteral("X report")); });
+    connect(m_zReport, &QPushButton::clicked, this,
+            [this] { fireAndForget(takeZReport(), QStringLiteral("Z report")); });
     connect(m_reprint, &QPushButton::clicked, this,
             [this] { fireAndForget(reprintSelected(), QStringLiteral("Z report reprint")); });
     connect(m_list, &QListWidget::itemSelectionChanged, this, &ShiftSection::refresh);
@@ -91,14 +97,15 @@ void ShiftSection::load()
         const std::optional<ShiftService::Open> open = shifts.current();
         m_open = open.has_value();
         m_status->setText(open ? QStringLiteral("Shift open since ") + shownTime(open->openedAt) +
-                                     QStringLiteral(" by ") + open->openedBy + QStringLiteral(", opening cash ") +
+                                     QStringLiteral(" by ") + open->openedBy +
+                                     QStringLiteral(", opening cash ") +
                                      Formatters::formatPrice(open->openingCash) + QLatin1Char('.')
                                : QStringLiteral("No shift is open."));
         for (const ShiftReport &z : shifts.pastZReports()) {
             auto *item = new QListWidgetItem(QStringLiteral("Z #") + QString::number(z.zNumber.value_or(0)) +
                                                  QStringLiteral("  ·  ") + shownTime(z.closedAt) +
-                                                 QStringLiteral("  ·  ") + z.closedBy + QStringLiteral("  ·  ") +
-                                                 Formatters::formatPrice(z.net),
+                                                 QStringLiteral("  ·  ") + z.closedBy +
+                                                 QStringLiteral("  ·  ") + Formatters::formatPrice(z.net),
                                              m_list);
             item->setData(Qt::UserRole, z.zNumber.value_or(0));
         }
@@ -158,7 +165,8 @@ QCoro::Task<> ShiftSection::showXReport()
         if (report)
             text = ShiftService::reportText(*report, DatabaseService().getStoreProfile());
     } catch (const std::exception &e) {
-        Notice::show(this, QStringLiteral("The X report could not be made: ") + errorText(e), Notice::Kind::Error);
+        Notice::show(this, QStringLiteral("The X report could not be made: ") + errorText(e),
+                     Notice::Kind::Error);
     }
     if (!text.isEmpty())
         co_await showReport(text, QStringLiteral("X REPORT"));
@@ -182,7 +190,8 @@ QCoro::Task<> ShiftSection::takeZReport()
     try {
         now = ShiftService().xReport();
     } catch (const std::exception &e) {
-        Notice::show(this, QStringLiteral("The Z report could not be made: ") + errorText(e), Notice::Kind::Error);
+        Notice::show(this, QStringLiteral("The Z report could not be made: ") + errorText(e),
+                     Notice::Kind::Error);
     }
     if (!now) {
         finish();
@@ -191,8 +200,9 @@ QCoro::Task<> ShiftSection::takeZReport()
     if (now->heldOpenCount > 0) {
         QDialog *box = kit::confirmDialog(
             this, QStringLiteral("Held Orders Open"),
-            QStringLiteral("%1 held order(s) worth %2 are still open. They are not in this shift's sales until "
-                           "they are paid. Close the shift anyway?")
+            QStringLiteral(
+                "%1 held order(s) worth %2 are still open. They are not in this shift's sales until "
+                "they are paid. Close the shift anyway?")
                 .arg(now->heldOpenCount)
                 .arg(Formatters::formatPrice(now->heldOpenAmount)),
             QStringLiteral("heldOrdersWarningDialog"), QStringLiteral("Cancel"), QStringLiteral("Continue"));
@@ -228,7 +238,8 @@ QCoro::Task<> ShiftSection::takeZReport()
         text = ShiftService::reportText(z, DatabaseService().getStoreProfile());
         title = QStringLiteral("Z REPORT #") + QString::number(z.zNumber.value_or(0));
     } catch (const std::exception &e) {
-        Notice::show(this, QStringLiteral("The shift could not be closed: ") + errorText(e), Notice::Kind::Error);
+        Notice::show(this, QStringLiteral("The shift could not be closed: ") + errorText(e),
+                     Notice::Kind::Error);
     }
     m_busy = false;
     load();
