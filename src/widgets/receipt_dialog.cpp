@@ -64,7 +64,7 @@ ReceiptDialog::ReceiptDialog(const QString &receiptText, qint64 paperSize,
     setObjectName(QStringLiteral("receiptDialog"));
     setWindowTitle(QStringLiteral("RECEIPT"));
     auto *column = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("RECEIPT"), this);
+    auto *title = m_title = new QLabel(QStringLiteral("RECEIPT"), this);
     title->setObjectName(QStringLiteral("receiptTitle"));
     title->setAlignment(Qt::AlignCenter);
     QFont bold = title->font();
@@ -90,7 +90,7 @@ ReceiptDialog::ReceiptDialog(const QString &receiptText, qint64 paperSize,
     bluetooth->setObjectName(QStringLiteral("bluetoothButton"));
     m_print = new QPushButton(QStringLiteral("Print"), this);
     m_print->setObjectName(QStringLiteral("printButton"));
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *cancel = m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton *b : {bluetooth, m_print}) {
         b->setAutoDefault(false);
@@ -110,6 +110,14 @@ ReceiptDialog::ReceiptDialog(const QString &receiptText, qint64 paperSize,
     connect(m_print, &QPushButton::clicked, this, &ReceiptDialog::print);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(420, 600);
+}
+
+void ReceiptDialog::setReportTitle(const QString &title)
+{
+    setWindowTitle(title);
+    m_title->setText(title);
+    m_cancel->setText(QStringLiteral("Close"));
+    m_cancel->setObjectName(QStringLiteral("closeButton"));
 }
 
 QString ReceiptDialog::displayText(const QString &receiptText)

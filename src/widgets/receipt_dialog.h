@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QLabel;
 class QPushButton;
 
 namespace selvane {
@@ -35,6 +36,8 @@ public:
     // "Bluetooth" closes the dialog (rejected) before the printer choice opens, for a caller whose
     // receipt is a one-time preview.
     void setClosesBeforeBluetooth(bool closes) { m_closesBeforeBluetooth = closes; }
+    // Shows a text that is no receipt (a shift report): its own title, and "Close" in place of "Cancel".
+    void setReportTitle(const QString &title);
 
     // Whether printing on the counter printer pulses the cash drawer: a sale paid at least partly in cash.
     void setOpensDrawer(bool opens) { m_opensDrawer = opens; }
@@ -53,6 +56,8 @@ private:
     std::shared_ptr<ReceiptPrinter> m_printer; // shared: a print keeps it alive after the dialog goes
     QPointer<QWidget> m_screen;
     QPushButton *m_print;
+    QPushButton *m_cancel;
+    QLabel *m_title;
     bool m_closesBeforeBluetooth = false;
     bool m_opensDrawer = false;
 };

@@ -82,6 +82,8 @@ public:
 
     bool open()
     {
+        if (pos.openShift && !ShiftService().isOpen())
+            ShiftService().open(0, QStringLiteral("Kasir Satu"));
         screen = std::make_unique<OrderHistoryContent>();
         QSignalSpy loaded(screen.get(), &OrderHistoryContent::ordersLoaded);
         screen->resize(900, 700);

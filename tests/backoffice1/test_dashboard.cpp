@@ -259,6 +259,7 @@ private Q_SLOTS:
         QTest::keyClicks(login->passwordEdit(), QString::fromLatin1(TestEnv::kAdminPassword));
         QTest::mouseClick(login->findChild<QPushButton *>(QStringLiteral("loginButton")), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<DashboardScreen *>(app->navigator()->top()));
+        ShiftService().open(0);
         auto *shell = qobject_cast<DashboardScreen *>(app->navigator()->top());
         QTRY_VERIFY(shell->findChild<DashboardContent *>());
         auto *dashboard = shell->findChild<DashboardContent *>();

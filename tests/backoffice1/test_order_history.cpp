@@ -136,6 +136,7 @@ private Q_SLOTS:
         w.pos.server.setDiscountsJson(QByteArrayLiteral("[]"));
         w.pos.db.saveDiscounts({});
         run(w.pos.db.syncMenuFromServer());
+        ShiftService().open(0, QStringLiteral("Kasir Satu"));
         w.pos.screen = std::make_unique<OrderContent>();
         w.pos.screen->setUploadWait(std::chrono::milliseconds(3000));
         QSignalSpy loaded(w.pos.screen.get(), &OrderContent::menuLoaded);
@@ -611,6 +612,70 @@ private Q_SLOTS:
         QVERIFY(paid);
         QVERIFY(!w.cardButton(paid, "voidButton"));
         QVERIFY(!w.cardButton(paid, "payButton"));
+    }
+
+    // A settle belongs to the shift in which it is paid: with none open the payment first asks for the
+    // opening cash (a cancel pays nothing); the settle and a void are recorded in the shift opened then.
+    void settleAndVoidGoToTheShiftOpenNow()
+    {
+        HistoryWorld w;
+        w.pos.openShift = false;
+        ShiftService().open(0, QStringLiteral("Ayu"));
+        const qint64 held = w.save(QStringLiteral("HOLD0001"), w.oneCoffee(), QStringLiteral("2"));
+        const qint64 doomed = w.save(QStringLiteral("HOLD0002"), w.oneCoffee(), QStringLiteral("2"));
+        ShiftService().record(ShiftEvent::Hold, held);
+        ShiftService().record(ShiftEvent::Hold, doomed);
+        ShiftService().closeZ(0, QStringLiteral("Ayu"));
+        QVERIFY(w.open());
+        QSignalSpy done(w.screen.get(), &OrderHistoryContent::actionFinished);
+
+        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0001")), "payButton"), Qt::LeftButton);
+        QDialog *prompt = waitDialog(QStringLiteral("openShiftDialog"));
+        QVERIFY(prompt);
+        press(prompt, "cashCancelButton");
+        QVERIFY(done.wait(5000));
+        QVERIFY(!waitDialog(QStringLiteral("checkoutDialog"), 200));
+        QCOMPARE(w.row(held).value(QStringLiteral("transaction_status_ID")).toInt(), 2);
+
+        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0001")), "payButton"), Qt::LeftButton);
+        prompt = waitDialog(QStringLiteral("openShiftDialog"));
+        QVERIFY(prompt);
+        QTest::keyClicks(prompt->findChild<QLineEdit *>(QStringLiteral("cashAmountEdit")),
+                         QStringLiteral("50000"));
+        press(prompt, "cashConfirmButton");
+        completeCheckout({QStringLiteral("Cash:50000")});
+        QDialog *receipt = waitDialog(QStringLiteral("receiptDialog"));
+        QVERIFY(receipt);
+        press(receipt, "cancelButton");
+        QTRY_COMPARE(w.row(held).value(QStringLiteral("transaction_status_ID")).toInt(), 4);
+
+        QTRY_VERIFY(w.card(QStringLiteral("HOLD0002")));
+        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0002")), "voidButton"), Qt::LeftButton);
+        QDialog *ask = waitDialog(QStringLiteral("voidConfirmDialog"));
+        QVERIFY(ask);
+        press(ask, "confirmVoidButton");
+        QTRY_COMPARE(w.row(doomed).value(QStringLiteral("transaction_status_ID")).toInt(), 5);
+
+        const auto events = w.pos.raw.select(QStringLiteral(
+            "SELECT s.z_number AS z, s.opening_cash AS cash, o.event AS e, o.transaction_id AS id "
+            "FROM till_shift_order o JOIN till_shift s ON s.id = o.shift_id ORDER BY o.id"));
+        QStringList seen;
+        for (const QVariantMap &e : events)
+            seen << (e.value(QStringLiteral("z")).isNull() ? QStringLiteral("open")
+                                                           : e.value(QStringLiteral("z")).toString()) +
+                        QLatin1Char(':') + e.value(QStringLiteral("cash")).toString() + QLatin1Char(':') +
+                        e.value(QStringLiteral("e")).toString() + QLatin1Char(':') +
+                        e.value(QStringLiteral("id")).toString();
+        const QString h = QString::number(held), d = QString::number(doomed);
+        QCOMPARE(seen, (QStringList{QStringLiteral("1:0:hold:") + h, QStringLiteral("1:0:hold:") + d,
+                                    QStringLiteral("open:50000:settle:") + h,
+                                    QStringLiteral("open:50000:void:") + d}));
+        const std::optional<ShiftReport> x = ShiftService().xReport();
+        QVERIFY(x);
+        QCOMPARE(x->salesCount, 1);
+        QCOMPARE(x->voidCount, 1);
+        QCOMPARE(x->heldOpenCount, 0);
+        QCOMPARE(x->firstCode, w.row(held).value(QStringLiteral("transaction_CODE")).toString());
     }
 
     // A held order's line notes reach the settled receipt, in the customer's and the barista's copy, and

@@ -9,6 +9,7 @@
 #include "screens/order/product_grid.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
+#include "services/shift_service.h"
 #include "support/test_db.h"
 #include "support/test_env.h"
 #include "sync/sync_fixture.h"
@@ -105,6 +106,8 @@ public:
     {
         // The till has pulled this server's menu before: the stored catalogue is the server's.
         run(db.syncMenuFromServer());
+        if (openShift && !ShiftService().isOpen())
+            ShiftService().open(0, QStringLiteral("Kasir Satu"));
         screen = std::make_unique<OrderContent>(printer);
         screen->setUploadWait(std::chrono::milliseconds(3000));
         QSignalSpy loaded(screen.get(), &OrderContent::menuLoaded);
@@ -169,6 +172,9 @@ public:
     }
     qint64 scalar(const QString &sql) { return raw.scalar(sql).toLongLong(); }
 
+    // The till has a shift open when the page opens, as it has at the counter; a test of the first sale of
+    // a shift clears this.
+    bool openShift = true;
     TestEnv env;
     fake::FakeStoreServer server;
     DatabaseService db;

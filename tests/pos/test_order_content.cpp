@@ -715,6 +715,74 @@ private Q_SLOTS:
         QCOMPARE(rows.at(1).value(QStringLiteral("c")).toString(),
                  QStringLiteral("HOLD") + day + QStringLiteral("124"));
     }
+
+    // ---- shifts ----
+
+    // With no shift open, Checkout and Hold first ask for the opening cash: cancelling sells nothing and
+    // keeps the cart; opening lets the sale go on, and each sale is recorded in the shift it was made in.
+    void firstSaleOfAShiftOpensOne()
+    {
+        PosWorld w;
+        w.openShift = false;
+        QVERIFY(w.open());
+        w.screen->addToCart(w.product(QStringLiteral("Kopi TUBRUK")));
+        QTRY_COMPARE(w.screen->state().cart->itemCount(), 1);
+
+        for (const char *button : {"checkoutButton", "holdOrderButton"}) {
+            QTest::mouseClick(w.button(button), Qt::LeftButton);
+            auto *prompt = waitDialog(QStringLiteral("openShiftDialog"));
+            QVERIFY2(prompt, button);
+            pressIn(prompt, "cashCancelButton");
+            QTRY_VERIFY(!prompt->isVisible());
+            QVERIFY(!waitDialog(QStringLiteral("checkoutDialog"), 200));
+            QVERIFY(!waitDialog(QStringLiteral("holdOrderDialog"), 200));
+            QCOMPARE(w.screen->state().cart->itemCount(), 1);
+            QVERIFY(!w.screen->state().isProcessing);
+        }
+        QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")), 0);
+        QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM till_shift")), 0);
+
+        // Opened from the hold: the hold goes on at once.
+        QTest::mouseClick(w.button("holdOrderButton"), Qt::LeftButton);
+        auto *prompt = waitDialog(QStringLiteral("openShiftDialog"));
+        QVERIFY(prompt);
+        auto *confirm = prompt->findChild<QPushButton *>(QStringLiteral("cashConfirmButton"));
+        QTest::keyClicks(prompt->findChild<QLineEdit *>(QStringLiteral("cashAmountEdit")),
+                         QStringLiteral("15x"));
+        QVERIFY(!confirm->isEnabled());
+        prompt->findChild<QLineEdit *>(QStringLiteral("cashAmountEdit"))->clear();
+        QTest::keyClicks(prompt->findChild<QLineEdit *>(QStringLiteral("cashAmountEdit")),
+                         QStringLiteral("150.000"));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        auto *hold = waitDialog(QStringLiteral("holdOrderDialog"));
+        QVERIFY(hold);
+        QTest::keyClicks(hold->findChild<QLineEdit *>(QStringLiteral("holdCustomerNameEdit")),
+                         QStringLiteral("Budi"));
+        pressIn(hold, "savePendingButton");
+        QTRY_VERIFY(w.screen->state().cart->isEmpty());
+
+        // The next sale finds the shift open and asks nothing.
+        w.screen->addToCart(w.product(QStringLiteral("Kopi TUBRUK")));
+        QTest::mouseClick(w.button("checkoutButton"), Qt::LeftButton);
+        completeCheckout(QStringLiteral("Sari"), {QStringLiteral("Cash:50000")});
+        auto *receipt = receiptDialog();
+        QVERIFY(receipt);
+        pressIn(receipt, "cancelButton");
+        QTRY_VERIFY(w.screen->state().cart->isEmpty());
+
+        const auto shifts = w.raw.select(QStringLiteral("SELECT opening_cash, opened_by FROM till_shift"));
+        QCOMPARE(shifts.size(), 1);
+        QCOMPARE(shifts.first().value(QStringLiteral("opening_cash")).toDouble(), 150000.0);
+        QCOMPARE(shifts.first().value(QStringLiteral("opened_by")).toString(), QStringLiteral("Kasir Satu"));
+        const auto events =
+            w.raw.select(QStringLiteral("SELECT o.event || ':' || t.transaction_status_ID AS e FROM "
+                                        "till_shift_order o JOIN cafe_transaction t "
+                                        "ON t.transaction_ID = o.transaction_id ORDER BY o.id"));
+        QStringList seen;
+        for (const QVariantMap &row : events)
+            seen << row.value(QStringLiteral("e")).toString();
+        QCOMPARE(seen, (QStringList{QStringLiteral("hold:2"), QStringLiteral("sale:4")}));
+    }
 };
 
 QTEST_MAIN(TestOrderContent)

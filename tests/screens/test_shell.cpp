@@ -9,6 +9,7 @@
 #include "screens/order/product_grid.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
+#include "services/shift_service.h"
 #include "support/test_db.h"
 #include "ui/sidebar_drawer.h"
 #include "ui/title_bar.h"
@@ -431,6 +432,7 @@ private Q_SLOTS:
     {
         Shell s;
         s.signIn(QStringLiteral("admin"), test::adminPassword());
+        ShiftService().open(0);
         choose(s, SidebarSection::order);
         QPointer<OrderContent> order = openedOrderContent(s);
         QVERIFY(order);

@@ -9,6 +9,7 @@
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
+#include "services/shift_service.h"
 #include "ui/icons.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
@@ -18,6 +19,7 @@
 #include "utils/log.h"
 #include "widgets/backoffice_kit.h"
 #include "widgets/bluetooth_print_flow.h"
+#include "widgets/cash_entry_dialog.h"
 #include "widgets/checkout_dialog.h"
 #include "widgets/receipt_dialog.h"
 #include "widgets/receipt_printer.h"
@@ -522,6 +524,7 @@ QCoro::Task<> OrderHistoryContent::voidHeldOrder(OrderEntry entry)
             co_return;
         }
         DatabaseService().updateTransactionStatus(id);
+        ShiftService().recordStored(ShiftEvent::Void, id);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Voiding ") + code + QStringLiteral(" failed: ") + errorText(e));
         // Said, not swallowed: the card still reads "held", and a cashier who saw nothing happen would
@@ -555,6 +558,14 @@ QCoro::Task<> OrderHistoryContent::exportCsv()
 QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
 {
     QPointer<OrderHistoryContent> self(this);
+    // A settle is a sale of the shift in which it is paid.
+    const bool shiftOpen = co_await ensureOpenShift(this);
+    if (!self)
+        co_return;
+    if (!shiftOpen) {
+        Q_EMIT actionFinished();
+        co_return;
+    }
     const Row &t = entry.transaction;
     const qint64 id = idOf(entry);
     const QString code = StoredOrderCart::orderCode(t);
@@ -614,6 +625,7 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
             transactionCodeStep(AppConfig::tillNumber()));
         db.saveOrder(newCode, *cart, result->name, result->payments, result->note,
                      order_status::text(order_status::kFinished), id);
+        ShiftService().recordStored(ShiftEvent::Settle, id);
     } catch (const std::exception &e) {
         // Money has been taken at the counter: the cashier must see that it was not recorded.
         logLine(QStringLiteral("Settling ") + code + QStringLiteral(" failed: ") + errorText(e));

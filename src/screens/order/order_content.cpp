@@ -13,10 +13,12 @@
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
+#include "services/shift_service.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
 #include "utils/error.h"
 #include "utils/log.h"
+#include "widgets/cash_entry_dialog.h"
 #include "widgets/checkout_dialog.h"
 #include "widgets/receipt_dialog.h"
 #include "widgets/receipt_printer.h"
@@ -335,6 +337,13 @@ QCoro::Task<> OrderContent::holdOrder()
     if (m_state.isProcessing || m_state.cart->isEmpty())
         co_return;
     QPointer<OrderContent> self(this);
+    m_state.isProcessing = true;
+    const bool open = co_await ensureOpenShift(this);
+    if (!self)
+        co_return;
+    m_state.isProcessing = false;
+    if (!open)
+        co_return;
     auto *dialog = new HoldOrderDialog(this);
     co_await showDialog(dialog);
     if (!self)
@@ -346,8 +355,9 @@ QCoro::Task<> OrderContent::holdOrder()
     try {
         DatabaseService db;
         const QString code = newTransactionCode(db, QStringLiteral("HOLD"));
-        db.saveOrder(code, *m_state.cart, entry->name, {}, entry->note,
-                     order_status::text(order_status::kHeld));
+        const qint64 id = db.saveOrder(code, *m_state.cart, entry->name, {}, entry->note,
+                                       order_status::text(order_status::kHeld));
+        ShiftService().recordStored(ShiftEvent::Hold, id);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Holding the order failed: ") + errorText(e));
         co_return;
@@ -365,6 +375,15 @@ QCoro::Task<> OrderContent::checkout()
     QPointer<OrderContent> self(this);
     // The dialog is window-modal, but a second press must not open a second one either.
     m_state.isProcessing = true;
+    const bool open = co_await ensureOpenShift(this);
+    if (!self)
+        co_return;
+    if (!open || m_state.cart->isEmpty()) {
+        m_state.isProcessing = false;
+        refresh();
+        Q_EMIT checkoutFinished();
+        co_return;
+    }
     auto *dialog = new CheckoutDialog(*m_state.cart, m_state.discounts, m_state.paymentTypes, std::nullopt,
                                       std::nullopt, this);
     co_await showDialog(dialog);
@@ -393,8 +412,9 @@ QCoro::Task<> OrderContent::checkout()
     try {
         DatabaseService db;
         code = newTransactionCode(db, QStringLiteral("HI"));
-        db.saveOrder(code, sold, result->name, result->payments, result->note,
-                     order_status::text(order_status::kFinished));
+        const qint64 id = db.saveOrder(code, sold, result->name, result->payments, result->note,
+                                       order_status::text(order_status::kFinished));
+        ShiftService().recordStored(ShiftEvent::Sale, id);
     } catch (const std::exception &e) {
         messageDialog(QStringLiteral("checkoutErrorDialog"), QStringLiteral("Checkout Error"),
                       QStringLiteral("An error occurred: ") + errorText(e), this);

@@ -2,6 +2,7 @@
 
 #include "screens/settings/backup_section.h"
 #include "screens/settings/counter_printer_card.h"
+#include "screens/settings/shift_section.h"
 
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
@@ -260,10 +261,14 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     column->addWidget(m_save);
 
     // Backups act at once, apart from the profile form and its save button above.
+    auto *shifts = new ShiftSection(nullptr, form);
+    column->addWidget(shifts);
     auto *backups = new BackupSection(form);
     column->addWidget(backups);
-    connect(backups, &BackupSection::restored, this,
-            [this] { fireAndForget(loadData(), QStringLiteral("Settings load")); });
+    connect(backups, &BackupSection::restored, this, [this, shifts] {
+        shifts->load();
+        fireAndForget(loadData(), QStringLiteral("Settings load"));
+    });
     column->addStretch(1);
     scroll->setWidget(form);
     m_stack->addWidget(scroll);

@@ -105,10 +105,24 @@ QStringList createTableStatements()
 QStringList createLocalTableStatements()
 {
     namespace n = ot::lineNote;
-    return {QStringLiteral("CREATE TABLE IF NOT EXISTS ") + n::table + QStringLiteral(" (") + n::orderId +
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ") + n::table + QStringLiteral(" (") + n::orderId +
             QStringLiteral(" INTEGER NOT NULL, ") + n::position + QStringLiteral(" INTEGER NOT NULL, ") +
             n::pricelistId + QStringLiteral(" INTEGER, ") + n::text + QStringLiteral(" TEXT, PRIMARY KEY (") +
-            n::orderId + QStringLiteral(", ") + n::position + QStringLiteral("))")};
+            n::orderId + QStringLiteral(", ") + n::position + QStringLiteral("))"),
+        // The till's shifts: a closed one keeps its Z number and the report frozen when it closed.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS till_shift (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "till_number TEXT, opened_at TEXT NOT NULL, opened_by TEXT, "
+                       "opening_cash REAL NOT NULL DEFAULT 0, closed_at TEXT, closed_by TEXT, "
+                       "counted_cash REAL, z_number INTEGER UNIQUE, z_report TEXT)"),
+        // At most one shift open at a time.
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_till_shift_open ON till_shift "
+                       "(closed_at IS NULL) WHERE closed_at IS NULL"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS till_shift_order (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "shift_id INTEGER NOT NULL REFERENCES till_shift (id), transaction_id INTEGER NOT "
+                       "NULL, event TEXT NOT NULL, at TEXT NOT NULL)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_till_shift_order_shift ON till_shift_order "
+                       "(shift_id, event)")};
 }
 
 QStringList createIndexStatements()

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QFrame>
+
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace selvane {
+
+class ReceiptPrinter;
+
+// The settings card for the till's shifts: the shift open now, opening one with the drawer's cash, an X
+// report of it at any time, the Z report that closes it (asking the cash counted, and warning first while
+// held orders are still open), and the past Z reports to show and print again.
+class ShiftSection : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit ShiftSection(std::shared_ptr<ReceiptPrinter> printer = nullptr, QWidget *parent = nullptr);
+
+    void load();
+    QCoro::Task<> openShift();
+    QCoro::Task<> showXReport();
+    QCoro::Task<> takeZReport();
+    QCoro::Task<> reprintSelected();
+
+Q_SIGNALS:
+    // After each action above has ended, on every path (tests wait on them).
+    void actionFinished();
+
+private:
+    QCoro::Task<> showReport(QString text, QString title);
+    void refresh();
+
+    std::shared_ptr<ReceiptPrinter> m_printer;
+    bool m_open = false;
+    bool m_busy = false;
+    QLabel *m_status;
+    QListWidget *m_list;
+    QPushButton *m_openShift;
+    QPushButton *m_xReport;
+    QPushButton *m_zReport;
+    QPushButton *m_reprint;
+};
+
+} // namespace selvane

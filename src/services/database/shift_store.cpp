@@ -1,0 +1,231 @@
+#include "services/database/shift_store.h"
+
+#include "services/database/connection.h"
+#include "services/database/sql.h"
+#include "services/database/transaction.h"
+#include "utils/dates.h"
+#include "utils/error.h"
+
+namespace selvane {
+
+namespace {
+
+QString eventName(ShiftEvent event)
+{
+    switch (event) {
+    case ShiftEvent::Sale: return QStringLiteral("sale");
+    case ShiftEvent::Hold: return QStringLiteral("hold");
+    case ShiftEvent::Settle: return QStringLiteral("settle");
+    case ShiftEvent::Void: return QStringLiteral("void");
+    }
+    return {};
+}
+
+std::optional<QString> optionalText(const QVariant &v)
+{
+    return v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
+}
+
+QVariant orNull(const std::optional<QString> &text)
+{
+    return text ? QVariant(*text) : QVariant(QMetaType(QMetaType::QString));
+}
+
+const QString kShiftColumns =
+    QStringLiteral("id, till_number, opened_at, opened_by, opening_cash FROM till_shift ");
+
+ShiftRecord shiftOf(const QVariantMap &row)
+{
+    ShiftRecord s;
+    s.id = row.value(QStringLiteral("id")).toLongLong();
+    s.tillNumber = optionalText(row.value(QStringLiteral("till_number")));
+    s.openedAt = row.value(QStringLiteral("opened_at")).toString();
+    s.openedBy = row.value(QStringLiteral("opened_by")).toString();
+    s.openingCash = row.value(QStringLiteral("opening_cash")).toDouble();
+    return s;
+}
+
+// The finished orders a shift sold: sold in it, or held earlier and paid in it.
+const QString kShiftSales =
+    QStringLiteral("SELECT DISTINCT o.transaction_id AS tid FROM till_shift_order o "
+                   "JOIN cafe_transaction t ON t.transaction_ID = o.transaction_id "
+                   "WHERE o.shift_id = ? AND o.event IN ('sale', 'settle') AND t.transaction_status_ID = 4 "
+                   "AND t.transaction_NOT_DELETED = 1 AND t.transaction_VOID_FLAG = 0");
+
+} // namespace
+
+qint64 ShiftStore::open(double openingCash, const QString &user, const std::optional<QString> &tillNumber)
+{
+    Connection::database();
+    Transaction tx;
+    if (sql::scalar(QStringLiteral("SELECT id FROM till_shift WHERE closed_at IS NULL")).isValid())
+        throw Error(QStringLiteral("A shift is open already."));
+    QSqlQuery q = sql::run(QStringLiteral("INSERT INTO till_shift (till_number, opened_at, opened_by, "
+                                          "opening_cash) VALUES (?, ?, ?, ?)"),
+                           {orNull(tillNumber), dates::nowIso(), user, openingCash});
+    const qint64 id = q.lastInsertId().toLongLong();
+    tx.commit();
+    return id;
+}
+
+std::optional<ShiftRecord> ShiftStore::current()
+{
+    const QList<QVariantMap> rows = sql::rows(QStringLiteral("SELECT ") + kShiftColumns +
+                                              QStringLiteral("WHERE closed_at IS NULL ORDER BY id DESC"));
+    if (rows.isEmpty())
+        return std::nullopt;
+    return shiftOf(rows.first());
+}
+
+bool ShiftStore::record(ShiftEvent event, qint64 transactionId)
+{
+    const std::optional<ShiftRecord> shift = current();
+    if (!shift)
+        return false;
+    sql::run(QStringLiteral(
+                 "INSERT INTO till_shift_order (shift_id, transaction_id, event, at) VALUES (?, ?, ?, ?)"),
+             {shift->id, transactionId, eventName(event), dates::nowIso()});
+    return true;
+}
+
+ShiftReport ShiftStore::figures(const ShiftRecord &shift, const QString &takenAt)
+{
+    ShiftReport r;
+    r.shiftId = shift.id;
+    r.tillNumber = shift.tillNumber;
+    r.openedAt = shift.openedAt;
+    r.openedBy = shift.openedBy;
+    r.openingCash = shift.openingCash;
+    r.takenAt = takenAt;
+
+    const QVariantList id{shift.id};
+    const QVariantMap totals =
+        sql::rows(QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(t.transaction_GRAND_TOTAL), 0) AS net "
+                                 "FROM cafe_transaction t WHERE t.transaction_ID IN (") +
+                      kShiftSales + u')',
+                  id)
+            .value(0);
+    r.salesCount = totals.value(QStringLiteral("n")).toLongLong();
+    r.net = totals.value(QStringLiteral("net")).toDouble();
+
+    const QVariantMap lines =
+        sql::rows(QStringLiteral(
+                      "SELECT COALESCE(SUM(m.transaction_menu_order_PRICE), 0) AS gross, "
+                      "COALESCE(SUM(m.transaction_menu_order_DISCOUNT), 0) AS discount "
+                      "FROM cafe_transaction_menu_order m WHERE m.transaction_menu_order_NOT_DELETED = 1 "
+                      "AND m.transaction_menu_order_transaction_ID IN (") +
+                      kShiftSales + u')',
+                  id)
+            .value(0);
+    r.gross = lines.value(QStringLiteral("gross")).toDouble();
+    r.itemDiscounts = lines.value(QStringLiteral("discount")).toDouble();
+    r.orderDiscounts = r.gross - r.itemDiscounts - r.net;
+
+    // In the order the types are kept; a type no longer listed still counts, under its id.
+    const QList<QVariantMap> paid = sql::rows(
+        QStringLiteral("SELECT COALESCE(pt.name, CAST(p.transaction_payment_payment_type_ID AS TEXT)) AS "
+                       "method, COUNT(*) AS n, COALESCE(SUM(p.transaction_payment_NOMINAL), 0) AS amount, "
+                       "MIN(COALESCE(pt.rowid, 1e18)) AS position FROM cafe_transaction_payment p "
+                       "LEFT JOIN payment_types pt ON p.transaction_payment_payment_type_ID = "
+                       "CAST(pt.id AS INTEGER) WHERE p.transaction_payment_NOT_DELETED = 1 AND "
+                       "p.transaction_payment_transaction_ID IN (") +
+            kShiftSales + QStringLiteral(") GROUP BY method ORDER BY position, method"),
+        id);
+    for (const QVariantMap &row : paid) {
+        ShiftPaymentTotal p{row.value(QStringLiteral("method")).toString(),
+                            row.value(QStringLiteral("n")).toLongLong(),
+                            row.value(QStringLiteral("amount")).toDouble()};
+        if (p.method == QStringLiteral("Cash"))
+            r.cashSales += p.amount;
+        r.payments.append(p);
+    }
+    r.cashExpected = r.openingCash + r.cashSales;
+
+    const QList<QVariantMap> codes = sql::rows(
+        QStringLiteral("SELECT t.transaction_CODE AS code FROM till_shift_order o JOIN cafe_transaction t "
+                       "ON t.transaction_ID = o.transaction_id WHERE o.transaction_id IN (") +
+            kShiftSales +
+            QStringLiteral(") AND o.shift_id = ? AND o.event IN ('sale', 'settle') ORDER BY o.id"),
+        {shift.id, shift.id});
+    if (!codes.isEmpty()) {
+        r.firstCode = codes.first().value(QStringLiteral("code")).toString();
+        r.lastCode = codes.last().value(QStringLiteral("code")).toString();
+    }
+
+    const QVariantMap voided =
+        sql::rows(QStringLiteral(
+                      "SELECT COUNT(*) AS n, COALESCE(SUM(t.transaction_GRAND_TOTAL), 0) AS amount "
+                      "FROM cafe_transaction t WHERE t.transaction_status_ID = 5 AND t.transaction_ID IN "
+                      "(SELECT transaction_id FROM till_shift_order WHERE shift_id = ? AND event = 'void')"),
+                  id)
+            .value(0);
+    r.voidCount = voided.value(QStringLiteral("n")).toLongLong();
+    r.voidAmount = voided.value(QStringLiteral("amount")).toDouble();
+
+    // Every order still held at the till, whichever shift held it: it is what the drawer has not seen.
+    const QVariantMap held =
+        sql::rows(QStringLiteral(
+                      "SELECT COUNT(*) AS n, COALESCE(SUM(transaction_GRAND_TOTAL), 0) AS amount "
+                      "FROM cafe_transaction WHERE transaction_status_ID = 2 AND transaction_NOT_DELETED = 1 "
+                      "AND transaction_VOID_FLAG = 0"))
+            .value(0);
+    r.heldOpenCount = held.value(QStringLiteral("n")).toLongLong();
+    r.heldOpenAmount = held.value(QStringLiteral("amount")).toDouble();
+    return r;
+}
+
+std::optional<ShiftReport> ShiftStore::snapshot()
+{
+    Transaction tx(Transaction::Mode::Deferred);
+    const std::optional<ShiftRecord> shift = current();
+    if (!shift)
+        return std::nullopt;
+    ShiftReport r = figures(*shift, dates::nowIso());
+    tx.commit();
+    return r;
+}
+
+ShiftReport ShiftStore::closeZ(double countedCash, const QString &user)
+{
+    Connection::database();
+    Transaction tx;
+    const std::optional<ShiftRecord> shift = current();
+    if (!shift)
+        throw Error(QStringLiteral("No shift is open."));
+    const QString now = dates::nowIso();
+    ShiftReport r = figures(*shift, now);
+    r.zNumber =
+        sql::scalar(QStringLiteral("SELECT COALESCE(MAX(z_number), 0) + 1 FROM till_shift")).toLongLong();
+    r.closedAt = now;
+    r.closedBy = user;
+    r.cashCounted = countedCash;
+    r.cashDifference = countedCash - r.cashExpected;
+    QSqlQuery q =
+        sql::run(QStringLiteral("UPDATE till_shift SET closed_at = ?, closed_by = ?, counted_cash = ?, "
+                                "z_number = ?, z_report = ? WHERE id = ? AND closed_at IS NULL"),
+                 {now, user, countedCash, *r.zNumber, r.toJson(), shift->id});
+    if (q.numRowsAffected() != 1)
+        throw Error(QStringLiteral("The shift is closed already."));
+    tx.commit();
+    return r;
+}
+
+QList<ShiftReport> ShiftStore::pastZReports()
+{
+    QList<ShiftReport> reports;
+    for (const QVariantMap &row : sql::rows(QStringLiteral(
+             "SELECT z_report FROM till_shift WHERE z_number IS NOT NULL ORDER BY z_number DESC")))
+        reports.append(ShiftReport::fromJson(row.value(QStringLiteral("z_report")).toString()));
+    return reports;
+}
+
+std::optional<ShiftReport> ShiftStore::zReport(qint64 zNumber)
+{
+    const QVariant text =
+        sql::scalar(QStringLiteral("SELECT z_report FROM till_shift WHERE z_number = ?"), {zNumber});
+    if (!text.isValid())
+        return std::nullopt;
+    return ShiftReport::fromJson(text.toString());
+}
+
+} // namespace selvane

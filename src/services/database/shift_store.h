@@ -1,0 +1,42 @@
+#pragma once
+
+#include "models/shift_report.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace selvane {
+
+struct ShiftRecord {
+    qint64 id = 0;
+    std::optional<QString> tillNumber;
+    QString openedAt;
+    QString openedBy;
+    double openingCash = 0;
+};
+
+// The till's shifts and the orders recorded in them (tables till_shift and till_shift_order).
+class ShiftStore
+{
+public:
+    // Opens a shift; throws when one is open already.
+    qint64 open(double openingCash, const QString &user, const std::optional<QString> &tillNumber);
+    std::optional<ShiftRecord> current();
+    // Records the event against the open shift; false (nothing recorded) when no shift is open.
+    bool record(ShiftEvent event, qint64 transactionId);
+    // The open shift's figures now; none when no shift is open.
+    std::optional<ShiftReport> snapshot();
+    // Closes the open shift with the next Z number and freezes its report. Throws when no shift is open
+    // (a second close of the same shift finds none).
+    ShiftReport closeZ(double countedCash, const QString &user);
+    // Closed shifts' Z reports, newest first.
+    QList<ShiftReport> pastZReports();
+    std::optional<ShiftReport> zReport(qint64 zNumber);
+
+private:
+    ShiftReport figures(const ShiftRecord &shift, const QString &takenAt);
+};
+
+} // namespace selvane
