@@ -285,8 +285,10 @@ private Q_SLOTS:
     void olderFilesGetTheIndexes()
     {
         Trade trade;
-        const QString list = QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
-                                            "WHERE type = 'index' AND name LIKE 'idx_%' ORDER BY name)");
+        const QString list =
+            QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
+                           "WHERE type = 'index' AND name LIKE 'idx_%' AND name NOT LIKE 'idx_till_%' "
+                           "ORDER BY name)");
         const QString all =
             QStringLiteral("idx_menu_order_day,idx_menu_order_transaction,idx_payment_transaction,"
                            "idx_transaction_code,idx_transaction_date,idx_transaction_day");

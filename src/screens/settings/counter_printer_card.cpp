@@ -116,7 +116,8 @@ CounterPrinterCard::CounterPrinterCard(TestLines testLines, QWidget *parent)
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     connect(m_testPrint, &QPushButton::clicked, this,
             [this] { fireAndForget(testPrint(), QStringLiteral("Counter printer test print")); });
-    refresh();
+    // The Test Print icon is drawn in the preset's colour, so a change of preset redraws it.
+    ThemeService::follow(this, [this](const ThemeData &) { refresh(); });
 }
 
 void CounterPrinterCard::setPaperSize(qint64 paperSize)
