@@ -106,7 +106,9 @@ wine_window() {
   colours="$(convert "$png" -format '%k' info:)"
   log "screenshot $png: $colours colours"
   [ "$colours" -gt 4 ] || die "the screenshot is blank"
-  xdotool windowclose "$win" 2>/dev/null || true
+  # Closed as a user closes it: taskkill without /f sends WM_CLOSE to the program's windows.
+  timeout 60 wine taskkill /im "$(basename "$program")" >/dev/null 2>&1 || true
+  timeout 60 tail --pid="$pid" -f /dev/null || { wineserver -k; die "'$title' did not end after WM_CLOSE"; }
   wait "$pid" || rc=$?
   log "closed with exit code $rc; standard output: $(tr -d '\r' <"$base.out" | tail -5 | tr '\n' ' ')"
 }

@@ -43,7 +43,7 @@ low() { nice -n 15 "$@"; }
 
 need_tools() {
   local t
-  for t in $triple-gcc-posix $triple-g++-posix $triple-windres apt-get dpkg-source cmake ninja tclsh make; do
+  for t in $triple-gcc-posix $triple-g++-posix $triple-windres apt-get dpkg-source cmake ninja tclsh make autoreconf libtoolize patch; do
     command -v "$t" >/dev/null || die "$t is missing (scripts/install-deps.sh installs it)"
   done
   [ -f /usr/$triple/lib/libz.dll.a ] || die "libz-mingw-w64-dev is missing (scripts/install-deps.sh)"
@@ -135,7 +135,22 @@ unpack() {
 }
 
 stage_done() { [ -f "$work/stamps/$key/$1" ]; }
-stage_mark() { touch "$work/stamps/$key/$1"; }
+# stage_mark STAGE [PACKAGE]: the stage is done; its stamp holds the source package and version it built.
+stage_mark() {
+  local dsc version=""
+  if [ -n "${2:-}" ]; then
+    dsc="$(compgen -G "$work/src/${2}_*.dsc" | head -1 || true)"
+    if [ -n "$dsc" ]; then
+      version="$(basename "$dsc" .dsc)"
+    else
+      version="$(basename "$(compgen -G "$work/src/${2}_*.debian.tar.*" | head -1 ||
+        compgen -G "$work/src/${2}_*.orig.tar.*" | head -1)")"
+      version="${version%.debian.tar.*}"
+    fi
+    version="${version/_/ }"
+  fi
+  echo "$version" >"$work/stamps/$key/$1"
+}
 
 cmake_cross() { # cmake_cross NAME SOURCE BUILD ARGS...: configure, build and install one CMake project
   local name="$1" src="$2" bld="$3"
@@ -169,7 +184,7 @@ build_sqlite() {
   quiet sqlite-compile low $triple-gcc-posix "${flags[@]}" -shared -o "$prefix/bin/sqlite3.dll" \
     "$s/amalgamation/sqlite3.c" -Wl,--out-implib,"$prefix/lib/libsqlite3.dll.a" -static-libgcc
   cp "$s/amalgamation/sqlite3.h" "$s/amalgamation/sqlite3ext.h" "$prefix/include/"
-  stage_mark sqlite
+  stage_mark sqlite sqlite3
 }
 
 # --- Qt 6 base ---
@@ -195,7 +210,7 @@ build_qtbase() {
     -DFEATURE_system_freetype=OFF -DFEATURE_system_doubleconversion=OFF -DFEATURE_icu=OFF \
     -DFEATURE_openssl=OFF -DFEATURE_zstd=OFF -DFEATURE_brotli=OFF \
     -DSQLite3_INCLUDE_DIR="$prefix/include" -DSQLite3_LIBRARY="$prefix/lib/libsqlite3.dll.a"
-  stage_mark qtbase
+  stage_mark qtbase qt6-base
 }
 
 # --- Qt SVG (the image-format plugin for SVG logos); left out when the archive does not serve it ---
@@ -210,7 +225,7 @@ build_qtsvg() {
   local s="$build/qt6-svg"
   unpack qt6-svg "$s"
   cmake_cross qtsvg "$s" "$build/qt6-svg-build" -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
-  stage_mark qtsvg
+  stage_mark qtsvg qt6-svg
 }
 
 # --- libsodium ---
@@ -219,11 +234,15 @@ build_sodium() {
   fetch libsodium || die "cannot download the libsodium source"
   local s="$build/libsodium"
   unpack libsodium "$s"
+  # Debian's tarball is the tagged source: its build system is generated first, as dh_autoreconf does.
+  if [ ! -x "$s/configure" ]; then
+    (cd "$s" && quiet sodium-autoreconf autoreconf -fi)
+  fi
   (cd "$s" && quiet sodium-configure ./configure --host=$triple --prefix="$prefix" \
     CC=$triple-gcc-posix --disable-static --enable-shared --disable-dependency-tracking \
     LDFLAGS=-static-libgcc &&
     quiet sodium-build low make -j"$jobs" && quiet sodium-install make install)
-  stage_mark sodium
+  stage_mark sodium libsodium
 }
 
 # --- libharu (zlib from libz-mingw-w64-dev; receipts hold no images, so no libpng) ---
@@ -234,7 +253,7 @@ build_haru() {
   unpack libharu "$s"
   cmake_cross haru "$s" "$build/libharu-build" -DLIBHPDF_STATIC=NO -DLIBHPDF_SHARED=YES \
     -DLIBHPDF_EXAMPLES=NO -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_SHARED_LINKER_FLAGS=-static-libgcc
-  stage_mark haru
+  stage_mark haru libharu
 }
 
 # --- QCoro: its Core and Network libraries ---
@@ -250,15 +269,9 @@ build_qcoro() {
   unpack qcoro "$s"
   cmake_cross qcoro "$s" "$build/qcoro-build" -DUSE_QT_VERSION=6 -DBUILD_TESTING=OFF \
     -DQCORO_BUILD_EXAMPLES=OFF -DQCORO_WITH_QTDBUS=OFF -DQCORO_WITH_QTWEBSOCKETS=OFF \
-    -DQCORO_WITH_QTQUICK=OFF -DQCORO_WITH_QML=OFF -DQCORO_WITH_QTTEST=OFF -DQCORO_WITH_QTNETWORK=ON
-  stage_mark qcoro
-}
-
-versions() {
-  local f
-  for f in "$work"/src/*.dsc; do
-    basename "$f" .dsc
-  done
+    -DQCORO_WITH_QTQUICK=OFF -DQCORO_WITH_QML=OFF -DQCORO_WITH_QTTEST=OFF -DQCORO_WITH_QTNETWORK=ON \
+    -DBUILD_SHARED_LIBS=ON
+  stage_mark qcoro qcoro
 }
 
 build_all() {
@@ -277,9 +290,11 @@ build_all() {
     "build_$step"
     log "$step ready ($((SECONDS - t)) s)"
   done
-  versions >"$out/versions.txt"
+  for step in sqlite qtbase qtsvg sodium haru qcoro; do
+    cat "$work/stamps/$key/$step"
+  done | sed '/^$/d' >"$out/versions.txt"
   touch "$out/.complete"
-  log "done in $((SECONDS - started)) s: $(tr '\n' ' ' <"$out/versions.txt")"
+  log "done in $((SECONDS - started)) s: $(tr '\n' ',' <"$out/versions.txt")"
 }
 
 ensure() {
@@ -289,7 +304,13 @@ ensure() {
 }
 
 case "${1:-}" in
-  "") ensure && echo "$prefix" ;;
-  --toolchain) ensure && echo "$toolchain" ;;
+  "")
+    ensure
+    echo "$prefix"
+    ;;
+  --toolchain)
+    ensure
+    echo "$toolchain"
+    ;;
   *) die "usage: $0 [--toolchain]" ;;
 esac
