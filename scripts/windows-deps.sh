@@ -51,9 +51,11 @@ need_tools() {
   [ -f /usr/lib/$host_multiarch/cmake/Qt6/Qt6Config.cmake ] || die "the host Qt (qt6-base-dev) is missing"
 }
 
-# --- the toolchain file, used by every stage and by whoever builds against the prefix ---
+# --- the toolchain file, for whoever builds against the prefix, and a copy for the stages: CMake keeps
+# the path of the toolchain file that a build folder was first configured with, so the stages' copy has
+# one path for every version of this script ---
 write_toolchain() {
-  mkdir -p "$out"
+  mkdir -p "$out" "$work"
   cat >"$toolchain" <<EOF
 # 64-bit Windows with Debian's MinGW-w64 (POSIX threads), against the libraries in the prefix beside it.
 set(CMAKE_SYSTEM_NAME Windows)
@@ -72,9 +74,8 @@ set(ENV{PKG_CONFIG_LIBDIR} "$prefix/lib/pkgconfig")
 # Qt's code generators (moc, rcc, uic) come from the Debian Qt of this machine.
 set(QT_HOST_PATH /usr)
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/$host_multiarch/cmake)
-# nlohmann-json is headers only: the Debian package's headers and CMake files serve Windows too.
-set(nlohmann_json_DIR /usr/share/cmake/nlohmann_json)
 EOF
+  cp "$toolchain" "$work/toolchain.cmake"
 }
 
 # --- sources: apt-get source through a private configuration ---
@@ -157,10 +158,10 @@ cmake_cross() { # cmake_cross NAME SOURCE BUILD ARGS...: configure, build and in
   shift 3
   # The build folder stays between runs: an interrupted build, or one whose settings changed, goes on
   # from the objects it has (Ninja rebuilds what the new settings touch).
-  local settings="$toolchain $prefix $*"
+  local settings="$prefix $*"
   if [ "$(cat "$bld/.configured" 2>/dev/null)" != "$settings" ]; then
     quiet "$name-configure" cmake -S "$src" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
+      -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
     echo "$settings" >"$bld/.configured"
   fi
   quiet "$name-build" low ninja -C "$bld" -j"$jobs"
@@ -256,7 +257,8 @@ build_haru() {
   stage_mark haru libharu
 }
 
-# --- QCoro: its Core and Network libraries ---
+# --- QCoro: its Core and Network libraries, static: its DLLs would not export the awaiter classes that
+# the templates in its headers use ---
 build_qcoro() {
   stage_done qcoro && return 0
   # bookworm's qcoro (0.8.0) cannot be downloaded from the archive as it is served here: trixie's then.
@@ -270,8 +272,18 @@ build_qcoro() {
   cmake_cross qcoro "$s" "$build/qcoro-build" -DUSE_QT_VERSION=6 -DBUILD_TESTING=OFF \
     -DQCORO_BUILD_EXAMPLES=OFF -DQCORO_WITH_QTDBUS=OFF -DQCORO_WITH_QTWEBSOCKETS=OFF \
     -DQCORO_WITH_QTQUICK=OFF -DQCORO_WITH_QML=OFF -DQCORO_WITH_QTTEST=OFF -DQCORO_WITH_QTNETWORK=ON \
-    -DBUILD_SHARED_LIBS=ON
+    -DBUILD_SHARED_LIBS=OFF
   stage_mark qcoro qcoro
+}
+
+# --- nlohmann-json: headers only, so the Debian package's headers and CMake files serve; copied into the
+# prefix, as the host's include folder must stay out of a Windows build ---
+build_json() {
+  stage_done json && return 0
+  mkdir -p "$prefix/include" "$prefix/share/cmake"
+  cp -r /usr/include/nlohmann "$prefix/include/"
+  cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+  echo "nlohmann-json3-dev $(dpkg-query -W -f='${Version}' nlohmann-json3-dev) (headers)" >"$work/stamps/$key/json"
 }
 
 build_all() {
@@ -285,12 +297,12 @@ build_all() {
   fi
   log "building into $prefix"
   local step
-  for step in sqlite qtbase qtsvg sodium haru qcoro; do
+  for step in sqlite qtbase qtsvg sodium haru qcoro json; do
     local t=$SECONDS
     "build_$step"
     log "$step ready ($((SECONDS - t)) s)"
   done
-  for step in sqlite qtbase qtsvg sodium haru qcoro; do
+  for step in sqlite qtbase qtsvg sodium haru qcoro json; do
     cat "$work/stamps/$key/$step"
   done | sed '/^$/d' >"$out/versions.txt"
   touch "$out/.complete"
