@@ -34,6 +34,12 @@ deps() {
 configure_and_build() {
   local src="$1" bld="$2"
   shift 2
+  # A build folder made against another version of the libraries starts anew (CMake keeps the toolchain
+  # file it was first configured with); ccache keeps that cheap.
+  if [ -f "$bld/CMakeCache.txt" ] &&
+    ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$toolchain" "$bld/CMakeCache.txt"; then
+    rm -rf "$bld"
+  fi
   local launcher=()
   if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#ifdef SELVANE_HAVE_QT_PDF
 #include <QPdfDocument>
+#endif
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -42,6 +44,11 @@ QCoro::Task<bool> QtPrintService::printPdf(QString jobName, QByteArray pdf)
 
 void QtPrintService::renderPdf(QPrinter &printer, const QByteArray &pdf)
 {
+#ifndef SELVANE_HAVE_QT_PDF
+    Q_UNUSED(printer);
+    Q_UNUSED(pdf);
+    throw Error(QStringLiteral("The receipt PDF could not be read"));
+#else
     // Loading from a file is complete when load() returns; loading from a device is not, and rendering a
     // document that is still loading gives empty pages.
     QTemporaryFile file;
@@ -76,6 +83,7 @@ void QtPrintService::renderPdf(QPrinter &printer, const QByteArray &pdf)
         painter.drawImage(printer.paperRect(QPrinter::DevicePixel), image);
     }
     painter.end();
+#endif
 }
 
 } // namespace selvane
