@@ -15,6 +15,12 @@ packages=(
   clang libclang-rt-14-dev
   # the Windows host: cross-compiled with MinGW-w64, run under Wine
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
+  # the Windows build of the till (scripts/windows-deps.sh, scripts/windows-build.sh): Debian's sources
+  # unpacked with dpkg-source, SQLite's amalgamation made with tclsh, libsodium's configure made with the
+  # autotools, MinGW-w64 with POSIX threads and its zlib; windows found, screenshots taken and the
+  # installer made with xdotool, ImageMagick and NSIS
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev tcl autoconf automake libtool
+  nsis xdotool imagemagick
 )
 
 missing=()

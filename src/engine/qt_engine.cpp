@@ -266,14 +266,6 @@ bool selvane_view_embed(SelvaneViewRef view, SelvaneNativeWindow hostWindow)
     return view && view->embed(hostWindow);
 }
 
-unsigned selvane_get_dpi_for_monitor(SelvaneMonitor monitor)
-{
-    auto *screen = static_cast<QScreen *>(monitor);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? static_cast<unsigned>(qRound(96.0 * screen->devicePixelRatio())) : 96u;
-}
-
 void selvane_resync_output_streams(void)
 {
     std::cout.clear();
