@@ -18,6 +18,7 @@ namespace selvane {
 // ---- connection ----
 QSqlDatabase DatabaseService::database() { return Connection::database(); }
 QString DatabaseService::databasePath() { return Connection::path(); }
+bool DatabaseService::isWritable() { return Connection::isWritable(); }
 void DatabaseService::closeConnection() { Connection::close(); }
 
 // ---- backups and restore ----

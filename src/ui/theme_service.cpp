@@ -1,6 +1,6 @@
 #include "ui/theme_service.h"
 
-#include "services/database_service.h"
+#include "services/store_profile_service.h"
 #include "utils/error.h"
 #include "utils/log.h"
 
@@ -192,8 +192,7 @@ QCoro::Task<> ThemeService::setTheme(QString key)
     // The colours are already switched; a store that cannot be written keeps them for this process and
     // only the diagnostic output hears of it.
     try {
-        DatabaseService db;
-        db.updateStoreProfile(db.getStoreProfile().copyWith(key));
+        StoreProfileService().storeThemePreset(key);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Theme preset could not be stored: ") + errorText(e));
     } catch (...) {
