@@ -240,9 +240,12 @@ QCoro::Task<> CounterPrinter::print(std::unique_ptr<PrinterLink> link, CounterJo
         const QByteArray bytes = chunk;
         co_await link->write(bytes);
         if (answers) {
-            // The answer comes after the chunk on the same connection: the printer has the chunk.
-            const std::optional<quint8> paper = co_await link->ask(kAskPaper, kStatusDeadline);
-            answers = paper && isStatus(*paper);
+            // The answer comes after the chunk on the same connection: the printer has the chunk. A
+            // printer that has answered before and now stays silent has stopped reading.
+            const std::optional<quint8> paper = co_await link->ask(kAskPaper, PrinterLink::writeDeadline());
+            if (!paper)
+                throw Error(link->name() + QStringLiteral(" stopped taking data"));
+            answers = isStatus(*paper);
             if (answers && paperOut(*paper)) {
                 sent += chunkLines;
                 throw Error(link->name() + QStringLiteral(" ran out of paper"));
