@@ -1,11 +1,14 @@
 #include "printing/counter_printer.h"
 
-#include "printing/device_printer_link.h"
 #include "printing/escpos_encoder.h"
 #include "printing/network_printer_link.h"
 #include "printing/spooler_printer_link.h"
 #include "services/printing/receipt_pages.h"
 #include "utils/error.h"
+
+#ifndef Q_OS_WIN
+#include "printing/device_printer_link.h"
+#endif
 
 #include <QCoroTimer>
 #include <QTimer>
@@ -154,8 +157,11 @@ std::unique_ptr<PrinterLink> CounterPrinter::linkFor(const CounterPrinterModel &
     case CounterPrinterModel::Kind::Network:
         return std::make_unique<NetworkPrinterLink>(printer.host.trimmed(), printer.port);
     case CounterPrinterModel::Kind::Usb:
+#ifndef Q_OS_WIN
+        // Windows has no printer device files: there every device text names an installed printer.
         if (printer.device.startsWith(QLatin1Char('/')))
             return std::make_unique<DevicePrinterLink>(printer.device);
+#endif
         return std::make_unique<SpoolerPrinterLink>(printer.device.trimmed());
     case CounterPrinterModel::Kind::Bluetooth:
         return std::make_unique<BluetoothPrinterLink>(
