@@ -301,7 +301,7 @@ private Q_SLOTS:
         QVERIFY(fake.printed.contains(QStringLiteral("Line %1 of the long receipt, padded out\n")
                                           .arg(sent - 1, 3, 10, QLatin1Char('0'))
                                           .toLatin1()));
-        QVERIFY2(elapsed >= 300 && elapsed < 300 + CounterPrinter::kStatusDeadline.count(),
+        QVERIFY2(elapsed >= 300 && elapsed < PrinterLink::kStandardWriteDeadline.count() / 2,
                  qPrintable(QString::number(elapsed)));
     }
 
