@@ -128,6 +128,67 @@ private Q_SLOTS:
         QVERIFY(DatabaseService().verifyRecoveryPin(QString::fromLatin1(TestEnv::kRecoveryPin)));
     }
 
+    // The counter printer's host or device is checked with the rest of the form: a wrong one is shown under
+    // its field in red and nothing at all is saved; a good one is saved with the profile.
+    void counterPrinterHostAndDevice_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // empty: saved
+        const int network = int(CounterPrinterModel::Kind::Network);
+        const int usb = int(CounterPrinterModel::Kind::Usb);
+        QTest::newRow("no host") << network << QStringLiteral("   ")
+                                 << QStringLiteral("Enter the printer's host name or IP address");
+        QTest::newRow("port in the host")
+            << network << QStringLiteral("10.0.0.7:9100")
+            << QStringLiteral("\"10.0.0.7:9100\" is not a host name or IP address");
+        QTest::newRow("address out of range")
+            << network << QStringLiteral("192.168.1.300")
+            << QStringLiteral("\"192.168.1.300\" is not a host name or IP address");
+        QTest::newRow("blank inside") << network << QStringLiteral("kasir printer")
+                                      << QStringLiteral("\"kasir printer\" is not a host name or IP address");
+        QTest::newRow("address") << network << QStringLiteral(" 10.0.0.7 ") << QString();
+        QTest::newRow("name") << network << QStringLiteral("printer-1.cafe.lan") << QString();
+        QTest::newRow("IPv6") << network << QStringLiteral("fe80::1") << QString();
+        QTest::newRow("no device") << usb << QString()
+                                   << QStringLiteral("Enter the printer's device, such as /dev/usb/lp0");
+        QTest::newRow("not a path") << usb << QStringLiteral("usb/lp0")
+                                    << QStringLiteral(
+                                           "\"usb/lp0\" is not a device path such as /dev/usb/lp0");
+        QTest::newRow("device") << usb << QStringLiteral("/dev/usb/lp0") << QString();
+    }
+    void counterPrinterHostAndDevice()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        Settings s;
+        QTRY_VERIFY(formShown(s));
+        auto *combo = s.find<QComboBox>(QStringLiteral("counterKindCombo"));
+        combo->setCurrentIndex(combo->findData(kind));
+        const bool network = kind == int(CounterPrinterModel::Kind::Network);
+        type(s.content, network ? QStringLiteral("counterHostEdit") : QStringLiteral("counterDeviceEdit"),
+             text);
+        type(s.content, QStringLiteral("storeNameEdit"), QStringLiteral("Kopi Baru"));
+        save(s);
+        auto *error = s.find<QLabel>(network ? QStringLiteral("counterHostError")
+                                             : QStringLiteral("counterDeviceError"));
+        QCOMPARE(error->text(), message);
+        QCOMPARE(error->isVisible(), !message.isEmpty());
+        const CounterPrinterModel stored = DatabaseService().getCounterPrinter();
+        if (!message.isEmpty()) {
+            QCOMPARE(error->property("role").toString(), QStringLiteral("error"));
+            QCOMPARE(s.notice(), QString());
+            QCOMPARE(stored.kind, CounterPrinterModel::Kind::None);
+            QCOMPARE(profile().storeName, QStringLiteral("Selvane Store"));
+            return;
+        }
+        QCOMPARE(s.notice(), QStringLiteral("Pengaturan berhasil disimpan"));
+        QCOMPARE(int(stored.kind), kind);
+        QCOMPARE(network ? stored.host : stored.device, text.trimmed());
+        QCOMPARE(profile().storeName, QStringLiteral("Kopi Baru"));
+    }
+
     void emptyPinKeepsTheOneStoredAtSaving()
     {
         Settings s;

@@ -6,6 +6,7 @@
 
 #include "screens/history/stored_order_cart.h"
 #include "support/csv_reader.h"
+#include "support/fake_network_printer.h"
 #include "utils/dates.h"
 #include "utils/formatters.h"
 #include "widgets/checkout_dialog.h"
@@ -1002,6 +1003,40 @@ private Q_SLOTS:
         QCOMPARE(w.printService.jobs.first().pages.format().charactersPerLine, 42);
         QVERIFY(w.printService.jobs.first().pages.pages().first().contains(QString(42, u'-')));
         QVERIFY(w.noticeText().isEmpty() || !w.noticeText().startsWith(QStringLiteral("Printing failed")));
+    }
+
+    // With a counter printer set up, the reprint offers it beside "Bluetooth" and "System Print": the
+    // stored receipt in two copies, cut after each, and never a drawer pulse, though the sale was paid in
+    // cash and the printer has a drawer.
+    void reprintOnTheCounterPrinterNeverOpensTheDrawer()
+    {
+        HistoryWorld w;
+        w.save(QStringLiteral("HI0002"), w.oneCoffee(), QStringLiteral("4"),
+               {{{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 20000.0}}});
+        FakeNetworkPrinter fake;
+        CounterPrinterModel counter;
+        counter.kind = CounterPrinterModel::Kind::Network;
+        counter.host = QStringLiteral("127.0.0.1");
+        counter.port = fake.port();
+        counter.drawer = CounterPrinterModel::Drawer::Pin2;
+        w.pos.db.saveCounterPrinter(counter);
+        QVERIFY(w.open());
+        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HI0002")), "printReceiptButton"),
+                          Qt::LeftButton);
+        QDialog *choice = waitDialog(QStringLiteral("printChoiceDialog"));
+        QVERIFY(choice);
+        auto *button = choice->findChild<QPushButton *>(QStringLiteral("counterPrintButton"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Print (Network)"));
+        press(choice, "counterPrintButton");
+        QTRY_VERIFY_WITH_TIMEOUT(fake.closedByTill, 10000);
+        QVERIFY2(fake.printed.contains("HI0002"), fake.printed.constData());
+        QVERIFY(fake.printed.contains("Kopi A"));
+        QVERIFY(fake.printed.startsWith(QByteArray::fromHex("1b40 1b7402")));
+        QVERIFY(!fake.printed.contains(QByteArray::fromHex("1b70")));
+        QCOMPARE(fake.printed.count(QByteArray::fromHex("1d5601")), 2);
+        QCOMPARE(w.thermal.entries(QStringLiteral("line ")), QStringList());
+        QVERIFY(!w.noticeText().startsWith(QStringLiteral("Printing failed")));
     }
 };
 

@@ -17,6 +17,7 @@
 #include "services/cart_service.h"
 #include "services/database_service.h"
 #include "services/receipt_service.h"
+#include "services/shift_service.h"
 #include "ui/navigator.h"
 #include "ui/theme_service.h"
 #include "widgets/receipt_dialog.h"
@@ -363,6 +364,9 @@ int main(int argc, char **argv)
     }
     settle();
     ok &= save(window.grab().toImage(), outDir, QStringLiteral("order_cart.png"));
+    // The till sells only in an open shift: one is open, so that Checkout goes straight to its dialog.
+    if (!ShiftService().isOpen())
+        ShiftService().open(200000);
     order->findChild<QPushButton *>(QStringLiteral("checkoutButton"))->click();
     QDialog *checkout = nullptr;
     waitFor([&] {
@@ -519,7 +523,9 @@ int main(int argc, char **argv)
     section(new SettingsContent, QStringLiteral("settings_crimson.png"));
 
     // A network printer at the counter: its section of the settings, and the receipt dialog's three ways
-    // of printing.
+    // of printing, in the default preset again (where the red of an error stands out).
+    ThemeService::instance().setTheme(QStringLiteral("coffee"));
+    settle();
     {
         CounterPrinterModel counter;
         counter.kind = CounterPrinterModel::Kind::Network;
@@ -554,6 +560,16 @@ int main(int argc, char **argv)
         dialog->reject();
         delete dialog;
         settle();
+        // A host that is no address: saving shows why under the field and keeps what is stored.
+        if (auto *host = content->findChild<QLineEdit *>(QStringLiteral("counterHostEdit"))) {
+            host->setText(QStringLiteral("192.168.1.300"));
+            content->findChild<QPushButton *>(QStringLiteral("saveSettingsButton"))->click();
+            settle();
+            if (auto *scroll = content->findChild<QScrollArea *>(); scroll && card)
+                scroll->ensureWidgetVisible(card, 0, 0);
+            settle();
+            ok &= save(frame.grab().toImage(), outDir, QStringLiteral("settings_counter_printer_error.png"));
+        }
     }
 
     ok &= saveReceipt(58, outDir, QStringLiteral("receipt_58mm.png"));
