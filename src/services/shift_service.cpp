@@ -1,6 +1,7 @@
 #include "services/shift_service.h"
 
 #include "services/auth_service.h"
+#include "services/database/backups.h"
 #include "services/database/shift_store.h"
 #include "services/receipt_service.h"
 #include "utils/app_config.h"
@@ -73,7 +74,16 @@ std::optional<ShiftReport> ShiftService::xReport() { return ShiftStore().snapsho
 
 ShiftReport ShiftService::closeZ(double countedCash, const std::optional<QString> &user)
 {
-    return ShiftStore().closeZ(countedCash, userName(user));
+    ShiftReport report = ShiftStore().closeZ(countedCash, userName(user));
+    // A Z's figures are always in a backup: one is written into the backups folder right after the close.
+    // The Z stands when it fails; the failure is logged.
+    try {
+        Backups::backupNow();
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("The backup after Z report #%1 failed: ").arg(report.zNumber.value_or(0)) +
+                errorText(e));
+    }
+    return report;
 }
 
 QList<ShiftReport> ShiftService::pastZReports() { return ShiftStore().pastZReports(); }

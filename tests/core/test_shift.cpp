@@ -1,8 +1,10 @@
 #include "sales_fixture.h"
 
+#include "services/database/backups.h"
 #include "services/shift_service.h"
 #include "utils/error.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace selvane;
@@ -239,6 +241,36 @@ private Q_SLOTS:
         QCOMPARE(day.db.scalar(QStringLiteral("SELECT z_number FROM till_shift WHERE id = ?"), {z2.shiftId})
                      .toLongLong(),
                  2);
+    }
+
+    // Each Z is followed by a backup that holds it as frozen at the close.
+    void everyZIsInABackup()
+    {
+        Day day;
+        const auto zInNewestBackup = [](qint64 z) {
+            const QList<BackupFile> backups = Backups::list();
+            if (backups.isEmpty())
+                return QString();
+            QString text;
+            {
+                QSqlDatabase raw =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+                raw.setDatabaseName(backups.first().path);
+                raw.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+                QSqlQuery q(raw);
+                if (raw.open() &&
+                    q.exec(QStringLiteral("SELECT z_report FROM till_shift WHERE z_number = %1").arg(z)) &&
+                    q.next())
+                    text = q.value(0).toString();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+            return text;
+        };
+        QCOMPARE(Backups::list().size(), 1);
+        QCOMPARE(zInNewestBackup(1), day.z1.toJson());
+        const ShiftReport z2 = day.shifts.closeZ(232000);
+        QCOMPARE(Backups::list().size(), 2);
+        QCOMPARE(zInNewestBackup(2), z2.toJson());
     }
 
     void reportTextFitsThePaper_data()
