@@ -2,7 +2,10 @@
 
 #include "services/auth_service.h"
 #include "services/database/backups.h"
+#include "services/database/order_store.h"
+#include "services/database/report_queries.h"
 #include "services/database/shift_store.h"
+#include "services/order_export.h"
 #include "services/receipt_service.h"
 #include "utils/app_config.h"
 #include "utils/error.h"
@@ -87,6 +90,16 @@ ShiftReport ShiftService::closeZ(double countedCash, const std::optional<QString
 }
 
 QList<ShiftReport> ShiftService::pastZReports() { return ShiftStore().pastZReports(); }
+
+QByteArray ShiftService::salesLinesCsv(qint64 shiftId)
+{
+    return selvane::salesLinesCsv(OrderStore().getOrderContents(ShiftStore().saleIds(shiftId)));
+}
+
+QByteArray ShiftService::daySalesLinesCsv(const QDate &day)
+{
+    return selvane::salesLinesCsv(OrderStore().getOrderContents(ReportQueries().finishedOrderIdsOn(day)));
+}
 
 QString ShiftService::reportText(const ShiftReport &r, const StoreProfileModel &profile)
 {
