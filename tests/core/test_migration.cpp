@@ -43,10 +43,12 @@ const char *const kFirstSchema[] = {
     "transaction_menu_order_DISCOUNT REAL DEFAULT 0, transaction_menu_order_discount_ID INTEGER)",
     "CREATE TABLE IF NOT EXISTS cafe_transaction_payment (transaction_payment_ID INTEGER PRIMARY KEY "
     "AUTOINCREMENT, transaction_payment_payment_type_ID INTEGER, transaction_payment_transaction_ID INTEGER, "
-    "transaction_payment_NOMINAL REAL, transaction_payment_DATE_CREATED TEXT, transaction_payment_NOT_DELETED "
+    "transaction_payment_NOMINAL REAL, transaction_payment_DATE_CREATED TEXT, "
+    "transaction_payment_NOT_DELETED "
     "INTEGER DEFAULT 1, is_synced INTEGER DEFAULT 0)",
     "CREATE TABLE IF NOT EXISTS categories (id TEXT PRIMARY KEY, label TEXT)",
-    "CREATE TABLE IF NOT EXISTS products (id TEXT PRIMARY KEY, name TEXT, categoryId TEXT, variants_json TEXT)",
+    "CREATE TABLE IF NOT EXISTS products (id TEXT PRIMARY KEY, name TEXT, categoryId TEXT, variants_json "
+    "TEXT)",
     "CREATE TABLE IF NOT EXISTS discounts (id TEXT PRIMARY KEY, name TEXT, percentage REAL)",
     "CREATE TABLE IF NOT EXISTS payment_types (id TEXT PRIMARY KEY, name TEXT, payment_type_NOT_DELETED "
     "INTEGER DEFAULT 1)",
@@ -121,11 +123,13 @@ public:
             for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
                 switch (sqlite3_column_type(stmt, i)) {
                 case SQLITE_INTEGER: row << QStringLiteral("i:%1").arg(sqlite3_column_int64(stmt, i)); break;
-                case SQLITE_FLOAT: row << QStringLiteral("r:%1").arg(sqlite3_column_double(stmt, i), 0, 'g', 17); break;
+                case SQLITE_FLOAT:
+                    row << QStringLiteral("r:%1").arg(sqlite3_column_double(stmt, i), 0, 'g', 17);
+                    break;
                 case SQLITE_NULL: row << QStringLiteral("n"); break;
                 default:
-                    row << QStringLiteral("t:") +
-                               QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)));
+                    row << QStringLiteral("t:") + QString::fromUtf8(reinterpret_cast<const char *>(
+                                                      sqlite3_column_text(stmt, i)));
                 }
             }
             out << row.join(QChar(0x1f));
@@ -208,8 +212,9 @@ struct Menu {
     double price;
 };
 const Menu kMenu[] = {{11, 18000}, {14, 22000}, {123, 22000}, {2, 5000}, {3, 15000}, {4, 12500.5}};
-const char *const kCustomers[] = {"Guest", "Bu Ani", "Pak \"Budi\"", "meja 3, teras", "Ayu ☕",
-                                  "=HYPERLINK(\"x\")", "baris\nbaru", "Élodie"};
+const char *const kCustomers[] = {"Guest",         "Bu Ani", "Pak \"Budi\"",
+                                  "meja 3, teras", "Ayu ☕",  "=HYPERLINK(\"x\")",
+                                  "baris\nbaru",   "Élodie"};
 
 // Writes a year of a café's orders (1 May 2025 to 30 April 2026, 12 to 20 a day) in the first schema.
 // Most are finished and paid (split payments among them), some held, some voided or deleted, most already
@@ -223,8 +228,9 @@ qint64 writeFirstSchemaYear(const QString &path)
     db.exec("INSERT INTO store_profile (id, store_name, store_address, store_phone, receipt_header, "
             "receipt_footer, paper_size, recovery_pin) VALUES (1, 'Kedai Lama', 'Jl. Mawar 4', '0812', "
             "'Selamat datang', 'Terima kasih', 58, 'x')");
-    db.exec("INSERT INTO local_users (username, password, name, role, date_created) VALUES ('admin', "
-            "'$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA', 'Administrator', 'admin', '2025-05-01T07:00:00')");
+    db.exec(
+        "INSERT INTO local_users (username, password, name, role, date_created) VALUES ('admin', "
+        "'$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA', 'Administrator', 'admin', '2025-05-01T07:00:00')");
     db.exec("INSERT INTO categories VALUES ('cat1', 'Minuman'), ('cat2', 'Makanan')");
     db.exec(R"(INSERT INTO products VALUES ('p-latte', 'Caffe Latte', 'cat1', )"
             R"('[{"id":"11","name":"Reguler","price":18000,"code":"LAT-REG"},)"
@@ -241,15 +247,18 @@ qint64 writeFirstSchemaYear(const QString &path)
 
     sqlite3_stmt *order = db.prepare(
         "INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, transaction_admin_ID, "
-        "transaction_admin_name, transaction_DATE_CREATED, transaction_DATE_MODIFIED, transaction_NOT_DELETED, "
+        "transaction_admin_name, transaction_DATE_CREATED, transaction_DATE_MODIFIED, "
+        "transaction_NOT_DELETED, "
         "transaction_VOID_FLAG, transaction_GRAND_TOTAL, transaction_discount_percentage_ID, is_synced, "
         "transaction_NOTE, transaction_CODE, transaction_status_ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
         "?, ?, ?)");
-    sqlite3_stmt *line = db.prepare(
-        "INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
-        "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, transaction_menu_order_DATE_CREATED, "
-        "transaction_menu_order_NOT_DELETED, transaction_menu_order_admin_ID, transaction_menu_order_DISCOUNT, "
-        "transaction_menu_order_discount_ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    sqlite3_stmt *line =
+        db.prepare("INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
+                   "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE, "
+                   "transaction_menu_order_DATE_CREATED, "
+                   "transaction_menu_order_NOT_DELETED, transaction_menu_order_admin_ID, "
+                   "transaction_menu_order_DISCOUNT, "
+                   "transaction_menu_order_discount_ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     sqlite3_stmt *payment = db.prepare(
         "INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
         "transaction_payment_transaction_ID, transaction_payment_NOMINAL, transaction_payment_DATE_CREATED, "
@@ -272,11 +281,12 @@ qint64 writeFirstSchemaYear(const QString &path)
                 const Menu &m = kMenu[dice.below(6)];
                 const double discount = member ? m.price * 10 / 100 : 0;
                 total += m.price - discount;
-                lines << QVariantList{id, m.variant, m.price, at, qint64(1), qint64(1), discount,
-                                      member ? QVariant(qint64(1)) : null};
+                lines << QVariantList{id,        m.variant, m.price,  at,
+                                      qint64(1), qint64(1), discount, member ? QVariant(qint64(1)) : null};
             }
             const QString code = (status == 2 ? QStringLiteral("HOLD") : QStringLiteral("HI")) +
-                                 day.toString(QStringLiteral("ddMM")) + QString::number(100000 + id * 7919 % 900000);
+                                 day.toString(QStringLiteral("ddMM")) +
+                                 QString::number(100000 + id * 7919 % 900000);
             db.run(order, {QString::fromUtf8(kCustomers[dice.below(8)]), at, qint64(1),
                            QStringLiteral("Administrator"), at, at, qint64(kind == 2 ? 0 : 1),
                            qint64(kind == 1 ? 1 : 0), id % 997 == 0 ? null : QVariant(total),
@@ -326,9 +336,10 @@ private Q_SLOTS:
         {
             Raw raw(path);
             for (const QString &table : kTables)
-                before[table] = raw.rows(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"));
-            before[QStringLiteral("schema")] = raw.rows(QStringLiteral(
-                "SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('") +
+                before[table] =
+                    raw.rows(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"));
+            before[QStringLiteral("schema")] = raw.rows(
+                QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('") +
                 kTables.join(QStringLiteral("','")) + QStringLiteral("') AND type = 'table' ORDER BY name"));
             for (qint64 id = 1; id <= orders; id += 97)
                 sample << id;
@@ -345,10 +356,10 @@ private Q_SLOTS:
         QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 1);
         for (const char *name : {"till_shift", "till_shift_order", "cafe_transaction_menu_order_note",
                                  "idx_menu_order_transaction", "idx_transaction_day"})
-            QVERIFY2(db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ?"),
-                               {QLatin1String(name)})
-                         .isValid(),
-                     name);
+            QVERIFY2(
+                db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ?"), {QLatin1String(name)})
+                    .isValid(),
+                name);
 
         // Every order reads back through the till as it was stored.
         QList<qint64> all;
@@ -359,8 +370,10 @@ private Q_SLOTS:
         {
             Raw raw(path);
             const QStringList stored = raw.rows(QStringLiteral(
-                "SELECT t.transaction_ID, t.transaction_CODE, t.transaction_CUSTOMER_NAME, t.transaction_GRAND_TOTAL, "
-                "(SELECT COUNT(*) FROM cafe_transaction_menu_order WHERE transaction_menu_order_NOT_DELETED = 1 AND "
+                "SELECT t.transaction_ID, t.transaction_CODE, t.transaction_CUSTOMER_NAME, "
+                "t.transaction_GRAND_TOTAL, "
+                "(SELECT COUNT(*) FROM cafe_transaction_menu_order WHERE transaction_menu_order_NOT_DELETED "
+                "= 1 AND "
                 "transaction_menu_order_transaction_ID = t.transaction_ID), (SELECT COUNT(*) FROM "
                 "cafe_transaction_payment WHERE transaction_payment_transaction_ID = t.transaction_ID) "
                 "FROM cafe_transaction t ORDER BY t.transaction_ID"));
@@ -369,9 +382,10 @@ private Q_SLOTS:
                 const auto text = [](const QVariant &v) {
                     if (v.isNull())
                         return QStringLiteral("n");
-                    return v.typeId() == QMetaType::Double ? QStringLiteral("r:%1").arg(v.toDouble(), 0, 'g', 17)
+                    return v.typeId() == QMetaType::Double
+                               ? QStringLiteral("r:%1").arg(v.toDouble(), 0, 'g', 17)
                            : v.typeId() == QMetaType::LongLong ? QStringLiteral("i:%1").arg(v.toLongLong())
-                                                                : QStringLiteral("t:") + v.toString();
+                                                               : QStringLiteral("t:") + v.toString();
                 };
                 qint64 units = 0;
                 for (const Row &item : e.items)
@@ -399,12 +413,14 @@ private Q_SLOTS:
         {
             Raw raw(path);
             for (const QString &table : kTables)
-                QCOMPARE(raw.rows(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid")),
-                         before.value(table));
-            QCOMPARE(raw.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('") +
-                              kTables.join(QStringLiteral("','")) +
-                              QStringLiteral("') AND type = 'table' ORDER BY name")),
-                     before.value(QStringLiteral("schema")));
+                QCOMPARE(
+                    raw.rows(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid")),
+                    before.value(table));
+            QCOMPARE(
+                raw.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('") +
+                         kTables.join(QStringLiteral("','")) +
+                         QStringLiteral("') AND type = 'table' ORDER BY name")),
+                before.value(QStringLiteral("schema")));
         }
     }
 };
