@@ -4,6 +4,7 @@
 // stored rows give.
 
 #include "sales_fixture.h"
+#include "../sync/sync_fixture.h"
 
 #include "services/database/order_store.h"
 #include "services/shift_service.h"
@@ -321,7 +322,8 @@ class TestMigration : public QObject
 private Q_SLOTS:
     void aYearOfTheFirstSchemaOpensUnchanged()
     {
-        test::TestEnv env;
+        test::SyncEnv sync;
+        test::TestEnv &env = sync.env;
         test::FixedClock clock{test::localTime(2026, 5, 1, 7, 0)};
         test::ClockGuard guard{clock};
         const QString path = env.databasePath();
@@ -331,7 +333,7 @@ private Q_SLOTS:
 
         // What the file holds before today's code opens it, and the payloads its rows give.
         QMap<QString, QStringList> before;
-        QList<qint64> sample;
+        QList<qint64> sample, pending;
         std::map<qint64, std::string> payloads;
         {
             Raw raw(path);
@@ -344,7 +346,10 @@ private Q_SLOTS:
             for (qint64 id = 1; id <= orders; id += 97)
                 sample << id;
             sample << 997 << 1001 << orders; // a NULL total, a NULL code, the newest
-            for (const qint64 id : sample)
+            for (const QString &id : raw.rows(QStringLiteral("SELECT transaction_ID FROM cafe_transaction "
+                                                             "WHERE is_synced = 0")))
+                pending << id.mid(2).toLongLong();
+            for (const qint64 id : sample + pending)
                 payloads[id] = raw.payload(id);
             QVERIFY(raw.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'till_shift%' OR "
                                             "name LIKE 'idx_%'"))
@@ -422,6 +427,24 @@ private Q_SLOTS:
                          QStringLiteral("') AND type = 'table' ORDER BY name")),
                 before.value(QStringLiteral("schema")));
         }
+
+        // The orders not yet uploaded go to the store server as they would have gone before: each request's
+        // transaction_data is byte for byte the payload of the stored rows.
+        QVERIFY(pending.size() > 50);
+        test::run(DatabaseService().syncOrdersToServer());
+        const QList<QByteArray> sent = sync.server.savedTransactions();
+        QCOMPARE(sent.size(), pending.size());
+        QList<qint64> sentIds;
+        for (const QByteArray &body : sent) {
+            const qint64 id = Json::parse(body.toStdString())["transaction"]["transaction_ID"].get<qint64>();
+            sentIds << id;
+            QCOMPARE(body.toStdString(), payloads.at(id));
+        }
+        std::sort(sentIds.begin(), sentIds.end());
+        QCOMPARE(sentIds, pending);
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 0")).toInt(),
+            0);
     }
 };
 
