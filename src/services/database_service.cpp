@@ -28,6 +28,7 @@ void DatabaseService::backupTo(const QString &target) { Backups::backupTo(target
 QString DatabaseService::backupFolder() { return Backups::folder(); }
 QList<BackupFile> DatabaseService::listBackups() { return Backups::list(); }
 std::optional<BackupFile> DatabaseService::newestUsableBackup() { return Backups::newestUsable(); }
+std::optional<QString> DatabaseService::backupProblem(const QString &file) { return Backups::problem(file); }
 QString DatabaseService::restoreBackup(const QString &backup) { return Backups::restore(backup); }
 
 // ---- catalogue and reference data ----

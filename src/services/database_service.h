@@ -67,6 +67,8 @@ public:
     QString backupFolder();
     QList<BackupFile> listBackups();
     std::optional<BackupFile> newestUsableBackup();
+    // Why a file cannot be restored as the till's database (Backups::problem); none when it can.
+    std::optional<QString> backupProblem(const QString &file);
     // Restores a backup in place of the database file, which is kept beside it under a name with the time;
     // returns that name's path. The connection is opened again on the restored file.
     QString restoreBackup(const QString &backup);

@@ -46,6 +46,7 @@ QPushButton[kind="text"] { background: transparent; color: @primary; border: non
 QPushButton[kind="text"]:hover { background-color: @primaryContainer; }
 QPushButton[kind="outlined"] { background: transparent; color: @primary; border: 1px solid @outline; }
 QPushButton[kind="outlined"]:hover { background-color: @primaryContainer; }
+QPushButton[kind="outlined"]:disabled { color: @muted; border-color: @outlineVariant; }
 QPushButton[kind="danger"] { background-color: @error; color: @onPrimary; border: none; }
 QPushButton[kind="danger"]:disabled { background-color: @outlineVariant; color: @muted; }
 QPushButton[kind="dangerText"], QToolButton[kind="dangerText"] { color: @error; }

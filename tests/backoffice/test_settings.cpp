@@ -602,6 +602,70 @@ private Q_SLOTS:
         QVERIFY(s.notice().contains(aside.first()));
         QVERIFY(loaded.count() > 0 || loaded.wait(5000)); // the form reads the restored profile
     }
+
+    // Any file can be restored from: it is checked before anything is replaced, a file that is not a
+    // database of this till is refused with its reason and changes nothing, and a sound one is restored
+    // after the question with the replaced file kept aside.
+    void restoreFromAChosenFile()
+    {
+        const QString dir = QDir::temp().filePath(
+            QStringLiteral("selvane-restore-%1").arg(QCoreApplication::applicationPid()));
+        QDir(dir).removeRecursively();
+        QVERIFY(QDir().mkpath(dir));
+        const QString good = QDir(dir).filePath(QStringLiteral("toko lama.db"));
+        const QString notes = QDir(dir).filePath(QStringLiteral("catatan.db"));
+        {
+            QFile f(notes);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Kopi 3, Teh 2\n");
+        }
+        Settings s([&good] {
+            Db db;
+            db.exec(QStringLiteral("INSERT INTO cafe_transaction (transaction_CODE) VALUES ('HI0101001')"));
+            db.backupTo(good);
+            db.exec(QStringLiteral("INSERT INTO cafe_transaction (transaction_CODE) VALUES ('HI0101002')"));
+        });
+        QVERIFY(s.exposed);
+        auto *section = s.find<BackupSection>(QStringLiteral("backupCard"));
+        QVERIFY(section);
+        const auto count = [] {
+            return Db().scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")).toInt();
+        };
+        const auto aside = [&s] {
+            return QDir(QFileInfo(s.env.databasePath()).path())
+                .entryList({QStringLiteral("selvane.db.replaced-*")}, QDir::Files);
+        };
+        QSignalSpy finished(section, &BackupSection::restoreFinished);
+        const auto choose = [&](const QString &file) {
+            click(s.find(QStringLiteral("restoreFromFileButton")));
+            auto *dialog = openDialog<QFileDialog>();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->objectName(), QStringLiteral("restoreFileDialog"));
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        };
+
+        choose(notes);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(s.noticeKind(), Notice::Kind::Error);
+        QVERIFY2(s.notice().contains(QStringLiteral("bukan database kasir")) &&
+                     s.notice().contains(QStringLiteral("file is not a database")),
+                 qPrintable(s.notice()));
+        QCOMPARE(count(), 2);
+        QVERIFY(aside().isEmpty());
+
+        choose(good);
+        auto *question = openDialog<QMessageBox>();
+        QVERIFY(question);
+        QCOMPARE(question->objectName(), QStringLiteral("confirmRestoreDialog"));
+        click(question->findChild<QPushButton *>(QStringLiteral("confirmRestoreButton")));
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(s.noticeKind(), Notice::Kind::Success);
+        QCOMPARE(count(), 1);
+        QCOMPARE(aside().size(), 1);
+        QVERIFY(QFileInfo::exists(good)); // the chosen file is read, never moved
+        QDir(dir).removeRecursively();
+    }
 };
 
 QTEST_MAIN(TestSettings)

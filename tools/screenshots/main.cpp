@@ -171,7 +171,7 @@ QString demoReceipt(qint64 paperSize)
 
 // The receipt printed as the print dialog prints it, onto a PDF printer, and its first page rendered to
 // PNG by pdftoppm at 150 dots per inch.
-bool saveReceipt(qint64 paperSize, const QString &dir, const QString &name)
+bool savePrinted(const QString &text, qint64 paperSize, const QString &dir, const QString &name)
 {
     QTemporaryDir work;
     const QString pdf = QDir(work.path()).filePath(QStringLiteral("receipt.pdf"));
@@ -180,7 +180,7 @@ bool saveReceipt(qint64 paperSize, const QString &dir, const QString &name)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         printer.setDocName(QStringLiteral("receipt.pdf"));
-        QtPrintService::drawPages(printer, ReceiptPages::fromText(demoReceipt(paperSize), paperSize));
+        QtPrintService::drawPages(printer, ReceiptPages::fromText(text, paperSize));
     }
     const QString stem = QDir(work.path()).filePath(QStringLiteral("page"));
     QProcess pdftoppm;
@@ -205,6 +205,26 @@ bool saveReceipt(qint64 paperSize, const QString &dir, const QString &name)
     std::printf("%s: %dx%d, %lld text edges%s\n", qPrintable(path), page.width(), page.height(), c.textEdges,
                 ok ? "" : "  <-- blank");
     return ok;
+}
+
+bool saveReceipt(qint64 paperSize, const QString &dir, const QString &name)
+{
+    return savePrinted(demoReceipt(paperSize), paperSize, dir, name);
+}
+
+// The first visible top-level dialog of this name, waited for.
+QDialog *visibleDialog(const QString &name, int ms = 5000)
+{
+    QDialog *found = nullptr;
+    waitFor(
+        [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == name && w->isVisible() && (found = qobject_cast<QDialog *>(w)))
+                    return true;
+            return false;
+        },
+        ms);
+    return found;
 }
 
 // Every product in every variant into the cart: a cart longer than any window, for the small-window
@@ -364,10 +384,18 @@ int main(int argc, char **argv)
     }
     settle();
     ok &= save(window.grab().toImage(), outDir, QStringLiteral("order_cart.png"));
-    // The till sells only in an open shift: one is open, so that Checkout goes straight to its dialog.
-    if (!ShiftService().isOpen())
-        ShiftService().open(200000);
+    // The first sale with no shift open asks for the opening cash first.
     order->findChild<QPushButton *>(QStringLiteral("checkoutButton"))->click();
+    if (QDialog *prompt = visibleDialog(QStringLiteral("openShiftDialog"))) {
+        prompt->findChild<QLineEdit *>(QStringLiteral("cashAmountEdit"))->setText(QStringLiteral("500.000"));
+        settle();
+        ok &= save(withDialog(&window, prompt), outDir, QStringLiteral("shift_open_prompt.png"));
+        prompt->findChild<QPushButton *>(QStringLiteral("cashConfirmButton"))->click();
+        settle();
+    } else {
+        std::fprintf(stderr, "screenshots: the open-shift prompt did not open\n");
+        ok = false;
+    }
     QDialog *checkout = nullptr;
     waitFor([&] {
         return (checkout = window.findChild<QDialog *>(QStringLiteral("checkoutDialog"))) &&
@@ -574,6 +602,90 @@ int main(int argc, char **argv)
 
     ok &= saveReceipt(58, outDir, QStringLiteral("receipt_58mm.png"));
     ok &= saveReceipt(80, outDir, QStringLiteral("receipt_80mm.png"));
+    // The shift card: a shift's sales, its X report on screen and printed, then its Z report (after the
+    // warning about the held order still open and the counted cash) on screen and printed.
+    {
+        DatabaseService db;
+        const QList<ProductModel> menu = db.getProducts();
+        const QStringList methods{QStringLiteral("Cash"), QStringLiteral("QRIS Mandiri"),
+                                  QStringLiteral("EDC")};
+        for (int i = 0; i < 9 && !menu.isEmpty(); ++i) {
+            const ProductModel &p = menu.at(i % menu.size());
+            if (p.variants.isEmpty())
+                continue;
+            CartService cart;
+            for (int n = 0; n <= i % 3; ++n)
+                cart.addToCart(std::make_shared<const ProductModel>(p), p.variants.first().price,
+                               p.variants.first().code);
+            const qint64 id =
+                db.saveOrder(QStringLiteral("HI%1").arg(1512100 + i), cart, QStringLiteral("Tamu"),
+                             {{{QStringLiteral("method"), methods.at(i % methods.size())},
+                               {QStringLiteral("amount"), i % 3 == 0 ? cart.total() + 3000 : cart.total()}}},
+                             std::nullopt, QStringLiteral("4"));
+            ShiftService().recordStored(ShiftEvent::Sale, id);
+        }
+        auto *settings = new SettingsContent;
+        QWidget frame;
+        frame.setProperty("page", true);
+        frame.setAttribute(Qt::WA_StyledBackground);
+        frame.resize(1280, 720);
+        (new QVBoxLayout(&frame))->addWidget(settings);
+        frame.show();
+        waitFor(
+            [&] { return !settings->findChild<QWidget *>(QStringLiteral("settingsProgress"))->isVisible(); });
+        settle();
+        auto *card = settings->findChild<QWidget *>(QStringLiteral("shiftCard"));
+        if (auto *scroll = settings->findChild<QScrollArea *>(QStringLiteral("settingsForm")); scroll && card)
+            scroll->ensureWidgetVisible(card, 0, 0);
+        settle();
+        ok &= save(frame.grab().toImage(), outDir, QStringLiteral("settings_shift.png"));
+        const qint64 paper = db.getStoreProfile().paperSize;
+        if (auto *x = card ? card->findChild<QPushButton *>(QStringLiteral("xReportButton")) : nullptr) {
+            x->click();
+            if (QDialog *report = visibleDialog(QStringLiteral("shiftReportDialog"))) {
+                settle();
+                ok &= save(withDialog(&frame, report), outDir, QStringLiteral("shift_x_report.png"));
+                report->reject();
+                settle();
+            } else {
+                std::fprintf(stderr, "screenshots: the X report did not open\n");
+                ok = false;
+            }
+            if (const std::optional<ShiftReport> now = ShiftService().xReport())
+                ok &= savePrinted(ShiftService::reportText(*now, db.getStoreProfile()), paper, outDir,
+                                  QStringLiteral("shift_x_printed.png"));
+        }
+        if (auto *z = card ? card->findChild<QPushButton *>(QStringLiteral("zReportButton")) : nullptr) {
+            z->click();
+            if (QDialog *warning = visibleDialog(QStringLiteral("heldOrdersWarningDialog"), 2000)) {
+                settle();
+                ok &= save(withDialog(&frame, warning), outDir, QStringLiteral("shift_z_held_warning.png"));
+                warning->findChild<QPushButton *>(QStringLiteral("confirmDeleteButton"))->click();
+            }
+            if (QDialog *count = visibleDialog(QStringLiteral("countedCashDialog"))) {
+                count->findChild<QLineEdit *>(QStringLiteral("cashAmountEdit"))
+                    ->setText(QStringLiteral("640.000"));
+                settle();
+                ok &= save(withDialog(&frame, count), outDir, QStringLiteral("shift_z_counted_cash.png"));
+                count->findChild<QPushButton *>(QStringLiteral("cashConfirmButton"))->click();
+            }
+            if (QDialog *report = visibleDialog(QStringLiteral("shiftReportDialog"))) {
+                settle();
+                ok &= save(withDialog(&frame, report), outDir, QStringLiteral("shift_z_report.png"));
+                report->reject();
+                settle();
+            } else {
+                std::fprintf(stderr, "screenshots: the Z report did not open\n");
+                ok = false;
+            }
+            const QList<ShiftReport> past = ShiftService().pastZReports();
+            if (!past.isEmpty())
+                ok &= savePrinted(ShiftService::reportText(past.first(), db.getStoreProfile()), paper, outDir,
+                                  QStringLiteral("shift_z_printed.png"));
+        }
+        settle();
+        ok &= save(frame.grab().toImage(), outDir, QStringLiteral("settings_shift_closed.png"));
+    }
     // The backups card of the settings, with a few days of backups listed.
     {
         DatabaseService db;

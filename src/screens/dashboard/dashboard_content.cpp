@@ -2,6 +2,8 @@
 
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
+#include "services/shift_service.h"
+#include "ui/csv_file_export.h"
 #include "ui/notice.h"
 #include "ui/theme_service.h"
 #include "utils/dates.h"
@@ -10,6 +12,7 @@
 #include "widgets/backoffice_kit.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QPointer>
 #include <QResizeEvent>
@@ -34,6 +37,20 @@ DashboardContent::DashboardContent(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     top->addStretch();
+    // Today's sales lines as a CSV file, the same lines the figures below are made of.
+    auto *exportDay = new QPushButton(QStringLiteral("Export CSV"), this);
+    exportDay->setObjectName(QStringLiteral("exportDayCsvButton"));
+    exportDay->setProperty("kind", QStringLiteral("outlined"));
+    exportDay->setToolTip(QStringLiteral("Today's sales lines as a CSV file"));
+    top->addWidget(exportDay);
+    connect(exportDay, &QPushButton::clicked, this, [this] {
+        const QDate today = dates::toLocalDateTime(Clock::instance().now()).date();
+        fireAndForget(CsvFileExport::run(this,
+                                         QStringLiteral("sales-%1.csv").arg(today.toString(Qt::ISODate)),
+                                         QStringLiteral("the sales lines of ") + today.toString(Qt::ISODate),
+                                         [today] { return ShiftService::daySalesLinesCsv(today); }),
+                      QStringLiteral("Day CSV export"));
+    });
     m_refresh = new QToolButton(this);
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
     m_refresh->setToolTip(QStringLiteral("Refresh"));
