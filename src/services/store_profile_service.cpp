@@ -6,7 +6,10 @@ namespace selvane {
 
 StoreProfileModel StoreProfileService::profile() { return CatalogueStore().getStoreProfile(); }
 
-void StoreProfileService::save(const StoreProfileModel &profile) { CatalogueStore().updateStoreProfile(profile); }
+void StoreProfileService::save(const StoreProfileModel &profile)
+{
+    CatalogueStore().updateStoreProfile(profile);
+}
 
 void StoreProfileService::storeThemePreset(const QString &key)
 {
