@@ -7,6 +7,15 @@
 #   scripts/windows-build.sh build DIR   the project into DIR/build (CMake, Ninja) and DIR/halvora:
 #                                         halvora.exe with the Qt engine, data\app.dll, the DLLs and plugins
 #   scripts/windows-build.sh wine DIR    starts DIR/halvora/halvora.exe and waits for the window "halvora"
+#   scripts/windows-build.sh package DIR the build, then DIR/package: the portable folder selvane-pos\ (the
+#                                         programs, only the DLLs and plugins they load, licences), its zip
+#                                         and the installer made with NSIS (scripts/windows-installer.nsi)
+#   scripts/windows-build.sh e2e DIR     after package: installs the installer silently into a fresh Wine
+#                                         prefix, signs in, sells one order in cash through the window,
+#                                         closes it and reads the sale back from the database file;
+#                                         screenshots in DIR/e2e/screenshots
+#   scripts/windows-build.sh startup DIR after e2e: start-up to the visible sign-in window against the
+#                                         small Qt window of smoke, three runs each, back to back
 #
 # The Wine runs print how long the window took to show and leave a screenshot (DIR/*.png). The Windows
 # build has no Bluetooth printer (every thermal-printer call fails there) and no D-Bus; the tests, tools
@@ -19,7 +28,7 @@ jobs="${SELVANE_WINDOWS_JOBS:-2}"
 
 log() { echo "windows-build: $*" >&2; }
 die() { log "$*"; exit 1; }
-usage() { die "usage: $0 smoke|build|wine DIR"; }
+usage() { die "usage: $0 smoke|build|wine|package|e2e|startup DIR"; }
 [ $# -eq 2 ] || { [ "${1:-}" = __wine_window ] && [ $# -eq 5 ]; } || usage
 command="$1"
 dir="$(mkdir -p "$2" && cd "$2" && pwd)"
@@ -154,9 +163,241 @@ build() {
   log "built $dir/halvora/halvora.exe in $((SECONDS - started)) s"
 }
 
+# package_plugins APP: the Qt plugins the till loads, beside halvora.exe in APP. The Windows platform and the
+# SQLite driver always; the Windows TLS back-end for a store server on https; an image-format plugin for each
+# kind of picture among the application's resources (a store logo; PNG needs none). The style is Fusion,
+# inside Qt Widgets, and printing to Windows printers is inside Qt Print Support.
+package_plugins() {
+  local app="$1" f suffix plugin
+  local plugins=(platforms/qwindows.dll sqldrivers/qsqlite.dll tls/qschannelbackend.dll)
+  while IFS= read -r f; do
+    suffix="${f##*.}"
+    case "${suffix,,}" in
+      jpg | jpeg) plugin=imageformats/qjpeg.dll ;;
+      gif) plugin=imageformats/qgif.dll ;;
+      ico) plugin=imageformats/qico.dll ;;
+      svg) plugin=imageformats/qsvg.dll ;;
+      *) continue ;;
+    esac
+    [[ " ${plugins[*]} " == *" $plugin "* ]] && continue
+    if [ -f "$prefix/plugins/$plugin" ]; then
+      plugins+=("$plugin")
+    else
+      log "no $plugin in the Windows libraries: a store logo $(basename "$f") shows the fallback icon"
+    fi
+  done < <(sed -n 's|.*<file[^>]*>\(.*\)</file>.*|\1|p' "$root/resources/resources.qrc")
+  for f in "${plugins[@]}"; do
+    mkdir -p "$app/$(dirname "$f")"
+    cp "$prefix/plugins/$f" "$app/$f"
+  done
+}
+
+# package_imports APP BIN: copies into APP every DLL that its programs and DLLs import, at any depth, from
+# BIN (the build's own DLLs), the prefix and the MinGW runtime. Prints one line per DLL imported:
+# "ship NAME" or "windows NAME" for one that Windows itself provides.
+package_imports() {
+  local app="$1" bin="$2" f name dll folder
+  local folders=("$bin" "$prefix/bin" "$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")"
+    "/usr/$triple/lib")
+  local -A seen=()
+  local queue=()
+  while IFS= read -r -d '' f; do queue+=("$f"); done < <(find "$app" -iname '*.exe' -print0 -o -iname '*.dll' -print0)
+  while [ ${#queue[@]} -gt 0 ]; do
+    f="${queue[0]}"
+    queue=("${queue[@]:1}")
+    for name in $($triple-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p' | tr -d '\r'); do
+      [ -n "${seen[${name,,}]:-}" ] && continue
+      seen[${name,,}]=1
+      dll=""
+      for folder in "${folders[@]}"; do
+        [ -f "$folder/$name" ] && { dll="$folder/$name"; break; }
+      done
+      if [ -z "$dll" ]; then
+        echo "windows $name"
+        continue
+      fi
+      cp "$dll" "$app/$name"
+      echo "ship $name"
+      queue+=("$app/$name")
+    done
+  done
+}
+
+# package_licences APP: the licence texts of what the folder ships, from the Debian packages of the same
+# sources (the Windows libraries are built from them).
+package_licences() {
+  local app="$1" package
+  mkdir -p "$app/licences"
+  for package in libqt6core6 libsqlite3-0 libsodium23 libhpdf-2.3.0 libqcoro6core0 \
+    fonts-material-design-icons-iconfont gcc-mingw-w64-base mingw-w64-common libz-mingw-w64; do
+    [ -f "/usr/share/doc/$package/copyright" ] && cp "/usr/share/doc/$package/copyright" "$app/licences/$package.txt"
+  done
+  return 0
+}
+
+package() {
+  build
+  local started=$SECONDS out="$dir/package" bin="$dir/build/bin" version app zip setup
+  version="$(sed -n 's/^project(SelvanePOS VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+  [ -n "$version" ] || die "no project version in CMakeLists.txt"
+  app="$out/selvane-pos"
+  zip="$out/selvane-pos-$version-win64.zip"
+  setup="$out/selvane-pos-$version-setup.exe"
+  command -v makensis >/dev/null || die "makensis is missing (scripts/install-deps.sh installs nsis)"
+  command -v zip >/dev/null || die "zip is missing (scripts/install-deps.sh installs it)"
+  rm -rf "$out"
+  mkdir -p "$app/data"
+  cp "$bin/halvora.exe" "$app/"
+  cp "$bin/data/app.dll" "$app/data/"
+  package_plugins "$app"
+  package_imports "$app" "$bin" | sort -u >"$out/imports.txt"
+  package_licences "$app"
+  # Shipped without their symbol tables (the build keeps its own copies with them).
+  find "$app" \( -iname '*.exe' -o -iname '*.dll' \) -exec $triple-strip --strip-unneeded {} +
+  # Every DLL the application library imports must lie beside halvora.exe, where Windows looks for it.
+  local name
+  for name in $($triple-objdump -p "$app/data/app.dll" | sed -n 's/^\s*DLL Name: //p' | tr -d '\r'); do
+    grep -qxF "windows $name" "$out/imports.txt" || [ -f "$app/$name" ] || die "data\\app.dll needs $name"
+  done
+
+  (cd "$out" && rm -f "$zip" && zip -q -r -9 -X "$zip" selvane-pos)
+
+  # The uninstaller removes the installed files one by one, and then the folders that are left empty.
+  local files="$out/uninstall-files.nsh" rel
+  : >"$files"
+  while IFS= read -r rel; do
+    echo "  Delete \"\$INSTDIR\\${rel//\//\\}\"" >>"$files"
+  done < <(cd "$app" && find . -type f | sed 's|^\./||' | sort)
+  while IFS= read -r rel; do
+    echo "  RMDir \"\$INSTDIR\\${rel//\//\\}\"" >>"$files"
+  done < <(cd "$app" && find . -mindepth 1 -type d | sed 's|^\./||' | sort -r)
+  makensis -V2 -NOCD -DVERSION="$version" -DSOURCE="$app" -DFILES="$files" -DOUTFILE="$setup" \
+    "$root/scripts/windows-installer.nsi" >"$out/makensis.log" 2>&1 || { cat "$out/makensis.log" >&2; exit 1; }
+
+  log "packed in $((SECONDS - started)) s (after the build)"
+  echo "Portable folder: $app ($(du -sb "$app" | cut -f1) bytes, $(find "$app" -type f | wc -l) files)"
+  echo "Zip:             $zip ($(stat -c %s "$zip") bytes)"
+  echo "Installer:       $setup ($(stat -c %s "$setup") bytes)"
+  echo "DLLs shipped:"
+  (cd "$app" && find . -iname '*.dll' | sed 's|^\./||' | sort | while IFS= read -r rel; do
+    printf '  %-40s %9d bytes\n' "${rel//\//\\}" "$(stat -c %s "$rel")"
+  done)
+  echo "From Windows itself: $(sed -n 's/^windows //p' "$out/imports.txt" | sort -f | tr '\n' ' ')"
+}
+
+# The end-to-end check and the start-up figures run the installed till in a Wine prefix of their own. No
+# Linux menu entries for the installer's shortcuts (winemenubuilder), no Mono or Gecko prompts.
+e2e_prefix() {
+  export WINEPREFIX="$dir/e2e/wineprefix" WINEDEBUG=-all WINEARCH=win64
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  installed="$WINEPREFIX/drive_c/Program Files/Selvane POS"
+}
+
+# e2e_window TITLE SECONDS: waits for the visible window TITLE; prints its id.
+e2e_window() {
+  timeout "$2" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1 ||
+    die "no window '$1' within $2 s; the till said: $(tr -d '\r' <"$dir/e2e/halvora.err" | tail -5)"
+}
+
+# e2e_gone TITLE SECONDS: waits until no window TITLE is visible.
+e2e_gone() {
+  local t=$((SECONDS + $2))
+  while xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; do
+    [ $SECONDS -lt $t ] || die "the window '$1' is still open after $2 s"
+    sleep 0.2
+  done
+}
+
+# e2e_shot WINDOW NAME: a screenshot of WINDOW as NAME.png once it shows more than a few colours (a window
+# whose contents are not drawn yet is one or two); prints the number of colours.
+e2e_shot() {
+  local png="$dir/e2e/screenshots/$2.png" colours=0 t=$((SECONDS + 30))
+  while [ $SECONDS -lt $t ]; do
+    import -window "$1" "$png" 2>/dev/null && colours="$(convert "$png" -format '%k' info:)"
+    [ "$colours" -gt 16 ] && break
+    sleep 0.3
+  done
+  [ "$colours" -gt 16 ] || die "the screenshot $png is blank ($colours colours)"
+  log "screenshot $png: $colours colours"
+}
+
+# e2e_click WINDOW X Y: a left click at (X, Y) inside WINDOW.
+e2e_click() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# e2e_type TEXT: types TEXT into the focused field.
+e2e_type() { xdotool type --delay 40 -- "$1"; }
+
+e2e_run() {
+  local setup out="$dir/e2e" win rc=0 pid appdata t
+  setup="$(find "$dir/package" -maxdepth 1 -name 'selvane-pos-*-setup.exe' | head -1)"
+  [ -n "$setup" ] || die "run: $0 package $dir"
+  rm -rf "$out"
+  mkdir -p "$out/screenshots"
+  e2e_prefix
+  unset SELVANE_SERVER_URL SELVANE_ADMIN_PASSWORD SELVANE_RECOVERY_PIN SELVANE_TILL_NUMBER
+  trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+  t=$SECONDS
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+  log "Wine prefix $WINEPREFIX ready in $((SECONDS - t)) s"
+
+  # The installer, silently, as an administrator would deploy it.
+  t=$SECONDS
+  timeout 300 wine "$setup" /S >"$out/setup.log" 2>&1 || die "the installer failed: $(tail -5 "$out/setup.log")"
+  wineserver -w
+  local f
+  for f in halvora.exe data/app.dll uninstall.exe platforms/qwindows.dll sqldrivers/qsqlite.dll; do
+    [ -f "$installed/$f" ] || die "the installer did not put $f into $installed"
+  done
+  local menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Selvane POS"
+  [ -f "$menu/Selvane POS.lnk" ] || die "no Start menu shortcut in $menu"
+  log "installed into C:\\Program Files\\Selvane POS in $((SECONDS - t)) s, with the Start menu shortcut"
+
+  # The settings file where the till reads it on Windows: %APPDATA%\Selvane\selvane-pos.ini. The demo
+  # administrator's password and the recovery PIN seed the new database; no store server (offline).
+  appdata="$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')")"
+  [ -d "$appdata" ] || die "no application-data folder $appdata"
+  mkdir -p "$appdata/Selvane"
+  printf '[seed]\r\nadmin_password="admin123"\r\nrecovery_pin="123456"\r\n' >"$appdata/Selvane/selvane-pos.ini"
+
+  # Started as from the Start menu: the working directory is not the program's folder.
+  (cd "$WINEPREFIX/drive_c" && exec wine "C:\\Program Files\\Selvane POS\\halvora.exe" >"$out/halvora.out" 2>"$out/halvora.err") &
+  pid=$!
+  win="$(e2e_window halvora 120)"
+  local title
+  title="$(xdotool getwindowname "$win")"
+  [ "$title" = halvora ] || die "the window is titled '$title'"
+  log "window '$title' is visible"
+  e2e_shot "$win" 01-sign-in
+
+  e2e_sale "$win"
+
+  # Closed as a user closes it; the till ends with exit status 0.
+  e2e_close "$win"
+  timeout 60 tail --pid="$pid" -f /dev/null || die "the till did not end after its window was closed"
+  wait "$pid" || rc=$?
+  [ "$rc" -eq 0 ] || die "the till ended with exit status $rc: $(tr -d '\r' <"$out/halvora.err" | tail -5)"
+  log "the till ended with exit status 0"
+  wineserver -w
+
+  local db="$appdata/Selvane/selvane-pos/selvane.db"
+  [ -f "$db" ] || die "no database at $db"
+  e2e_read_back "$db"
+  echo "Screenshots: $out/screenshots"
+}
+
 case "$command" in
   smoke) smoke ;;
   build) build ;;
+  package) package ;;
+  e2e)
+    need_wine
+    command -v sqlite3 >/dev/null || die "sqlite3 is missing (scripts/install-deps.sh installs it)"
+    exec xvfb-run -a -s "-screen 0 1920x1200x24" "$self" __e2e "$dir"
+    ;;
+  __e2e) e2e_run ;;
   wine)
     need_wine
     [ -f "$dir/halvora/halvora.exe" ] || die "build $dir first"
