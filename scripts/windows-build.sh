@@ -329,6 +329,107 @@ e2e_click() {
 # e2e_type TEXT: types TEXT into the focused field.
 e2e_type() { xdotool type --delay 40 -- "$1"; }
 
+# e2e_region WINDOW X Y W H: a checksum of the pixels of a part of WINDOW.
+e2e_region() {
+  import -window "$1" -crop "${4}x${5}+${2}+${3}" +repage rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+
+# e2e_changed WINDOW X Y W H BEFORE: waits until that part of WINDOW differs from BEFORE and has stopped
+# changing (drawn), 30 s at most.
+e2e_changed() {
+  local now last="" t=$((SECONDS + 30))
+  while [ $SECONDS -lt $t ]; do
+    now="$(e2e_region "$1" "$2" "$3" "$4" "$5")"
+    [ "$now" != "$6" ] && [ "$now" = "$last" ] && return 0
+    last="$now"
+    sleep 0.3
+  done
+  die "the window did not change at ($2, $3) ${4}x${5} within 30 s"
+}
+
+# e2e_sale WINDOW: signs in as the demo administrator and sells one item in cash, through the mouse and
+# the keyboard as a cashier would. The places are those of the 1280 x 720 window at 96 DPI; each step
+# waits for the window or the part of the screen that the previous one changes. A field is clicked before
+# it is typed into, so the keys go to the window that has just opened.
+e2e_sale() {
+  local win="$1" before dialog
+  before="$(e2e_region "$win" 0 0 400 56)"
+  e2e_click "$win" 630 345 # the user name
+  e2e_type admin
+  xdotool key Return
+  e2e_type admin123
+  xdotool key Return
+  e2e_changed "$win" 0 0 400 56 "$before" # the page's title: "Dashboard"
+  e2e_shot "$win" 02-dashboard
+
+  before="$(e2e_region "$win" 0 140 300 300)"
+  e2e_click "$win" 27 27 # the menu
+  e2e_changed "$win" 0 140 300 300 "$before"
+  before="$(e2e_region "$win" 0 0 400 56)"
+  e2e_click "$win" 72 223 # "Order"
+  e2e_changed "$win" 0 0 400 56 "$before"
+  e2e_shot "$win" 03-order
+
+  e2e_click "$win" 95 240 # the first product
+  dialog="$(timeout 30 xdotool search --sync --onlyvisible --name '^Options for ' | head -1)" ||
+    die "no item options dialog"
+  before="$(e2e_region "$win" 780 120 480 120)"
+  e2e_click "$dialog" 168 128 # "Add to Cart"
+  e2e_changed "$win" 780 120 480 120 "$before" # the cart shows the item
+
+  e2e_click "$win" 977 583 # "Checkout"
+  dialog="$(e2e_window "Open Shift" 30)"
+  e2e_click "$dialog" 120 65 # the opening cash
+  e2e_type 100000
+  xdotool key Return
+
+  dialog="$(e2e_window "Complete Order" 30)"
+  e2e_click "$dialog" 220 54 # the customer's name
+  e2e_type "Wine Check"
+  before="$(e2e_region "$dialog" 0 240 420 80)"
+  e2e_click "$dialog" 290 272 # the amount, Cash being the method shown first
+  e2e_type 20000
+  xdotool key Tab space # "+": the payment is added
+  e2e_changed "$dialog" 0 240 420 80 "$before"
+  e2e_shot "$dialog" 04-payment
+  e2e_click "$dialog" 312 533 # "Complete Transaction"
+
+  dialog="$(e2e_window RECEIPT 30)"
+  e2e_shot "$dialog" 05-receipt
+  e2e_click "$dialog" 343 573 # "Cancel": the receipt is not printed
+  e2e_gone RECEIPT 30
+  e2e_gone "Complete Order" 30
+}
+
+# e2e_close WINDOW: Alt+F4 on the till's window.
+e2e_close() {
+  e2e_click "$1" 600 640
+  xdotool key alt+F4
+}
+
+# e2e_read_back DATABASE: the one stored sale with its line and payment, read with SQLite on Linux.
+e2e_read_back() {
+  local db="$1" rows
+  rows="$(sqlite3 -separator ' | ' "$db" "
+    SELECT t.transaction_CODE, t.transaction_CUSTOMER_NAME, t.transaction_GRAND_TOTAL,
+           t.transaction_admin_name, t.transaction_DATE,
+           (SELECT COUNT(*) FROM cafe_transaction_menu_order l
+              WHERE l.transaction_menu_order_transaction_ID = t.transaction_ID),
+           pt.name, p.transaction_payment_NOMINAL
+      FROM cafe_transaction t
+      JOIN cafe_transaction_payment p ON p.transaction_payment_transaction_ID = t.transaction_ID
+      LEFT JOIN payment_types pt ON pt.id = p.transaction_payment_payment_type_ID")"
+  echo "Stored sale (code | customer | total | cashier | date | lines | method | paid), from $db:"
+  echo "  $rows"
+  [ "$(echo "$rows" | wc -l)" -eq 1 ] || die "expected one sale with one payment"
+  IFS='|' read -r _ name total _ _ lines method paid <<<"${rows// | /|}"
+  [ "$name" = "Wine Check" ] || die "the sale's customer is '$name'"
+  [ "$lines" -eq 1 ] || die "the sale has $lines lines"
+  [ "$method" = Cash ] || die "the sale was paid by '$method'"
+  awk -v t="$total" -v p="$paid" 'BEGIN { exit !(t > 0 && p >= t) }' || die "total $total, paid $paid"
+  echo "  shift: $(sqlite3 -separator ' | ' "$db" 'SELECT id, opened_by, opening_cash FROM till_shift')"
+}
+
 e2e_run() {
   local setup out="$dir/e2e" win rc=0 pid appdata t
   setup="$(find "$dir/package" -maxdepth 1 -name 'selvane-pos-*-setup.exe' | head -1)"
