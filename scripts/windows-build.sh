@@ -430,6 +430,45 @@ e2e_read_back() {
   echo "  shift: $(sqlite3 -separator ' | ' "$db" 'SELECT id, opened_by, opening_cash FROM till_shift')"
 }
 
+# startup_run PROGRAM TITLE: starts PROGRAM (a Windows path), prints the milliseconds until its window
+# TITLE is visible, and closes it with WM_CLOSE.
+startup_run() {
+  local start end pid
+  start=$(date +%s%N)
+  (cd "$WINEPREFIX/drive_c" && exec wine "$1" >/dev/null 2>&1) &
+  pid=$!
+  timeout 120 xdotool search --sync --onlyvisible --name "^$2\$" >/dev/null 2>&1 || die "no window '$2'"
+  end=$(date +%s%N)
+  timeout 60 wine taskkill /im "${1##*\\}" >/dev/null 2>&1 || true
+  timeout 60 tail --pid="$pid" -f /dev/null || die "'$2' did not end after WM_CLOSE"
+  wait "$pid" || true
+  echo $(((end - start) / 1000000))
+}
+
+# startup_compare: the installed till against the small Qt window, started back to back in the same
+# prefix with a running Wine server, three times each; prints the times and the median of the ratios.
+startup_compare() {
+  e2e_prefix
+  unset SELVANE_SERVER_URL SELVANE_ADMIN_PASSWORD SELVANE_RECOVERY_PIN SELVANE_TILL_NUMBER
+  trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+  wineserver -p
+  local smoke_dir="$WINEPREFIX/drive_c/qt_smoke" i h q ratios=() hs=() qs=()
+  rm -rf "$smoke_dir"
+  cp -r "$dir/smoke" "$smoke_dir"
+  for i in 1 2 3; do
+    h="$(startup_run "C:\\Program Files\\Selvane POS\\halvora.exe" halvora)"
+    q="$(startup_run "C:\\qt_smoke\\qt_smoke.exe" "Selvane Windows check")"
+    hs+=("$h")
+    qs+=("$q")
+    ratios+=("$(awk -v h="$h" -v q="$q" 'BEGIN { printf "%.2f", h / q }')")
+    log "run $i: halvora.exe to the sign-in window $h ms, the small Qt window $q ms"
+  done
+  local median
+  median="$(printf '%s\n' "${ratios[@]}" | sort -n | sed -n 2p)"
+  echo "Start-up under Wine to the visible window (ms): halvora.exe ${hs[*]}; small Qt window ${qs[*]}"
+  echo "Ratios ${ratios[*]}; median ratio $median"
+}
+
 e2e_run() {
   local setup out="$dir/e2e" win rc=0 pid appdata t
   setup="$(find "$dir/package" -maxdepth 1 -name 'selvane-pos-*-setup.exe' | head -1)"
@@ -499,6 +538,20 @@ case "$command" in
     exec xvfb-run -a -s "-screen 0 1920x1200x24" "$self" __e2e "$dir"
     ;;
   __e2e) e2e_run ;;
+  startup)
+    need_wine
+    [ -f "$dir/e2e/wineprefix/drive_c/Program Files/Selvane POS/halvora.exe" ] || die "run: $0 e2e $dir"
+    deps
+    configure_and_build "$root/tests/windows/qt_smoke" "$dir/build-smoke" qt_smoke
+    rm -rf "$dir/smoke"
+    mkdir -p "$dir/smoke"
+    cp "$dir/build-smoke/qt_smoke.exe" "$dir/smoke/"
+    deploy "$dir/smoke"
+    # Stripped like the package, so that both load the same kind of files.
+    find "$dir/smoke" \( -iname '*.exe' -o -iname '*.dll' \) -exec $triple-strip --strip-unneeded {} +
+    exec xvfb-run -a -s "-screen 0 1920x1200x24" "$self" __startup "$dir"
+    ;;
+  __startup) startup_compare ;;
   wine)
     need_wine
     [ -f "$dir/halvora/halvora.exe" ] || die "build $dir first"
