@@ -497,7 +497,7 @@ e2e_run() {
 
   # The settings file where the till reads it on Windows: %APPDATA%\Selvane\selvane-pos.ini. The demo
   # administrator's password and the recovery PIN seed the new database; no store server (offline).
-  appdata="$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')")"
+  appdata="$(readlink -f "$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')")")"
   [ -d "$appdata" ] || die "no application-data folder $appdata"
   mkdir -p "$appdata/Selvane"
   printf '[seed]\r\nadmin_password="admin123"\r\nrecovery_pin="123456"\r\n' >"$appdata/Selvane/selvane-pos.ini"
@@ -525,6 +525,15 @@ e2e_run() {
   local db="$appdata/Selvane/selvane-pos/selvane.db"
   [ -f "$db" ] || die "no database at $db"
   e2e_read_back "$db"
+
+  # Uninstalled silently: the program, its shortcut and its registry entry go, the user's data stays.
+  timeout 120 wine "C:\\Program Files\\Selvane POS\\uninstall.exe" /S >/dev/null 2>&1 || die "the uninstaller failed"
+  wineserver -w # the uninstaller goes on from a copy of itself
+  [ ! -e "$installed/halvora.exe" ] || die "halvora.exe is still installed after uninstalling"
+  [ ! -e "$menu" ] || die "the Start menu folder is still there after uninstalling"
+  [ -f "$db" ] || die "uninstalling removed the database"
+  [ -f "$appdata/Selvane/selvane-pos.ini" ] || die "uninstalling removed the INI file"
+  log "uninstalled; the database and the INI file stay in $appdata/Selvane"
   echo "Screenshots: $out/screenshots"
 }
 
