@@ -14,8 +14,9 @@
 #                                         prefix, signs in, sells one order in cash through the window,
 #                                         closes it and reads the sale back from the database file;
 #                                         screenshots in DIR/e2e/screenshots
-#   scripts/windows-build.sh startup DIR after e2e: start-up to the visible sign-in window against the
-#                                         small Qt window of smoke, three runs each, back to back
+#   scripts/windows-build.sh startup DIR after e2e, in its prefix: start-up to the visible sign-in window
+#                                         against the small Qt window of smoke, three runs each, back to
+#                                         back
 #
 # The Wine runs print how long the window took to show and leave a screenshot (DIR/*.png). The Windows
 # build has no Bluetooth printer (every thermal-printer call fails there) and no D-Bus; the tests, tools
@@ -293,17 +294,29 @@ e2e_prefix() {
   installed="$WINEPREFIX/drive_c/Program Files/Selvane POS"
 }
 
-# e2e_window TITLE SECONDS: waits for the visible window TITLE; prints its id.
+# e2e_window PATTERN SECONDS: waits for a visible window whose title matches PATTERN; prints its id. A search
+# that fails because a window went away while xdotool looked at it is tried again.
 e2e_window() {
-  timeout "$2" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1 ||
-    die "no window '$1' within $2 s; the till said: $(tr -d '\r' <"$dir/e2e/halvora.err" | tail -5)"
+  local id t=$((SECONDS + $2))
+  while [ $SECONDS -lt $t ]; do
+    id="$(timeout 5 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1)" || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  die "no window '$1' within $2 s; the till said: $(tr -d '\r' <"$dir/e2e/halvora.err" 2>/dev/null | tail -5)"
 }
 
-# e2e_gone TITLE SECONDS: waits until no window TITLE is visible.
+# e2e_gone TITLE SECONDS: waits until no window TITLE is visible, seen twice in a row (a search can also
+# come back empty when a window goes away while xdotool looks at it).
 e2e_gone() {
-  local t=$((SECONDS + $2))
-  while xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; do
+  local t=$((SECONDS + $2)) absent=0
+  while [ $absent -lt 2 ]; do
     [ $SECONDS -lt $t ] || die "the window '$1' is still open after $2 s"
+    if [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)" ]; then
+      absent=$((absent + 1))
+    else
+      absent=0
+    fi
     sleep 0.2
   done
 }
@@ -371,19 +384,18 @@ e2e_sale() {
   e2e_shot "$win" 03-order
 
   e2e_click "$win" 95 240 # the first product
-  dialog="$(timeout 30 xdotool search --sync --onlyvisible --name '^Options for ' | head -1)" ||
-    die "no item options dialog"
+  dialog="$(e2e_window "^Options for " 30)"
   before="$(e2e_region "$win" 780 120 480 120)"
   e2e_click "$dialog" 168 128 # "Add to Cart"
   e2e_changed "$win" 780 120 480 120 "$before" # the cart shows the item
 
   e2e_click "$win" 977 583 # "Checkout"
-  dialog="$(e2e_window "Open Shift" 30)"
+  dialog="$(e2e_window "^Open Shift$" 30)"
   e2e_click "$dialog" 120 65 # the opening cash
   e2e_type 100000
   xdotool key Return
 
-  dialog="$(e2e_window "Complete Order" 30)"
+  dialog="$(e2e_window "^Complete Order$" 30)"
   e2e_click "$dialog" 220 54 # the customer's name
   e2e_type "Wine Check"
   before="$(e2e_region "$dialog" 0 240 420 80)"
@@ -394,7 +406,7 @@ e2e_sale() {
   e2e_shot "$dialog" 04-payment
   e2e_click "$dialog" 312 533 # "Complete Transaction"
 
-  dialog="$(e2e_window RECEIPT 30)"
+  dialog="$(e2e_window "^RECEIPT$" 30)"
   e2e_shot "$dialog" 05-receipt
   e2e_click "$dialog" 343 573 # "Cancel": the receipt is not printed
   e2e_gone RECEIPT 30
@@ -437,7 +449,12 @@ startup_run() {
   start=$(date +%s%N)
   (cd "$WINEPREFIX/drive_c" && exec wine "$1" >/dev/null 2>&1) &
   pid=$!
-  timeout 120 xdotool search --sync --onlyvisible --name "^$2\$" >/dev/null 2>&1 || die "no window '$2'"
+  # Looked for every 50 ms: finer than xdotool's own waiting.
+  local t=$((SECONDS + 120))
+  until [ -n "$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1)" ]; do
+    [ $SECONDS -lt $t ] || die "no window '$2'"
+    sleep 0.05
+  done
   end=$(date +%s%N)
   timeout 60 wine taskkill /im "${1##*\\}" >/dev/null 2>&1 || true
   timeout 60 tail --pid="$pid" -f /dev/null || die "'$2' did not end after WM_CLOSE"
@@ -452,6 +469,11 @@ startup_compare() {
   unset SELVANE_SERVER_URL SELVANE_ADMIN_PASSWORD SELVANE_RECOVERY_PIN SELVANE_TILL_NUMBER
   trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
   wineserver -p
+  # The end-to-end check uninstalled the till; its data and settings are still in the prefix.
+  if [ ! -f "$installed/halvora.exe" ]; then
+    timeout 300 wine "$(find "$dir/package" -maxdepth 1 -name 'selvane-pos-*-setup.exe' | head -1)" /S \
+      >/dev/null 2>&1 || die "the installer failed"
+  fi
   local smoke_dir="$WINEPREFIX/drive_c/qt_smoke" i h q ratios=() hs=() qs=()
   rm -rf "$smoke_dir"
   cp -r "$dir/smoke" "$smoke_dir"
@@ -505,7 +527,7 @@ e2e_run() {
   # Started as from the Start menu: the working directory is not the program's folder.
   (cd "$WINEPREFIX/drive_c" && exec wine "C:\\Program Files\\Selvane POS\\halvora.exe" >"$out/halvora.out" 2>"$out/halvora.err") &
   pid=$!
-  win="$(e2e_window halvora 120)"
+  win="$(e2e_window "^halvora$" 120)"
   local title
   title="$(xdotool getwindowname "$win")"
   [ "$title" = halvora ] || die "the window is titled '$title'"
@@ -549,7 +571,7 @@ case "$command" in
   __e2e) e2e_run ;;
   startup)
     need_wine
-    [ -f "$dir/e2e/wineprefix/drive_c/Program Files/Selvane POS/halvora.exe" ] || die "run: $0 e2e $dir"
+    [ -d "$dir/e2e/wineprefix/drive_c" ] || die "run: $0 e2e $dir"
     deps
     configure_and_build "$root/tests/windows/qt_smoke" "$dir/build-smoke" qt_smoke
     rm -rf "$dir/smoke"
