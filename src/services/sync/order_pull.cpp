@@ -216,12 +216,12 @@ int OrderPull::merge(const QList<Json> &records)
     return stored;
 }
 
-QCoro::Task<> OrderPull::run()
+QCoro::Task<> OrderPull::run(StoreClient client)
 {
-    co_await OrderUpload::run();
+    co_await OrderUpload::run(client);
     try {
         const QString path = QStringLiteral("/api_get/getTransactionToday");
-        const StoreResponse response = co_await StoreClient().get(path);
+        const StoreResponse response = co_await client.get(path);
         if (response.status != 200)
             co_return;
         const Json body = StoreClient::parseJson(response.text());

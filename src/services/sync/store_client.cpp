@@ -189,21 +189,49 @@ void StoreClient::setRequestDeadline(std::chrono::milliseconds deadline) { s_req
 
 void StoreClient::setAnswerer(StoreAnswerer *answerer) { s_answerer = answerer; }
 
+StoreClient StoreClient::stoppingAtUnreachable()
+{
+    StoreClient client;
+    client.m_reachability = std::make_shared<Reachability>();
+    return client;
+}
+
+bool StoreClient::foundUnreachable() const { return m_reachability && m_reachability->unreachable; }
+
 QCoro::Task<StoreResponse> StoreClient::get(QString path, std::optional<std::chrono::milliseconds> deadline)
 {
     const std::chrono::milliseconds limit = deadline.value_or(requestDeadline());
-    co_return co_await send(QByteArrayLiteral("GET"), path, QByteArray(), limit);
+    // The client may be a temporary of the caller's expression: the coroutine keeps its own share.
+    co_return co_await send(m_reachability, QByteArrayLiteral("GET"), path, QByteArray(), limit);
 }
 
 QCoro::Task<StoreResponse> StoreClient::postForm(QString path, Fields fields,
                                                  std::optional<std::chrono::milliseconds> deadline)
 {
     const std::chrono::milliseconds limit = deadline.value_or(requestDeadline());
-    co_return co_await send(QByteArrayLiteral("POST"), path, encodeForm(fields), limit);
+    co_return co_await send(m_reachability, QByteArrayLiteral("POST"), path, encodeForm(fields), limit);
 }
 
-QCoro::Task<StoreResponse> StoreClient::send(QByteArray method, QString path, QByteArray body,
+QCoro::Task<StoreResponse> StoreClient::send(std::shared_ptr<Reachability> reachability, QByteArray method,
+                                             QString path, QByteArray body,
                                              std::chrono::milliseconds deadline)
+{
+    // An address that cannot be used fails every request at once, each with its own log line.
+    const QUrl url = usableUrl(method, path);
+    if (!reachability)
+        co_return co_await exchange(method, url, path, body, deadline);
+    if (reachability->unreachable)
+        throw ServerUnreachableError(*reachability->unreachable);
+    try {
+        co_return co_await exchange(method, url, path, body, deadline);
+    } catch (const ServerUnreachableError &e) {
+        if (!reachability->unreachable)
+            reachability->unreachable = e.message();
+        throw;
+    }
+}
+
+QUrl StoreClient::usableUrl(const QByteArray &method, const QString &path)
 {
     QString base = AppConfig::serverBaseUrl().trimmed();
     if (base.isEmpty()) {
@@ -215,7 +243,7 @@ QCoro::Task<StoreResponse> StoreClient::send(QByteArray method, QString path, QB
     }
     while (base.endsWith(u'/'))
         base.chop(1);
-    const QUrl url(base + path);
+    QUrl url(base + path);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
         logLine(QStringLiteral("Store server address is not an http or https address: ") + base + u"; " +
@@ -223,7 +251,12 @@ QCoro::Task<StoreResponse> StoreClient::send(QByteArray method, QString path, QB
         throw ServerUnreachableError(
             QStringLiteral("Server unreachable: the store server address is not usable"));
     }
+    return url;
+}
 
+QCoro::Task<StoreResponse> StoreClient::exchange(QByteArray method, QUrl url, QString path, QByteArray body,
+                                                 std::chrono::milliseconds deadline)
+{
     if (s_answerer)
         co_return s_answerer->answer(method, path, body);
 
