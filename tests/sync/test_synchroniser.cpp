@@ -41,7 +41,8 @@ void neverAnswer(fake::FakeStoreServer &server)
 
 qint64 pendingCount(test::Db &db)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 0")).toLongLong();
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 0"))
+        .toLongLong();
 }
 
 // How many save requests carried each code.

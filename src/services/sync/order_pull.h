@@ -17,6 +17,8 @@ public:
     static QCoro::Task<> run(StoreClient client = StoreClient());
     // The order records of an answer body, by the body shapes the server uses.
     static QList<Json> records(const Json &body);
+    // The same, moved out of a body that is not needed afterwards.
+    static QList<Json> records(Json &&body);
     // Merges records in one database transaction; returns the number of headers stored. Throws (after
     // rolling back) on a database error.
     static int merge(const QList<Json> &records);

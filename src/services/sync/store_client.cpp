@@ -15,6 +15,9 @@
 #include <QUrl>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace selvane {
 
@@ -110,6 +113,95 @@ QString describe(const QByteArray &method, const QString &path)
     return QString::fromLatin1(method) + u' ' + path;
 }
 
+// Builds the same value as Json::parse, without its cost on large answers: the parser fills each object
+// member by member, and every time an object's member list grows, the members already read (whole records
+// of a day's orders) are copied, since their keys cannot be moved. Here members are gathered in a list of
+// their own and moved into their object once it is complete. A repeated key keeps its first place and takes
+// its last value, as with Json::parse.
+class JsonBuilder
+{
+public:
+    using string_t = Json::string_t;
+
+    bool null() { return place(Json(nullptr)); }
+    bool boolean(bool value) { return place(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return place(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return place(Json(value)); }
+    bool number_float(Json::number_float_t value, const string_t &) { return place(Json(value)); }
+    bool string(string_t &value) { return place(Json(std::move(value))); }
+    bool binary(Json::binary_t &value) { return place(Json::binary(std::move(value))); }
+
+    bool start_object(std::size_t)
+    {
+        m_frames.push_back(Frame{true, {}, 0, Json::array()});
+        return true;
+    }
+    bool key(string_t &name)
+    {
+        Frame &frame = m_frames.back();
+        for (size_t i = 0; i < frame.members.size(); ++i) {
+            if (frame.members[i].first == name) {
+                frame.slot = i;
+                return true;
+            }
+        }
+        frame.slot = frame.members.size();
+        frame.members.emplace_back(std::move(name), Json());
+        return true;
+    }
+    bool end_object()
+    {
+        Frame frame = std::move(m_frames.back());
+        m_frames.pop_back();
+        Json object(Json::value_t::object);
+        auto &members = object.get_ref<Json::object_t &>();
+        members.reserve(frame.members.size());
+        for (auto &[name, value] : frame.members)
+            members.emplace_back(std::move(name), std::move(value));
+        return place(std::move(object));
+    }
+    bool start_array(std::size_t)
+    {
+        m_frames.push_back(Frame{false, {}, 0, Json::array()});
+        return true;
+    }
+    bool end_array()
+    {
+        Json array = std::move(m_frames.back().array);
+        m_frames.pop_back();
+        return place(std::move(array));
+    }
+    template <class Exception> bool parse_error(std::size_t, const std::string &, const Exception &e)
+    {
+        throw e;
+    }
+
+    Json take() { return std::move(m_root); }
+
+private:
+    struct Frame {
+        bool isObject;
+        std::vector<std::pair<std::string, Json>> members;
+        size_t slot; // the member the next value goes to
+        Json array;
+    };
+
+    bool place(Json value)
+    {
+        if (m_frames.empty()) {
+            m_root = std::move(value);
+        } else if (Frame &frame = m_frames.back(); frame.isObject) {
+            frame.members[frame.slot].second = std::move(value);
+        } else {
+            frame.array.get_ref<Json::array_t &>().push_back(std::move(value));
+        }
+        return true;
+    }
+
+    std::vector<Frame> m_frames;
+    Json m_root;
+};
+
 std::chrono::milliseconds s_requestDeadline = StoreClient::kStandardDeadline;
 StoreAnswerer *s_answerer = nullptr;
 
@@ -155,7 +247,9 @@ Json StoreClient::parseJson(const QString &text)
     if (!json::withinDepth(std::string_view(utf8.constData(), size_t(utf8.size()))))
         throw ResponseFormatError(json::tooDeepMessage());
     try {
-        return Json::parse(utf8.constBegin(), utf8.constEnd());
+        JsonBuilder builder;
+        Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder);
+        return builder.take();
     } catch (const Json::exception &e) {
         throw ResponseFormatError(QString::fromUtf8(e.what()));
     }
