@@ -67,18 +67,25 @@ void appendFormComponent(QByteArray &out, const QString &text)
 {
     static const char hex[] = "0123456789ABCDEF";
     const QByteArray utf8 = text.toUtf8();
+    // Written through a pointer into room for the longest form (every byte as "%XY"), then cut to size:
+    // an order's payload is a thousand bytes and more, and appending them one by one cost more than the
+    // rest of its request.
+    const qsizetype start = out.size();
+    out.resize(start + 3 * utf8.size());
+    char *to = out.data() + start;
     for (const char c : utf8) {
         if (isUnreserved(c)) {
-            out += c;
+            *to++ = c;
         } else if (c == ' ') {
-            out += '+';
+            *to++ = '+';
         } else {
             const auto b = static_cast<unsigned char>(c);
-            out += '%';
-            out += hex[b >> 4];
-            out += hex[b & 0x0F];
+            *to++ = '%';
+            *to++ = hex[b >> 4];
+            *to++ = hex[b & 0x0F];
         }
     }
+    out.truncate(to - out.constData());
 }
 
 // Network-layer and protocol failures carry no usable answer even when a status line arrived (a connection
