@@ -11,6 +11,7 @@
 #include "services/sync/order_pull.h"
 #include "services/sync/order_upload.h"
 #include "services/sync/reference_pull.h"
+#include "services/sync/synchroniser.h"
 #include "utils/dates.h"
 
 namespace selvane {
@@ -111,7 +112,7 @@ Json DatabaseService::builtInMenu() { return MenuPull::builtInMenu(); }
 double DatabaseService::menuPrice(const Json &value) { return MenuPull::price(value); }
 QCoro::Task<> DatabaseService::syncOrdersToServer() { return OrderUpload::run(); }
 QCoro::Task<> DatabaseService::syncOrdersToServerInternal() { return OrderUpload::runUnguarded(); }
-bool DatabaseService::isSyncing() { return OrderUpload::isRunning(); }
+bool DatabaseService::isSyncing() { return Synchroniser::instance().isUploading(); }
 Json DatabaseService::transactionPayload(qint64 transactionId) { return OrderUpload::payload(transactionId); }
 QCoro::Task<> DatabaseService::syncTransactionsFromServer() { return OrderPull::run(); }
 QList<Json> DatabaseService::transactionRecords(const Json &body) { return OrderPull::records(body); }

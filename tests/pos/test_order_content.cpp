@@ -4,7 +4,7 @@
 #include "pos_fixture.h"
 
 #include "screens/order/category_strip.h"
-#include "services/sync/order_upload.h"
+#include "services/sync/synchroniser.h"
 #include "utils/dates.h"
 #include "widgets/checkout_dialog.h"
 
@@ -64,7 +64,7 @@ private Q_SLOTS:
         AuthService::setCurrentUser(UserModel{});
         // An upload a test started (holding an order starts one) ends here, against the closed server:
         // left in flight by the last test, its request would never finish and its coroutines would leak.
-        QTRY_VERIFY(!OrderUpload::isRunning());
+        QTRY_VERIFY(!Synchroniser::instance().isUploading());
     }
 
     // ---- menu browser ----
@@ -670,7 +670,8 @@ private Q_SLOTS:
             QTRY_VERIFY(w.screen->state().cart->isEmpty());
         }
         QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(!DatabaseService::isSyncing(), 10000);
+        // The sales stored while the first upload waits go in the one after it: three answers of 4 s.
+        QTRY_VERIFY_WITH_TIMEOUT(!DatabaseService::isSyncing(), 15000);
         w.server.clearResponses();
         run(DatabaseService().syncOrdersToServer());
         QMap<QString, int> perCode;

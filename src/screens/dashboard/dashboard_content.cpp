@@ -3,6 +3,7 @@
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "services/shift_service.h"
+#include "services/sync/synchroniser.h"
 #include "ui/csv_file_export.h"
 #include "ui/notice.h"
 #include "ui/theme_service.h"
@@ -126,20 +127,7 @@ QCoro::Task<> DashboardContent::fullLoad()
     refresh();
 
     try {
-        // Each step is its own named task: the operations keep nothing of the instance they ran on.
-        co_await DatabaseService().syncTransactionsFromServer();
-        if (!self)
-            co_return;
-        co_await DatabaseService().syncMenuFromServer();
-        if (!self)
-            co_return;
-        co_await DatabaseService().syncDiscountsFromServer();
-        if (!self)
-            co_return;
-        co_await DatabaseService().syncPaymentTypesFromServer();
-        if (!self)
-            co_return;
-        co_await DatabaseService().syncStatusesFromServer();
+        co_await Synchroniser::refresh(Synchroniser::salesRefresh(), this);
         if (!self)
             co_return;
         localLoad();

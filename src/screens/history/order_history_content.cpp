@@ -10,6 +10,7 @@
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
 #include "services/shift_service.h"
+#include "services/sync/synchroniser.h"
 #include "ui/icons.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
@@ -535,7 +536,7 @@ QCoro::Task<> OrderHistoryContent::voidHeldOrder(OrderEntry entry)
         Q_EMIT actionFinished();
         co_return;
     }
-    fireAndForget(DatabaseService().syncOrdersToServer(), QStringLiteral("Upload after voiding an order"));
+    Synchroniser::instance().uploadSoon();
     Notice::show(this, QStringLiteral("Order voided."), Notice::Kind::Success);
     loadOrders();
     Q_EMIT actionFinished();
@@ -634,7 +635,7 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
         Q_EMIT actionFinished();
         co_return;
     }
-    fireAndForget(DatabaseService().syncOrdersToServer(), QStringLiteral("Upload after settling an order"));
+    Synchroniser::instance().uploadSoon();
 
     QString receipt;
     qint64 paperSize = 0;

@@ -14,6 +14,7 @@
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
 #include "services/shift_service.h"
+#include "services/sync/synchroniser.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
 #include "utils/error.h"
@@ -23,7 +24,6 @@
 #include "widgets/receipt_dialog.h"
 #include "widgets/receipt_printer.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -39,39 +39,6 @@ namespace selvane {
 namespace {
 
 constexpr int kCompactBelow = 600;
-
-// Tells a waiting checkout that the upload it started has ended. Both the upload and the wait hold it,
-// and it goes only when both are done: the wait resumes through a queued call on it, which must find it.
-class UploadWatch : public QObject
-{
-    Q_OBJECT
-public:
-    bool done = false;
-Q_SIGNALS:
-    void finished();
-};
-
-using WatchRef = std::shared_ptr<UploadWatch>;
-
-QCoro::Task<> runUpload(WatchRef watch)
-{
-    try {
-        co_await DatabaseService().syncOrdersToServer();
-    } catch (const std::exception &e) {
-        logLine(QStringLiteral("Upload after checkout failed: ") + errorText(e));
-    }
-    watch->done = true;
-    Q_EMIT watch->finished();
-}
-
-// Starts the upload and waits for it at most `limit`; the upload carries on in the background after that.
-QCoro::Task<> uploadWithin(std::chrono::milliseconds limit)
-{
-    const WatchRef watch(new UploadWatch, [](UploadWatch *w) { w->deleteLater(); });
-    fireAndForget(runUpload(watch), QStringLiteral("Upload after checkout"));
-    if (!watch->done)
-        co_await qCoro(watch.get(), &UploadWatch::finished, limit);
-}
 
 QMessageBox *messageDialog(const QString &name, const QString &title, const QString &text, QWidget *parent)
 {
@@ -237,20 +204,7 @@ QCoro::Task<> OrderContent::loadMenuData()
         refresh();
     }
 
-    // Each step is a fresh handle: the coroutines keep nothing of the instance they start on.
-    co_await DatabaseService().syncMenuFromServer();
-    if (!self)
-        co_return;
-    co_await DatabaseService().syncDiscountsFromServer();
-    if (!self)
-        co_return;
-    co_await DatabaseService().syncPaymentTypesFromServer();
-    if (!self)
-        co_return;
-    co_await DatabaseService().syncStatusesFromServer();
-    if (!self)
-        co_return;
-    co_await DatabaseService().syncOrdersToServer();
+    co_await Synchroniser::refresh(Synchroniser::catalogueRefresh(), this);
     if (!self)
         co_return;
 
@@ -362,7 +316,7 @@ QCoro::Task<> OrderContent::holdOrder()
         logLine(QStringLiteral("Holding the order failed: ") + errorText(e));
         co_return;
     }
-    fireAndForget(DatabaseService().syncOrdersToServer(), QStringLiteral("Upload after holding an order"));
+    Synchroniser::instance().uploadSoon();
     m_state.cart->clear();
     refresh();
     Notice::show(this, QStringLiteral("Order saved for later payment."), Notice::Kind::Success);
@@ -427,7 +381,7 @@ QCoro::Task<> OrderContent::checkout()
     // The sale is stored from here on: nothing below may look as if it was not, or the cashier would
     // store it a second time.
     m_emptySoldCart = emptySold;
-    co_await uploadWithin(m_uploadWait);
+    co_await Synchroniser::instance().uploadSoonWithin(m_uploadWait);
     if (!self)
         co_return;
 
@@ -540,5 +494,3 @@ void OrderContent::refresh()
 }
 
 } // namespace selvane
-
-#include "order_content.moc"
