@@ -1,6 +1,6 @@
 #include "screens/order/product_grid.h"
 
-#include "screens/order/product_card.h"
+#include "screens/order/product_card_delegate.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -62,8 +62,8 @@ ProductGrid::ProductGrid(QWidget *parent) : QStackedWidget(parent)
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_model = new ProductListModel(this);
     m_view->setModel(m_model);
-    m_card = new ProductCard(this);
-    m_view->setItemDelegate(m_card);
+    m_cardDelegate = new ProductCardDelegate(this);
+    m_view->setItemDelegate(m_cardDelegate);
     m_view->installEventFilter(this);
     connect(m_view, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (ProductRef p = m_model->productAt(index.row()))
@@ -120,7 +120,7 @@ void ProductGrid::relayout()
     const int cell = std::max(40, available / m_columns);
     const int tileWidth = cell - kGap;
     const int tileHeight = int(std::lround(tileWidth / kAspect));
-    m_card->setTileSize(QSize(tileWidth, tileHeight));
+    m_cardDelegate->setTileSize(QSize(tileWidth, tileHeight));
     m_view->setGridSize(QSize(cell, tileHeight + kGap));
     if (m_compact) {
         // The page scrolls, not the grid: give it the height of all its rows.

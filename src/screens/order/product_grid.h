@@ -11,7 +11,7 @@ class QLabel;
 
 namespace selvane {
 
-class ProductCard;
+class ProductCardDelegate;
 
 // The products shown in the grid, as a list model (one row per product card).
 class ProductListModel : public QAbstractListModel
@@ -63,7 +63,7 @@ private:
 
     QListView *m_view;
     ProductListModel *m_model;
-    ProductCard *m_card;
+    ProductCardDelegate *m_cardDelegate;
     QLabel *m_empty;
     bool m_compact = false;
     int m_columns = 2;
