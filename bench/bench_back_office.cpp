@@ -1,5 +1,6 @@
 // The back office on real widgets, offscreen: opening the order history until its first cards are drawn,
-// on a year and on three years of a busy café; one search keystroke's refilter and redraw; and a dashboard
+// until every order is read, and the longest turn of the event loop meanwhile, on a year and on three years
+// of a busy café; one search keystroke's refilter and redraw; and a dashboard
 // load with the fake store server on loopback answering a day of 2,000 transactions. Each figure is a
 // median next to a baseline measured in the same run.
 

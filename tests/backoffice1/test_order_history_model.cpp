@@ -21,8 +21,9 @@ class TestOrderHistoryModel : public QObject
     {
         const QList<QVariant> statuses{4, 2, 5, QVariant(QMetaType::fromType<qint64>())};
         for (int i = 0; i < 40; ++i) {
-            const qint64 id = w.save(QStringLiteral("HI%1").arg(i, 4, 10, QLatin1Char('0')), w.oneCoffee(),
-                                     QStringLiteral("4"), {}, i % 5 == 0 ? QStringLiteral("Ömer") : QString());
+            const qint64 id =
+                w.save(QStringLiteral("HI%1").arg(i, 4, 10, QLatin1Char('0')), w.oneCoffee(),
+                       QStringLiteral("4"), {}, i % 5 == 0 ? QStringLiteral("Ömer") : QString());
             QVariant date = QStringLiteral("2026-03-01T08:%1:00").arg(i / 4, 2, 10, QLatin1Char('0'));
             if (i % 9 == 3)
                 date = QVariant(QMetaType::fromType<QString>());
@@ -35,9 +36,9 @@ class TestOrderHistoryModel : public QObject
         }
         // The list's order, asked of SQLite itself.
         QList<qint64> ids;
-        for (const QVariantMap &r : w.pos.raw.select(
-                 QStringLiteral("SELECT transaction_ID FROM cafe_transaction WHERE transaction_NOT_DELETED = 1 "
-                                "ORDER BY transaction_DATE DESC, transaction_ID DESC")))
+        for (const QVariantMap &r : w.pos.raw.select(QStringLiteral(
+                 "SELECT transaction_ID FROM cafe_transaction WHERE transaction_NOT_DELETED = 1 "
+                 "ORDER BY transaction_DATE DESC, transaction_ID DESC")))
             ids << r.value(QStringLiteral("transaction_ID")).toLongLong();
         return ids;
     }
@@ -128,7 +129,8 @@ private Q_SLOTS:
 
         // Contents are read once per order, in batches, and an order gone meanwhile keeps its header.
         QSignalSpy contents(&model, &OrderHistoryModel::contentsLoaded);
-        w.pos.raw.exec(QStringLiteral("DELETE FROM cafe_transaction WHERE transaction_ID = ?"), {model.idAt(1)});
+        w.pos.raw.exec(QStringLiteral("DELETE FROM cafe_transaction WHERE transaction_ID = ?"),
+                       {model.idAt(1)});
         model.loadContents({0, 1, 2});
         model.loadContents({1, 2, 3});
         QCOMPARE(contents.size(), 2);

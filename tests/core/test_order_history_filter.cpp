@@ -22,16 +22,39 @@ private Q_SLOTS:
         QTest::addColumn<bool>("passes");
         const QString all = QStringLiteral("All");
         const QString none; // an order without a status
-        QTest::newRow("nothing asked") << QString() << all << "HI0001" << "Sari" << none << true;
-        QTest::newRow("code, any case") << "hi00" << all << "HI0001" << "Sari" << "4" << true;
-        QTest::newRow("name, any case") << "SAR" << all << "HI0001" << "Sari" << "4" << true;
-        QTest::newRow("accented name") << "ÖMER" << all << "HI0001" << "Ömer" << "4" << true;
-        QTest::newRow("guest") << "guest" << all << "HOLD0002" << "Guest" << "2" << true;
-        QTest::newRow("neither") << "zzz" << all << "HI0001" << "Sari" << "4" << false;
-        QTest::newRow("status matches") << QString() << "2" << "HOLD0002" << "Sari" << "2" << true;
-        QTest::newRow("other status") << QString() << "2" << "HI0001" << "Sari" << "4" << false;
-        QTest::newRow("no status, one asked") << QString() << "2" << "HI0001" << "Sari" << none << false;
-        QTest::newRow("both must pass") << "sari" << "2" << "HI0001" << "Sari" << "4" << false;
+        QTest::newRow("nothing asked") << QString() << all << "HI0001"
+                                       << "Sari" << none << true;
+        QTest::newRow("code, any case") << "hi00" << all << "HI0001"
+                                        << "Sari"
+                                        << "4" << true;
+        QTest::newRow("name, any case") << "SAR" << all << "HI0001"
+                                        << "Sari"
+                                        << "4" << true;
+        QTest::newRow("accented name") << "ÖMER" << all << "HI0001"
+                                       << "Ömer"
+                                       << "4" << true;
+        QTest::newRow("guest") << "guest" << all << "HOLD0002"
+                               << "Guest"
+                               << "2" << true;
+        QTest::newRow("neither") << "zzz" << all << "HI0001"
+                                 << "Sari"
+                                 << "4" << false;
+        QTest::newRow("status matches") << QString() << "2"
+                                        << "HOLD0002"
+                                        << "Sari"
+                                        << "2" << true;
+        QTest::newRow("other status") << QString() << "2"
+                                      << "HI0001"
+                                      << "Sari"
+                                      << "4" << false;
+        QTest::newRow("no status, one asked") << QString() << "2"
+                                              << "HI0001"
+                                              << "Sari" << none << false;
+        QTest::newRow("both must pass") << "sari"
+                                        << "2"
+                                        << "HI0001"
+                                        << "Sari"
+                                        << "4" << false;
     }
     void matches()
     {

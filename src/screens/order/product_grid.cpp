@@ -16,28 +16,6 @@ constexpr int kGap = 12;
 constexpr double kAspect = 0.95; // width / height
 } // namespace
 
-void ProductListModel::setProducts(QList<ProductRef> products)
-{
-    beginResetModel();
-    m_products = std::move(products);
-    endResetModel();
-}
-
-int ProductListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_products.size());
-}
-
-QVariant ProductListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_products.size())
-        return {};
-    const ProductRef &p = m_products.at(index.row());
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
-        return p->name;
-    return {};
-}
-
 ProductGrid::ProductGrid(QWidget *parent) : QStackedWidget(parent)
 {
     setObjectName(QStringLiteral("productGrid"));

@@ -252,12 +252,10 @@ OrderIndex readHeaders(QSqlQuery &q, QList<OrderEntry> &entries, bool newestFirs
     QList<qint64> ids;
     while (q.next()) {
         QVariantList values = rowValues(q, columns, 3);
-        if (pick) {
-            const RowStep step = pick(values);
+        if (const RowStep step = pick ? pick(values) : RowStep::Take; step != RowStep::Take) {
             if (step == RowStep::Stop)
                 break;
-            if (step == RowStep::Skip)
-                continue;
+            continue;
         }
         const QVariantList *discount = lookup(discounts, values.at(discountColumn));
         const QVariantList *status = lookup(statuses, values.at(statusColumn));
