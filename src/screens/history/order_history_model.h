@@ -26,7 +26,7 @@ public:
     };
 
     // A page of a background read stops after this long (well under a turn the user would notice).
-    static constexpr int kSliceMs = 12;
+    static constexpr int kSliceMs = 25;
 
     explicit OrderHistoryModel(QObject *parent = nullptr);
 
