@@ -140,6 +140,11 @@ QList<OrderEntry> DatabaseService::getNewestOrderHeaders(qsizetype count)
 {
     return OrderStore().getNewestOrderHeaders(count);
 }
+QList<OrderEntry> DatabaseService::getOrderHeaderPage(OrderHeaderCursor &cursor, qsizetype maxRows,
+                                                      QDeadlineTimer deadline)
+{
+    return OrderStore().getOrderHeaderPage(cursor, maxRows, deadline);
+}
 QList<OrderEntry> DatabaseService::getOrderContents(const QList<qint64> &ids)
 {
     return OrderStore().getOrderContents(ids);

@@ -13,6 +13,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -184,6 +185,10 @@ public:
     QList<OrderEntry> getOrderHeaders();
     // The first `count` of getOrderHeaders(), read without reading the others.
     QList<OrderEntry> getNewestOrderHeaders(qsizetype count);
+    // The next orders of getOrderHeaders() after `cursor`: at most `maxRows`, fewer once `deadline` has
+    // passed. Moves the cursor; it is done when every order is read.
+    QList<OrderEntry> getOrderHeaderPage(OrderHeaderCursor &cursor, qsizetype maxRows,
+                                         QDeadlineTimer deadline);
     // The orders of these ids as getOrderHistory gives them (every column, grouped lines, payments), in
     // the order of the ids; an id that names no order is left out.
     QList<OrderEntry> getOrderContents(const QList<qint64> &ids);

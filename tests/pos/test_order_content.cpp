@@ -8,6 +8,7 @@
 #include "utils/dates.h"
 #include "widgets/checkout_dialog.h"
 
+#include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 
 #include <QComboBox>
@@ -165,6 +166,9 @@ private Q_SLOTS:
     {
         PosWorld w;
         QVERIFY(w.open());
+        // The grid's model stays consistent through every search and category change below.
+        QAbstractItemModelTester check(w.screen->productGrid()->model(),
+                                       QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(w.screen->state().selectedCategoryId, QStringLiteral("1"));
         QCOMPARE(w.shownProducts(),
                  (QStringList{QStringLiteral("Kopi Susu"), QStringLiteral("Kopi TUBRUK")}));

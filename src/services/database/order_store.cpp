@@ -17,6 +17,8 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <vector>
 
 namespace selvane {
@@ -230,7 +232,12 @@ int compareStored(const QVariant &a, const QVariant &b)
     return x < y ? -1 : (y < x ? 1 : 0);
 }
 
-OrderIndex readHeaders(QSqlQuery &q, QList<OrderEntry> &entries, bool newestFirst = false)
+// What a paged read does with the row it has just read.
+enum class RowStep { Take, Skip, Stop };
+using RowPick = std::function<RowStep(const QVariantList &values)>;
+
+OrderIndex readHeaders(QSqlQuery &q, QList<OrderEntry> &entries, bool newestFirst = false,
+                       const RowPick &pick = {})
 {
     const auto discounts = firstByIntegerId(QStringLiteral("discounts"), QStringLiteral("name, percentage"));
     const auto statuses = firstByIntegerId(QStringLiteral("order_statuses"), QStringLiteral("name"));
@@ -245,6 +252,11 @@ OrderIndex readHeaders(QSqlQuery &q, QList<OrderEntry> &entries, bool newestFirs
     QList<qint64> ids;
     while (q.next()) {
         QVariantList values = rowValues(q, columns, 3);
+        if (const RowStep step = pick ? pick(values) : RowStep::Take; step != RowStep::Take) {
+            if (step == RowStep::Stop)
+                break;
+            continue;
+        }
         const QVariantList *discount = lookup(discounts, values.at(discountColumn));
         const QVariantList *status = lookup(statuses, values.at(statusColumn));
         values << (discount ? discount->at(0) : kNull) << (discount ? discount->at(1) : kNull)
@@ -701,6 +713,64 @@ QList<OrderEntry> OrderStore::getNewestOrderHeaders(qsizetype count)
                      ot::order::id + QStringLiteral(" DESC LIMIT ?"),
                  {qint64(count)});
     readHeaders(headers, entries);
+    return entries;
+}
+
+QList<OrderEntry> OrderStore::getOrderHeaderPage(OrderHeaderCursor &cursor, qsizetype maxRows,
+                                                 QDeadlineTimer deadline)
+{
+    QList<OrderEntry> entries;
+    const QString newestFirst = QStringLiteral(" ORDER BY ") + ot::order::date + QStringLiteral(" DESC, ") +
+                                ot::order::id + QStringLiteral(" DESC");
+    // Each page walks the date index backwards from where the last one stopped: orders with a date first
+    // (those of the last date already read are passed over), then those without one, highest id first.
+    while (!cursor.done && entries.size() < maxRows) {
+        QString where;
+        QVariantList binds;
+        const bool datedPhase = cursor.started && !cursor.date.isNull();
+        if (datedPhase) {
+            where = QStringLiteral(" AND ") + ot::order::date + QStringLiteral(" <= ?");
+            binds << cursor.date;
+        } else if (cursor.started) {
+            where = QStringLiteral(" AND ") + ot::order::date + QStringLiteral(" IS NULL AND ") +
+                    ot::order::id + QStringLiteral(" < ?");
+            binds << cursor.id;
+        }
+        QSqlQuery q = sql::run(headerSelect() + where + newestFirst, binds);
+        const QVariant lastDate = cursor.date;
+        const qint64 lastId = cursor.id;
+        const qsizetype before = entries.size();
+        bool stopped = false;
+        qsizetype seen = 0;
+        // Column positions of headerSelect(): id first, date fourth.
+        readHeaders(q, entries, false, [&](const QVariantList &values) {
+            if (datedPhase && compareStored(values.at(3), lastDate) == 0 &&
+                values.at(0).toLongLong() >= lastId)
+                return RowStep::Skip;
+            if (before + seen >= maxRows || (seen % 64 == 0 && seen > 0 && deadline.hasExpired())) {
+                stopped = true;
+                return RowStep::Stop;
+            }
+            ++seen;
+            return RowStep::Take;
+        });
+        q.finish();
+        if (entries.size() > before) {
+            const Row &last = entries.constLast().transaction;
+            cursor.started = true;
+            cursor.date = last.value(ot::order::date);
+            cursor.id = last.value(ot::order::id).toLongLong();
+        }
+        if (stopped)
+            break;
+        if (datedPhase) {
+            // The dated orders are all read; those without a date follow.
+            cursor.date = QVariant();
+            cursor.id = std::numeric_limits<qint64>::max();
+        } else {
+            cursor.done = true;
+        }
+    }
     return entries;
 }
 

@@ -3,6 +3,7 @@
 #include "models/user_model.h"
 #include "services/database/sales_records.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -42,6 +43,11 @@ public:
     QList<OrderEntry> getOrderHeaders();
     // The first `count` of getOrderHeaders(), read without reading the others.
     QList<OrderEntry> getNewestOrderHeaders(qsizetype count);
+    // The next orders of getOrderHeaders() after `cursor`, in the same order and with the same columns: at
+    // most `maxRows`, fewer once `deadline` has passed. Moves the cursor; it is done when every order is
+    // read.
+    QList<OrderEntry> getOrderHeaderPage(OrderHeaderCursor &cursor, qsizetype maxRows,
+                                         QDeadlineTimer deadline);
     // The orders of these ids exactly as getOrderHistory gives them, in the order of the ids; ids that name
     // no order are left out.
     QList<OrderEntry> getOrderContents(const QList<qint64> &ids);

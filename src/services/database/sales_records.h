@@ -55,4 +55,13 @@ struct OrderEntry {
     QList<Row> payments;
 };
 
+// Where a paged read of the order headers stands: after the order `id` of date `date` (null among the
+// orders without a date).
+struct OrderHeaderCursor {
+    bool started = false;
+    bool done = false;
+    QVariant date;
+    qint64 id = 0;
+};
+
 } // namespace selvane
