@@ -27,6 +27,7 @@ known=(
   "src/screens/history/order_card.cpp services/database/sales_records.h"
   "src/screens/history/order_history_content.cpp services/database/transaction_codes.h"
   "src/screens/history/order_history_content.h services/database/sales_records.h"
+  "src/screens/history/order_history_model.h services/database/sales_records.h"
   "src/screens/history/stored_order_cart.h services/database/sales_records.h"
   "src/screens/order/order_content.cpp services/database/transaction_codes.h"
   "src/services/database/order_store.cpp services/cart_service.h"
