@@ -6,6 +6,8 @@
 #include "fake_store_server.h"
 #include "screens/order/order_content.h"
 #include "screens/order/product_grid.h"
+#include "models/order_status.h"
+#include "services/auth_service.h"
 #include "services/database_service.h"
 
 #include <QApplication>
@@ -157,10 +159,14 @@ int main(int argc, char **argv)
         // The baseline: the same cart saved alone; its upload is flushed before the checkout is timed.
         const CartService cart = *screen->state().cart;
         saveOnly.push_back(bench::timeMs([&] {
-            db.saveOrder(QStringLiteral("HIBENCH%1").arg(run), cart, QStringLiteral("Budi"),
-                         {QVariantMap{{QStringLiteral("method"), QStringLiteral("Cash")},
-                                      {QStringLiteral("amount"), 1e6}}},
-                         QString(), QStringLiteral("4"));
+            Order order = cart.toOrder();
+            order.code = QStringLiteral("HIBENCH%1").arg(run);
+            order.customerName = QStringLiteral("Budi");
+            order.payments = {Payment{QStringLiteral("Cash"), 1e6}};
+            order.note = QString();
+            order.status = order_status::kFinished;
+            order.cashier = AuthService::currentUser();
+            db.saveOrder(order);
         }));
         bench::run(DatabaseService().syncOrdersToServer());
 

@@ -5,11 +5,10 @@
 #include "screens/history/order_card.h"
 #include "screens/history/stored_order_cart.h"
 #include "printing/counter_printer.h"
-#include "services/database/transaction_codes.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
-#include "services/shift_service.h"
+#include "services/sales.h"
 #include "ui/icons.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
@@ -414,13 +413,16 @@ QCoro::Task<> OrderHistoryContent::printReceipt(OrderEntry entry)
     QString receipt;
     qint64 paperSize = 0;
     try {
-        const CartService cart = StoredOrderCart::rebuild(entry);
+        Order order = StoredOrderCart::rebuild(entry).toOrder();
+        order.code = StoredOrderCart::orderCode(t);
+        order.customerName = StoredOrderCart::customerName(t);
+        order.note = optionalText(t.value(QStringLiteral("transaction_NOTE")));
+        order.payments = StoredOrderCart::payments(entry);
+        order.date = storedDate(t);
         const StoreProfileModel profile = DatabaseService().getStoreProfile();
         paperSize = profile.paperSize;
         receipt = ReceiptService::generateTextReceipt(
-            cart, StoredOrderCart::orderCode(t), StoredOrderCart::customerName(t),
-            optionalText(t.value(QStringLiteral("transaction_NOTE"))), StoredOrderCart::payments(entry),
-            profile, optionalText(t.value(QStringLiteral("transaction_admin_name"))), storedDate(t));
+            order, profile, optionalText(t.value(QStringLiteral("transaction_admin_name"))));
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Reprinting ") + StoredOrderCart::orderCode(t) + QStringLiteral(" failed: ") +
                 errorText(e));
@@ -523,8 +525,7 @@ QCoro::Task<> OrderHistoryContent::voidHeldOrder(OrderEntry entry)
             Q_EMIT actionFinished();
             co_return;
         }
-        DatabaseService().updateTransactionStatus(id);
-        ShiftService().recordStored(ShiftEvent::Void, id);
+        Sales().voidOrder(id);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Voiding ") + code + QStringLiteral(" failed: ") + errorText(e));
         // Said, not swallowed: the card still reads "held", and a cashier who saw nothing happen would
@@ -535,7 +536,6 @@ QCoro::Task<> OrderHistoryContent::voidHeldOrder(OrderEntry entry)
         Q_EMIT actionFinished();
         co_return;
     }
-    fireAndForget(DatabaseService().syncOrdersToServer(), QStringLiteral("Upload after voiding an order"));
     Notice::show(this, QStringLiteral("Order voided."), Notice::Kind::Success);
     loadOrders();
     Q_EMIT actionFinished();
@@ -569,7 +569,6 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
     const Row &t = entry.transaction;
     const qint64 id = idOf(entry);
     const QString code = StoredOrderCart::orderCode(t);
-    QString newCode = StoredOrderCart::settledCode(t);
     const QString customer = StoredOrderCart::customerName(t);
     const std::optional<QString> note = optionalText(t.value(QStringLiteral("transaction_NOTE")));
 
@@ -614,18 +613,19 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
         co_return;
     }
 
+    Order order = cart->toOrder();
+    order.id = id;
+    // The stored code itself (none stays none), not the id the card shows in its place.
+    order.code = t.value(QStringLiteral("transaction_CODE")).toString();
+    order.customerName = result->name;
+    order.note = result->note;
+    order.payments = result->payments;
     try {
         if (!stillHeld(id, code)) {
             Q_EMIT actionFinished();
             co_return;
         }
-        DatabaseService db;
-        newCode = StoredOrderCart::unusedCode(
-            newCode, [&db](const QString &c) { return db.transactionCodeExists(c); },
-            transactionCodeStep(AppConfig::tillNumber()));
-        db.saveOrder(newCode, *cart, result->name, result->payments, result->note,
-                     order_status::text(order_status::kFinished), id);
-        ShiftService().recordStored(ShiftEvent::Settle, id);
+        order = Sales().settle(std::move(order));
     } catch (const std::exception &e) {
         // Money has been taken at the counter: the cashier must see that it was not recorded.
         logLine(QStringLiteral("Settling ") + code + QStringLiteral(" failed: ") + errorText(e));
@@ -634,15 +634,14 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
         Q_EMIT actionFinished();
         co_return;
     }
-    fireAndForget(DatabaseService().syncOrdersToServer(), QStringLiteral("Upload after settling an order"));
+    const QString &newCode = order.code;
 
     QString receipt;
     qint64 paperSize = 0;
     try {
         const StoreProfileModel profile = DatabaseService().getStoreProfile();
         paperSize = profile.paperSize;
-        receipt = ReceiptService::generateTextReceipt(*cart, newCode, result->name, result->note,
-                                                      result->payments, profile);
+        receipt = ReceiptService::generateTextReceipt(order, profile);
     } catch (const std::exception &e) {
         // The sale is stored: the list must show it as paid, whatever went wrong with its receipt.
         logLine(QStringLiteral("Receipt of ") + newCode + QStringLiteral(" could not be made: ") +
@@ -658,7 +657,7 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
 
     auto *receiptDialog = new ReceiptDialog(receipt, paperSize, m_printer, this, this);
     receiptDialog->setClosesBeforeBluetooth(true);
-    receiptDialog->setOpensDrawer(CounterPrinter::paidInCash(result->payments));
+    receiptDialog->setOpensDrawer(CounterPrinter::paidInCash(order.payments));
     QPointer<ReceiptDialog> receiptGuard(receiptDialog);
     co_await showDialog(receiptDialog);
     if (receiptGuard)

@@ -3,8 +3,6 @@
 #include "models/product_model.h"
 #include "utils/log.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -67,62 +65,12 @@ QString StoredOrderCart::customerName(const Row &transaction)
     return textOr(transaction.value(QStringLiteral("transaction_CUSTOMER_NAME")), QStringLiteral("Guest"));
 }
 
-QString StoredOrderCart::settledCode(const Row &transaction)
+QList<Payment> StoredOrderCart::payments(const OrderEntry &entry)
 {
-    QString code = textOr(transaction.value(QStringLiteral("transaction_CODE")), QString());
-    const qsizetype at = code.indexOf(QLatin1String("HOLD"));
-    if (at >= 0)
-        code.replace(at, 4, QStringLiteral("HI"));
-    return code;
-}
-
-QString StoredOrderCart::unusedCode(const QString &code, const std::function<bool(const QString &)> &taken,
-                                    int step)
-{
-    if (code.isEmpty() || !taken(code))
-        return code;
-    step = std::max(step, 1);
-    static const QRegularExpression tillForm(QStringLiteral("^([A-Z]+[0-9]{4})([0-9]{1,6})$"));
-    const QRegularExpressionMatch form = tillForm.match(code);
-    if (form.hasMatch() && !(form.captured(2).size() > 1 && form.captured(2).startsWith(u'0'))) {
-        constexpr qint64 kModulus = 1000000;
-        const QString stem = form.captured(1);
-        qint64 number = form.captured(2).toLongLong();
-        for (qint64 tries = 0; tries < kModulus / step; ++tries) {
-            number = (number + step) % kModulus;
-            const QString candidate = stem + QString::number(number);
-            if (!taken(candidate))
-                return candidate;
-        }
-        return code;
-    }
-    qsizetype start = code.size();
-    while (start > 0 && code.at(start - 1) >= u'0' && code.at(start - 1) <= u'9')
-        --start;
-    QString stem = code.left(start);
-    QString digits = code.mid(start);
-    if (digits.size() > 15) { // beyond what a number holds: step a suffix instead
-        stem = code;
-        digits.clear();
-    }
-    qint64 number = digits.isEmpty() ? 1 : digits.toLongLong();
-    for (int tries = 0; tries < 1000000; ++tries) {
-        number += step;
-        const QString candidate =
-            stem + QStringLiteral("%1").arg(number, int(digits.size()), 10, QLatin1Char('0'));
-        if (!taken(candidate))
-            return candidate;
-    }
-    return code;
-}
-
-QList<QVariantMap> StoredOrderCart::payments(const OrderEntry &entry)
-{
-    QList<QVariantMap> out;
+    QList<Payment> out;
     for (const Row &p : entry.payments)
-        out << QVariantMap{
-            {QStringLiteral("method"), p.value(QStringLiteral("method_name")).toString()},
-            {QStringLiteral("amount"), p.value(QStringLiteral("transaction_payment_NOMINAL")).toDouble()}};
+        out << Payment{p.value(QStringLiteral("method_name")).toString(),
+                       p.value(QStringLiteral("transaction_payment_NOMINAL")).toDouble()};
     return out;
 }
 
