@@ -67,7 +67,6 @@ struct Order {
     double itemDiscounts = 0.0;
     double orderDiscountAmount = 0.0;
     double grandTotal = 0.0;
-
 };
 
 // The money handed back in cash for a sale: the overpayment (all payments minus the total), but never more

@@ -76,6 +76,16 @@ double CartService::lineDiscount(const CartItem &item, qint64 quantity)
     return OrderLine::discountOf(item.price(), quantity, item.discountPercentage());
 }
 
+CartService CartService::fromOrder(const Order &order)
+{
+    CartService cart;
+    for (const OrderLine &line : order.lines)
+        for (qint64 unit = 0; unit < line.quantity; ++unit)
+            cart.addToCart(line.product, line.unitPrice, line.size, line.discount, line.note);
+    cart.orderDiscount = order.orderDiscount;
+    return cart;
+}
+
 Order CartService::toOrder() const
 {
     Order order;

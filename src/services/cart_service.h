@@ -80,6 +80,8 @@ public:
     // The cart as an order: its lines in cart order, its order discount and the amounts worked out here.
     // Code, customer, payments and the rest are the caller's to fill in.
     Order toOrder() const;
+    // A cart of an order's lines (each line one cart line of its quantity) and order discount.
+    static CartService fromOrder(const Order &order);
 
     // The discount of one line: (price × quantity × percentage) / 100, the product formed first.
     static double lineDiscount(const CartItem &item, qint64 quantity);

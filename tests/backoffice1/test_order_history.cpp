@@ -5,7 +5,7 @@
 #include "history_fixture.h"
 #include "support/saved_orders.h"
 
-#include "screens/history/stored_order_cart.h"
+#include "services/stored_order_cart.h"
 #include "support/csv_reader.h"
 #include "utils/dates.h"
 #include "utils/formatters.h"
@@ -337,19 +337,31 @@ private Q_SLOTS:
                                 {QString(), QStringLiteral("5")},
                                 {QString(), QStringLiteral("1")},
                                 {QStringLiteral("a"), QStringLiteral("All")}};
+        // What each card must show, read with plain SQL: the code (the id when there is none), the customer
+        // ("Guest" when there is none) and the status, newest date first, the higher id first on equal
+        // dates, orders without a date last.
+        const QList<QVariantMap> stored = w.pos.raw.select(QStringLiteral(
+            "SELECT transaction_ID AS id, COALESCE(transaction_CODE, CAST(transaction_ID AS TEXT)) AS code, "
+            "COALESCE(transaction_CUSTOMER_NAME, 'Guest') AS customer, transaction_status_ID AS status "
+            "FROM cafe_transaction WHERE transaction_NOT_DELETED = 1 "
+            "ORDER BY transaction_DATE IS NULL, transaction_DATE DESC, transaction_ID DESC"));
+        QCOMPARE(stored.size(), history.size());
+        QHash<qint64, OrderEntry> byId;
+        for (const OrderEntry &e : history)
+            byId.insert(e.transaction.value(QStringLiteral("transaction_ID")).toLongLong(), e);
         for (const Case &c : cases) {
             status->setCurrentIndex(status->findData(c.status));
             search->setText(c.query);
-            QList<OrderEntry> expected;
-            for (const OrderEntry &e : history) {
-                const QString code = StoredOrderCart::orderCode(e.transaction).toLower();
-                const QString customer = StoredOrderCart::customerName(e.transaction).toLower();
-                const QVariant s = e.transaction.value(QStringLiteral("transaction_status_ID"));
+            QList<QVariantMap> expected;
+            for (const QVariantMap &row : stored) {
+                const QString code = row.value(QStringLiteral("code")).toString().toLower();
+                const QString customer = row.value(QStringLiteral("customer")).toString().toLower();
+                const QVariant s = row.value(QStringLiteral("status"));
                 if (!c.query.isEmpty() && !code.contains(c.query) && !customer.contains(c.query))
                     continue;
                 if (c.status != QLatin1String("All") && (s.isNull() || s.toString() != c.status))
                     continue;
-                expected << e;
+                expected << row;
             }
             // Scrolled to the end until every card is drawn.
             for (int guard = 0; guard < 50 && w.screen->shownCards().size() < expected.size(); ++guard) {
@@ -359,8 +371,13 @@ private Q_SLOTS:
             const QList<OrderCard *> shown = w.screen->shownCards();
             QCOMPARE(shown.size(), expected.size());
             for (qsizetype i = 0; i < expected.size(); ++i) {
+                const QVariantMap &row = expected.at(i);
+                QCOMPARE(shown.at(i)->findChild<ElidedLabel *>(QStringLiteral("orderTitle"))->fullText(),
+                         QStringLiteral("Order #") + row.value(QStringLiteral("code")).toString() +
+                             QStringLiteral(" - ") + row.value(QStringLiteral("customer")).toString());
+                // The rest of a card drawn as the list scrolls is the card of the whole read's order.
                 OrderCard reference;
-                reference.setEntry(expected.at(i));
+                reference.setEntry(byId.value(row.value(QStringLiteral("id")).toLongLong()));
                 QCOMPARE(cardText(shown.at(i)), cardText(&reference));
             }
         }

@@ -51,17 +51,18 @@ struct Counter : test::SalesShop {
     }
     QVariantMap header(qint64 id)
     {
-        return db.select(QStringLiteral("SELECT transaction_CODE AS code, transaction_status_ID AS status, "
-                                        "transaction_admin_ID AS user, transaction_GRAND_TOTAL AS total "
-                                        "FROM cafe_transaction WHERE transaction_ID = ?"),
-                         {id})
+        return db
+            .select(QStringLiteral("SELECT transaction_CODE AS code, transaction_status_ID AS status, "
+                                   "transaction_admin_ID AS user, transaction_GRAND_TOTAL AS total "
+                                   "FROM cafe_transaction WHERE transaction_ID = ?"),
+                    {id})
             .value(0);
     }
     QStringList shiftLinks()
     {
         QStringList out;
-        for (const QVariantMap &r : db.select(
-                 QStringLiteral("SELECT event, transaction_id FROM till_shift_order ORDER BY id")))
+        for (const QVariantMap &r :
+             db.select(QStringLiteral("SELECT event, transaction_id FROM till_shift_order ORDER BY id")))
             out << r.value(QStringLiteral("event")).toString() + QLatin1Char(':') +
                        r.value(QStringLiteral("transaction_id")).toString();
         return out;
@@ -96,7 +97,8 @@ private Q_SLOTS:
         QCOMPARE(shop.uploads, 1);
 
         Order settle = held;
-        settle.payments = {Payment{QStringLiteral("QRIS Mandiri"), 20000}, Payment{QStringLiteral("Cash"), 50000}};
+        settle.payments = {Payment{QStringLiteral("QRIS Mandiri"), 20000},
+                           Payment{QStringLiteral("Cash"), 50000}};
         const Order settled = sales.settle(settle);
         QCOMPARE(*settled.id, *held.id);
         QCOMPARE(settled.code, QStringLiteral("HI") + day + number);
@@ -104,8 +106,9 @@ private Q_SLOTS:
         QCOMPARE(shop.header(*held.id).value(QStringLiteral("code")).toString(), settled.code);
         // 18000 × 2 less 10 %, plus 22000: 54400 due, 70000 paid, 15600 handed back from the cash.
         QCOMPARE(shop.header(*held.id).value(QStringLiteral("total")).toDouble(), 54400.0);
-        QCOMPARE(shop.db.scalar(QStringLiteral("SELECT SUM(transaction_payment_NOMINAL) FROM "
-                                               "cafe_transaction_payment"))
+        QCOMPARE(shop.db
+                     .scalar(QStringLiteral("SELECT SUM(transaction_payment_NOMINAL) FROM "
+                                            "cafe_transaction_payment"))
                      .toDouble(),
                  54400.0);
 

@@ -60,8 +60,9 @@ inline Order saleOf(const CartService &cart, const QString &code, const QString 
 
 // Stores the cart as an order recorded by the signed-in user; returns its id.
 inline qint64 saveOrder(DatabaseService &db, const QString &code, const CartService &cart,
-                        const QString &customer, const QList<Payment> &paid, const std::optional<QString> &note,
-                        const QString &status, std::optional<qint64> id = std::nullopt)
+                        const QString &customer, const QList<Payment> &paid,
+                        const std::optional<QString> &note, const QString &status,
+                        std::optional<qint64> id = std::nullopt)
 {
     return db.saveOrder(orderOf(cart, code, customer, paid, note, status, id, AuthService::currentUser()));
 }

@@ -3,7 +3,7 @@
 #include "models/order_status.h"
 #include "screens/history/csv_export.h"
 #include "screens/history/order_card.h"
-#include "screens/history/stored_order_cart.h"
+#include "services/stored_order_cart.h"
 #include "printing/counter_printer.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
@@ -54,31 +54,7 @@ constexpr int kBluetoothChosen = 2;
 
 const QString kAll = QStringLiteral("All");
 
-std::optional<QString> optionalText(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    return v.toString();
-}
-
-qint64 idOf(const OrderEntry &entry)
-{
-    return entry.transaction.value(QStringLiteral("transaction_ID")).toLongLong();
-}
-
-// The stored date of an order as a time point; none when absent or unreadable.
-std::optional<TimePoint> storedDate(const Row &transaction)
-{
-    const QVariant v = transaction.value(QStringLiteral("transaction_DATE"));
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    QDateTime date = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-    if (!date.isValid()) // a fraction finer than milliseconds
-        date = QDateTime::fromString(v.toString().left(23), Qt::ISODateWithMs);
-    if (!date.isValid())
-        return std::nullopt;
-    return TimePoint(std::chrono::milliseconds(date.toMSecsSinceEpoch()));
-}
+qint64 idOf(const OrderEntry &entry) { return StoredOrderCart::id(entry.transaction); }
 
 } // namespace
 
@@ -216,12 +192,10 @@ void OrderHistoryContent::setOrders(QList<OrderEntry> orders)
     m_state.orders = std::move(orders);
     m_keys.clear();
     m_keys.reserve(m_state.orders.size());
-    const QString statusColumn = QStringLiteral("transaction_status_ID");
     for (const OrderEntry &entry : std::as_const(m_state.orders)) {
-        const QVariant status = entry.transaction.value(statusColumn);
         m_keys.append({StoredOrderCart::orderCode(entry.transaction).toLower(),
                        StoredOrderCart::customerName(entry.transaction).toLower(),
-                       status.isNull() || !status.isValid() ? QString() : status.toString()});
+                       StoredOrderCart::statusText(entry.transaction)});
     }
     m_filterDirty = true;
 }
@@ -397,8 +371,7 @@ void OrderHistoryContent::cardAction(OrderCard *card, int action)
 bool OrderHistoryContent::stillHeld(qint64 transactionId, const QString &code)
 {
     const std::optional<OrderEntry> now = DatabaseService().getTransactionDetails(transactionId);
-    if (now && now->transaction.value(QStringLiteral("transaction_status_ID")).toString() ==
-                   order_status::text(order_status::kHeld))
+    if (now && StoredOrderCart::statusText(now->transaction) == order_status::text(order_status::kHeld))
         return true;
     Notice::show(this, QStringLiteral("Order ") + code + QStringLiteral(" is no longer held."),
                  Notice::Kind::Error);
@@ -413,16 +386,13 @@ QCoro::Task<> OrderHistoryContent::printReceipt(OrderEntry entry)
     QString receipt;
     qint64 paperSize = 0;
     try {
-        Order order = StoredOrderCart::rebuild(entry).toOrder();
+        Order order = StoredOrderCart::order(entry);
+        // The receipt names the order by what its card shows: the id when it has no code.
         order.code = StoredOrderCart::orderCode(t);
-        order.customerName = StoredOrderCart::customerName(t);
-        order.note = optionalText(t.value(QStringLiteral("transaction_NOTE")));
-        order.payments = StoredOrderCart::payments(entry);
-        order.date = storedDate(t);
         const StoreProfileModel profile = DatabaseService().getStoreProfile();
         paperSize = profile.paperSize;
         receipt = ReceiptService::generateTextReceipt(
-            order, profile, optionalText(t.value(QStringLiteral("transaction_admin_name"))));
+            order, profile, order.cashier ? std::optional<QString>(order.cashier->name) : std::nullopt);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Reprinting ") + StoredOrderCart::orderCode(t) + QStringLiteral(" failed: ") +
                 errorText(e));
@@ -570,9 +540,10 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
     const qint64 id = idOf(entry);
     const QString code = StoredOrderCart::orderCode(t);
     const QString customer = StoredOrderCart::customerName(t);
-    const std::optional<QString> note = optionalText(t.value(QStringLiteral("transaction_NOTE")));
+    const std::optional<QString> note = StoredOrderCart::note(t);
 
     auto cart = std::make_shared<CartService>();
+    QString heldCode;
     QList<DiscountRef> discounts;
     QList<QVariantMap> paymentTypes;
     try {
@@ -587,7 +558,9 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
             Q_EMIT actionFinished();
             co_return;
         }
-        *cart = StoredOrderCart::rebuild(*details);
+        const Order held = StoredOrderCart::order(*details);
+        heldCode = held.code;
+        *cart = CartService::fromOrder(held);
         paymentTypes = db.getPaymentTypes();
         // Today's records: the order's rebuilt discount is none of them, so the dialog shows no entry chosen
         // while its amounts still include it, and every current discount stays choosable as it is now.
@@ -616,7 +589,7 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
     Order order = cart->toOrder();
     order.id = id;
     // The stored code itself (none stays none), not the id the card shows in its place.
-    order.code = t.value(QStringLiteral("transaction_CODE")).toString();
+    order.code = heldCode;
     order.customerName = result->name;
     order.note = result->note;
     order.payments = result->payments;

@@ -1,7 +1,9 @@
-#include "screens/history/stored_order_cart.h"
+#include "services/stored_order_cart.h"
 
 #include "models/product_model.h"
 #include "utils/log.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +65,61 @@ QString StoredOrderCart::orderCode(const Row &transaction)
 QString StoredOrderCart::customerName(const Row &transaction)
 {
     return textOr(transaction.value(QStringLiteral("transaction_CUSTOMER_NAME")), QStringLiteral("Guest"));
+}
+
+namespace {
+std::optional<QString> optionalText(const QVariant &v)
+{
+    if (!present(v))
+        return std::nullopt;
+    return v.toString();
+}
+
+// The stored date of an order as a time point; none when absent or unreadable.
+std::optional<TimePoint> storedDate(const QVariant &v)
+{
+    if (!present(v))
+        return std::nullopt;
+    QDateTime date = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+    if (!date.isValid()) // a fraction finer than milliseconds
+        date = QDateTime::fromString(v.toString().left(23), Qt::ISODateWithMs);
+    if (!date.isValid())
+        return std::nullopt;
+    return TimePoint(std::chrono::milliseconds(date.toMSecsSinceEpoch()));
+}
+} // namespace
+
+qint64 StoredOrderCart::id(const Row &transaction)
+{
+    return transaction.value(QStringLiteral("transaction_ID")).toLongLong();
+}
+
+std::optional<QString> StoredOrderCart::note(const Row &transaction)
+{
+    return optionalText(transaction.value(QStringLiteral("transaction_NOTE")));
+}
+
+QString StoredOrderCart::statusText(const Row &transaction)
+{
+    return textOr(transaction.value(QStringLiteral("transaction_status_ID")), QString());
+}
+
+Order StoredOrderCart::order(const OrderEntry &entry)
+{
+    const Row &t = entry.transaction;
+    Order order = rebuild(entry).toOrder();
+    order.id = id(t);
+    order.code = textOr(t.value(QStringLiteral("transaction_CODE")), QString());
+    order.customerName = customerName(t);
+    order.note = note(t);
+    order.status = t.value(QStringLiteral("transaction_status_ID")).toLongLong();
+    if (const std::optional<QString> cashier =
+            optionalText(t.value(QStringLiteral("transaction_admin_name"))))
+        order.cashier = UserModel{textOr(t.value(QStringLiteral("transaction_admin_ID")), QString()),
+                                  *cashier, QString(), QString()};
+    order.date = storedDate(t.value(QStringLiteral("transaction_DATE")));
+    order.payments = payments(entry);
+    return order;
 }
 
 QList<Payment> StoredOrderCart::payments(const OrderEntry &entry)

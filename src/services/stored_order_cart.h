@@ -24,6 +24,16 @@ public:
     static QString orderCode(const Row &transaction);
     // transaction_CUSTOMER_NAME, or "Guest" when absent.
     static QString customerName(const Row &transaction);
+    // The stored order as a typed order: the rebuilt cart's lines, order discount and amounts, with its id,
+    // code (none stays empty), customer ("Guest" when absent), note, status, the cashier's name as stored,
+    // its date (none when absent or unreadable) and its payments.
+    static Order order(const OrderEntry &entry);
+    // transaction_ID.
+    static qint64 id(const Row &transaction);
+    // transaction_NOTE; none when absent.
+    static std::optional<QString> note(const Row &transaction);
+    // transaction_status_ID as text; empty when absent.
+    static QString statusText(const Row &transaction);
     // The stored payments in stored order.
     static QList<Payment> payments(const OrderEntry &entry);
 };
