@@ -9,6 +9,7 @@
 #include "models/order_status.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
+#include "services/shift_service.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -129,6 +130,8 @@ int main(int argc, char **argv)
     page.reset();
 
     // ---- a full checkout of 10 lines against the fake server ----
+    // The till never sells outside a shift: one is open, so that the checkout goes straight to its dialog.
+    ShiftService().open(0, QStringLiteral("Bench"));
     qputenv("SELVANE_SERVER_URL", server.baseUrl().toUtf8());
     // The server refuses its menu, so the page keeps the 2,000 local products, and has no discounts, so a tap
     // adds directly; the upload still goes to the server.
@@ -173,6 +176,12 @@ int main(int argc, char **argv)
         screen->findChild<QPushButton *>(QStringLiteral("checkoutButton"))->click();
         QWidget *dialog = nullptr;
         spin([&] { return (dialog = visibleWindow(QStringLiteral("checkoutDialog"))) != nullptr; });
+        if (!dialog) {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    std::fprintf(stderr, "bench_order_page: open instead: %s\n", qPrintable(w->objectName()));
+            return 1;
+        }
         dialog->findChild<QLineEdit *>(QStringLiteral("customerNameEdit"))->setText(QStringLiteral("Budi"));
         dialog->findChild<QLineEdit *>(QStringLiteral("amountEdit"))->setText(QStringLiteral("1000000"));
         dialog->findChild<QToolButton *>(QStringLiteral("addPaymentButton"))->click();
