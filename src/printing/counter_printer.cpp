@@ -185,11 +185,10 @@ QString CounterPrinter::actionText(const CounterPrinterModel &printer)
     return {};
 }
 
-bool CounterPrinter::paidInCash(const QList<QVariantMap> &payments)
+bool CounterPrinter::paidInCash(const QList<Payment> &payments)
 {
-    for (const QVariantMap &p : payments)
-        if (p.value(QStringLiteral("method")).toString() == QLatin1String("Cash") &&
-            p.value(QStringLiteral("amount")).toDouble() > 0)
+    for (const Payment &p : payments)
+        if (p.method == QLatin1String("Cash") && p.amount > 0)
             return true;
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/counter_printer_model.h"
+#include "models/order.h"
 #include "models/store_profile_model.h"
 #include "printing/printer_link.h"
 #include "services/receipt_service.h"
@@ -65,7 +66,7 @@ public:
     static QString actionText(const CounterPrinterModel &printer);
 
     // Whether the sale's payments include one by the method "Cash".
-    static bool paidInCash(const QList<QVariantMap> &payments);
+    static bool paidInCash(const QList<Payment> &payments);
 
     // Prints the job. Where the printer reads back, it is asked before the job whether its cover is open or
     // its paper out, and after every chunk whether it still has paper (which also tells that it received

@@ -120,20 +120,7 @@ int DatabaseService::mergeTransactions(const QList<Json> &records) { return Orde
 QString DatabaseService::normalizeDate(const QString &text) { return dates::normalizeIso(text); }
 
 // ---- orders ----
-qint64 DatabaseService::saveOrder(const QString &code, const CartService &cart, const QString &customerName,
-                                  const QList<QVariantMap> &payments, const std::optional<QString> &note,
-                                  const QString &statusId, std::optional<qint64> transactionId)
-{
-    return OrderStore().saveOrder(code, cart, customerName, payments, note, statusId, transactionId,
-                                  AuthService::currentUser());
-}
-qint64 DatabaseService::saveOrder(const std::optional<UserModel> &user, const QString &code,
-                                  const CartService &cart, const QString &customerName,
-                                  const QList<QVariantMap> &payments, const std::optional<QString> &note,
-                                  const QString &statusId, std::optional<qint64> transactionId)
-{
-    return OrderStore().saveOrder(code, cart, customerName, payments, note, statusId, transactionId, user);
-}
+qint64 DatabaseService::saveOrder(const Order &order) { return OrderStore().saveOrder(order); }
 QList<OrderEntry> DatabaseService::getOrderHistory() { return OrderStore().getOrderHistory(); }
 QList<OrderEntry> DatabaseService::getOrderHeaders() { return OrderStore().getOrderHeaders(); }
 QList<OrderEntry> DatabaseService::getNewestOrderHeaders(qsizetype count)
@@ -154,8 +141,8 @@ std::optional<OrderEntry> DatabaseService::getTransactionDetails(qint64 transact
     return OrderStore().getTransactionDetails(transactionId);
 }
 std::optional<qint64> DatabaseService::getLastTransactionId() { return OrderStore().getLastTransactionId(); }
-bool DatabaseService::transactionCodeExists(const QString &code) { return OrderStore().codeExists(code); }
-void DatabaseService::updateTransactionStatus(qint64 transactionId) { OrderStore().voidOrder(transactionId); }
+bool DatabaseService::codeExists(const QString &code) { return OrderStore().codeExists(code); }
+void DatabaseService::voidOrder(qint64 transactionId) { OrderStore().voidOrder(transactionId); }
 
 // ---- reports ----
 SalesSummary DatabaseService::getTodaysSalesSummary() { return ReportQueries().getTodaysSalesSummary(); }

@@ -3,6 +3,7 @@
 #include "models/category_model.h"
 #include "models/counter_printer_model.h"
 #include "models/discount_model.h"
+#include "models/order.h"
 #include "models/product_model.h"
 #include "models/store_profile_model.h"
 #include "models/user_model.h"
@@ -22,8 +23,6 @@
 #include <optional>
 
 namespace selvane {
-
-class CartService;
 
 // The local data store as the rest of the application sees it: one call per operation, each a plain
 // synchronous call on the UI thread that throws selvane::Error (carrying the driver's text, never a bound
@@ -164,19 +163,12 @@ public:
 
     // ==== sales: orders (OrderStore) ====
 
-    // Stores a cart as an order in one database transaction and returns the order's id: a new order, or
-    // over the existing order `transactionId` (first date, creation date and first user kept; lines and
-    // payments replaced). The order records `user`; the form without it records the signed-in user. One
-    // line row per unit; change is taken off "Cash" payments. Payments are maps of "method" (text) and
-    // "amount" (real). Throws, leaving nothing of the call behind, when anything fails, including an
-    // existing id that names no order.
-    qint64 saveOrder(const QString &code, const CartService &cart, const QString &customerName,
-                     const QList<QVariantMap> &payments, const std::optional<QString> &note,
-                     const QString &statusId, std::optional<qint64> transactionId = std::nullopt);
-    qint64 saveOrder(const std::optional<UserModel> &user, const QString &code, const CartService &cart,
-                     const QString &customerName, const QList<QVariantMap> &payments,
-                     const std::optional<QString> &note, const QString &statusId,
-                     std::optional<qint64> transactionId = std::nullopt);
+    // Stores an order in one database transaction and returns the order's id: a new order when it has no
+    // id, or over the existing order of its id (first date, creation date and first user kept; lines and
+    // payments replaced). The order's cashier is recorded as its user. One line row per unit; change is
+    // taken off "Cash" payments. Throws, leaving nothing of the call behind, when anything fails, including
+    // an id that names no order. Sales (services/sales.h) is the road a sale takes; this is its store.
+    qint64 saveOrder(const Order &order);
     // All live orders, newest transaction_DATE first.
     QList<OrderEntry> getOrderHistory();
     // The same orders in the same order, each with only the header columns a list of orders shows and
@@ -195,9 +187,10 @@ public:
     // One order, deleted or not; none when the id names no order.
     std::optional<OrderEntry> getTransactionDetails(qint64 transactionId);
     std::optional<qint64> getLastTransactionId();
-    bool transactionCodeExists(const QString &code);
+    // Whether any stored order, deleted or not, carries this code.
+    bool codeExists(const QString &code);
     // Cancels an order (the void status) and marks it for upload again.
-    void updateTransactionStatus(qint64 transactionId);
+    void voidOrder(qint64 transactionId);
 
     // ==== sales: reports (ReportQueries) ====
 

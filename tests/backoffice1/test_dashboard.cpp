@@ -2,6 +2,7 @@
 // store server, the failure rules, the refresh rule on an injected clock and the layout by window width.
 
 #include "pos_fixture.h"
+#include "support/saved_orders.h"
 
 #include "app/halvora_app.h"
 #include "app/main.h"
@@ -44,9 +45,8 @@ public:
         for (const ProductModel &p : pos.db.getProducts())
             if (p.name == product)
                 cart.addToCart(std::make_shared<const ProductModel>(p), price, p.variants.first().code);
-        pos.db.saveOrder(QStringLiteral("HI%1").arg(++m_sales), cart, QStringLiteral("Sari"),
-                         {{{QStringLiteral("method"), method}, {QStringLiteral("amount"), price}}},
-                         std::nullopt, QStringLiteral("4"));
+        test::saveOrder(pos.db, QStringLiteral("HI%1").arg(++m_sales), cart, QStringLiteral("Sari"),
+                        {Payment{method, price}}, std::nullopt, QStringLiteral("4"));
     }
 
     // Shows the dashboard; waits for its first full load unless told not to.

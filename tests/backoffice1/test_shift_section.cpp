@@ -1,4 +1,5 @@
 #include "screens/settings/shift_section.h"
+#include "support/saved_orders.h"
 #include "printing/haru_pdf_builder.h"
 #include "services/auth_service.h"
 #include "services/cart_service.h"
@@ -107,12 +108,12 @@ class TestShiftSection : public QObject
             return QTest::qWaitForWindowExposed(card.get());
         }
         // One seeded product at 18000, sold or held and recorded as the till's sale paths record it.
-        qint64 sell(const QString &code, const QString &status, const QList<QVariantMap> &payments)
+        qint64 sell(const QString &code, const QString &status, const QList<Payment> &payments)
         {
             CartService cart;
             cart.addToCart(std::make_shared<ProductModel>(db.getProducts().first()), 18000);
             const qint64 id =
-                db.saveOrder(code, cart, QStringLiteral("Guest"), payments, std::nullopt, status);
+                test::saveOrder(db, code, cart, QStringLiteral("Guest"), payments, std::nullopt, status);
             ShiftService().recordStored(status == QStringLiteral("2") ? ShiftEvent::Hold : ShiftEvent::Sale,
                                         id);
             return id;
@@ -143,8 +144,7 @@ private Q_SLOTS:
                     .contains(QStringLiteral("100.000")));
         QVERIFY(!w.button("openShiftButton")->isEnabled());
 
-        w.sell(QStringLiteral("HI-1"), QStringLiteral("4"),
-               {{{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 20000.0}}});
+        w.sell(QStringLiteral("HI-1"), QStringLiteral("4"), {Payment{QStringLiteral("Cash"), 20000.0}});
         w.sell(QStringLiteral("HOLD-2"), QStringLiteral("2"), {});
 
         press(w.card.get(), "xReportButton");

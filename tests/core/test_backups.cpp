@@ -65,8 +65,8 @@ void sell(test::SalesShop &shop, const QString &code)
 {
     CartService cart;
     cart.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
-    shop.db.saveOrder(code, cart, QStringLiteral("Sari"), test::payments(QStringLiteral("Cash:20000")),
-                      std::nullopt, QStringLiteral("4"));
+    test::saveOrder(shop.db, code, cart, QStringLiteral("Sari"), test::payments(QStringLiteral("Cash:20000")),
+                    std::nullopt, QStringLiteral("4"));
 }
 
 // Spoils the closed database file: its header (no database at all) or a page of its tables (damaged).

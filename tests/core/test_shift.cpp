@@ -35,8 +35,8 @@ class TestShift : public QObject
         qint64 save(const QString &code, const CartService &cart, const QString &pay, const char *status,
                     std::optional<qint64> over = std::nullopt)
         {
-            return db.saveOrder(code, cart, QStringLiteral("Guest"), test::payments(pay), std::nullopt,
-                                QLatin1String(status), over);
+            return test::saveOrder(db, code, cart, QStringLiteral("Guest"), test::payments(pay), std::nullopt,
+                                   QLatin1String(status), over);
         }
 
         Day()
@@ -87,7 +87,7 @@ class TestShift : public QObject
             doomed.addToCart(croissant, 22000, QStringLiteral("CRS"));
             voided << save(QStringLiteral("HOLD-5"), doomed, QString(), "2");
             shifts.record(ShiftEvent::Hold, voided.last());
-            db.updateTransactionStatus(voided.last());
+            db.voidOrder(voided.last());
             shifts.record(ShiftEvent::Void, voided.last());
 
             CartService open;
@@ -224,7 +224,7 @@ private Q_SLOTS:
         QVERIFY(!day.shifts.record(ShiftEvent::Sale, day.secondSales.first()));
 
         // What happens after the close leaves the closed reports as they were.
-        day.db.updateTransactionStatus(day.stillHeld.first());
+        day.db.voidOrder(day.stillHeld.first());
         day.shifts.open(0, QStringLiteral("Ayu"));
         day.shifts.record(ShiftEvent::Void, day.stillHeld.first());
         QVERIFY_THROWS_EXCEPTION(Error, day.shifts.open(0, QStringLiteral("Ayu")));

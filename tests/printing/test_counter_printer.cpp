@@ -422,8 +422,7 @@ private Q_SLOTS:
     void paidInCashAndActionNames()
     {
         auto pay = [](const char *method, double amount) {
-            return QVariantMap{{QStringLiteral("method"), QString::fromLatin1(method)},
-                               {QStringLiteral("amount"), amount}};
+            return Payment{QString::fromLatin1(method), amount};
         };
         QVERIFY(CounterPrinter::paidInCash({pay("QRIS", 10000), pay("Cash", 8000)}));
         QVERIFY(!CounterPrinter::paidInCash({pay("QRIS", 18000)}));

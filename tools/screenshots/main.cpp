@@ -14,6 +14,8 @@
 #include "screens/products/product_list_content.h"
 #include "screens/settings/settings_content.h"
 #include "screens/users/user_management_content.h"
+#include "models/order_status.h"
+#include "services/auth_service.h"
 #include "services/cart_service.h"
 #include "services/database_service.h"
 #include "services/receipt_service.h"
@@ -161,12 +163,13 @@ QString demoReceipt(qint64 paperSize)
     cart.addToCart(product(QStringLiteral("Teh Tarik")), 15000, QStringLiteral("PNS"));
     cart.setDiscount(
         std::make_shared<DiscountModel>(DiscountModel{QStringLiteral("2"), QStringLiteral("Promo Pagi"), 5}));
-    const QList<QVariantMap> payments{
-        {{QStringLiteral("method"), QStringLiteral("QRIS Mandiri")}, {QStringLiteral("amount"), 50000.0}},
-        {{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 60000.0}}};
-    return ReceiptService::generateTextReceipt(cart, QStringLiteral("HI0305481207"), QStringLiteral("Budi"),
-                                               QStringLiteral("Meja 4"), payments, profile,
-                                               QStringLiteral("Sari"));
+    Order order = cart.toOrder();
+    order.code = QStringLiteral("HI0305481207");
+    order.customerName = QStringLiteral("Budi");
+    order.note = QStringLiteral("Meja 4");
+    order.payments = {Payment{QStringLiteral("QRIS Mandiri"), 50000.0},
+                      Payment{QStringLiteral("Cash"), 60000.0}};
+    return ReceiptService::generateTextReceipt(order, profile, QStringLiteral("Sari"));
 }
 
 // The receipt printed as the print dialog prints it, onto a PDF printer, and its first page rendered to
@@ -462,17 +465,18 @@ int main(int argc, char **argv)
                                    p.variants.first().code);
             }
             const bool held = i == 13; // the newest orders show every badge
-            db.saveOrder(QStringLiteral("%1%2")
+            Order order = cart.toOrder();
+            order.code = QStringLiteral("%1%2")
                              .arg(held ? QStringLiteral("HOLD") : QStringLiteral("HI"))
-                             .arg(1512000 + i),
-                         cart, customers.at(i % customers.size()),
-                         held
-                             ? QList<QVariantMap>{}
-                             : QList<QVariantMap>{{{QStringLiteral("method"), methods.at(i % methods.size())},
-                                                   {QStringLiteral("amount"), cart.total()}}},
-                         std::nullopt, held ? QStringLiteral("2") : QStringLiteral("4"));
+                             .arg(1512000 + i);
+            order.customerName = customers.at(i % customers.size());
+            if (!held)
+                order.payments = {Payment{methods.at(i % methods.size()), cart.total()}};
+            order.status = held ? order_status::kHeld : order_status::kFinished;
+            order.cashier = AuthService::currentUser();
+            db.saveOrder(order);
             if (i == 12)
-                db.updateTransactionStatus(*db.getLastTransactionId());
+                db.voidOrder(*db.getLastTransactionId());
         }
     }
     {

@@ -5,14 +5,12 @@
 #include "screens/history/order_card.h"
 #include "screens/history/order_history_model.h"
 #include "screens/history/order_history_proxy.h"
-#include "screens/history/stored_order_cart.h"
 #include "printing/counter_printer.h"
-#include "services/database/transaction_codes.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
-#include "services/shift_service.h"
-#include "services/sync/synchroniser.h"
+#include "services/sales.h"
+#include "services/stored_order_cart.h"
 #include "ui/icons.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
@@ -58,31 +56,7 @@ constexpr int kBluetoothChosen = 2;
 
 const QString kAll = QStringLiteral("All");
 
-std::optional<QString> optionalText(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    return v.toString();
-}
-
-qint64 idOf(const OrderEntry &entry)
-{
-    return entry.transaction.value(QStringLiteral("transaction_ID")).toLongLong();
-}
-
-// The stored date of an order as a time point; none when absent or unreadable.
-std::optional<TimePoint> storedDate(const Row &transaction)
-{
-    const QVariant v = transaction.value(QStringLiteral("transaction_DATE"));
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    QDateTime date = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-    if (!date.isValid()) // a fraction finer than milliseconds
-        date = QDateTime::fromString(v.toString().left(23), Qt::ISODateWithMs);
-    if (!date.isValid())
-        return std::nullopt;
-    return TimePoint(std::chrono::milliseconds(date.toMSecsSinceEpoch()));
-}
+qint64 idOf(const OrderEntry &entry) { return StoredOrderCart::id(entry.transaction); }
 
 } // namespace
 
@@ -358,8 +332,7 @@ void OrderHistoryContent::cardAction(OrderCard *card, int action)
 bool OrderHistoryContent::stillHeld(qint64 transactionId, const QString &code)
 {
     const std::optional<OrderEntry> now = DatabaseService().getTransactionDetails(transactionId);
-    if (now && now->transaction.value(QStringLiteral("transaction_status_ID")).toString() ==
-                   order_status::text(order_status::kHeld))
+    if (now && StoredOrderCart::statusText(now->transaction) == order_status::text(order_status::kHeld))
         return true;
     Notice::show(this, QStringLiteral("Order ") + code + QStringLiteral(" is no longer held."),
                  Notice::Kind::Error);
@@ -374,13 +347,13 @@ QCoro::Task<> OrderHistoryContent::printReceipt(OrderEntry entry)
     QString receipt;
     qint64 paperSize = 0;
     try {
-        const CartService cart = StoredOrderCart::rebuild(entry);
+        Order order = StoredOrderCart::order(entry);
+        // The receipt names the order by what its card shows: the id when it has no code.
+        order.code = StoredOrderCart::orderCode(t);
         const StoreProfileModel profile = DatabaseService().getStoreProfile();
         paperSize = profile.paperSize;
         receipt = ReceiptService::generateTextReceipt(
-            cart, StoredOrderCart::orderCode(t), StoredOrderCart::customerName(t),
-            optionalText(t.value(QStringLiteral("transaction_NOTE"))), StoredOrderCart::payments(entry),
-            profile, optionalText(t.value(QStringLiteral("transaction_admin_name"))), storedDate(t));
+            order, profile, order.cashier ? std::optional<QString>(order.cashier->name) : std::nullopt);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Reprinting ") + StoredOrderCart::orderCode(t) + QStringLiteral(" failed: ") +
                 errorText(e));
@@ -483,8 +456,7 @@ QCoro::Task<> OrderHistoryContent::voidHeldOrder(OrderEntry entry)
             Q_EMIT actionFinished();
             co_return;
         }
-        DatabaseService().updateTransactionStatus(id);
-        ShiftService().recordStored(ShiftEvent::Void, id);
+        Sales().voidOrder(id);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Voiding ") + code + QStringLiteral(" failed: ") + errorText(e));
         // Said, not swallowed: the card still reads "held", and a cashier who saw nothing happen would
@@ -495,7 +467,6 @@ QCoro::Task<> OrderHistoryContent::voidHeldOrder(OrderEntry entry)
         Q_EMIT actionFinished();
         co_return;
     }
-    Synchroniser::instance().uploadSoon();
     Notice::show(this, QStringLiteral("Order voided."), Notice::Kind::Success);
     loadOrders();
     Q_EMIT actionFinished();
@@ -529,11 +500,11 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
     const Row &t = entry.transaction;
     const qint64 id = idOf(entry);
     const QString code = StoredOrderCart::orderCode(t);
-    QString newCode = StoredOrderCart::settledCode(t);
     const QString customer = StoredOrderCart::customerName(t);
-    const std::optional<QString> note = optionalText(t.value(QStringLiteral("transaction_NOTE")));
+    const std::optional<QString> note = StoredOrderCart::note(t);
 
     auto cart = std::make_shared<CartService>();
+    QString heldCode;
     QList<DiscountRef> discounts;
     QList<QVariantMap> paymentTypes;
     try {
@@ -548,7 +519,9 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
             Q_EMIT actionFinished();
             co_return;
         }
-        *cart = StoredOrderCart::rebuild(*details);
+        const Order held = StoredOrderCart::order(*details);
+        heldCode = held.code;
+        *cart = CartService::fromOrder(held);
         paymentTypes = db.getPaymentTypes();
         // Today's records: the order's rebuilt discount is none of them, so the dialog shows no entry chosen
         // while its amounts still include it, and every current discount stays choosable as it is now.
@@ -574,18 +547,19 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
         co_return;
     }
 
+    Order order = cart->toOrder();
+    order.id = id;
+    // The stored code itself (none stays none), not the id the card shows in its place.
+    order.code = heldCode;
+    order.customerName = result->name;
+    order.note = result->note;
+    order.payments = result->payments;
     try {
         if (!stillHeld(id, code)) {
             Q_EMIT actionFinished();
             co_return;
         }
-        DatabaseService db;
-        newCode = StoredOrderCart::unusedCode(
-            newCode, [&db](const QString &c) { return db.transactionCodeExists(c); },
-            transactionCodeStep(AppConfig::tillNumber()));
-        db.saveOrder(newCode, *cart, result->name, result->payments, result->note,
-                     order_status::text(order_status::kFinished), id);
-        ShiftService().recordStored(ShiftEvent::Settle, id);
+        order = Sales().settle(std::move(order));
     } catch (const std::exception &e) {
         // Money has been taken at the counter: the cashier must see that it was not recorded.
         logLine(QStringLiteral("Settling ") + code + QStringLiteral(" failed: ") + errorText(e));
@@ -594,15 +568,14 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
         Q_EMIT actionFinished();
         co_return;
     }
-    Synchroniser::instance().uploadSoon();
+    const QString &newCode = order.code;
 
     QString receipt;
     qint64 paperSize = 0;
     try {
         const StoreProfileModel profile = DatabaseService().getStoreProfile();
         paperSize = profile.paperSize;
-        receipt = ReceiptService::generateTextReceipt(*cart, newCode, result->name, result->note,
-                                                      result->payments, profile);
+        receipt = ReceiptService::generateTextReceipt(order, profile);
     } catch (const std::exception &e) {
         // The sale is stored: the list must show it as paid, whatever went wrong with its receipt.
         logLine(QStringLiteral("Receipt of ") + newCode + QStringLiteral(" could not be made: ") +
@@ -618,7 +591,7 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
 
     auto *receiptDialog = new ReceiptDialog(receipt, paperSize, m_printer, this, this);
     receiptDialog->setClosesBeforeBluetooth(true);
-    receiptDialog->setOpensDrawer(CounterPrinter::paidInCash(result->payments));
+    receiptDialog->setOpensDrawer(CounterPrinter::paidInCash(order.payments));
     QPointer<ReceiptDialog> receiptGuard(receiptDialog);
     co_await showDialog(receiptDialog);
     if (receiptGuard)

@@ -1,6 +1,6 @@
 #include "screens/history/order_history_model.h"
 
-#include "screens/history/stored_order_cart.h"
+#include "services/stored_order_cart.h"
 #include "services/database_service.h"
 #include "utils/error.h"
 #include "utils/log.h"

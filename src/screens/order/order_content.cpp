@@ -9,10 +9,10 @@
 #include "models/order_status.h"
 #include "printing/counter_printer.h"
 #include "services/auth_service.h"
-#include "services/database/transaction_codes.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
+#include "services/sales.h"
 #include "services/shift_service.h"
 #include "services/sync/synchroniser.h"
 #include "ui/notice.h"
@@ -307,16 +307,14 @@ QCoro::Task<> OrderContent::holdOrder()
     if (!entry || entry->name.isEmpty() || m_state.isProcessing || m_state.cart->isEmpty())
         co_return;
     try {
-        DatabaseService db;
-        const QString code = newTransactionCode(db, QStringLiteral("HOLD"));
-        const qint64 id = db.saveOrder(code, *m_state.cart, entry->name, {}, entry->note,
-                                       order_status::text(order_status::kHeld));
-        ShiftService().recordStored(ShiftEvent::Hold, id);
+        Order order = m_state.cart->toOrder();
+        order.customerName = entry->name;
+        order.note = entry->note;
+        Sales().hold(std::move(order));
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Holding the order failed: ") + errorText(e));
         co_return;
     }
-    Synchroniser::instance().uploadSoon();
     m_state.cart->clear();
     refresh();
     Notice::show(this, QStringLiteral("Order saved for later payment."), Notice::Kind::Success);
@@ -362,13 +360,13 @@ QCoro::Task<> OrderContent::checkout()
         if (cart->cartItems() == sold.cartItems() && cart->orderDiscount == sold.orderDiscount)
             cart->clear();
     };
-    QString code;
+    Sales sales;
+    Order order = sold.toOrder();
+    order.customerName = result->name;
+    order.note = result->note;
+    order.payments = result->payments;
     try {
-        DatabaseService db;
-        code = newTransactionCode(db, QStringLiteral("HI"));
-        const qint64 id = db.saveOrder(code, sold, result->name, result->payments, result->note,
-                                       order_status::text(order_status::kFinished));
-        ShiftService().recordStored(ShiftEvent::Sale, id);
+        order = sales.complete(std::move(order));
     } catch (const std::exception &e) {
         messageDialog(QStringLiteral("checkoutErrorDialog"), QStringLiteral("Checkout Error"),
                       QStringLiteral("An error occurred: ") + errorText(e), this);
@@ -381,7 +379,7 @@ QCoro::Task<> OrderContent::checkout()
     // The sale is stored from here on: nothing below may look as if it was not, or the cashier would
     // store it a second time.
     m_emptySoldCart = emptySold;
-    co_await Synchroniser::instance().uploadSoonWithin(m_uploadWait);
+    co_await sales.uploadWithin(m_uploadWait);
     if (!self)
         co_return;
 
@@ -391,25 +389,24 @@ QCoro::Task<> OrderContent::checkout()
     try {
         const StoreProfileModel profile = DatabaseService().getStoreProfile();
         paperSize = profile.paperSize;
-        const std::optional<UserModel> user = AuthService::currentUser();
         receipt = ReceiptService::generateTextReceipt(
-            sold, code, result->name, result->note, result->payments, profile,
-            user ? std::optional<QString>(user->name) : std::nullopt);
+            order, profile, order.cashier ? std::optional<QString>(order.cashier->name) : std::nullopt);
     } catch (const std::exception &e) {
         failure = errorText(e);
-        logLine(QStringLiteral("Receipt of ") + code + QStringLiteral(" could not be made: ") + failure);
+        logLine(QStringLiteral("Receipt of ") + order.code + QStringLiteral(" could not be made: ") +
+                failure);
     }
 
     if (failure.isEmpty()) {
         auto *receiptDialog = new ReceiptDialog(receipt, paperSize, m_printer, this, this);
-        receiptDialog->setOpensDrawer(CounterPrinter::paidInCash(result->payments));
+        receiptDialog->setOpensDrawer(CounterPrinter::paidInCash(order.payments));
         co_await showDialog(receiptDialog);
         if (!self)
             co_return;
         receiptDialog->deleteLater();
     } else {
         messageDialog(QStringLiteral("receiptErrorDialog"), QStringLiteral("Receipt Error"),
-                      QStringLiteral("Order ") + code +
+                      QStringLiteral("Order ") + order.code +
                           QStringLiteral(" is saved, but its receipt could not be made: ") + failure,
                       this);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/user_model.h"
+#include "models/order.h"
 #include "services/database/sales_records.h"
 
 #include <QDeadlineTimer>
@@ -17,24 +17,18 @@
 
 namespace selvane {
 
-class CartService;
-
 // The orders: `cafe_transaction` with its lines (`cafe_transaction_menu_order`, one row per unit) and its
 // payments (`cafe_transaction_payment`). Saving at the checkout, the order history, voiding, and what the
 // upload reads and marks. Holds nothing; throws selvane::Error (the driver's text) when the database fails.
 class OrderStore
 {
 public:
-    // Stores a cart as an order in one database transaction and returns its id: a new order, or over the
-    // existing order `transactionId` (first date, creation date and first user kept; lines and payments
-    // replaced). `user` is recorded as the order's user (none: id 0 and an empty name). One line row per
-    // unit; change is taken off "Cash" payments. Payments are maps of "method" (text) and "amount" (real).
-    // Throws, leaving nothing of the call behind, when anything fails, including an existing id that names
-    // no order.
-    qint64 saveOrder(const QString &code, const CartService &cart, const QString &customerName,
-                     const QList<QVariantMap> &payments, const std::optional<QString> &note,
-                     const QString &statusId, std::optional<qint64> transactionId,
-                     const std::optional<UserModel> &user);
+    // Stores an order in one database transaction and returns its id: a new order when it has no id, or
+    // over the existing order of its id (first date, creation date and first user kept; lines and payments
+    // replaced). Its cashier is recorded as the order's user (none: id 0 and an empty name). One line row
+    // per unit; change is taken off "Cash" payments. Throws, leaving nothing of the call behind, when
+    // anything fails, including an id that names no order.
+    qint64 saveOrder(const Order &order);
     // All live orders, newest transaction_DATE first.
     QList<OrderEntry> getOrderHistory();
     // The same orders in the same order with only the header columns a list shows and filters by (id, code,

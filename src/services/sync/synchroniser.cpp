@@ -96,7 +96,13 @@ QCoro::Task<> Synchroniser::uploadWhileDue()
 QCoro::Task<> Synchroniser::uploadSoonWithin(std::chrono::milliseconds limit)
 {
     uploadSoon();
-    co_await qCoro(this, &Synchroniser::uploadsFinished, limit);
+    co_await waitForUploads(limit);
+}
+
+QCoro::Task<> Synchroniser::waitForUploads(std::chrono::milliseconds limit)
+{
+    if (m_due || m_running)
+        co_await qCoro(this, &Synchroniser::uploadsFinished, limit);
 }
 
 bool Synchroniser::isUploading() const { return m_due || m_running || OrderUpload::isRunning(); }

@@ -45,6 +45,8 @@ public:
     void uploadSoon();
     // The same, then waits until the uploads have ended or `limit` has passed (they carry on after it).
     QCoro::Task<> uploadSoonWithin(std::chrono::milliseconds limit);
+    // Waits until the uploads asked for have ended or `limit` has passed; at once when none is due or runs.
+    QCoro::Task<> waitForUploads(std::chrono::milliseconds limit);
     // True while an upload is due or runs (also one that a refresh runs).
     bool isUploading() const;
 
