@@ -25,13 +25,8 @@ cd "$(dirname "$0")/.."
 # once its include is gone (the check says so when that has happened).
 known=(
   "src/screens/history/order_card.cpp services/database/sales_records.h"
-  "src/screens/history/order_history_content.cpp services/database/transaction_codes.h"
   "src/screens/history/order_history_content.h services/database/sales_records.h"
   "src/screens/history/order_history_model.h services/database/sales_records.h"
-  "src/screens/history/stored_order_cart.h services/database/sales_records.h"
-  "src/screens/order/order_content.cpp services/database/transaction_codes.h"
-  "src/services/database/order_store.cpp services/cart_service.h"
-  "src/services/database/transaction_codes.cpp services/database_service.h"
 )
 
 # One pass of awk over every quoted include: the list of files under src/ comes first (to tell our own

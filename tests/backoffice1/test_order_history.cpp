@@ -969,7 +969,7 @@ private Q_SLOTS:
     {
         HistoryWorld w;
         w.save(QStringLiteral("HI0002"), w.oneCoffee(), QStringLiteral("4"),
-               {{{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 20000.0}}});
+               {Payment{QStringLiteral("Cash"), 20000.0}});
         FakeNetworkPrinter fake;
         CounterPrinterModel counter;
         counter.kind = CounterPrinterModel::Kind::Network;

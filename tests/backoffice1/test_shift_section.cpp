@@ -215,8 +215,7 @@ private Q_SLOTS:
     void salesLinesExportedFromTheCard()
     {
         World w;
-        const QList<QVariantMap> cash{
-            {{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 20000.0}}};
+        const QList<Payment> cash{Payment{QStringLiteral("Cash"), 20000.0}};
         ShiftService().open(50000, QStringLiteral("Ayu"));
         w.sell(QStringLiteral("HI-1"), QStringLiteral("4"), cash);
         ShiftService().closeZ(68000);

@@ -621,11 +621,14 @@ int main(int argc, char **argv)
             for (int n = 0; n <= i % 3; ++n)
                 cart.addToCart(std::make_shared<const ProductModel>(p), p.variants.first().price,
                                p.variants.first().code);
-            const qint64 id =
-                db.saveOrder(QStringLiteral("HI%1").arg(1512100 + i), cart, QStringLiteral("Tamu"),
-                             {{{QStringLiteral("method"), methods.at(i % methods.size())},
-                               {QStringLiteral("amount"), i % 3 == 0 ? cart.total() + 3000 : cart.total()}}},
-                             std::nullopt, QStringLiteral("4"));
+            Order order = cart.toOrder();
+            order.code = QStringLiteral("HI%1").arg(1512100 + i);
+            order.customerName = QStringLiteral("Tamu");
+            order.payments = {
+                Payment{methods.at(i % methods.size()), i % 3 == 0 ? cart.total() + 3000 : cart.total()}};
+            order.status = order_status::kFinished;
+            order.cashier = AuthService::currentUser();
+            const qint64 id = db.saveOrder(order);
             ShiftService().recordStored(ShiftEvent::Sale, id);
         }
         auto *settings = new SettingsContent;
