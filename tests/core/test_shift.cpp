@@ -305,7 +305,9 @@ private Q_SLOTS:
         }
         // The variant is named from the menu.
         bool large = false;
-        for (const QStringList &row : test::readCsv(cases.at(1).bytes)->rows)
+        const std::optional<test::CsvFile> file = test::readCsv(cases.at(1).bytes);
+        QVERIFY(file);
+        for (const QStringList &row : file->rows)
             large = large || (row.value(3) == QStringLiteral("Caffe Latte") &&
                               row.value(4) == QStringLiteral("Large") && row.value(5) == QStringLiteral("2"));
         QVERIFY(large);

@@ -2,6 +2,7 @@
 
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
+#include "ui/flow_layout.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
 #include "ui/theme_service.h"
@@ -87,7 +88,8 @@ BackupSection::BackupSection(QWidget *parent) : QFrame(parent)
     m_list->setMinimumHeight(120);
     m_list->setMaximumHeight(180);
     layout->addWidget(m_list);
-    auto *buttons = new QHBoxLayout;
+    // The buttons wrap onto further rows in a narrow window.
+    auto *buttons = new FlowLayout;
     m_backupNow = new QPushButton(QStringLiteral("Backup Sekarang"), this);
     m_backupNow->setObjectName(QStringLiteral("backupNowButton"));
     m_backupNow->setProperty("kind", QStringLiteral("outlined"));
@@ -100,7 +102,6 @@ BackupSection::BackupSection(QWidget *parent) : QFrame(parent)
     buttons->addWidget(m_backupNow);
     buttons->addWidget(m_restore);
     buttons->addWidget(m_restoreFile);
-    buttons->addStretch(1);
     layout->addLayout(buttons);
 
     connect(m_list, &QListWidget::itemSelectionChanged, this, &BackupSection::refresh);

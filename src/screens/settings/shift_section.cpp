@@ -4,6 +4,7 @@
 #include "services/fire_and_forget.h"
 #include "services/shift_service.h"
 #include "ui/csv_file_export.h"
+#include "ui/flow_layout.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
 #include "utils/error.h"
@@ -55,14 +56,14 @@ ShiftSection::ShiftSection(std::shared_ptr<ReceiptPrinter> printer, QWidget *par
     m_status->setProperty("role", QStringLiteral("muted"));
     layout->addWidget(m_status);
 
-    auto *buttons = new QHBoxLayout;
+    // The buttons wrap onto further rows in a narrow window.
+    auto *buttons = new FlowLayout;
     m_openShift = outlined(QStringLiteral("Open Shift"), "openShiftButton", this);
     m_xReport = outlined(QStringLiteral("X Report"), "xReportButton", this);
     m_zReport = outlined(QStringLiteral("Z Report"), "zReportButton", this);
     m_exportShift = outlined(QStringLiteral("Export CSV"), "exportShiftCsvButton", this);
     for (QPushButton *b : {m_openShift, m_xReport, m_zReport, m_exportShift})
         buttons->addWidget(b);
-    buttons->addStretch(1);
     layout->addLayout(buttons);
 
     layout->addWidget(new QLabel(QStringLiteral("Past Z reports"), this));
