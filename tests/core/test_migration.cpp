@@ -370,20 +370,10 @@ private Q_SLOTS:
         QList<qint64> all;
         for (qint64 id = 1; id <= orders; ++id)
             all << id;
-        const QList<OrderEntry> read = db.getOrderContents(all);
-        QCOMPARE(read.size(), orders);
-        {
-            Raw raw(path);
-            const QStringList stored = raw.rows(QStringLiteral(
-                "SELECT t.transaction_ID, t.transaction_CODE, t.transaction_CUSTOMER_NAME, "
-                "t.transaction_GRAND_TOTAL, "
-                "(SELECT COUNT(*) FROM cafe_transaction_menu_order WHERE transaction_menu_order_NOT_DELETED "
-                "= 1 AND "
-                "transaction_menu_order_transaction_ID = t.transaction_ID), (SELECT COUNT(*) FROM "
-                "cafe_transaction_payment WHERE transaction_payment_transaction_ID = t.transaction_ID) "
-                "FROM cafe_transaction t ORDER BY t.transaction_ID"));
+        // What the till reads of every order: id, code, customer, total, units and payments.
+        const auto readBack = [&db, &all] {
             QStringList got;
-            for (const OrderEntry &e : read) {
+            for (const OrderEntry &e : db.getOrderContents(all)) {
                 const auto text = [](const QVariant &v) {
                     if (v.isNull())
                         return QStringLiteral("n");
@@ -403,7 +393,21 @@ private Q_SLOTS:
                                    QStringLiteral("i:%1").arg(e.payments.size())}
                            .join(QChar(0x1f));
             }
-            QCOMPARE(got, stored);
+            return got;
+        };
+        const QStringList readAfterMigration = readBack();
+        QCOMPARE(readAfterMigration.size(), orders);
+        {
+            Raw raw(path);
+            const QStringList stored = raw.rows(QStringLiteral(
+                "SELECT t.transaction_ID, t.transaction_CODE, t.transaction_CUSTOMER_NAME, "
+                "t.transaction_GRAND_TOTAL, "
+                "(SELECT COUNT(*) FROM cafe_transaction_menu_order WHERE transaction_menu_order_NOT_DELETED "
+                "= 1 AND "
+                "transaction_menu_order_transaction_ID = t.transaction_ID), (SELECT COUNT(*) FROM "
+                "cafe_transaction_payment WHERE transaction_payment_transaction_ID = t.transaction_ID) "
+                "FROM cafe_transaction t ORDER BY t.transaction_ID"));
+            QCOMPARE(readAfterMigration, stored);
         }
 
         // The upload payloads are what they were.
@@ -442,6 +446,16 @@ private Q_SLOTS:
         }
         std::sort(sentIds.begin(), sentIds.end());
         QCOMPARE(sentIds, pending);
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 0")).toInt(),
+            0);
+
+        // A later pull of the day's transactions takes back the copies the server now holds: every order
+        // reads as before, none is added and none is left to upload again.
+        test::run(DatabaseService().syncTransactionsFromServer());
+        QVERIFY2(sync.log().filter(QStringLiteral("failed")).isEmpty(),
+                 qPrintable(sync.log().join(QLatin1Char('\n'))));
+        QCOMPARE(readBack(), readAfterMigration);
         QCOMPARE(
             db.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction WHERE is_synced = 0")).toInt(),
             0);
