@@ -77,26 +77,4 @@ QFrame *card(QWidget *parent)
     return frame;
 }
 
-QLabel *fieldLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setProperty("role", QStringLiteral("fieldLabel"));
-    return label;
-}
-
-QLabel *fieldError(const QString &objectName, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setProperty("role", QStringLiteral("error"));
-    label->setVisible(false);
-    return label;
-}
-
-void setFieldError(QLabel *label, const QString &text)
-{
-    label->setText(text);
-    label->setVisible(!text.isEmpty());
-}
-
 } // namespace selvane::kit

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/form_dialog.h"
+#include "ui/icons.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QIcon>
@@ -11,23 +14,8 @@ class QWidget;
 
 namespace selvane::kit {
 
-// Material Icons code points that the back-office sections draw beside the shared IconKind set.
-namespace glyph {
-constexpr char16_t add = 0xe145;
-constexpr char16_t edit = 0xe3c9;
-constexpr char16_t remove = 0xe872; // delete
-constexpr char16_t category = 0xe574;
-constexpr char16_t personAdd = 0xe7fe;
-constexpr char16_t fastfood = 0xe57a;
-constexpr char16_t inbox = 0xe156;
-constexpr char16_t close = 0xe5cd;
-constexpr char16_t check = 0xe5ca;
-constexpr char16_t previous = 0xe5cb;
-constexpr char16_t next = 0xe5cc;
-constexpr char16_t refresh = 0xe5d5;
-constexpr char16_t print = 0xe8ad;
-constexpr char16_t hourglass = 0xe88b; // hourglass_empty: busy
-} // namespace glyph
+// The glyphs of the icon font, under the name the back-office sections have always used.
+namespace glyph = ::selvane::glyph;
 
 QIcon glyphIcon(char16_t codepoint, const QColor &color, int size = 24);
 QPixmap glyphPixmap(char16_t codepoint, const QColor &color, int size);
@@ -45,9 +33,10 @@ QLabel *headline(const QString &text, const QString &objectName, QWidget *parent
 
 // A rounded card with a bold heading, for the sections' forms and tables.
 QFrame *card(QWidget *parent);
-QLabel *fieldLabel(const QString &text, QWidget *parent);
-// A small red text under a form field, hidden while empty.
-QLabel *fieldError(const QString &objectName, QWidget *parent);
-void setFieldError(QLabel *label, const QString &text);
+
+// The form fields moved to the kit of ui/; the sections not yet moved reach them here.
+using form::fieldError;
+using form::fieldLabel;
+using form::setFieldError;
 
 } // namespace selvane::kit
