@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/form_dialog.h"
 
 class QLineEdit;
 
 namespace selvane {
 
 // Adds a category. An empty name does nothing; a failed save keeps the dialog open with a red message.
-class CategoryDialog : public QDialog
+class CategoryDialog : public FormDialog
 {
     Q_OBJECT
 
@@ -15,7 +15,7 @@ public:
     explicit CategoryDialog(QWidget *parent = nullptr);
 
 private:
-    void save();
+    void save() override;
 
     QLineEdit *m_name;
 };

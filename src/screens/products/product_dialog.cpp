@@ -3,6 +3,7 @@
 #include "screens/products/catalogue_ids.h"
 #include "services/database_service.h"
 #include "ui/notice.h"
+#include "ui/row_actions.h"
 #include "ui/theme_service.h"
 #include "utils/error.h"
 #include "widgets/backoffice_kit.h"
@@ -25,46 +26,47 @@
 namespace selvane {
 
 namespace {
-const QString kRequired = QStringLiteral("Semua field wajib diisi");
-const QString kInvalidPrice = QStringLiteral("Harga tidak valid");
-const QString kSameCode = QStringLiteral("Kode produk tidak boleh sama");
+// What is wrong with a row, worst first.
+QString required() { return ProductDialog::tr("Semua field wajib diisi"); }
+QString invalidPrice() { return ProductDialog::tr("Harga tidak valid"); }
+QString sameCode() { return ProductDialog::tr("Kode produk tidak boleh sama"); }
 } // namespace
 
 ProductDialog::ProductDialog(const QList<CategoryModel> &categories,
                              const std::optional<ProductModel> &product, QWidget *parent)
-    : QDialog(parent), m_categories(categories), m_product(product)
+    : FormDialog(QStringLiteral("productDialog"), product ? tr("Edit Produk") : tr("Tambah Produk"), parent),
+      m_categories(categories), m_product(product)
 {
-    const bool editing = product.has_value();
-    const QString title = editing ? QStringLiteral("Edit Produk") : QStringLiteral("Tambah Produk");
-    setObjectName(QStringLiteral("productDialog"));
-    setWindowTitle(title);
-    setModal(true);
     setMinimumWidth(600);
+    column()->addWidget(buildBody(), 1);
+    addButtons(QStringLiteral("productCancelButton"), QStringLiteral("productSaveButton"),
+               product ? tr("Simpan") : tr("Tambah"));
+    fill();
+    // Room for three variants and the add button before the form scrolls.
+    resize(680, 680);
+    m_name->setFocus();
+}
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 20);
-    auto *heading = new QLabel(title, this);
-    heading->setProperty("role", QStringLiteral("dialogTitle"));
-    outer->addWidget(heading);
-
+QWidget *ProductDialog::buildBody()
+{
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *body = new QWidget(scroll);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 8, 0, 8);
-    column->addWidget(kit::fieldLabel(QStringLiteral("Nama Produk"), body));
+    column->addWidget(form::fieldLabel(tr("Nama Produk"), body));
     m_name = new QLineEdit(body);
     m_name->setObjectName(QStringLiteral("productNameEdit"));
     column->addWidget(m_name);
-    column->addWidget(kit::fieldLabel(QStringLiteral("Kategori"), body));
+    column->addWidget(form::fieldLabel(tr("Kategori"), body));
     m_category = new QComboBox(body);
     m_category->setObjectName(QStringLiteral("productCategoryCombo"));
-    for (const CategoryModel &c : categories)
+    for (const CategoryModel &c : std::as_const(m_categories))
         m_category->addItem(c.label, c.id);
     column->addWidget(m_category);
     column->addSpacing(8);
-    auto *variants = new QLabel(QStringLiteral("Varian (Minimal 1)"), body);
+    auto *variants = new QLabel(tr("Varian (Minimal 1)"), body);
     variants->setStyleSheet(QStringLiteral("font-weight: bold;"));
     column->addWidget(variants);
     m_rowsArea = new QWidget(body);
@@ -73,7 +75,7 @@ ProductDialog::ProductDialog(const QList<CategoryModel> &categories,
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(8);
     column->addWidget(m_rowsArea);
-    m_addVariant = new QPushButton(QStringLiteral("Tambah Varian"), body);
+    m_addVariant = new QPushButton(tr("Tambah Varian"), body);
     m_addVariant->setObjectName(QStringLiteral("addVariantButton"));
     m_addVariant->setProperty("kind", QStringLiteral("outlined"));
     m_addVariant->setIcon(kit::glyphIcon(kit::glyph::add, currentTheme().primary, 20));
@@ -81,42 +83,26 @@ ProductDialog::ProductDialog(const QList<CategoryModel> &categories,
     column->addWidget(m_addVariant, 0, Qt::AlignLeft);
     column->addStretch(1);
     scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Batal"), this);
-    cancel->setObjectName(QStringLiteral("productCancelButton"));
-    cancel->setProperty("kind", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    auto *save = new QPushButton(editing ? QStringLiteral("Simpan") : QStringLiteral("Tambah"), this);
-    save->setObjectName(QStringLiteral("productSaveButton"));
-    save->setProperty("kind", QStringLiteral("primary"));
-    save->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    outer->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &ProductDialog::save);
     connect(m_addVariant, &QPushButton::clicked, this, [this] {
         VariantRow &row = addVariantRow(ProductVariant{}, std::nullopt);
         refreshRows();
         row.name->setFocus();
     });
+    return scroll;
+}
 
-    if (editing) {
-        m_name->setText(product->name);
-        for (const ProductVariant &v : product->variants)
+void ProductDialog::fill()
+{
+    if (m_product) {
+        m_name->setText(m_product->name);
+        for (const ProductVariant &v : m_product->variants)
             addVariantRow(v, v.id);
         // A product whose category is gone opens on the first category.
-        m_category->setCurrentIndex(std::max(0, m_category->findData(product->categoryId)));
+        m_category->setCurrentIndex(std::max(0, m_category->findData(m_product->categoryId)));
     }
     if (m_rows.isEmpty())
         addVariantRow(ProductVariant{QString(), QStringLiteral("Reguler"), 0.0, QString()}, std::nullopt);
     refreshRows();
-    // Room for three variants and the add button before the form scrolls.
-    resize(680, 680);
-    m_name->setFocus();
 }
 
 ProductDialog::VariantRow &ProductDialog::addVariantRow(const ProductVariant &variant,
@@ -134,16 +120,13 @@ ProductDialog::VariantRow &ProductDialog::addVariantRow(const ProductVariant &va
     row.title->setObjectName(QStringLiteral("variantTitle"));
     row.title->setStyleSheet(QStringLiteral("font-weight: bold;"));
     grid->addWidget(row.title, 0, 0, 1, 3);
-    row.remove = new QToolButton(row.box);
-    row.remove->setObjectName(QStringLiteral("removeVariantButton"));
-    row.remove->setToolTip(QStringLiteral("Hapus Varian"));
-    row.remove->setIcon(kit::glyphIcon(kit::glyph::remove, currentTheme().error, 20));
-    row.remove->setAutoRaise(true);
+    row.remove =
+        row_actions::deleteButton(QStringLiteral("removeVariantButton"), tr("Hapus Varian"), row.box);
     grid->addWidget(row.remove, 0, 3, Qt::AlignRight);
-    const QStringList labels{QStringLiteral("Nama Varian (contoh: Reguler, Large)"), QStringLiteral("Harga"),
-                             QStringLiteral("Kode Produk (contoh: KSA-REG)")};
+    const QStringList labels{tr("Nama Varian (contoh: Reguler, Large)"), tr("Harga"),
+                             tr("Kode Produk (contoh: KSA-REG)")};
     for (int c = 0; c < labels.size(); ++c) {
-        QLabel *label = kit::fieldLabel(labels.at(c), row.box);
+        QLabel *label = form::fieldLabel(labels.at(c), row.box);
         label->setWordWrap(true);
         grid->addWidget(label, 1, c, Qt::AlignBottom);
     }
@@ -152,7 +135,7 @@ ProductDialog::VariantRow &ProductDialog::addVariantRow(const ProductVariant &va
     grid->addWidget(row.name, 2, 0);
     auto *priceRow = new QHBoxLayout;
     priceRow->setSpacing(4);
-    priceRow->addWidget(new QLabel(QStringLiteral("Rp "), row.box));
+    priceRow->addWidget(new QLabel(tr("Rp "), row.box));
     row.price = new QLineEdit(id ? priceText(variant.price) : QString(), row.box);
     row.price->setObjectName(QStringLiteral("priceEdit"));
     row.price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -164,7 +147,7 @@ ProductDialog::VariantRow &ProductDialog::addVariantRow(const ProductVariant &va
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(2, 2);
-    row.error = kit::fieldError(QStringLiteral("variantError"), row.box);
+    row.error = form::fieldError(QStringLiteral("variantError"), row.box);
     grid->addWidget(row.error, 3, 0, 1, 4);
     m_rowsLayout->addWidget(row.box);
 
@@ -199,7 +182,7 @@ void ProductDialog::removeVariantRow(QFrame *box)
 void ProductDialog::refreshRows()
 {
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        m_rows[i].title->setText(QStringLiteral("Varian %1").arg(i + 1));
+        m_rows[i].title->setText(tr("Varian %1").arg(i + 1));
         // The last variant stays: a product is sold through one of its variants.
         m_rows[i].remove->setEnabled(m_rows.size() > 1);
     }
@@ -255,23 +238,23 @@ void ProductDialog::save()
                                       : codeFromName(name + QLatin1Char(' ') + v.name);
         QString error;
         if (v.name.isEmpty() || priceInput.isEmpty()) {
-            error = kRequired;
+            error = required();
         } else if (const std::optional<double> price = parsePrice(priceInput)) {
             v.price = *price;
         } else {
-            error = kInvalidPrice;
+            error = invalidPrice();
         }
         if (error.isEmpty())
             for (const ProductVariant &earlier : std::as_const(variants))
                 if (!earlier.code.isEmpty() && earlier.code == v.code)
-                    error = kSameCode;
+                    error = sameCode();
         variants.append(v);
         rowErrors.append(error);
     }
     for (qsizetype i = 0; i < m_rows.size(); ++i)
-        kit::setFieldError(m_rows.at(i).error, rowErrors.at(i));
-    for (const QString &fault : {kRequired, kInvalidPrice, kSameCode}) {
-        if ((fault == kRequired && name.isEmpty()) || rowErrors.contains(fault)) {
+        form::setFieldError(m_rows.at(i).error, rowErrors.at(i));
+    for (const QString &fault : {required(), invalidPrice(), sameCode()}) {
+        if ((fault == required() && name.isEmpty()) || rowErrors.contains(fault)) {
             Notice::show(this, fault, Notice::Kind::Error);
             return;
         }
@@ -299,7 +282,7 @@ void ProductDialog::save()
             db.updateProduct(edited);
         }
     } catch (const std::exception &e) {
-        Notice::show(this, QStringLiteral("Error: ") + errorText(e), Notice::Kind::Error);
+        Notice::show(this, tr("Error: ") + errorText(e), Notice::Kind::Error);
         return;
     }
     accept();

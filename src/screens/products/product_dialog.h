@@ -2,8 +2,8 @@
 
 #include "models/category_model.h"
 #include "models/product_model.h"
+#include "ui/form_dialog.h"
 
-#include <QDialog>
 #include <QList>
 
 #include <optional>
@@ -21,7 +21,7 @@ namespace selvane {
 // Adds a product (no product given) or edits one with all its variants: one row per variant (name, price,
 // code), rows added and removed here, never fewer than one. The save button validates every row and saves;
 // on failure the dialog stays open with a red message and each faulty row says what is wrong with it.
-class ProductDialog : public QDialog
+class ProductDialog : public FormDialog
 {
     Q_OBJECT
 
@@ -52,10 +52,13 @@ private:
         QLabel *error = nullptr;
     };
 
+    QWidget *buildBody();
+    // The product's fields and variants, or one empty "Reguler" variant for a new product.
+    void fill();
     VariantRow &addVariantRow(const ProductVariant &variant, const std::optional<QString> &id);
     void removeVariantRow(QFrame *box);
     void refreshRows();
-    void save();
+    void save() override;
 
     QList<CategoryModel> m_categories;
     std::optional<ProductModel> m_product;

@@ -5,7 +5,10 @@
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "ui/flow_layout.h"
+#include "ui/form_dialog.h"
+#include "ui/loading_stack.h"
 #include "ui/notice.h"
+#include "ui/row_actions.h"
 #include "ui/show_dialog.h"
 #include "ui/theme_service.h"
 #include "utils/app_config.h"
@@ -17,7 +20,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -27,60 +29,67 @@
 
 namespace selvane {
 
-namespace {
-const QString kMenuFromServer = QStringLiteral(
-    "Menu diambil dari server toko: setiap sinkronisasi menu (setiap kali Dashboard dimuat atau halaman "
-    "Order dibuka) mengganti perubahan lokal.");
-}
-
 ProductListContent::ProductListContent(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("productsContent"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
-    m_stack = new QStackedWidget(this);
+    m_stack = new LoadingStack(QStringLiteral("productsProgress"), this);
     column->addWidget(m_stack);
-
-    auto *progressPage = new QWidget(this);
-    auto *progressLayout = new QVBoxLayout(progressPage);
-    auto *progress = new QProgressBar(progressPage);
-    progress->setObjectName(QStringLiteral("productsProgress"));
-    progress->setRange(0, 0);
-    progress->setMaximumWidth(200);
-    progressLayout->addWidget(progress, 0, Qt::AlignCenter);
-    m_stack->addWidget(progressPage);
 
     auto *page = new QWidget(this);
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    auto *top = new QHBoxLayout;
-    top->addWidget(
-        kit::headline(QStringLiteral("Kelola Produk & Menu"), QStringLiteral("productsTitle"), page), 1);
-    auto *categoryButton = new QPushButton(QStringLiteral("Kategori"), page);
-    categoryButton->setObjectName(QStringLiteral("categoryButton"));
-    categoryButton->setProperty("kind", QStringLiteral("outlined"));
-    categoryButton->setIcon(kit::glyphIcon(kit::glyph::category, currentTheme().primary, 20));
-    top->addWidget(categoryButton);
-    auto *addButton = new QPushButton(QStringLiteral("Tambah Produk"), page);
-    addButton->setObjectName(QStringLiteral("addProductButton"));
-    addButton->setProperty("kind", QStringLiteral("primary"));
-    addButton->setIcon(kit::glyphIcon(kit::glyph::add, currentTheme().onPrimary, 20));
-    top->addWidget(addButton);
-    pageLayout->addLayout(top);
-
+    pageLayout->addLayout(buildTopBar(page));
     if (!AppConfig::serverBaseUrl().isEmpty()) {
-        auto *note = new QLabel(kMenuFromServer, page);
+        auto *note = new QLabel(menuFromServer(), page);
         note->setObjectName(QStringLiteral("serverMenuNote"));
         note->setWordWrap(true);
         note->setProperty("role", QStringLiteral("warning"));
         pageLayout->addWidget(note);
     }
+    pageLayout->addWidget(buildCategoryFilter(page));
+    pageLayout->addWidget(buildProductList(page), 1);
+    m_stack->setContent(page);
 
+    refresh();
+    loadData();
+}
+
+QString ProductListContent::menuFromServer()
+{
+    return tr("Menu diambil dari server toko: setiap sinkronisasi menu (setiap kali Dashboard dimuat atau "
+              "halaman Order dibuka) mengganti perubahan lokal.");
+}
+
+QHBoxLayout *ProductListContent::buildTopBar(QWidget *page)
+{
+    auto *top = new QHBoxLayout;
+    top->addWidget(kit::headline(tr("Kelola Produk & Menu"), QStringLiteral("productsTitle"), page), 1);
+    auto *categoryButton = new QPushButton(tr("Kategori"), page);
+    categoryButton->setObjectName(QStringLiteral("categoryButton"));
+    categoryButton->setProperty("kind", QStringLiteral("outlined"));
+    categoryButton->setIcon(kit::glyphIcon(kit::glyph::category, currentTheme().primary, 20));
+    top->addWidget(categoryButton);
+    auto *addButton = new QPushButton(tr("Tambah Produk"), page);
+    addButton->setObjectName(QStringLiteral("addProductButton"));
+    addButton->setProperty("kind", QStringLiteral("primary"));
+    addButton->setIcon(kit::glyphIcon(kit::glyph::add, currentTheme().onPrimary, 20));
+    top->addWidget(addButton);
+    connect(categoryButton, &QPushButton::clicked, this,
+            [this] { fireAndForget(showCategoryDialog(), QStringLiteral("Category dialog")); });
+    connect(addButton, &QPushButton::clicked, this,
+            [this] { fireAndForget(showProductDialog(std::nullopt), QStringLiteral("Product dialog")); });
+    return top;
+}
+
+QWidget *ProductListContent::buildCategoryFilter(QWidget *page)
+{
     m_filterBlock = new QWidget(page);
     m_filterBlock->setObjectName(QStringLiteral("categoryFilter"));
     auto *filterLayout = new QVBoxLayout(m_filterBlock);
     filterLayout->setContentsMargins(0, 8, 0, 8);
-    filterLayout->addWidget(kit::fieldLabel(QStringLiteral("Filter Kategori"), m_filterBlock));
+    filterLayout->addWidget(form::fieldLabel(tr("Filter Kategori"), m_filterBlock));
     // The chips wrap onto further rows rather than widening the page.
     auto *chipArea = new QWidget(m_filterBlock);
     chipArea->setObjectName(QStringLiteral("categoryChips"));
@@ -90,8 +99,11 @@ ProductListContent::ProductListContent(QWidget *parent) : QWidget(parent)
     m_chipRow = new FlowLayout(chipArea);
     m_chipRow->setContentsMargins(0, 0, 0, 0);
     filterLayout->addWidget(chipArea);
-    pageLayout->addWidget(m_filterBlock);
+    return m_filterBlock;
+}
 
+QWidget *ProductListContent::buildProductList(QWidget *page)
+{
     m_listStack = new QStackedWidget(page);
     auto *empty = new QWidget(page);
     empty->setObjectName(QStringLiteral("emptyProducts"));
@@ -103,7 +115,7 @@ ProductListContent::ProductListContent(QWidget *parent) : QWidget(parent)
     m_emptyTitle = new QLabel(empty);
     m_emptyTitle->setObjectName(QStringLiteral("emptyProductsTitle"));
     emptyLayout->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    auto *hint = new QLabel(QStringLiteral("Tekan \"Tambah Produk\" untuk memulai"), empty);
+    auto *hint = new QLabel(tr("Tekan \"Tambah Produk\" untuk memulai"), empty);
     hint->setProperty("role", QStringLiteral("muted"));
     emptyLayout->addWidget(hint, 0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
@@ -113,16 +125,7 @@ ProductListContent::ProductListContent(QWidget *parent) : QWidget(parent)
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setSpacing(4);
     m_listStack->addWidget(m_list);
-    pageLayout->addWidget(m_listStack, 1);
-    m_stack->addWidget(page);
-
-    connect(categoryButton, &QPushButton::clicked, this,
-            [this] { fireAndForget(showCategoryDialog(), QStringLiteral("Category dialog")); });
-    connect(addButton, &QPushButton::clicked, this,
-            [this] { fireAndForget(showProductDialog(std::nullopt), QStringLiteral("Product dialog")); });
-
-    refresh();
-    loadData();
+    return m_listStack;
 }
 
 QString ProductListContent::priceLabel(double price)
@@ -150,7 +153,7 @@ bool ProductListContent::loadData()
     } catch (const std::exception &e) {
         m_state.loading = false;
         refresh();
-        Notice::show(this, QStringLiteral("Error loading data: ") + errorText(e), Notice::Kind::Error);
+        Notice::show(this, tr("Error loading data: ") + errorText(e), Notice::Kind::Error);
         return false;
     }
 }
@@ -168,7 +171,7 @@ void ProductListContent::rebuildChips()
         delete item;
     }
     QWidget *chipArea = m_chipRow->parentWidget();
-    auto *all = new QPushButton(QStringLiteral("Semua"), chipArea);
+    auto *all = new QPushButton(tr("Semua"), chipArea);
     all->setObjectName(QStringLiteral("categoryChipAll"));
     all->setCheckable(true);
     connect(all, &QPushButton::clicked, this, [this] { selectCategory(std::nullopt); });
@@ -181,7 +184,7 @@ void ProductListContent::rebuildChips()
         layout->setSpacing(0);
         auto *remove = new QToolButton(chip);
         remove->setObjectName(QStringLiteral("deleteCategoryChipButton"));
-        remove->setToolTip(QStringLiteral("Hapus Kategori"));
+        remove->setToolTip(tr("Hapus Kategori"));
         remove->setIcon(kit::glyphIcon(kit::glyph::close, currentTheme().muted, 16));
         remove->setAutoRaise(true);
         layout->addWidget(remove);
@@ -201,10 +204,41 @@ void ProductListContent::rebuildChips()
 
 void ProductListContent::refresh()
 {
-    m_stack->setCurrentIndex(m_state.loading ? 0 : 1);
+    m_stack->setLoading(m_state.loading);
     if (m_state.loading)
         return;
+    refreshChips();
 
+    const QString selectedId = m_state.selected ? m_state.selected->id : QString();
+    m_filtered.clear();
+    for (const ProductModel &p : m_state.products)
+        if (!m_state.selected || p.categoryId == selectedId)
+            m_filtered.append(p);
+
+    m_list->clear();
+    if (m_filtered.isEmpty()) {
+        m_emptyTitle->setText(m_state.selected ? tr("Tidak ada produk di kategori ini")
+                                               : tr("Belum ada produk"));
+        m_listStack->setCurrentIndex(0);
+        return;
+    }
+    m_listStack->setCurrentIndex(1);
+    for (const ProductModel &product : m_filtered) {
+        QString categoryLabel;
+        for (const CategoryModel &c : m_state.categories)
+            if (c.id == product.categoryId) {
+                categoryLabel = c.label;
+                break;
+            }
+        QWidget *card = buildProductCard(product, categoryLabel);
+        auto *item = new QListWidgetItem(m_list);
+        item->setSizeHint(card->sizeHint());
+        m_list->setItemWidget(item, card);
+    }
+}
+
+void ProductListContent::refreshChips()
+{
     m_filterBlock->setVisible(!m_state.categories.isEmpty());
     const bool sameCategories =
         std::equal(m_chipCategories.begin(), m_chipCategories.end(), m_state.categories.begin(),
@@ -224,86 +258,56 @@ void ProductListContent::refresh()
         chip->findChild<QPushButton *>(QStringLiteral("categoryChipButton"))->setChecked(selected);
         chip->findChild<QToolButton *>(QStringLiteral("deleteCategoryChipButton"))->setVisible(selected);
     }
+}
 
-    m_filtered.clear();
-    for (const ProductModel &p : m_state.products)
-        if (!m_state.selected || p.categoryId == selectedId)
-            m_filtered.append(p);
-
-    m_list->clear();
-    if (m_filtered.isEmpty()) {
-        m_emptyTitle->setText(m_state.selected ? QStringLiteral("Tidak ada produk di kategori ini")
-                                               : QStringLiteral("Belum ada produk"));
-        m_listStack->setCurrentIndex(0);
-        return;
-    }
-    m_listStack->setCurrentIndex(1);
-    for (const ProductModel &product : m_filtered) {
-        QString categoryLabel;
-        for (const CategoryModel &c : m_state.categories)
-            if (c.id == product.categoryId) {
-                categoryLabel = c.label;
-                break;
-            }
-        QFrame *card = kit::card(m_list);
-        card->setObjectName(QStringLiteral("productCard"));
-        card->setProperty("productId", product.id);
-        auto *row = new QHBoxLayout(card);
-        auto *icon = new QLabel(card);
-        icon->setPixmap(kit::glyphPixmap(kit::glyph::fastfood, currentTheme().primary, 32));
-        row->addWidget(icon);
-        auto *texts = new QVBoxLayout;
-        // Names come from the server's menu as well as from this screen: shown as text, never as markup.
-        auto *name = new QLabel(product.name, card);
-        name->setObjectName(QStringLiteral("productName"));
-        name->setTextFormat(Qt::PlainText);
-        name->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        texts->addWidget(name);
-        auto *price = new QLabel(priceLabel(product.defaultPrice()), card);
-        price->setObjectName(QStringLiteral("productPrice"));
-        texts->addWidget(price);
-        auto *category = new QLabel(categoryLabel, card);
-        category->setObjectName(QStringLiteral("productCategory"));
-        category->setTextFormat(Qt::PlainText);
-        category->setProperty("role", QStringLiteral("muted"));
-        category->setVisible(!categoryLabel.isEmpty());
-        texts->addWidget(category);
-        row->addLayout(texts, 1);
-        auto *edit = new QToolButton(card);
-        edit->setObjectName(QStringLiteral("editProductButton"));
-        edit->setToolTip(QStringLiteral("Edit Produk"));
-        edit->setIcon(kit::glyphIcon(kit::glyph::edit, currentTheme().primary, 20));
-        edit->setAutoRaise(true);
-        auto *remove = new QToolButton(card);
-        remove->setObjectName(QStringLiteral("deleteProductButton"));
-        remove->setToolTip(QStringLiteral("Hapus Produk"));
-        remove->setIcon(kit::glyphIcon(kit::glyph::remove, currentTheme().error, 20));
-        remove->setAutoRaise(true);
-        row->addWidget(edit);
-        row->addWidget(remove);
-        connect(edit, &QToolButton::clicked, this, [this, product] {
-            fireAndForget(showProductDialog(product), QStringLiteral("Product dialog"));
-        });
-        connect(remove, &QToolButton::clicked, this, [this, product] {
-            fireAndForget(deleteProduct(product), QStringLiteral("Product deletion"));
-        });
-        auto *item = new QListWidgetItem(m_list);
-        item->setSizeHint(card->sizeHint());
-        m_list->setItemWidget(item, card);
-    }
+QWidget *ProductListContent::buildProductCard(const ProductModel &product, const QString &categoryLabel)
+{
+    QFrame *card = kit::card(m_list);
+    card->setObjectName(QStringLiteral("productCard"));
+    card->setProperty("productId", product.id);
+    auto *row = new QHBoxLayout(card);
+    auto *icon = new QLabel(card);
+    icon->setPixmap(kit::glyphPixmap(kit::glyph::fastfood, currentTheme().primary, 32));
+    row->addWidget(icon);
+    auto *texts = new QVBoxLayout;
+    // Names come from the server's menu as well as from this screen: shown as text, never as markup.
+    auto *name = new QLabel(product.name, card);
+    name->setObjectName(QStringLiteral("productName"));
+    name->setTextFormat(Qt::PlainText);
+    name->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    texts->addWidget(name);
+    auto *price = new QLabel(priceLabel(product.defaultPrice()), card);
+    price->setObjectName(QStringLiteral("productPrice"));
+    texts->addWidget(price);
+    auto *category = new QLabel(categoryLabel, card);
+    category->setObjectName(QStringLiteral("productCategory"));
+    category->setTextFormat(Qt::PlainText);
+    category->setProperty("role", QStringLiteral("muted"));
+    category->setVisible(!categoryLabel.isEmpty());
+    texts->addWidget(category);
+    row->addLayout(texts, 1);
+    QToolButton *edit = row_actions::editButton(QStringLiteral("editProductButton"), tr("Edit Produk"), card);
+    QToolButton *remove =
+        row_actions::deleteButton(QStringLiteral("deleteProductButton"), tr("Hapus Produk"), card);
+    row->addWidget(edit);
+    row->addWidget(remove);
+    connect(edit, &QToolButton::clicked, this,
+            [this, product] { fireAndForget(showProductDialog(product), QStringLiteral("Product dialog")); });
+    connect(remove, &QToolButton::clicked, this,
+            [this, product] { fireAndForget(deleteProduct(product), QStringLiteral("Product deletion")); });
+    return card;
 }
 
 void ProductListContent::warnAboutServerMenu()
 {
     if (!AppConfig::serverBaseUrl().isEmpty())
-        Notice::show(this, QStringLiteral("Tersimpan di perangkat ini. ") + kMenuFromServer,
-                     Notice::Kind::Warning);
+        Notice::show(this, tr("Tersimpan di perangkat ini. ") + menuFromServer(), Notice::Kind::Warning);
 }
 
 QCoro::Task<> ProductListContent::showProductDialog(std::optional<ProductModel> product)
 {
     if (m_state.categories.isEmpty()) {
-        Notice::show(this, QStringLiteral("Silakan tambah kategori terlebih dahulu"), Notice::Kind::Warning);
+        Notice::show(this, tr("Silakan tambah kategori terlebih dahulu"), Notice::Kind::Warning);
         co_return;
     }
     QPointer<ProductListContent> self(this);
@@ -334,8 +338,7 @@ QCoro::Task<> ProductListContent::deleteProduct(ProductModel product)
 {
     QPointer<ProductListContent> self(this);
     QPointer<QDialog> dialog =
-        kit::confirmDialog(this, QStringLiteral("Hapus Produk"),
-                           QStringLiteral("Hapus produk \"") + product.name + QStringLiteral("\"?"),
+        kit::confirmDialog(this, tr("Hapus Produk"), tr("Hapus produk \"%1\"?").arg(product.name),
                            QStringLiteral("confirmDeleteProductDialog"));
     const int result = co_await showDialog(dialog);
     if (dialog)
@@ -345,7 +348,7 @@ QCoro::Task<> ProductListContent::deleteProduct(ProductModel product)
     try {
         DatabaseService().deleteProduct(product.id);
     } catch (const std::exception &e) {
-        Notice::show(this, QStringLiteral("Error: ") + errorText(e), Notice::Kind::Error);
+        Notice::show(this, tr("Error: ") + errorText(e), Notice::Kind::Error);
         co_return;
     }
     if (loadData())
@@ -361,24 +364,23 @@ QCoro::Task<> ProductListContent::deleteCategory(CategoryModel category)
         for (const ProductModel &p : DatabaseService().getProducts())
             held += p.categoryId == category.id ? 1 : 0;
     } catch (const std::exception &e) {
-        Notice::show(this, QStringLiteral("Error: ") + errorText(e), Notice::Kind::Error);
+        Notice::show(this, tr("Error: ") + errorText(e), Notice::Kind::Error);
         co_return;
     }
     if (held > 0) {
         Notice::show(this,
-                     QStringLiteral("Kategori \"%1\" masih memiliki %2 produk. Pindahkan produk tersebut ke "
-                                    "kategori lain terlebih dahulu.")
+                     tr("Kategori \"%1\" masih memiliki %2 produk. Pindahkan produk tersebut ke "
+                        "kategori lain terlebih dahulu.")
                          .arg(category.label)
                          .arg(held),
                      Notice::Kind::Warning);
         co_return;
     }
     QPointer<ProductListContent> self(this);
-    QPointer<QDialog> dialog =
-        kit::confirmDialog(this, QStringLiteral("Hapus Kategori"),
-                           QStringLiteral("Hapus kategori \"") + category.label +
-                               QStringLiteral("\"? Produk di kategori ini tidak akan terhapus."),
-                           QStringLiteral("confirmDeleteCategoryDialog"));
+    QPointer<QDialog> dialog = kit::confirmDialog(
+        this, tr("Hapus Kategori"),
+        tr("Hapus kategori \"%1\"? Produk di kategori ini tidak akan terhapus.").arg(category.label),
+        QStringLiteral("confirmDeleteCategoryDialog"));
     const int result = co_await showDialog(dialog);
     if (dialog)
         dialog->deleteLater();
@@ -387,7 +389,7 @@ QCoro::Task<> ProductListContent::deleteCategory(CategoryModel category)
     try {
         DatabaseService().deleteCategory(category.id);
     } catch (const std::exception &e) {
-        Notice::show(this, QStringLiteral("Error: ") + errorText(e), Notice::Kind::Error);
+        Notice::show(this, tr("Error: ") + errorText(e), Notice::Kind::Error);
         co_return;
     }
     if (loadData())

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QStackedWidget;
@@ -16,6 +17,7 @@ class QStackedWidget;
 namespace selvane {
 
 class FlowLayout;
+class LoadingStack;
 
 // "Kelola Produk & Menu": the local catalogue filtered by category, with the product and category dialogs
 // and both deletions.
@@ -46,7 +48,14 @@ private:
         std::optional<CategoryModel> selected;
     };
 
+    static QString menuFromServer();
+    QHBoxLayout *buildTopBar(QWidget *page);
+    QWidget *buildCategoryFilter(QWidget *page);
+    QWidget *buildProductList(QWidget *page);
+    QWidget *buildProductCard(const ProductModel &product, const QString &categoryLabel);
+
     void refresh();
+    void refreshChips();
     void rebuildChips();
     void selectCategory(const std::optional<CategoryModel> &category);
     // After a saved change: where a store server is configured, its menu pull replaces local changes.
@@ -55,7 +64,7 @@ private:
     State m_state;
     QList<ProductModel> m_filtered;
     QList<CategoryModel> m_chipCategories; // the categories the chips were built for
-    QStackedWidget *m_stack;
+    LoadingStack *m_stack;
     QWidget *m_filterBlock;
     FlowLayout *m_chipRow;
     QStackedWidget *m_listStack;
