@@ -3,102 +3,68 @@
 #include "services/database_service.h"
 #include "ui/notice.h"
 #include "utils/error.h"
-#include "widgets/backoffice_kit.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace selvane {
 
 namespace {
 const QString kAdmin = QStringLiteral("admin");
-const QString kLastAdminRole = QStringLiteral("Tidak dapat mengubah role satu-satunya akun admin");
 } // namespace
 
 UserDialog::UserDialog(const std::optional<QVariantMap> &user, QWidget *parent)
-    : QDialog(parent), m_user(user)
+    : FormDialog(QStringLiteral("userDialog"), user ? tr("Edit Pengguna") : tr("Tambah Pengguna Baru"),
+                 parent),
+      m_user(user)
 {
     const bool editing = user.has_value();
-    const QString title = editing ? QStringLiteral("Edit Pengguna") : QStringLiteral("Tambah Pengguna Baru");
-    setObjectName(QStringLiteral("userDialog"));
-    setWindowTitle(title);
-    setModal(true);
     setMinimumWidth(420);
+    column()->setSpacing(4);
+    heading()->setObjectName(QStringLiteral("userDialogTitle"));
+    column()->addSpacing(8);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(4);
-    auto *heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("userDialogTitle"));
-    heading->setProperty("role", QStringLiteral("dialogTitle"));
-    column->addWidget(heading);
-    column->addSpacing(8);
-
-    column->addWidget(kit::fieldLabel(QStringLiteral("Username"), this));
     m_username = new QLineEdit(this);
     m_username->setObjectName(QStringLiteral("userUsernameEdit"));
     m_username->setEnabled(!editing);
-    column->addWidget(m_username);
-    m_usernameError = kit::fieldError(QStringLiteral("userUsernameError"), this);
-    column->addWidget(m_usernameError);
-
-    column->addWidget(kit::fieldLabel(QStringLiteral("Nama Lengkap"), this));
+    addField(tr("Username"), m_username);
+    m_usernameError = addFieldError(QStringLiteral("userUsernameError"));
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("userNameEdit"));
-    column->addWidget(m_name);
-    m_nameError = kit::fieldError(QStringLiteral("userNameError"), this);
-    column->addWidget(m_nameError);
-
-    column->addWidget(kit::fieldLabel(
-        editing ? QStringLiteral("Password Baru (Kosongkan jika tetap)") : QStringLiteral("Password"), this));
+    addField(tr("Nama Lengkap"), m_name);
+    m_nameError = addFieldError(QStringLiteral("userNameError"));
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("userPasswordEdit"));
     m_password->setEchoMode(QLineEdit::Password);
-    column->addWidget(m_password);
-    m_passwordError = kit::fieldError(QStringLiteral("userPasswordError"), this);
-    column->addWidget(m_passwordError);
-
-    column->addWidget(kit::fieldLabel(QStringLiteral("Role / Hak Akses"), this));
+    addField(editing ? tr("Password Baru (Kosongkan jika tetap)") : tr("Password"), m_password);
+    m_passwordError = addFieldError(QStringLiteral("userPasswordError"));
     m_role = new QComboBox(this);
     m_role->setObjectName(QStringLiteral("userRoleCombo"));
-    m_role->addItem(QStringLiteral("Admin"), kAdmin);
-    m_role->addItem(QStringLiteral("Kasir"), QStringLiteral("kasir"));
-    column->addWidget(m_role);
-    column->addSpacing(16);
+    m_role->addItem(tr("Admin"), kAdmin);
+    m_role->addItem(tr("Kasir"), QStringLiteral("kasir"));
+    addField(tr("Role / Hak Akses"), m_role);
+    column()->addSpacing(16);
+    fill();
+    addButtons(QStringLiteral("userCancelButton"), QStringLiteral("userSaveButton"), tr("Simpan"));
+    connect(m_password, &QLineEdit::returnPressed, this, &UserDialog::save);
+}
 
-    if (editing) {
-        m_username->setText(user->value(QStringLiteral("username")).toString());
-        m_name->setText(user->value(QStringLiteral("name")).toString());
+void UserDialog::fill()
+{
+    if (m_user) {
+        m_username->setText(m_user->value(QStringLiteral("username")).toString());
+        m_name->setText(m_user->value(QStringLiteral("name")).toString());
     }
-    QString role = editing ? user->value(QStringLiteral("role")).toString() : QString();
+    QString role = m_user ? m_user->value(QStringLiteral("role")).toString() : QString();
     if (role.isEmpty())
         role = QStringLiteral("kasir");
     // A role outside the two choices has no administrator rights: it shows, and is saved, as "Kasir"
     // unless the administrator picks otherwise.
     const int roleIndex = m_role->findData(role);
     m_role->setCurrentIndex(roleIndex >= 0 ? roleIndex : m_role->findData(QStringLiteral("kasir")));
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Batal"), this);
-    cancel->setObjectName(QStringLiteral("userCancelButton"));
-    cancel->setProperty("kind", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    auto *save = new QPushButton(QStringLiteral("Simpan"), this);
-    save->setObjectName(QStringLiteral("userSaveButton"));
-    save->setProperty("kind", QStringLiteral("primary"));
-    save->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &UserDialog::save);
-    connect(m_password, &QLineEdit::returnPressed, this, &UserDialog::save);
 }
 
 void UserDialog::keyPressEvent(QKeyEvent *event)
@@ -116,13 +82,11 @@ void UserDialog::keyPressEvent(QKeyEvent *event)
 bool UserDialog::validate()
 {
     // Required means not empty: a field of blanks passes.
-    kit::setFieldError(m_usernameError,
-                       m_username->text().isEmpty() ? QStringLiteral("Username harus diisi") : QString());
-    kit::setFieldError(m_nameError,
-                       m_name->text().isEmpty() ? QStringLiteral("Nama lengkap harus diisi") : QString());
-    kit::setFieldError(m_passwordError, !m_user && m_password->text().isEmpty()
-                                            ? QStringLiteral("Password harus diisi")
-                                            : QString());
+    form::setFieldError(m_usernameError,
+                        m_username->text().isEmpty() ? tr("Username harus diisi") : QString());
+    form::setFieldError(m_nameError, m_name->text().isEmpty() ? tr("Nama lengkap harus diisi") : QString());
+    form::setFieldError(m_passwordError,
+                        !m_user && m_password->text().isEmpty() ? tr("Password harus diisi") : QString());
     return m_usernameError->text().isEmpty() && m_nameError->text().isEmpty() &&
            m_passwordError->text().isEmpty();
 }
@@ -151,14 +115,14 @@ void UserDialog::save()
                         wasAdmin = isAdmin;
                 }
                 if (wasAdmin && admins < 2)
-                    throw Error(kLastAdminRole);
+                    throw Error(tr("Tidak dapat mengubah role satu-satunya akun admin"));
             }
             const QString password = m_password->text().trimmed();
             db.updateUser(id, m_name->text(),
                           password.isEmpty() ? std::nullopt : std::optional<QString>(password), role);
         }
     } catch (const std::exception &e) {
-        Notice::show(this, QStringLiteral("Gagal: ") + errorText(e), Notice::Kind::Error);
+        Notice::show(this, tr("Gagal: ") + errorText(e), Notice::Kind::Error);
         return;
     }
     accept();

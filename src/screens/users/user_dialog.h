@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/form_dialog.h"
+
 #include <QVariantMap>
 
 #include <optional>
@@ -8,13 +9,12 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace selvane {
 
 // Adds an account (no account given) or edits one. "Simpan" validates, saves and closes on success; on
 // failure the dialog stays open with its fields and a red message.
-class UserDialog : public QDialog
+class UserDialog : public FormDialog
 {
     Q_OBJECT
 
@@ -23,8 +23,9 @@ public:
 
 private:
     void keyPressEvent(QKeyEvent *event) override;
+    void fill();
     bool validate();
-    void save();
+    void save() override;
 
     std::optional<QVariantMap> m_user;
     QLineEdit *m_username;

@@ -4,7 +4,9 @@
 #include "screens/users/user_dialog.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
+#include "ui/loading_stack.h"
 #include "ui/notice.h"
+#include "ui/row_actions.h"
 #include "ui/show_dialog.h"
 #include "ui/theme_service.h"
 #include "utils/error.h"
@@ -16,9 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,36 +30,41 @@ UserManagementContent::UserManagementContent(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("usersContent"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
-
-    auto *top = new QHBoxLayout;
-    top->addWidget(kit::headline(QStringLiteral("Manajemen Pengguna"), QStringLiteral("usersTitle"), this),
-                   1);
-    auto *add = new QPushButton(QStringLiteral("Tambah Pengguna Baru"), this);
-    add->setObjectName(QStringLiteral("addUserButton"));
-    add->setProperty("kind", QStringLiteral("primary"));
-    add->setIcon(kit::glyphIcon(kit::glyph::personAdd, currentTheme().onPrimary, 20));
-    top->addWidget(add);
-    column->addLayout(top);
-
-    m_stack = new QStackedWidget(this);
+    column->addLayout(buildTopBar());
+    m_stack = new LoadingStack(QStringLiteral("usersProgress"), this);
     column->addWidget(m_stack, 1);
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("usersProgress"));
-    m_progress->setRange(0, 0);
-    m_progress->setMaximumWidth(200);
-    auto *progressPage = new QWidget(this);
-    auto *progressLayout = new QVBoxLayout(progressPage);
-    progressLayout->addWidget(m_progress, 0, Qt::AlignCenter);
-    m_stack->addWidget(progressPage);
 
     QFrame *card = kit::card(this);
     card->setObjectName(QStringLiteral("usersCard"));
     auto *cardLayout = new QVBoxLayout(card);
-    auto *heading = new QLabel(QStringLiteral("Daftar Akun Pengguna"), card);
+    auto *heading = new QLabel(tr("Daftar Akun Pengguna"), card);
     heading->setObjectName(QStringLiteral("usersTableHeading"));
     heading->setProperty("role", QStringLiteral("dialogTitle"));
     cardLayout->addWidget(heading);
+    cardLayout->addWidget(buildTable(card), 1);
+    cardLayout->addLayout(buildPager(card));
+    m_stack->setContent(card);
 
+    refresh();
+    loadUsers();
+}
+
+QHBoxLayout *UserManagementContent::buildTopBar()
+{
+    auto *top = new QHBoxLayout;
+    top->addWidget(kit::headline(tr("Manajemen Pengguna"), QStringLiteral("usersTitle"), this), 1);
+    auto *add = new QPushButton(tr("Tambah Pengguna Baru"), this);
+    add->setObjectName(QStringLiteral("addUserButton"));
+    add->setProperty("kind", QStringLiteral("primary"));
+    add->setIcon(kit::glyphIcon(kit::glyph::personAdd, currentTheme().onPrimary, 20));
+    top->addWidget(add);
+    connect(add, &QPushButton::clicked, this,
+            [this] { fireAndForget(showAddEditUserDialog(std::nullopt), QStringLiteral("User dialog")); });
+    return top;
+}
+
+QTableView *UserManagementContent::buildTable(QWidget *card)
+{
     m_source = new UserListModel(this);
     connect(m_source, &UserListModel::editRequested, this, [this](const QVariantMap &u) {
         fireAndForget(showAddEditUserDialog(u), QStringLiteral("User dialog"));
@@ -75,8 +80,11 @@ UserManagementContent::UserManagementContent(QWidget *parent) : QWidget(parent)
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(UserListModel::NameColumn, QHeaderView::Stretch);
     m_table->verticalHeader()->setDefaultSectionSize(44);
-    cardLayout->addWidget(m_table, 1);
+    return m_table;
+}
 
+QHBoxLayout *UserManagementContent::buildPager(QWidget *card)
+{
     auto *footer = new QHBoxLayout;
     footer->addStretch(1);
     m_pageLabel = new QLabel(card);
@@ -84,21 +92,16 @@ UserManagementContent::UserManagementContent(QWidget *parent) : QWidget(parent)
     footer->addWidget(m_pageLabel);
     m_previous = new QPushButton(card);
     m_previous->setObjectName(QStringLiteral("usersPreviousPageButton"));
-    m_previous->setToolTip(QStringLiteral("Previous page"));
+    m_previous->setToolTip(tr("Previous page"));
     m_previous->setIcon(kit::glyphIcon(kit::glyph::previous, currentTheme().muted));
     m_previous->setProperty("kind", QStringLiteral("text"));
     m_next = new QPushButton(card);
     m_next->setObjectName(QStringLiteral("usersNextPageButton"));
-    m_next->setToolTip(QStringLiteral("Next page"));
+    m_next->setToolTip(tr("Next page"));
     m_next->setIcon(kit::glyphIcon(kit::glyph::next, currentTheme().muted));
     m_next->setProperty("kind", QStringLiteral("text"));
     footer->addWidget(m_previous);
     footer->addWidget(m_next);
-    cardLayout->addLayout(footer);
-    m_stack->addWidget(card);
-
-    connect(add, &QPushButton::clicked, this,
-            [this] { fireAndForget(showAddEditUserDialog(std::nullopt), QStringLiteral("User dialog")); });
     connect(m_previous, &QPushButton::clicked, this, [this] {
         m_state.page = std::max(0, m_state.page - 1);
         refresh();
@@ -107,9 +110,7 @@ UserManagementContent::UserManagementContent(QWidget *parent) : QWidget(parent)
         m_state.page = std::min(pageCount() - 1, m_state.page + 1);
         refresh();
     });
-
-    refresh();
-    loadUsers();
+    return footer;
 }
 
 int UserManagementContent::pageCount() const
@@ -135,7 +136,7 @@ void UserManagementContent::loadUsers()
 
 void UserManagementContent::refresh()
 {
-    m_stack->setCurrentIndex(m_state.loading ? 0 : 1);
+    m_stack->setLoading(m_state.loading);
     const int rows = UserListModel::rowsPerPage(int(m_state.users.size()));
     const int first = m_state.page * rows;
     for (int r = 0; r < m_source->rowCount(); ++r) {
@@ -146,16 +147,9 @@ void UserManagementContent::refresh()
         auto *actions = new QWidget;
         auto *layout = new QHBoxLayout(actions);
         layout->setContentsMargins(4, 0, 4, 0);
-        auto *edit = new QToolButton(actions);
-        edit->setObjectName(QStringLiteral("editUserButton"));
-        edit->setToolTip(QStringLiteral("Edit"));
-        edit->setIcon(kit::glyphIcon(kit::glyph::edit, currentTheme().primary, 20));
-        edit->setAutoRaise(true);
-        auto *remove = new QToolButton(actions);
-        remove->setObjectName(QStringLiteral("deleteUserButton"));
-        remove->setToolTip(QStringLiteral("Hapus"));
-        remove->setIcon(kit::glyphIcon(kit::glyph::remove, currentTheme().error, 20));
-        remove->setAutoRaise(true);
+        QToolButton *edit = row_actions::editButton(QStringLiteral("editUserButton"), tr("Edit"), actions);
+        QToolButton *remove =
+            row_actions::deleteButton(QStringLiteral("deleteUserButton"), tr("Hapus"), actions);
         layout->addWidget(edit);
         layout->addWidget(remove);
         layout->addStretch(1);
@@ -178,17 +172,16 @@ QCoro::Task<> UserManagementContent::showAddEditUserDialog(std::optional<QVarian
     if (!self || result != QDialog::Accepted)
         co_return;
     loadUsers();
-    Notice::show(this, QStringLiteral("Berhasil menyimpan pengguna"), Notice::Kind::Success);
+    Notice::show(this, tr("Berhasil menyimpan pengguna"), Notice::Kind::Success);
 }
 
 QCoro::Task<> UserManagementContent::confirmDeleteUser(QVariantMap user)
 {
     QPointer<UserManagementContent> self(this);
-    QPointer<QDialog> dialog =
-        kit::confirmDialog(this, QStringLiteral("Konfirmasi Hapus"),
-                           QStringLiteral("Apakah Anda yakin ingin menghapus pengguna \"") +
-                               user.value(QStringLiteral("name")).toString() + QStringLiteral("\"?"),
-                           QStringLiteral("confirmDeleteUserDialog"));
+    QPointer<QDialog> dialog = kit::confirmDialog(this, tr("Konfirmasi Hapus"),
+                                                  tr("Apakah Anda yakin ingin menghapus pengguna \"%1\"?")
+                                                      .arg(user.value(QStringLiteral("name")).toString()),
+                                                  QStringLiteral("confirmDeleteUserDialog"));
     const int result = co_await showDialog(dialog);
     if (dialog)
         dialog->deleteLater();
@@ -201,7 +194,7 @@ QCoro::Task<> UserManagementContent::confirmDeleteUser(QVariantMap user)
         co_return;
     }
     loadUsers();
-    Notice::show(this, QStringLiteral("Pengguna berhasil dihapus"), Notice::Kind::Success);
+    Notice::show(this, tr("Pengguna berhasil dihapus"), Notice::Kind::Success);
 }
 
 } // namespace selvane

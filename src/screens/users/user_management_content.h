@@ -7,14 +7,14 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
-class QProgressBar;
 class QPushButton;
-class QStackedWidget;
 class QTableView;
 
 namespace selvane {
 
+class LoadingStack;
 class UserListModel;
 
 // "Kelola Pengguna": the local accounts in a paged table, with adding, editing and deleting.
@@ -40,12 +40,14 @@ private:
         int page = 0;
     };
 
+    QHBoxLayout *buildTopBar();
+    QTableView *buildTable(QWidget *card);
+    QHBoxLayout *buildPager(QWidget *card);
     void refresh();
 
     State m_state;
     UserListModel *m_source;
-    QStackedWidget *m_stack;
-    QProgressBar *m_progress;
+    LoadingStack *m_stack;
     QTableView *m_table;
     QLabel *m_pageLabel;
     QPushButton *m_previous;
