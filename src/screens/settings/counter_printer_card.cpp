@@ -1,9 +1,10 @@
 #include "screens/settings/counter_printer_card.h"
+#include "screens/settings/test_print_notice.h"
 
 #include "printing/counter_printer.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
-#include "ui/notice.h"
+#include "ui/form_dialog.h"
 #include "ui/theme_service.h"
 #include "utils/error.h"
 #include "utils/log.h"
@@ -34,8 +35,8 @@ using Drawer = CounterPrinterModel::Drawer;
 QString hostProblem(const QString &host)
 {
     if (host.isEmpty())
-        return QStringLiteral("Enter the printer's host name or IP address");
-    const QString invalid = QStringLiteral("\"%1\" is not a host name or IP address").arg(host);
+        return CounterPrinterCard::tr("Enter the printer's host name or IP address");
+    const QString invalid = CounterPrinterCard::tr("\"%1\" is not a host name or IP address").arg(host);
     if (host.contains(QLatin1Char(':')))
         return QHostAddress(host).protocol() == QAbstractSocket::IPv6Protocol ? QString() : invalid;
     static const QRegularExpression dotted(QStringLiteral("^[0-9]+(\\.[0-9]+){3}$"));
@@ -58,14 +59,14 @@ QString deviceProblem(const QString &device)
 {
 #ifdef Q_OS_WIN
     if (device.isEmpty())
-        return QStringLiteral("Enter the name of the installed printer");
+        return CounterPrinterCard::tr("Enter the name of the installed printer");
     if (device.contains(QLatin1Char(',')) || device.contains(QLatin1Char('!')))
-        return QStringLiteral("\"%1\" is not a printer's name: it holds \",\" or \"!\"").arg(device);
+        return CounterPrinterCard::tr("\"%1\" is not a printer's name: it holds \",\" or \"!\"").arg(device);
 #else
     if (device.isEmpty())
-        return QStringLiteral("Enter the printer's device, such as /dev/usb/lp0");
+        return CounterPrinterCard::tr("Enter the printer's device, such as /dev/usb/lp0");
     if (!device.startsWith(QLatin1Char('/')) || device.endsWith(QLatin1Char('/')))
-        return QStringLiteral("\"%1\" is not a device path such as /dev/usb/lp0").arg(device);
+        return CounterPrinterCard::tr("\"%1\" is not a device path such as /dev/usb/lp0").arg(device);
 #endif
     return {};
 }
@@ -80,80 +81,30 @@ CounterPrinterCard::CounterPrinterCard(TestLines testLines, QWidget *parent)
     QFrame *card = kit::card(this);
     outer->addWidget(card);
     auto *column = new QVBoxLayout(card);
-    auto *heading = new QLabel(QStringLiteral("Counter printer"), card);
+    auto *heading = new QLabel(tr("Counter printer"), card);
     heading->setProperty("role", QStringLiteral("sectionHeading"));
     column->addWidget(heading);
 
-    column->addWidget(kit::fieldLabel(QStringLiteral("Printer"), card));
+    column->addWidget(form::fieldLabel(tr("Printer"), card));
     m_kind = new QComboBox(card);
     m_kind->setObjectName(QStringLiteral("counterKindCombo"));
-    m_kind->addItem(QStringLiteral("None"), int(Kind::None));
-    m_kind->addItem(QStringLiteral("Network"), int(Kind::Network));
-    m_kind->addItem(QStringLiteral("USB"), int(Kind::Usb));
-    m_kind->addItem(QStringLiteral("Bluetooth printer (chosen above)"), int(Kind::Bluetooth));
+    m_kind->addItem(tr("None"), int(Kind::None));
+    m_kind->addItem(tr("Network"), int(Kind::Network));
+    m_kind->addItem(tr("USB"), int(Kind::Usb));
+    m_kind->addItem(tr("Bluetooth printer (chosen above)"), int(Kind::Bluetooth));
     column->addWidget(m_kind);
-
-    m_networkRow = new QWidget(card);
-    auto *network = new QHBoxLayout(m_networkRow);
-    network->setContentsMargins(0, 0, 0, 0);
-    m_host = new QLineEdit(m_networkRow);
-    m_host->setObjectName(QStringLiteral("counterHostEdit"));
-    m_host->setPlaceholderText(QStringLiteral("Host, e.g. 192.168.1.50"));
-    m_port = new QSpinBox(m_networkRow);
-    m_port->setObjectName(QStringLiteral("counterPortSpin"));
-    m_port->setRange(1, 65535);
-    m_port->setValue(CounterPrinterModel::kDefaultPort);
-    network->addWidget(new QLabel(QStringLiteral("Host"), m_networkRow));
-    network->addWidget(m_host, 1);
-    network->addWidget(new QLabel(QStringLiteral("Port"), m_networkRow));
-    network->addWidget(m_port);
-    column->addWidget(m_networkRow);
-    m_hostError = kit::fieldError(QStringLiteral("counterHostError"), card);
+    column->addWidget(buildNetworkRow(card));
+    m_hostError = form::fieldError(QStringLiteral("counterHostError"), card);
     column->addWidget(m_hostError);
-
-    m_deviceRow = new QWidget(card);
-    auto *device = new QHBoxLayout(m_deviceRow);
-    device->setContentsMargins(0, 0, 0, 0);
-    m_device = new QLineEdit(m_deviceRow);
-    m_device->setObjectName(QStringLiteral("counterDeviceEdit"));
-    m_device->setPlaceholderText(QStringLiteral("/dev/usb/lp0, or the printer's name on Windows"));
-    device->addWidget(new QLabel(QStringLiteral("Device"), m_deviceRow));
-    device->addWidget(m_device, 1);
-    column->addWidget(m_deviceRow);
-    m_deviceError = kit::fieldError(QStringLiteral("counterDeviceError"), card);
+    column->addWidget(buildDeviceRow(card));
+    m_deviceError = form::fieldError(QStringLiteral("counterDeviceError"), card);
     column->addWidget(m_deviceError);
-
-    m_options = new QWidget(card);
-    auto *options = new QHBoxLayout(m_options);
-    options->setContentsMargins(0, 0, 0, 0);
-    m_cutter = new QCheckBox(QStringLiteral("Cutter"), m_options);
-    m_cutter->setObjectName(QStringLiteral("counterCutterCheck"));
-    m_drawer = new QComboBox(m_options);
-    m_drawer->setObjectName(QStringLiteral("counterDrawerCombo"));
-    m_drawer->addItem(QStringLiteral("No cash drawer"), int(Drawer::None));
-    m_drawer->addItem(QStringLiteral("Cash drawer on pin 2"), int(Drawer::Pin2));
-    m_drawer->addItem(QStringLiteral("Cash drawer on pin 5"), int(Drawer::Pin5));
-    m_pulse = new QSpinBox(m_options);
-    m_pulse->setObjectName(QStringLiteral("counterPulseSpin"));
-    m_pulse->setRange(2, 510);
-    m_pulse->setSingleStep(10);
-    m_pulse->setSuffix(QStringLiteral(" ms"));
-    m_codePage = new QComboBox(m_options);
-    m_codePage->setObjectName(QStringLiteral("counterCodePageCombo"));
-    m_codePage->addItem(QStringLiteral("PC850"), QStringLiteral("PC850"));
-    m_codePage->addItem(QStringLiteral("PC858 (with \u20ac)"), QStringLiteral("PC858"));
-    options->addWidget(m_cutter);
-    options->addWidget(m_drawer);
-    options->addWidget(new QLabel(QStringLiteral("Pulse"), m_options));
-    options->addWidget(m_pulse);
-    options->addWidget(m_codePage);
-    options->addStretch(1);
-    column->addWidget(m_options);
+    column->addWidget(buildOptions(card));
     m_widthLabel = new QLabel(card);
     m_widthLabel->setObjectName(QStringLiteral("counterWidthLabel"));
     column->addWidget(m_widthLabel);
 
-    m_testPrint = new QPushButton(QStringLiteral("Test Print"), card);
+    m_testPrint = new QPushButton(tr("Test Print"), card);
     m_testPrint->setObjectName(QStringLiteral("counterTestPrintButton"));
     m_testPrint->setProperty("kind", QStringLiteral("outlined"));
     auto *buttons = new QHBoxLayout;
@@ -166,6 +117,68 @@ CounterPrinterCard::CounterPrinterCard(TestLines testLines, QWidget *parent)
             [this] { fireAndForget(testPrint(), QStringLiteral("Counter printer test print")); });
     // The Test Print icon is drawn in the preset's colour, so a change of preset redraws it.
     ThemeService::follow(this, [this](const ThemeData &) { refresh(); });
+}
+
+QWidget *CounterPrinterCard::buildNetworkRow(QWidget *card)
+{
+    m_networkRow = new QWidget(card);
+    auto *network = new QHBoxLayout(m_networkRow);
+    network->setContentsMargins(0, 0, 0, 0);
+    m_host = new QLineEdit(m_networkRow);
+    m_host->setObjectName(QStringLiteral("counterHostEdit"));
+    m_host->setPlaceholderText(tr("Host, e.g. 192.168.1.50"));
+    m_port = new QSpinBox(m_networkRow);
+    m_port->setObjectName(QStringLiteral("counterPortSpin"));
+    m_port->setRange(1, 65535);
+    m_port->setValue(CounterPrinterModel::kDefaultPort);
+    network->addWidget(new QLabel(tr("Host"), m_networkRow));
+    network->addWidget(m_host, 1);
+    network->addWidget(new QLabel(tr("Port"), m_networkRow));
+    network->addWidget(m_port);
+    return m_networkRow;
+}
+
+QWidget *CounterPrinterCard::buildDeviceRow(QWidget *card)
+{
+    m_deviceRow = new QWidget(card);
+    auto *device = new QHBoxLayout(m_deviceRow);
+    device->setContentsMargins(0, 0, 0, 0);
+    m_device = new QLineEdit(m_deviceRow);
+    m_device->setObjectName(QStringLiteral("counterDeviceEdit"));
+    m_device->setPlaceholderText(tr("/dev/usb/lp0, or the printer's name on Windows"));
+    device->addWidget(new QLabel(tr("Device"), m_deviceRow));
+    device->addWidget(m_device, 1);
+    return m_deviceRow;
+}
+
+QWidget *CounterPrinterCard::buildOptions(QWidget *card)
+{
+    m_options = new QWidget(card);
+    auto *options = new QHBoxLayout(m_options);
+    options->setContentsMargins(0, 0, 0, 0);
+    m_cutter = new QCheckBox(tr("Cutter"), m_options);
+    m_cutter->setObjectName(QStringLiteral("counterCutterCheck"));
+    m_drawer = new QComboBox(m_options);
+    m_drawer->setObjectName(QStringLiteral("counterDrawerCombo"));
+    m_drawer->addItem(tr("No cash drawer"), int(Drawer::None));
+    m_drawer->addItem(tr("Cash drawer on pin 2"), int(Drawer::Pin2));
+    m_drawer->addItem(tr("Cash drawer on pin 5"), int(Drawer::Pin5));
+    m_pulse = new QSpinBox(m_options);
+    m_pulse->setObjectName(QStringLiteral("counterPulseSpin"));
+    m_pulse->setRange(2, 510);
+    m_pulse->setSingleStep(10);
+    m_pulse->setSuffix(tr(" ms"));
+    m_codePage = new QComboBox(m_options);
+    m_codePage->setObjectName(QStringLiteral("counterCodePageCombo"));
+    m_codePage->addItem(tr("PC850"), QStringLiteral("PC850"));
+    m_codePage->addItem(tr("PC858 (with \u20ac)"), QStringLiteral("PC858"));
+    options->addWidget(m_cutter);
+    options->addWidget(m_drawer);
+    options->addWidget(new QLabel(tr("Pulse"), m_options));
+    options->addWidget(m_pulse);
+    options->addWidget(m_codePage);
+    options->addStretch(1);
+    return m_options;
 }
 
 void CounterPrinterCard::setPaperSize(qint64 paperSize)
@@ -184,7 +197,7 @@ void CounterPrinterCard::refresh()
     m_deviceError->setVisible(kind == Kind::Usb && !m_deviceError->text().isEmpty());
     m_options->setVisible(kind != Kind::None);
     m_widthLabel->setVisible(kind != Kind::None);
-    m_widthLabel->setText(QStringLiteral("Paper width: %1 characters").arg(m_width));
+    m_widthLabel->setText(tr("Paper width: %1 characters").arg(m_width));
     m_testPrint->setEnabled(kind != Kind::None && !m_printing);
     m_testPrint->setIcon(
         kit::glyphIcon(m_printing ? kit::glyph::hourglass : kit::glyph::print, currentTheme().primary, 20));
@@ -225,8 +238,8 @@ void CounterPrinterCard::load()
 bool CounterPrinterCard::validate()
 {
     const CounterPrinterModel p = printer();
-    kit::setFieldError(m_hostError, p.kind == Kind::Network ? hostProblem(p.host) : QString());
-    kit::setFieldError(m_deviceError, p.kind == Kind::Usb ? deviceProblem(p.device) : QString());
+    form::setFieldError(m_hostError, p.kind == Kind::Network ? hostProblem(p.host) : QString());
+    form::setFieldError(m_deviceError, p.kind == Kind::Usb ? deviceProblem(p.device) : QString());
     return m_hostError->text().isEmpty() && m_deviceError->text().isEmpty();
 }
 
@@ -250,11 +263,10 @@ QCoro::Task<> CounterPrinterCard::testPrint()
         const std::function<void(const QString &)> onStatus = [](const QString &) {}; // named: see print()
         co_await CounterPrinter::print(std::move(link), job, onStatus);
         if (self)
-            Notice::show(this, QStringLiteral("Test print berhasil dikirim ke printer"),
-                         Notice::Kind::Success);
+            showTestPrintNotice(this);
     } catch (const std::exception &e) {
         if (self)
-            Notice::show(this, QStringLiteral("Test print gagal: ") + errorText(e), Notice::Kind::Error);
+            showTestPrintNotice(this, errorText(e));
     }
     if (!self)
         co_return;

@@ -45,6 +45,9 @@ Q_SIGNALS:
     void printed();
 
 private:
+    QWidget *buildNetworkRow(QWidget *card);
+    QWidget *buildDeviceRow(QWidget *card);
+    QWidget *buildOptions(QWidget *card);
     void refresh();
 
     TestLines m_testLines;

@@ -2,12 +2,15 @@
 
 #include "screens/settings/backup_section.h"
 #include "screens/settings/counter_printer_card.h"
+#include "screens/settings/test_print_notice.h"
 #include "screens/settings/shift_section.h"
 
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
 #include "ui/flow_layout.h"
+#include "ui/form_dialog.h"
+#include "ui/loading_stack.h"
 #include "ui/notice.h"
 #include "ui/secret_field.h"
 #include "ui/show_dialog.h"
@@ -29,10 +32,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace selvane {
@@ -53,7 +54,7 @@ QString deviceLabel(const PairedDevice &d)
         return *d.name;
     if (d.address && !d.address->isEmpty())
         return *d.address;
-    return QStringLiteral("Unknown Device");
+    return SettingsContent::tr("Unknown Device");
 }
 } // namespace
 
@@ -70,17 +71,8 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("settingsContent"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget(this);
+    m_stack = new LoadingStack(QStringLiteral("settingsProgress"), this);
     outer->addWidget(m_stack);
-
-    auto *progressPage = new QWidget(this);
-    auto *progressLayout = new QVBoxLayout(progressPage);
-    auto *progress = new QProgressBar(progressPage);
-    progress->setObjectName(QStringLiteral("settingsProgress"));
-    progress->setRange(0, 0);
-    progress->setMaximumWidth(200);
-    progressLayout->addWidget(progress, 0, Qt::AlignCenter);
-    m_stack->addWidget(progressPage);
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("settingsForm"));
@@ -89,46 +81,70 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    column->addWidget(
-        kit::headline(QStringLiteral("Profil Toko & Struk"), QStringLiteral("settingsTitle"), form));
+    column->addWidget(kit::headline(tr("Profil Toko & Struk"), QStringLiteral("settingsTitle"), form));
+    column->addWidget(buildStoreInfoCard(form));
+    column->addWidget(buildThemeCard(form));
+    column->addWidget(buildLogoCard(form));
+    column->addWidget(buildPrinterCard(form));
+    // The counter printer beside it, with its own test page laid out for the paper width.
+    m_counter = new CounterPrinterCard([this](int width) { return counterTestLines(width); }, form);
+    column->addWidget(m_counter);
+    m_save = new QPushButton(tr("Simpan Pengaturan"), form);
+    m_save->setObjectName(QStringLiteral("saveSettingsButton"));
+    m_save->setProperty("kind", QStringLiteral("primary"));
+    column->addWidget(m_save);
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { fireAndForget(saveSettings(), QStringLiteral("Settings save")); });
+    addActionSections(column, form);
+    column->addStretch(1);
+    scroll->setWidget(form);
+    m_stack->setContent(scroll);
 
-    // 1. Store information and the recovery PIN.
-    QFrame *info = kit::card(form);
+    refresh();
+    // Saving applies the chosen preset while this form is on screen: its pictures take the new colours.
+    connect(&ThemeService::instance(), &ThemeService::changed, this, [this] { refresh(); });
+    fireAndForget(loadData(), QStringLiteral("Settings load"));
+}
+
+QWidget *SettingsContent::buildStoreInfoCard(QWidget *parent)
+{
+    QFrame *info = kit::card(parent);
     info->setObjectName(QStringLiteral("storeInfoCard"));
     auto *infoLayout = new QVBoxLayout(info);
-    infoLayout->addWidget(cardHeading(QStringLiteral("Informasi Toko"), info));
+    infoLayout->addWidget(cardHeading(tr("Informasi Toko"), info));
     auto addLine = [&](const QString &label, const QString &name) {
-        infoLayout->addWidget(kit::fieldLabel(label, info));
+        infoLayout->addWidget(form::fieldLabel(label, info));
         auto *edit = new QLineEdit(info);
         edit->setObjectName(name);
         infoLayout->addWidget(edit);
         return edit;
     };
-    m_storeName = addLine(QStringLiteral("Nama Toko"), QStringLiteral("storeNameEdit"));
-    m_storeNameError = kit::fieldError(QStringLiteral("storeNameError"), info);
-    infoLayout->addWidget(m_storeNameError);
-    infoLayout->addWidget(kit::fieldLabel(QStringLiteral("Alamat Toko"), info));
+    auto addError = [&](const QString &name) {
+        QLabel *error = form::fieldError(name, info);
+        infoLayout->addWidget(error);
+        return error;
+    };
+    m_storeName = addLine(tr("Nama Toko"), QStringLiteral("storeNameEdit"));
+    m_storeNameError = addError(QStringLiteral("storeNameError"));
+    infoLayout->addWidget(form::fieldLabel(tr("Alamat Toko"), info));
     m_storeAddress = new QPlainTextEdit(info);
     m_storeAddress->setObjectName(QStringLiteral("storeAddressEdit"));
     m_storeAddress->setFixedHeight(m_storeAddress->fontMetrics().lineSpacing() * 2 + 24);
     m_storeAddress->setTabChangesFocus(true);
     infoLayout->addWidget(m_storeAddress);
-    m_storeAddressError = kit::fieldError(QStringLiteral("storeAddressError"), info);
-    infoLayout->addWidget(m_storeAddressError);
-    m_storePhone = addLine(QStringLiteral("Nomor Telepon"), QStringLiteral("storePhoneEdit"));
+    m_storeAddressError = addError(QStringLiteral("storeAddressError"));
+    m_storePhone = addLine(tr("Nomor Telepon"), QStringLiteral("storePhoneEdit"));
     m_storePhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_storePhoneError = kit::fieldError(QStringLiteral("storePhoneError"), info);
-    infoLayout->addWidget(m_storePhoneError);
-    m_receiptHeader = addLine(QStringLiteral("Header Struk (Atas)"), QStringLiteral("receiptHeaderEdit"));
+    m_storePhoneError = addError(QStringLiteral("storePhoneError"));
+    m_receiptHeader = addLine(tr("Header Struk (Atas)"), QStringLiteral("receiptHeaderEdit"));
     m_receiptFooter =
-        addLine(QStringLiteral("Footer Struk (Bawah / Pesan Penutup)"), QStringLiteral("receiptFooterEdit"));
-    m_pin = addLine(QStringLiteral("PIN Pemulihan Toko (Master Recovery PIN)"),
-                    QStringLiteral("recoveryPinEdit"));
+        addLine(tr("Footer Struk (Bawah / Pesan Penutup)"), QStringLiteral("receiptFooterEdit"));
+    m_pin = addLine(tr("PIN Pemulihan Toko (Master Recovery PIN)"), QStringLiteral("recoveryPinEdit"));
     m_pin->setMaxLength(6);
     m_pin->setInputMethodHints(Qt::ImhDigitsOnly);
     m_pinToggle = secret_field::addToggle(m_pin, QStringLiteral("recoveryPinVisibilityToggle"));
     auto *pinRow = new QHBoxLayout;
-    auto *guidance = new QLabel(QStringLiteral("Digunakan untuk pemulihan password offline."), info);
+    auto *guidance = new QLabel(tr("Digunakan untuk pemulihan password offline."), info);
     guidance->setProperty("role", QStringLiteral("muted"));
     pinRow->addWidget(guidance, 1);
     m_pinCounter = new QLabel(QStringLiteral("0/6"), info);
@@ -136,15 +152,22 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     m_pinCounter->setProperty("role", QStringLiteral("muted"));
     pinRow->addWidget(m_pinCounter);
     infoLayout->addLayout(pinRow);
-    m_pinError = kit::fieldError(QStringLiteral("recoveryPinError"), info);
-    infoLayout->addWidget(m_pinError);
-    column->addWidget(info);
+    m_pinError = addError(QStringLiteral("recoveryPinError"));
+    connect(m_pin, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(m_pinToggle, &QAction::triggered, this, [this] {
+        m_state.pinHidden = !m_state.pinHidden;
+        refresh();
+    });
+    return info;
+}
 
-    // 2. Colour presets, three to a row.
-    QFrame *theme = kit::card(form);
+QWidget *SettingsContent::buildThemeCard(QWidget *parent)
+{
+    // The colour presets, three to a row.
+    QFrame *theme = kit::card(parent);
     theme->setObjectName(QStringLiteral("themeCard"));
     auto *themeLayout = new QVBoxLayout(theme);
-    themeLayout->addWidget(cardHeading(QStringLiteral("Tema & Tampilan Toko"), theme));
+    themeLayout->addWidget(cardHeading(tr("Tema & Tampilan Toko"), theme));
     auto *grid = new QGridLayout;
     int i = 0;
     for (const ThemePreset &preset : ThemeService::presets()) {
@@ -162,14 +185,16 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
         ++i;
     }
     themeLayout->addLayout(grid);
-    column->addWidget(theme);
+    return theme;
+}
 
-    // 3. Logo.
-    QFrame *logoCard = kit::card(form);
+QWidget *SettingsContent::buildLogoCard(QWidget *parent)
+{
+    QFrame *logoCard = kit::card(parent);
     logoCard->setObjectName(QStringLiteral("logoCard"));
     auto *logoLayout = new QVBoxLayout(logoCard);
-    logoLayout->addWidget(cardHeading(QStringLiteral("Logo & Ikon Toko"), logoCard));
-    logoLayout->addWidget(kit::fieldLabel(QStringLiteral("Pilih Preset Ikon Toko:"), logoCard));
+    logoLayout->addWidget(cardHeading(tr("Logo & Ikon Toko"), logoCard));
+    logoLayout->addWidget(form::fieldLabel(tr("Pilih Preset Ikon Toko:"), logoCard));
     // The tiles wrap onto a second row in a narrow window instead of widening the form.
     auto *logoArea = new QWidget(logoCard);
     QSizePolicy logoPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -177,21 +202,17 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     logoArea->setSizePolicy(logoPolicy);
     auto *logoRow = new FlowLayout(logoArea);
     logoRow->setContentsMargins(0, 0, 0, 0);
-    logoRow->addWidget(buildLogoOption(QStringLiteral("coffee"), IconKind::Coffee, QStringLiteral("Coffee")));
-    logoRow->addWidget(buildLogoOption(QStringLiteral("store"), IconKind::Store, QStringLiteral("Store")));
-    logoRow->addWidget(
-        buildLogoOption(QStringLiteral("utensils"), IconKind::Restaurant, QStringLiteral("Utensils")));
-    logoRow->addWidget(
-        buildLogoOption(QStringLiteral("barbershop"), IconKind::Scissors, QStringLiteral("Barbershop")));
-    logoRow->addWidget(
-        buildLogoOption(QStringLiteral("shopping_bag"), IconKind::ShoppingBag, QStringLiteral("Shop")));
+    logoRow->addWidget(buildLogoOption(QStringLiteral("coffee"), IconKind::Coffee, tr("Coffee")));
+    logoRow->addWidget(buildLogoOption(QStringLiteral("store"), IconKind::Store, tr("Store")));
+    logoRow->addWidget(buildLogoOption(QStringLiteral("utensils"), IconKind::Restaurant, tr("Utensils")));
+    logoRow->addWidget(buildLogoOption(QStringLiteral("barbershop"), IconKind::Scissors, tr("Barbershop")));
+    logoRow->addWidget(buildLogoOption(QStringLiteral("shopping_bag"), IconKind::ShoppingBag, tr("Shop")));
     logoLayout->addWidget(logoArea);
-    logoLayout->addWidget(
-        kit::fieldLabel(QStringLiteral("Atau Path / URL Logo Kustom (Opsional)"), logoCard));
+    logoLayout->addWidget(form::fieldLabel(tr("Atau Path / URL Logo Kustom (Opsional)"), logoCard));
     auto *customRow = new QHBoxLayout;
     m_customLogo = new QLineEdit(logoCard);
     m_customLogo->setObjectName(QStringLiteral("customLogoEdit"));
-    m_customLogo->setPlaceholderText(QStringLiteral("Cth: inventory/custom_logo.png"));
+    m_customLogo->setPlaceholderText(tr("Cth: inventory/custom_logo.png"));
     customRow->addWidget(m_customLogo, 1);
     m_logoPreview = new QLabel(logoCard);
     m_logoPreview->setObjectName(QStringLiteral("logoPreview"));
@@ -199,85 +220,40 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     logoLayout->addLayout(customRow);
     connect(m_customLogo, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(m_customLogo, &QLineEdit::textEdited, this, [this] { m_state.logoChosen = true; });
-    column->addWidget(logoCard);
+    return logoCard;
+}
 
-    // 4. Printer.
-    QFrame *printer = kit::card(form);
+QWidget *SettingsContent::buildPrinterCard(QWidget *parent)
+{
+    QFrame *printer = kit::card(parent);
     printer->setObjectName(QStringLiteral("printerCard"));
     auto *printerLayout = new QVBoxLayout(printer);
-    printerLayout->addWidget(cardHeading(QStringLiteral("Konfigurasi Printer Bluetooth"), printer));
-    printerLayout->addWidget(kit::fieldLabel(QStringLiteral("Ukuran Kertas Printer"), printer));
+    printerLayout->addWidget(cardHeading(tr("Konfigurasi Printer Bluetooth"), printer));
+    printerLayout->addWidget(form::fieldLabel(tr("Ukuran Kertas Printer"), printer));
     m_paperSize = new QComboBox(printer);
     m_paperSize->setObjectName(QStringLiteral("paperSizeCombo"));
-    m_paperSize->addItem(QStringLiteral("58 mm"), qint64(58));
-    m_paperSize->addItem(QStringLiteral("80 mm"), qint64(80));
+    m_paperSize->addItem(tr("58 mm"), qint64(58));
+    m_paperSize->addItem(tr("80 mm"), qint64(80));
     printerLayout->addWidget(m_paperSize);
-    printerLayout->addWidget(kit::fieldLabel(QStringLiteral("Pilih Perangkat Bluetooth"), printer));
+    printerLayout->addWidget(form::fieldLabel(tr("Pilih Perangkat Bluetooth"), printer));
     m_printer = new QComboBox(printer);
     m_printer->setObjectName(QStringLiteral("printerCombo"));
-    m_printer->setPlaceholderText(QStringLiteral("Pilih Printer Bluetooth Terpasang"));
+    m_printer->setPlaceholderText(tr("Pilih Printer Bluetooth Terpasang"));
     printerLayout->addWidget(m_printer);
     auto *printerButtons = new QHBoxLayout;
-    m_refresh = new QPushButton(QStringLiteral("Refresh Perangkat"), printer);
+    m_refresh = new QPushButton(tr("Refresh Perangkat"), printer);
     m_refresh->setObjectName(QStringLiteral("refreshDevicesButton"));
     m_refresh->setProperty("kind", QStringLiteral("outlined"));
     ThemeService::follow(m_refresh, [refresh = m_refresh](const ThemeData &t) {
         refresh->setIcon(kit::glyphIcon(kit::glyph::refresh, t.primary, 20));
     });
-    m_testPrint = new QPushButton(QStringLiteral("Test Print"), printer);
+    m_testPrint = new QPushButton(tr("Test Print"), printer);
     m_testPrint->setObjectName(QStringLiteral("testPrintButton"));
     m_testPrint->setProperty("kind", QStringLiteral("outlined"));
     printerButtons->addWidget(m_refresh);
     printerButtons->addWidget(m_testPrint);
     printerButtons->addStretch(1);
     printerLayout->addLayout(printerButtons);
-    column->addWidget(printer);
-    // The counter printer beside it, with its own test page laid out for the paper width.
-    m_counter = new CounterPrinterCard(
-        [this](int width) {
-            const QString dashes(width, QLatin1Char('-'));
-            const QString storeName = m_storeName->text();
-            const QString footer = m_receiptFooter->text();
-            const QString time =
-                dates::toLocalDateTime(Clock::instance().now()).toString(QStringLiteral("dd-MM-yyyy HH:mm"));
-            QList<std::pair<QString, int>> lines{
-                {QString(), 0}, {storeName.isEmpty() ? QStringLiteral("Selvane Store") : storeName, 2}};
-            for (const QString &line : ReceiptService::addressLines(m_storeAddress->toPlainText()))
-                lines.append({line, 1});
-            lines.append({QStringLiteral("Telp: ") + m_storePhone->text(), 1});
-            lines.append({dashes, 1});
-            lines.append({QStringLiteral("TEST PRINT SUCCESS"), 1});
-            lines.append({QStringLiteral("Waktu: ") + time, 1});
-            lines.append({dashes, 1});
-            lines.append({footer.isEmpty() ? QStringLiteral("Terima Kasih") : footer, 1});
-            return lines;
-        },
-        form);
-    column->addWidget(m_counter);
-
-    m_save = new QPushButton(QStringLiteral("Simpan Pengaturan"), form);
-    m_save->setObjectName(QStringLiteral("saveSettingsButton"));
-    m_save->setProperty("kind", QStringLiteral("primary"));
-    column->addWidget(m_save);
-
-    // Backups act at once, apart from the profile form and its save button above.
-    auto *shifts = new ShiftSection(nullptr, form);
-    column->addWidget(shifts);
-    auto *backups = new BackupSection(form);
-    column->addWidget(backups);
-    connect(backups, &BackupSection::restored, this, [this, shifts] {
-        shifts->load();
-        fireAndForget(loadData(), QStringLiteral("Settings load"));
-    });
-    column->addStretch(1);
-    scroll->setWidget(form);
-    m_stack->addWidget(scroll);
-
-    connect(m_pin, &QLineEdit::textChanged, this, [this] { refresh(); });
-    connect(m_pinToggle, &QAction::triggered, this, [this] {
-        m_state.pinHidden = !m_state.pinHidden;
-        refresh();
-    });
     connect(m_paperSize, &QComboBox::activated, this, [this](int index) {
         m_state.paperSize = m_paperSize->itemData(index).toLongLong();
         m_counter->setPaperSize(m_state.paperSize);
@@ -291,13 +267,40 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
             [this] { fireAndForget(loadData(), QStringLiteral("Settings load")); });
     connect(m_testPrint, &QPushButton::clicked, this,
             [this] { fireAndForget(testPrint(), QStringLiteral("Test print")); });
-    connect(m_save, &QPushButton::clicked, this,
-            [this] { fireAndForget(saveSettings(), QStringLiteral("Settings save")); });
+    return printer;
+}
 
-    refresh();
-    // Saving applies the chosen preset while this form is on screen: its pictures take the new colours.
-    connect(&ThemeService::instance(), &ThemeService::changed, this, [this] { refresh(); });
-    fireAndForget(loadData(), QStringLiteral("Settings load"));
+QList<std::pair<QString, int>> SettingsContent::counterTestLines(int width) const
+{
+    const QString dashes(width, QLatin1Char('-'));
+    const QString storeName = m_storeName->text();
+    const QString footer = m_receiptFooter->text();
+    const QString time =
+        dates::toLocalDateTime(Clock::instance().now()).toString(QStringLiteral("dd-MM-yyyy HH:mm"));
+    QList<std::pair<QString, int>> lines{
+        {QString(), 0}, {storeName.isEmpty() ? QStringLiteral("Selvane Store") : storeName, 2}};
+    for (const QString &line : ReceiptService::addressLines(m_storeAddress->toPlainText()))
+        lines.append({line, 1});
+    lines.append({QStringLiteral("Telp: ") + m_storePhone->text(), 1});
+    lines.append({dashes, 1});
+    lines.append({QStringLiteral("TEST PRINT SUCCESS"), 1});
+    lines.append({QStringLiteral("Waktu: ") + time, 1});
+    lines.append({dashes, 1});
+    lines.append({footer.isEmpty() ? QStringLiteral("Terima Kasih") : footer, 1});
+    return lines;
+}
+
+void SettingsContent::addActionSections(QVBoxLayout *column, QWidget *parent)
+{
+    // Shifts and backups act at once, apart from the profile form and its save button above.
+    auto *shifts = new ShiftSection(nullptr, parent);
+    column->addWidget(shifts);
+    auto *backups = new BackupSection(parent);
+    column->addWidget(backups);
+    connect(backups, &BackupSection::restored, this, [this, shifts] {
+        shifts->load();
+        fireAndForget(loadData(), QStringLiteral("Settings load"));
+    });
 }
 
 QWidget *SettingsContent::buildLogoOption(const QString &key, IconKind icon, const QString &label)
@@ -320,10 +323,10 @@ QWidget *SettingsContent::buildLogoOption(const QString &key, IconKind icon, con
 
 void SettingsContent::refresh()
 {
-    m_stack->setCurrentIndex(m_state.loading ? 0 : 1);
+    m_stack->setLoading(m_state.loading);
     m_save->setEnabled(!m_state.saving);
     // While busy, a small hourglass stands in for the save button's text and for the test print's icon.
-    m_save->setText(m_state.saving ? QString() : QStringLiteral("Simpan Pengaturan"));
+    m_save->setText(m_state.saving ? QString() : tr("Simpan Pengaturan"));
     m_save->setIcon(m_state.saving ? kit::glyphIcon(kit::glyph::hourglass, currentTheme().muted, 20)
                                    : QIcon());
     m_testPrint->setEnabled(!m_state.printing);
@@ -331,8 +334,7 @@ void SettingsContent::refresh()
                                         m_state.printing ? currentTheme().muted : currentTheme().primary,
                                         20));
     m_pinCounter->setText(QStringLiteral("%1/6").arg(m_pin->text().size()));
-    secret_field::show(m_pin, m_pinToggle, m_state.pinHidden, QStringLiteral("Show PIN"),
-                       QStringLiteral("Hide PIN"));
+    secret_field::show(m_pin, m_pinToggle, m_state.pinHidden, tr("Show PIN"), tr("Hide PIN"));
 
     for (const ThemePreset &preset : ThemeService::presets()) {
         QPushButton *tile = m_presetTiles.value(preset.key);
@@ -439,18 +441,16 @@ QCoro::Task<> SettingsContent::loadData()
 bool SettingsContent::validate()
 {
     // Required means not empty, without trimming; the PIN's length is that of the text that is stored.
-    kit::setFieldError(m_storeNameError,
-                       m_storeName->text().isEmpty() ? QStringLiteral("Nama toko harus diisi") : QString());
-    kit::setFieldError(m_storeAddressError, m_storeAddress->toPlainText().isEmpty()
-                                                ? QStringLiteral("Alamat toko harus diisi")
-                                                : QString());
-    kit::setFieldError(m_storePhoneError, m_storePhone->text().isEmpty()
-                                              ? QStringLiteral("Nomor telepon harus diisi")
-                                              : QString());
+    form::setFieldError(m_storeNameError,
+                        m_storeName->text().isEmpty() ? tr("Nama toko harus diisi") : QString());
+    form::setFieldError(m_storeAddressError,
+                        m_storeAddress->toPlainText().isEmpty() ? tr("Alamat toko harus diisi") : QString());
+    form::setFieldError(m_storePhoneError,
+                        m_storePhone->text().isEmpty() ? tr("Nomor telepon harus diisi") : QString());
     const QString pin = m_pin->text();
-    kit::setFieldError(m_pinError, !pin.isEmpty() && pin.trimmed().size() < 4
-                                       ? QStringLiteral("PIN pemulihan minimal 4 digit")
-                                       : QString());
+    form::setFieldError(m_pinError, !pin.isEmpty() && pin.trimmed().size() < 4
+                                        ? tr("PIN pemulihan minimal 4 digit")
+                                        : QString());
     const bool counterValid = m_counter->validate();
     return m_storeNameError->text().isEmpty() && m_storeAddressError->text().isEmpty() &&
            m_storePhoneError->text().isEmpty() && m_pinError->text().isEmpty() && counterValid;
@@ -497,11 +497,10 @@ QCoro::Task<> SettingsContent::saveSettings()
         fireAndForget(ThemeService::instance().setTheme(m_state.selectedPreset),
                       QStringLiteral("Applying the theme"));
         if (self)
-            Notice::show(this, QStringLiteral("Pengaturan berhasil disimpan"), Notice::Kind::Success);
+            Notice::show(this, tr("Pengaturan berhasil disimpan"), Notice::Kind::Success);
     } catch (const std::exception &e) {
         if (self)
-            Notice::show(this, QStringLiteral("Gagal menyimpan pengaturan: ") + errorText(e),
-                         Notice::Kind::Error);
+            Notice::show(this, tr("Gagal menyimpan pengaturan: ") + errorText(e), Notice::Kind::Error);
     }
     if (!self)
         co_return;
@@ -514,7 +513,7 @@ QCoro::Task<> SettingsContent::testPrint()
 {
     QPointer<SettingsContent> self(this);
     if (!m_state.selectedPrinter) {
-        Notice::show(this, QStringLiteral("Pilih printer Bluetooth terlebih dahulu"), Notice::Kind::Warning);
+        Notice::show(this, tr("Pilih printer Bluetooth terlebih dahulu"), Notice::Kind::Warning);
         Q_EMIT printed();
         co_return;
     }
@@ -529,7 +528,7 @@ QCoro::Task<> SettingsContent::testPrint()
     try {
         const ReceiptService receipts;
         if (!co_await receipts.connectToDevice(device))
-            throw Error(QStringLiteral("Gagal terhubung ke printer"));
+            throw Error(tr("Gagal terhubung ke printer"));
         const QString time =
             dates::toLocalDateTime(Clock::instance().now()).toString(QStringLiteral("dd-MM-yyyy HH:mm"));
         ThermalPrinter &printer = receipts.printer();
@@ -556,11 +555,10 @@ QCoro::Task<> SettingsContent::testPrint()
         fireAndForget(printer.lineFeed(), what);
         fireAndForget(printer.lineFeed(), what);
         if (self)
-            Notice::show(this, QStringLiteral("Test print berhasil dikirim ke printer"),
-                         Notice::Kind::Success);
+            showTestPrintNotice(this);
     } catch (const std::exception &e) {
         if (self)
-            Notice::show(this, QStringLiteral("Test print gagal: ") + errorText(e), Notice::Kind::Error);
+            showTestPrintNotice(this, errorText(e));
     }
     if (!self)
         co_return;

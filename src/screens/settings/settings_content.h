@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class QAction;
 class QComboBox;
@@ -17,11 +18,12 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QStackedWidget;
+class QVBoxLayout;
 
 namespace selvane {
 
 class CounterPrinterCard;
+class LoadingStack;
 
 // "Pengaturan": the store profile, receipt texts, recovery PIN, colour preset, logo, paper width and the
 // Bluetooth receipt printer, with a test print on that printer.
@@ -62,12 +64,19 @@ private:
         std::optional<PairedDevice> selectedPrinter;
     };
 
+    QWidget *buildStoreInfoCard(QWidget *parent);
+    QWidget *buildThemeCard(QWidget *parent);
+    QWidget *buildLogoCard(QWidget *parent);
+    QWidget *buildPrinterCard(QWidget *parent);
+    // The counter printer's test page, from the store texts as they stand on the screen.
+    QList<std::pair<QString, int>> counterTestLines(int width) const;
+    void addActionSections(QVBoxLayout *column, QWidget *parent);
     QWidget *buildLogoOption(const QString &key, IconKind icon, const QString &label);
     bool validate();
     void refresh();
 
     State m_state;
-    QStackedWidget *m_stack;
+    LoadingStack *m_stack;
     QLineEdit *m_storeName;
     QPlainTextEdit *m_storeAddress;
     QLineEdit *m_storePhone;
