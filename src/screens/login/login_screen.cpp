@@ -4,6 +4,7 @@
 #include "services/auth_service.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
+#include "ui/form_dialog.h"
 #include "ui/icons.h"
 #include "ui/notice.h"
 #include "ui/secret_field.h"
@@ -30,23 +31,7 @@ namespace selvane {
 
 namespace {
 const QString kFallbackName = QStringLiteral("Selvane POS");
-const QString kFallbackLine = QStringLiteral("Sign in to access the POS dashboard.");
 
-QLabel *fieldLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setProperty("role", QStringLiteral("fieldLabel"));
-    return label;
-}
-
-QLabel *errorLabel(const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setProperty("role", QStringLiteral("error"));
-    label->hide();
-    return label;
-}
 } // namespace
 
 LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
@@ -58,7 +43,7 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_titleBar = new TitleBar(QStringLiteral("Login"), false, this);
+    m_titleBar = new TitleBar(tr("Login"), false, this);
     column->addWidget(m_titleBar);
 
     auto *scroll = new QScrollArea(this);
@@ -66,7 +51,25 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll, 1);
+    QFrame *card = buildCentredCard(scroll);
 
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(32, 28, 32, 24);
+    cardColumn->setSpacing(6);
+    cardColumn->addLayout(buildHeader(card));
+    cardColumn->addSpacing(20);
+    addDatabaseWarnings(cardColumn, card);
+    addWelcome(cardColumn, card);
+    cardColumn->addSpacing(16);
+    addCredentials(cardColumn, card);
+    cardColumn->addSpacing(16);
+    addActions(cardColumn, card);
+
+    refresh();
+}
+
+QFrame *LoginScreen::buildCentredCard(QScrollArea *scroll)
+{
     auto *canvas = new QWidget;
     auto *canvasColumn = new QVBoxLayout(canvas);
     canvasColumn->setContentsMargins(24, 24, 24, 24);
@@ -84,12 +87,12 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
     canvasColumn->addLayout(centre);
     canvasColumn->addStretch(1);
     scroll->setWidget(canvas);
+    return card;
+}
 
-    auto *form = new QVBoxLayout(card);
-    form->setContentsMargins(32, 28, 32, 24);
-    form->setSpacing(6);
-
-    // Header: the store's logo badge, name and address.
+QHBoxLayout *LoginScreen::buildHeader(QWidget *card)
+{
+    // The store's logo badge, name and address.
     auto *header = new QHBoxLayout;
     header->setSpacing(14);
     m_logo = new QLabel(card);
@@ -110,86 +113,97 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
     names->addWidget(m_storeAddress);
     names->addStretch(1);
     header->addLayout(names, 1);
-    form->addLayout(header);
-    form->addSpacing(20);
+    return header;
+}
 
-    m_readOnlyWarning = errorLabel(QStringLiteral("readOnlyWarning"), card);
+void LoginScreen::addDatabaseWarnings(QVBoxLayout *cardColumn, QWidget *card)
+{
+    m_readOnlyWarning = form::fieldError(QStringLiteral("readOnlyWarning"), card);
     m_readOnlyWarning->setWordWrap(true);
-    form->addWidget(m_readOnlyWarning);
-    m_damageWarning = errorLabel(QStringLiteral("damagedDatabaseWarning"), card);
+    cardColumn->addWidget(m_readOnlyWarning);
+    m_damageWarning = form::fieldError(QStringLiteral("damagedDatabaseWarning"), card);
     m_damageWarning->setWordWrap(true);
-    form->addWidget(m_damageWarning);
-    m_restoreBackup = new QPushButton(QStringLiteral("Pulihkan dari Cadangan"), card);
+    cardColumn->addWidget(m_damageWarning);
+    m_restoreBackup = new QPushButton(tr("Pulihkan dari Cadangan"), card);
     m_restoreBackup->setObjectName(QStringLiteral("restoreOfferedBackupButton"));
     m_restoreBackup->setProperty("kind", QStringLiteral("outlined"));
     m_restoreBackup->hide();
-    form->addWidget(m_restoreBackup);
+    cardColumn->addWidget(m_restoreBackup);
+    connect(m_restoreBackup, &QPushButton::clicked, this, &LoginScreen::restoreOfferedBackup);
+}
 
-    auto *welcome = new QLabel(QStringLiteral("Welcome Back"), card);
+void LoginScreen::addWelcome(QVBoxLayout *cardColumn, QWidget *card)
+{
+    auto *welcome = new QLabel(tr("Welcome Back"), card);
     welcome->setObjectName(QStringLiteral("welcomeTitle"));
     welcome->setProperty("role", QStringLiteral("headline"));
-    form->addWidget(welcome);
-    auto *subtitle = new QLabel(kFallbackLine, card);
+    cardColumn->addWidget(welcome);
+    auto *subtitle = new QLabel(fallbackLine(), card);
     subtitle->setObjectName(QStringLiteral("welcomeSubtitle"));
     subtitle->setProperty("role", QStringLiteral("muted"));
-    form->addWidget(subtitle);
-    form->addSpacing(16);
+    cardColumn->addWidget(subtitle);
+}
 
-    form->addWidget(fieldLabel(QStringLiteral("Username"), card));
+void LoginScreen::addCredentials(QVBoxLayout *cardColumn, QWidget *card)
+{
+    cardColumn->addWidget(form::fieldLabel(tr("Username"), card));
     m_username = new QLineEdit(card);
     m_username->setObjectName(QStringLiteral("usernameEdit"));
-    form->addWidget(m_username);
-    m_usernameError = errorLabel(QStringLiteral("usernameError"), card);
-    form->addWidget(m_usernameError);
-    form->addSpacing(8);
+    cardColumn->addWidget(m_username);
+    m_usernameError = form::fieldError(QStringLiteral("usernameError"), card);
+    cardColumn->addWidget(m_usernameError);
+    cardColumn->addSpacing(8);
 
-    form->addWidget(fieldLabel(QStringLiteral("Password"), card));
+    cardColumn->addWidget(form::fieldLabel(tr("Password"), card));
     m_password = new QLineEdit(card);
     m_password->setObjectName(QStringLiteral("passwordEdit"));
     m_passwordToggle = secret_field::addToggle(m_password, QStringLiteral("passwordVisibilityToggle"));
-    form->addWidget(m_password);
-    m_passwordError = errorLabel(QStringLiteral("passwordError"), card);
-    form->addWidget(m_passwordError);
-    form->addSpacing(16);
-
-    m_loginButton = new QPushButton(QStringLiteral("Login"), card);
-    m_loginButton->setObjectName(QStringLiteral("loginButton"));
-    m_loginButton->setProperty("kind", QStringLiteral("primary"));
-    m_loginButton->setCursor(Qt::PointingHandCursor);
-    m_loginButton->setMinimumHeight(44);
-    form->addWidget(m_loginButton);
-    form->addSpacing(4);
-
-    m_forgotButton = new QPushButton(QStringLiteral("Lupa Password? (Pemulihan Offline)"), card);
-    m_forgotButton->setObjectName(QStringLiteral("forgotPasswordButton"));
-    m_forgotButton->setProperty("kind", QStringLiteral("text"));
-    m_forgotButton->setIcon(icons::icon(IconKind::HelpOutline, currentTheme().primary, 18));
-    m_forgotButton->setCursor(Qt::PointingHandCursor);
-    form->addWidget(m_forgotButton, 0, Qt::AlignHCenter);
-    form->addSpacing(8);
-
-    // The default account's name only; never a password.
-    auto *hint = new QLabel(QStringLiteral("Akun Bawaan: ") + QStringLiteral("admin"), card);
-    hint->setObjectName(QStringLiteral("defaultAccountHint"));
-    hint->setProperty("role", QStringLiteral("muted"));
-    hint->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    hint->setAlignment(Qt::AlignHCenter);
-    form->addWidget(hint);
+    cardColumn->addWidget(m_password);
+    m_passwordError = form::fieldError(QStringLiteral("passwordError"), card);
+    cardColumn->addWidget(m_passwordError);
 
     connect(m_username, &QLineEdit::returnPressed, m_password, [this] { m_password->setFocus(); });
-    const auto signIn = [this] { fireAndForget(submit(), QStringLiteral("Sign-in")); };
-    connect(m_password, &QLineEdit::returnPressed, this, signIn);
-    connect(m_loginButton, &QPushButton::clicked, this, signIn);
-    connect(m_forgotButton, &QPushButton::clicked, this,
-            [this] { fireAndForget(showForgotPasswordDialog(), QStringLiteral("Password recovery")); });
-    connect(m_restoreBackup, &QPushButton::clicked, this, &LoginScreen::restoreOfferedBackup);
+    connect(m_password, &QLineEdit::returnPressed, this,
+            [this] { fireAndForget(submit(), QStringLiteral("Sign-in")); });
     connect(m_passwordToggle, &QAction::triggered, this, [this] {
         m_state.passwordHidden = !m_state.passwordHidden;
         refresh();
     });
-
-    refresh();
 }
+
+void LoginScreen::addActions(QVBoxLayout *cardColumn, QWidget *card)
+{
+    m_loginButton = new QPushButton(tr("Login"), card);
+    m_loginButton->setObjectName(QStringLiteral("loginButton"));
+    m_loginButton->setProperty("kind", QStringLiteral("primary"));
+    m_loginButton->setCursor(Qt::PointingHandCursor);
+    m_loginButton->setMinimumHeight(44);
+    cardColumn->addWidget(m_loginButton);
+    cardColumn->addSpacing(4);
+
+    m_forgotButton = new QPushButton(tr("Lupa Password? (Pemulihan Offline)"), card);
+    m_forgotButton->setObjectName(QStringLiteral("forgotPasswordButton"));
+    m_forgotButton->setProperty("kind", QStringLiteral("text"));
+    m_forgotButton->setIcon(icons::icon(IconKind::HelpOutline, currentTheme().primary, 18));
+    m_forgotButton->setCursor(Qt::PointingHandCursor);
+    cardColumn->addWidget(m_forgotButton, 0, Qt::AlignHCenter);
+    cardColumn->addSpacing(8);
+
+    // The default account's name only; never a password.
+    auto *hint = new QLabel(tr("Akun Bawaan: ") + QStringLiteral("admin"), card);
+    hint->setObjectName(QStringLiteral("defaultAccountHint"));
+    hint->setProperty("role", QStringLiteral("muted"));
+    hint->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    hint->setAlignment(Qt::AlignHCenter);
+    cardColumn->addWidget(hint);
+
+    connect(m_loginButton, &QPushButton::clicked, this,
+            [this] { fireAndForget(submit(), QStringLiteral("Sign-in")); });
+    connect(m_forgotButton, &QPushButton::clicked, this,
+            [this] { fireAndForget(showForgotPasswordDialog(), QStringLiteral("Password recovery")); });
+}
+
+QString LoginScreen::fallbackLine() { return tr("Sign in to access the POS dashboard."); }
 
 void LoginScreen::showEvent(QShowEvent *event)
 {
@@ -239,13 +253,12 @@ void LoginScreen::restoreOfferedBackup()
     try {
         const QString aside = DatabaseService().restoreBackup(backup);
         Notice::show(this,
-                     QStringLiteral("Database dipulihkan dari cadangan ") + QFileInfo(backup).fileName() +
-                         QStringLiteral(". File yang rusak disimpan sebagai ") +
-                         QDir::toNativeSeparators(aside),
+                     tr("Database dipulihkan dari cadangan %1. File yang rusak disimpan sebagai %2")
+                         .arg(QFileInfo(backup).fileName(), QDir::toNativeSeparators(aside)),
                      Notice::Kind::Success);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Restore from ") + backup + QStringLiteral(" failed: ") + errorText(e));
-        Notice::show(this, QStringLiteral("Gagal memulihkan cadangan: ") + errorText(e), Notice::Kind::Error);
+        Notice::show(this, tr("Gagal memulihkan cadangan: ") + errorText(e), Notice::Kind::Error);
     }
     redraw();
 }
@@ -260,32 +273,28 @@ void LoginScreen::refresh()
 {
     const auto &profile = m_state.profile;
     m_storeName->setText(profile ? profile->storeName : kFallbackName);
-    m_storeAddress->setFullText(profile ? profile->storeAddress : kFallbackLine);
+    m_storeAddress->setFullText(profile ? profile->storeAddress : fallbackLine());
     const std::optional<QString> logoPath = profile ? profile->logoPath : std::nullopt;
     m_logo->setPixmap(logo::picture(logoPath, currentTheme().primary, 40));
     m_logo->setProperty("logoKind", logo::pictureKind(logoPath));
 
     const bool readOnly = m_state.writable == false;
-    m_readOnlyWarning->setText(readOnly
-                                   ? QStringLiteral("File database hanya dapat dibaca: pesanan baru tidak "
-                                                    "dapat disimpan. Riwayat tetap dapat dibuka. "
-                                                    "Perbaiki izin file ini: ") +
-                                         m_state.databaseFile
-                                   : QString());
+    m_readOnlyWarning->setText(
+        readOnly ? tr("File database hanya dapat dibaca: pesanan baru tidak dapat disimpan. "
+                      "Riwayat tetap dapat dibuka. Perbaiki izin file ini: ") +
+                       m_state.databaseFile
+                 : QString());
     m_readOnlyWarning->setVisible(readOnly);
 
     const bool damaged = m_state.damage.has_value();
     QString damageText;
     if (damaged) {
-        damageText = QStringLiteral("File database rusak dan tidak dapat dibuka: ") + m_state.databaseFile +
-                     QStringLiteral(". ");
+        damageText = tr("File database rusak dan tidak dapat dibuka: %1. ").arg(m_state.databaseFile);
         damageText += m_state.offeredBackup
-                          ? QStringLiteral("Cadangan terbaru yang utuh: ") +
-                                QFileInfo(*m_state.offeredBackup).fileName() +
-                                QStringLiteral(". File yang rusak tidak dihapus, hanya disimpan dengan nama "
-                                               "lain.")
-                          : QStringLiteral("Tidak ada cadangan yang utuh di ") + m_state.backupFolder +
-                                QStringLiteral(".");
+                          ? tr("Cadangan terbaru yang utuh: %1. File yang rusak tidak dihapus, hanya "
+                               "disimpan dengan nama lain.")
+                                .arg(QFileInfo(*m_state.offeredBackup).fileName())
+                          : tr("Tidak ada cadangan yang utuh di %1.").arg(m_state.backupFolder);
     }
     m_damageWarning->setText(damageText);
     m_damageWarning->setVisible(damaged);
@@ -303,8 +312,8 @@ QCoro::Task<> LoginScreen::submit()
 {
     const QString username = m_username->text();
     const QString password = m_password->text();
-    m_state.usernameError = username.trimmed().isEmpty() ? QStringLiteral("Username is required") : QString();
-    m_state.passwordError = password.isEmpty() ? QStringLiteral("Password is required") : QString();
+    m_state.usernameError = username.trimmed().isEmpty() ? tr("Username is required") : QString();
+    m_state.passwordError = password.isEmpty() ? tr("Password is required") : QString();
     redraw();
     if (!m_state.usernameError.isEmpty() || !m_state.passwordError.isEmpty())
         co_return;
@@ -320,8 +329,7 @@ QCoro::Task<> LoginScreen::submit()
     m_state.attemptRunning = false;
 
     if (!user) {
-        Notice::show(this, QStringLiteral("Login gagal. Periksa username dan password Anda."),
-                     Notice::Kind::Error);
+        Notice::show(this, tr("Login gagal. Periksa username dan password Anda."), Notice::Kind::Error);
         Q_EMIT attemptFinished(false);
         co_return;
     }
@@ -353,10 +361,9 @@ QCoro::Task<> LoginScreen::showForgotPasswordDialog()
     if (outcome->reset) {
         m_username->setText(outcome->username);
         m_password->setText(outcome->newPassword);
-        Notice::show(this, QStringLiteral("Sandi berhasil diubah! Silakan klik Login."),
-                     Notice::Kind::Success);
+        Notice::show(this, tr("Sandi berhasil diubah! Silakan klik Login."), Notice::Kind::Success);
     } else {
-        Notice::show(this, QStringLiteral("Gagal: PIN Pemulihan salah atau Username tidak ditemukan!"),
+        Notice::show(this, tr("Gagal: PIN Pemulihan salah atau Username tidak ditemukan!"),
                      Notice::Kind::Error);
     }
 }

@@ -8,9 +8,13 @@
 #include <optional>
 
 class QAction;
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace selvane {
 
@@ -62,6 +66,14 @@ private:
         bool attemptRunning = false;
         bool leaving = false; // signed in; the shell takes over
     };
+
+    static QString fallbackLine();
+    QFrame *buildCentredCard(QScrollArea *scroll);
+    QHBoxLayout *buildHeader(QWidget *card);
+    void addDatabaseWarnings(QVBoxLayout *cardColumn, QWidget *card);
+    void addWelcome(QVBoxLayout *cardColumn, QWidget *card);
+    void addCredentials(QVBoxLayout *cardColumn, QWidget *card);
+    void addActions(QVBoxLayout *cardColumn, QWidget *card);
 
     void readProfile();
     void redraw(); // re-reads the store profile, then refresh()

@@ -9,95 +9,53 @@
 #include "utils/log.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace selvane {
 
-namespace {
-QLabel *fieldLabel(const QString &text, QWidget *parent)
+RecoveryDialog::RecoveryDialog(QWidget *parent)
+    : FormDialog(QStringLiteral("recoveryDialog"), tr("Pemulihan Sandi Offline"), parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setProperty("role", QStringLiteral("fieldLabel"));
-    return label;
-}
-} // namespace
-
-RecoveryDialog::RecoveryDialog(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("recoveryDialog"));
-    setWindowTitle(QStringLiteral("Pemulihan Sandi Offline"));
-    setModal(true);
     setMinimumWidth(420);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 20);
-    column->setSpacing(6);
-
-    auto *titleRow = new QHBoxLayout;
+    column()->setSpacing(6);
+    heading()->setObjectName(QStringLiteral("recoveryTitle"));
     auto *icon = new QLabel(this);
     icon->setPixmap(icons::pixmap(IconKind::LockReset, ThemeService::instance().currentPrimary(), 28));
     icon->setObjectName(QStringLiteral("recoveryIcon"));
     connect(&ThemeService::instance(), &ThemeService::changed, icon, [icon] {
         icon->setPixmap(icons::pixmap(IconKind::LockReset, ThemeService::instance().currentPrimary(), 28));
     });
-    titleRow->addWidget(icon);
-    auto *title = new QLabel(QStringLiteral("Pemulihan Sandi Offline"), this);
-    title->setObjectName(QStringLiteral("recoveryTitle"));
-    title->setProperty("role", QStringLiteral("dialogTitle"));
-    titleRow->addWidget(title, 1);
-    column->addLayout(titleRow);
-    column->addSpacing(4);
+    headingRow()->insertWidget(0, icon);
+    column()->addSpacing(4);
 
     auto *instruction = new QLabel(
-        QStringLiteral("Masukkan username, Master Recovery PIN toko, dan password baru untuk akun Anda."),
-        this);
+        tr("Masukkan username, Master Recovery PIN toko, dan password baru untuk akun Anda."), this);
     instruction->setObjectName(QStringLiteral("recoveryInstruction"));
     instruction->setWordWrap(true);
     instruction->setProperty("role", QStringLiteral("muted"));
-    column->addWidget(instruction);
-    column->addSpacing(10);
+    column()->addWidget(instruction);
+    column()->addSpacing(10);
 
-    column->addWidget(fieldLabel(QStringLiteral("Username"), this));
     m_username = new QLineEdit(this);
     m_username->setObjectName(QStringLiteral("recoveryUsernameEdit"));
-    column->addWidget(m_username);
-    column->addSpacing(6);
-
-    column->addWidget(fieldLabel(QStringLiteral("Master Recovery PIN"), this));
+    addField(tr("Username"), m_username);
+    column()->addSpacing(6);
     m_pin = new QLineEdit(this);
     m_pin->setObjectName(QStringLiteral("recoveryPinEdit"));
     m_pin->setInputMethodHints(Qt::ImhDigitsOnly);
-    column->addWidget(m_pin);
-    column->addSpacing(6);
-
-    column->addWidget(fieldLabel(QStringLiteral("Password Baru"), this));
+    addField(tr("Master Recovery PIN"), m_pin);
+    column()->addSpacing(6);
     m_newPassword = new QLineEdit(this);
     m_newPassword->setObjectName(QStringLiteral("recoveryNewPasswordEdit"));
     m_passwordToggle =
         secret_field::addToggle(m_newPassword, QStringLiteral("recoveryPasswordVisibilityToggle"));
-    column->addWidget(m_newPassword);
-    column->addSpacing(16);
+    addField(tr("Password Baru"), m_newPassword);
+    column()->addSpacing(16);
+    addButtons(QStringLiteral("recoveryCancelButton"), QStringLiteral("recoverySaveButton"),
+               tr("Simpan Sandi Baru"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Batal"), this);
-    m_cancel->setObjectName(QStringLiteral("recoveryCancelButton"));
-    m_cancel->setProperty("kind", QStringLiteral("text"));
-    m_cancel->setAutoDefault(false);
-    m_save = new QPushButton(QStringLiteral("Simpan Sandi Baru"), this);
-    m_save->setObjectName(QStringLiteral("recoverySaveButton"));
-    m_save->setProperty("kind", QStringLiteral("primary"));
-    m_save->setAutoDefault(false);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
-
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &RecoveryDialog::save);
     connect(m_passwordToggle, &QAction::triggered, this, [this] {
         m_state.passwordHidden = !m_state.passwordHidden;
         refresh();
@@ -116,7 +74,7 @@ void RecoveryDialog::save()
     const QString pin = m_pin->text().trimmed();
     const QString newPassword = m_newPassword->text();
     if (username.isEmpty() || pin.isEmpty() || newPassword.isEmpty()) {
-        Notice::show(this, QStringLiteral("Semua kolom wajib diisi"), Notice::Kind::Error);
+        Notice::show(this, tr("Semua kolom wajib diisi"), Notice::Kind::Error);
         return;
     }
     bool reset = false;

@@ -1,18 +1,17 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/form_dialog.h"
 
 #include <optional>
 
 class QAction;
 class QLineEdit;
-class QPushButton;
 
 namespace selvane {
 
 // Sets a new password offline with the store's Master Recovery PIN. Each opening is a new dialog with
 // empty fields.
-class RecoveryDialog : public QDialog
+class RecoveryDialog : public FormDialog
 {
     Q_OBJECT
 
@@ -34,7 +33,7 @@ private:
         std::optional<Outcome> outcome;
     };
 
-    void save();
+    void save() override;
     void refresh();
 
     State m_state;
@@ -42,8 +41,6 @@ private:
     QLineEdit *m_pin;
     QLineEdit *m_newPassword;
     QAction *m_passwordToggle;
-    QPushButton *m_cancel;
-    QPushButton *m_save;
 };
 
 } // namespace selvane
