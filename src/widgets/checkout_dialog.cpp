@@ -64,7 +64,7 @@ CheckoutDialog::CheckoutDialog(CartService &cart, QList<DiscountRef> discounts,
     : QDialog(parent), m_cart(cart), m_discounts(std::move(discounts))
 {
     setObjectName(QStringLiteral("checkoutDialog"));
-    setWindowTitle(QStringLiteral("Complete Order"));
+    setWindowTitle(tr("Complete Order"));
     for (const QVariantMap &type : paymentTypes)
         m_methods << type.value(QStringLiteral("name")).toString();
     if (m_methods.isEmpty())
@@ -80,21 +80,39 @@ CheckoutDialog::CheckoutDialog(CartService &cart, QList<DiscountRef> discounts,
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    column->addWidget(plainLabel(QStringLiteral("Customer Name *"), content));
+    addOrderFields(column, content, initialCustomerName, initialNote);
+    addSummary(column, content);
+    column->addWidget(buildPaymentsBox(content));
+    column->addWidget(buildEntryRow(content));
+    column->addStretch(1);
+    outer->addLayout(buildButtons());
+
+    resize(420, 560);
+    refresh();
+    // The cashier starts with the customer's name.
+    m_name->setFocus();
+}
+
+void CheckoutDialog::addOrderFields(QVBoxLayout *column, QWidget *content,
+                                    const std::optional<QString> &initialCustomerName,
+                                    const std::optional<QString> &initialNote)
+{
+    column->addWidget(plainLabel(tr("Customer Name *"), content));
     m_name = new QLineEdit(initialCustomerName.value_or(QString()), content);
     m_name->setObjectName(QStringLiteral("customerNameEdit"));
     m_name->addAction(icons::icon(IconKind::Person, currentTheme().muted, 20), QLineEdit::LeadingPosition);
     column->addWidget(m_name);
+    connect(m_name, &QLineEdit::textChanged, this, &CheckoutDialog::refresh);
 
-    column->addWidget(plainLabel(QStringLiteral("Order Note (Optional)"), content));
+    column->addWidget(plainLabel(tr("Order Note (Optional)"), content));
     m_note = new QLineEdit(initialNote.value_or(QString()), content);
     m_note->setObjectName(QStringLiteral("orderNoteEdit"));
     column->addWidget(m_note);
 
-    column->addWidget(plainLabel(QStringLiteral("Applied Discount"), content));
+    column->addWidget(plainLabel(tr("Applied Discount"), content));
     m_discount = new QComboBox(content);
     m_discount->setObjectName(QStringLiteral("appliedDiscountCombo"));
-    m_discount->addItem(QStringLiteral("No Discount"));
+    m_discount->addItem(tr("No Discount"));
     for (const DiscountRef &d : std::as_const(m_discounts))
         m_discount->addItem(d->name + QStringLiteral(" (") + Formatters::formatPercent(d->percentage) +
                             QStringLiteral("%)"));
@@ -111,23 +129,28 @@ CheckoutDialog::CheckoutDialog(CartService &cart, QList<DiscountRef> discounts,
     // drop an order discount already there.
     connect(m_discount, &QComboBox::activated, this, &CheckoutDialog::chooseDiscount);
     column->addWidget(m_discount);
+}
 
+void CheckoutDialog::addSummary(QVBoxLayout *column, QWidget *content)
+{
     column->addWidget(
-        amountRow(QStringLiteral("Total Order"), QStringLiteral("totalOrderValue"), &m_totalOrder, content));
+        amountRow(tr("Total Order"), QStringLiteral("totalOrderValue"), &m_totalOrder, content));
+    column->addWidget(amountRow(tr("Discount"), QStringLiteral("discountValue"), &m_discountValue, content));
     column->addWidget(
-        amountRow(QStringLiteral("Discount"), QStringLiteral("discountValue"), &m_discountValue, content));
-    column->addWidget(amountRow(QStringLiteral("Remaining Balance"), QStringLiteral("remainingValue"),
-                                &m_remaining, content));
-    m_returnRow = amountRow(QStringLiteral("Return"), QStringLiteral("returnValue"), &m_return, content);
+        amountRow(tr("Remaining Balance"), QStringLiteral("remainingValue"), &m_remaining, content));
+    m_returnRow = amountRow(tr("Return"), QStringLiteral("returnValue"), &m_return, content);
     m_returnRow->setObjectName(QStringLiteral("returnRow"));
     column->addWidget(m_returnRow);
     column->addWidget(divider(content));
+}
 
+QWidget *CheckoutDialog::buildPaymentsBox(QWidget *content)
+{
     m_paymentsBox = new QWidget(content);
     m_paymentsBox->setObjectName(QStringLiteral("paymentsBox"));
     auto *paymentsColumn = new QVBoxLayout(m_paymentsBox);
     paymentsColumn->setContentsMargins(0, 0, 0, 0);
-    auto *heading = plainLabel(QStringLiteral("Payments Added:"), m_paymentsBox);
+    auto *heading = plainLabel(tr("Payments Added:"), m_paymentsBox);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
@@ -135,14 +158,17 @@ CheckoutDialog::CheckoutDialog(CartService &cart, QList<DiscountRef> discounts,
     m_paymentRows = new QVBoxLayout;
     paymentsColumn->addLayout(m_paymentRows);
     paymentsColumn->addWidget(divider(m_paymentsBox));
-    column->addWidget(m_paymentsBox);
+    return m_paymentsBox;
+}
 
+QWidget *CheckoutDialog::buildEntryRow(QWidget *content)
+{
     m_entryRow = new QWidget(content);
     m_entryRow->setObjectName(QStringLiteral("paymentEntryRow"));
     auto *entry = new QHBoxLayout(m_entryRow);
     entry->setContentsMargins(0, 0, 0, 0);
     auto *methodColumn = new QVBoxLayout;
-    methodColumn->addWidget(plainLabel(QStringLiteral("Method"), m_entryRow));
+    methodColumn->addWidget(plainLabel(tr("Method"), m_entryRow));
     m_method = new QComboBox(m_entryRow);
     m_method->setObjectName(QStringLiteral("methodCombo"));
     m_method->addItems(m_methods);
@@ -153,7 +179,7 @@ CheckoutDialog::CheckoutDialog(CartService &cart, QList<DiscountRef> discounts,
     methodColumn->addWidget(m_method);
     entry->addLayout(methodColumn, 1);
     auto *amountColumn = new QVBoxLayout;
-    amountColumn->addWidget(plainLabel(QStringLiteral("Amount"), m_entryRow));
+    amountColumn->addWidget(plainLabel(tr("Amount"), m_entryRow));
     auto *amountLine = new QHBoxLayout;
     m_amount = new QLineEdit(m_entryRow);
     m_amount->setObjectName(QStringLiteral("amountEdit"));
@@ -162,19 +188,21 @@ CheckoutDialog::CheckoutDialog(CartService &cart, QList<DiscountRef> discounts,
     m_add = new QToolButton(m_entryRow);
     m_add->setObjectName(QStringLiteral("addPaymentButton"));
     m_add->setText(QStringLiteral("+"));
-    m_add->setToolTip(QStringLiteral("Add payment"));
+    m_add->setToolTip(tr("Add payment"));
     connect(m_add, &QToolButton::clicked, this, &CheckoutDialog::addPayment);
     amountLine->addWidget(m_add);
     amountColumn->addLayout(amountLine);
     entry->addLayout(amountColumn, 1);
-    column->addWidget(m_entryRow);
-    column->addStretch(1);
+    return m_entryRow;
+}
 
+QHBoxLayout *CheckoutDialog::buildButtons()
+{
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_complete = new QPushButton(QStringLiteral("Complete Transaction"), this);
+    m_complete = new QPushButton(tr("Complete Transaction"), this);
     m_complete->setObjectName(QStringLiteral("completeButton"));
     // Enter in a field must not press a button of the dialog.
     for (QPushButton *b : {m_cancel, m_complete}) {
@@ -182,15 +210,9 @@ CheckoutDialog::CheckoutDialog(CartService &cart, QList<DiscountRef> discounts,
         b->setDefault(false);
         buttons->addWidget(b);
     }
-    outer->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_complete, &QPushButton::clicked, this, &CheckoutDialog::complete);
-    connect(m_name, &QLineEdit::textChanged, this, &CheckoutDialog::refresh);
-
-    resize(420, 560);
-    refresh();
-    // The cashier starts with the customer's name.
-    m_name->setFocus();
+    return buttons;
 }
 
 std::optional<double> CheckoutDialog::parseAmount(const QString &text)
@@ -308,7 +330,7 @@ void CheckoutDialog::rebuildPaymentRows()
         auto *remove = new QToolButton(row);
         remove->setObjectName(QStringLiteral("removePaymentButton"));
         remove->setText(QStringLiteral("\u2212"));
-        remove->setToolTip(QStringLiteral("Remove payment"));
+        remove->setToolTip(tr("Remove payment"));
         remove->setProperty("kind", QStringLiteral("dangerText"));
         const int id = p.id;
         connect(remove, &QToolButton::clicked, this, [this, id] { removePayment(id); });
@@ -338,8 +360,7 @@ void CheckoutDialog::refresh()
     // A free order (a full discount) needs no payment.
     const bool paid = left <= kPaidTolerance && (!m_state.payments.isEmpty() || total <= kPaidTolerance);
     m_complete->setEnabled(!m_state.isProcessing && paid && !m_name->text().trimmed().isEmpty());
-    m_complete->setText(m_state.isProcessing ? QStringLiteral("\u2026")
-                                             : QStringLiteral("Complete Transaction"));
+    m_complete->setText(m_state.isProcessing ? QStringLiteral("\u2026") : tr("Complete Transaction"));
 }
 
 } // namespace selvane

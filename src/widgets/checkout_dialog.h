@@ -10,6 +10,7 @@
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -69,6 +70,14 @@ private:
         bool isProcessing = false;
         std::optional<Result> result;
     };
+
+    void addOrderFields(QVBoxLayout *column, QWidget *content,
+                        const std::optional<QString> &initialCustomerName,
+                        const std::optional<QString> &initialNote);
+    void addSummary(QVBoxLayout *column, QWidget *content);
+    QWidget *buildPaymentsBox(QWidget *content);
+    QWidget *buildEntryRow(QWidget *content);
+    QHBoxLayout *buildButtons();
 
     QList<Payment> typedPayments() const;
     void chooseDiscount(int index);
