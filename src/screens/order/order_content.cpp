@@ -15,6 +15,7 @@
 #include "services/sales.h"
 #include "services/shift_service.h"
 #include "services/sync/synchroniser.h"
+#include "ui/loading_stack.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
 #include "utils/error.h"
@@ -26,10 +27,8 @@
 
 #include <QHBoxLayout>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -77,19 +76,27 @@ OrderContent::OrderContent(std::shared_ptr<ReceiptPrinter> printer, std::shared_
     setObjectName(QStringLiteral("orderContent"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget(this);
+    m_stack = new LoadingStack(QStringLiteral("loadingIndicator"), this, 160);
     outer->addWidget(m_stack);
+    m_stack->setContent(buildMainPage());
 
-    m_loading = new QWidget(m_stack);
-    auto *loadingLayout = new QVBoxLayout(m_loading);
-    auto *spinner = new QProgressBar(m_loading);
-    spinner->setObjectName(QStringLiteral("loadingIndicator"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumWidth(160);
-    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_stack->addWidget(m_loading);
+    applyLayout();
+    refresh();
+    fireAndForget(
+        [](QPointer<OrderContent> self) -> QCoro::Task<> {
+            try {
+                co_await self->loadMenuData();
+            } catch (const std::exception &e) {
+                logLine(QStringLiteral("Loading the menu stopped: ") + errorText(e));
+            }
+            if (self)
+                Q_EMIT self->menuLoaded();
+        }(this),
+        QStringLiteral("Loading the menu"));
+}
 
+QWidget *OrderContent::buildMainPage()
+{
     m_main = new QWidget(m_stack);
     auto *mainColumn = new QVBoxLayout(m_main);
     mainColumn->setContentsMargins(0, 0, 0, 0);
@@ -110,7 +117,16 @@ OrderContent::OrderContent(std::shared_ptr<ReceiptPrinter> printer, std::shared_
                              [this] { fireAndForget(checkout(), QStringLiteral("Checkout")); },
                              [this] { fireAndForget(holdOrder(), QStringLiteral("Holding the order")); },
                              [this] { clearCart(); }});
+    addArrangements(mainColumn);
 
+    connect(m_topBar, &OrderTopBar::queryChanged, this, &OrderContent::setSearchQuery);
+    connect(m_strip, &CategoryStrip::categoryChosen, this, &OrderContent::selectCategory);
+    connect(m_grid, &ProductGrid::productTapped, this, &OrderContent::addToCart);
+    return m_main;
+}
+
+void OrderContent::addArrangements(QVBoxLayout *mainColumn)
+{
     // Compact: one scrolling column, menu above cart.
     m_compactScroll = new QScrollArea(m_main);
     m_compactScroll->setObjectName(QStringLiteral("compactScroll"));
@@ -132,25 +148,6 @@ OrderContent::OrderContent(std::shared_ptr<ReceiptPrinter> printer, std::shared_
     m_wideLayout->addLayout(m_cartHolder, 5);
     mainColumn->addWidget(m_wideRow);
     mainColumn->addStretch(1);
-    m_stack->addWidget(m_main);
-
-    connect(m_topBar, &OrderTopBar::queryChanged, this, &OrderContent::setSearchQuery);
-    connect(m_strip, &CategoryStrip::categoryChosen, this, &OrderContent::selectCategory);
-    connect(m_grid, &ProductGrid::productTapped, this, &OrderContent::addToCart);
-
-    applyLayout();
-    refresh();
-    fireAndForget(
-        [](QPointer<OrderContent> self) -> QCoro::Task<> {
-            try {
-                co_await self->loadMenuData();
-            } catch (const std::exception &e) {
-                logLine(QStringLiteral("Loading the menu stopped: ") + errorText(e));
-            }
-            if (self)
-                Q_EMIT self->menuLoaded();
-        }(this),
-        QStringLiteral("Loading the menu"));
 }
 
 OrderContent::~OrderContent()
@@ -283,7 +280,7 @@ void OrderContent::clearCart()
         return;
     m_state.cart->clear();
     refresh();
-    Notice::show(this, QStringLiteral("Cart cleared."), Notice::Kind::Success);
+    Notice::show(this, tr("Cart cleared."), Notice::Kind::Success);
 }
 
 QCoro::Task<> OrderContent::holdOrder()
@@ -317,7 +314,7 @@ QCoro::Task<> OrderContent::holdOrder()
     }
     m_state.cart->clear();
     refresh();
-    Notice::show(this, QStringLiteral("Order saved for later payment."), Notice::Kind::Success);
+    Notice::show(this, tr("Order saved for later payment."), Notice::Kind::Success);
 }
 
 QCoro::Task<> OrderContent::checkout()
@@ -327,95 +324,108 @@ QCoro::Task<> OrderContent::checkout()
     QPointer<OrderContent> self(this);
     // The dialog is window-modal, but a second press must not open a second one either.
     m_state.isProcessing = true;
-    const bool open = co_await ensureOpenShift(this);
+    const std::optional<CheckoutDialog::Result> result = co_await askForPayment();
     if (!self)
         co_return;
-    if (!open || m_state.cart->isEmpty()) {
-        m_state.isProcessing = false;
-        refresh();
-        Q_EMIT checkoutFinished();
-        co_return;
-    }
-    auto *dialog = new CheckoutDialog(*m_state.cart, m_state.discounts, m_state.paymentTypes, std::nullopt,
-                                      std::nullopt, this);
-    co_await showDialog(dialog);
-    if (!self)
-        co_return;
-    const std::optional<CheckoutDialog::Result> result = dialog->result();
-    dialog->deleteLater();
     if (!result) {
         // An order discount chosen in the dialog stays on the cart.
-        m_state.isProcessing = false;
-        refresh();
-        Q_EMIT checkoutFinished();
+        endCheckout();
         co_return;
     }
     refresh();
 
-    // The sale as stored: the receipt is built from it, whatever happens to the screen meanwhile.
-    const CartService sold = *m_state.cart;
-    // The cart outlives the screen: a sale that is stored must leave it empty even when the screen has gone,
-    // unless the cashier has changed it since (on the order page opened again meanwhile).
-    const auto emptySold = [cart = m_state.cart, sold] {
-        if (cart->cartItems() == sold.cartItems() && cart->orderDiscount == sold.orderDiscount)
-            cart->clear();
-    };
     Sales sales;
-    Order order = sold.toOrder();
-    order.customerName = result->name;
-    order.note = result->note;
-    order.payments = result->payments;
-    try {
-        order = sales.complete(std::move(order));
-    } catch (const std::exception &e) {
-        messageDialog(QStringLiteral("checkoutErrorDialog"), QStringLiteral("Checkout Error"),
-                      QStringLiteral("An error occurred: ") + errorText(e), this);
-        m_state.isProcessing = false;
-        refresh();
-        Q_EMIT checkoutFinished();
+    const std::optional<Order> order = storeSale(sales, *result);
+    if (!order) {
+        endCheckout();
         co_return;
     }
-
     // The sale is stored from here on: nothing below may look as if it was not, or the cashier would
     // store it a second time.
-    m_emptySoldCart = emptySold;
     co_await sales.uploadWithin(m_uploadWait);
     if (!self)
         co_return;
+    const bool receiptShown = co_await showReceipt(*order);
+    if (!self)
+        co_return;
+    m_emptySoldCart = nullptr;
+    m_state.cart->clear();
+    endCheckout(receiptShown ? tr("Checkout complete. Order cleared.") : QString());
+}
 
+QCoro::Task<std::optional<CheckoutDialog::Result>> OrderContent::askForPayment()
+{
+    QPointer<OrderContent> self(this);
+    const bool open = co_await ensureOpenShift(this);
+    if (!self || !open || m_state.cart->isEmpty())
+        co_return std::nullopt;
+    auto *dialog = new CheckoutDialog(*m_state.cart, m_state.discounts, m_state.paymentTypes, std::nullopt,
+                                      std::nullopt, this);
+    co_await showDialog(dialog);
+    if (!self)
+        co_return std::nullopt;
+    const std::optional<CheckoutDialog::Result> result = dialog->result();
+    dialog->deleteLater();
+    co_return result;
+}
+
+std::optional<Order> OrderContent::storeSale(Sales &sales, const CheckoutDialog::Result &result)
+{
+    // The sale as stored: the receipt is built from it, whatever happens to the screen meanwhile.
+    const CartService sold = *m_state.cart;
+    Order order = sold.toOrder();
+    order.customerName = result.name;
+    order.note = result.note;
+    order.payments = result.payments;
+    try {
+        order = sales.complete(std::move(order));
+    } catch (const std::exception &e) {
+        messageDialog(QStringLiteral("checkoutErrorDialog"), tr("Checkout Error"),
+                      tr("An error occurred: ") + errorText(e), this);
+        return std::nullopt;
+    }
+    // The cart outlives the screen: a sale that is stored must leave it empty even when the screen has gone,
+    // unless the cashier has changed it since (on the order page opened again meanwhile).
+    m_emptySoldCart = [cart = m_state.cart, sold] {
+        if (cart->cartItems() == sold.cartItems() && cart->orderDiscount == sold.orderDiscount)
+            cart->clear();
+    };
+    return order;
+}
+
+QCoro::Task<bool> OrderContent::showReceipt(Order order)
+{
+    QPointer<OrderContent> self(this);
     QString receipt;
     qint64 paperSize = 0;
-    QString failure;
     try {
         const StoreProfileModel profile = DatabaseService().getStoreProfile();
         paperSize = profile.paperSize;
         receipt = ReceiptService::generateTextReceipt(
             order, profile, order.cashier ? std::optional<QString>(order.cashier->name) : std::nullopt);
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        const QString failure = errorText(e);
         logLine(QStringLiteral("Receipt of ") + order.code + QStringLiteral(" could not be made: ") +
                 failure);
-    }
-
-    if (failure.isEmpty()) {
-        auto *receiptDialog = new ReceiptDialog(receipt, paperSize, m_printer, this, this);
-        receiptDialog->setOpensDrawer(CounterPrinter::paidInCash(order.payments));
-        co_await showDialog(receiptDialog);
-        if (!self)
-            co_return;
-        receiptDialog->deleteLater();
-    } else {
-        messageDialog(QStringLiteral("receiptErrorDialog"), QStringLiteral("Receipt Error"),
-                      QStringLiteral("Order ") + order.code +
-                          QStringLiteral(" is saved, but its receipt could not be made: ") + failure,
+        messageDialog(QStringLiteral("receiptErrorDialog"), tr("Receipt Error"),
+                      tr("Order %1 is saved, but its receipt could not be made: %2").arg(order.code, failure),
                       this);
+        co_return false;
     }
-    m_emptySoldCart = nullptr;
-    m_state.cart->clear();
+    auto *receiptDialog = new ReceiptDialog(receipt, paperSize, m_printer, this, this);
+    receiptDialog->setOpensDrawer(CounterPrinter::paidInCash(order.payments));
+    co_await showDialog(receiptDialog);
+    if (self)
+        receiptDialog->deleteLater();
+    co_return true;
+}
+
+void OrderContent::endCheckout(const QString &notice)
+{
     m_state.isProcessing = false;
     refresh();
-    if (failure.isEmpty())
-        Notice::show(this, QStringLiteral("Checkout complete. Order cleared."), Notice::Kind::Success);
+    if (!notice.isEmpty())
+        Notice::show(this, notice, Notice::Kind::Success);
     Q_EMIT checkoutFinished();
 }
 
@@ -473,7 +483,7 @@ void OrderContent::applyLayout()
 
 void OrderContent::refresh()
 {
-    m_stack->setCurrentWidget(m_state.isLoading ? m_loading : m_main);
+    m_stack->setLoading(m_state.isLoading);
     m_topBar->setQuery(m_state.searchQuery);
     if (m_chipsVersion != m_catalogueVersion) {
         m_strip->setCategories(m_state.categories);

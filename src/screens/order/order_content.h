@@ -1,7 +1,9 @@
 #pragma once
 
 #include "models/category_model.h"
+#include "models/order.h"
 #include "services/cart_service.h"
+#include "widgets/checkout_dialog.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -12,9 +14,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 class QHBoxLayout;
 
@@ -22,9 +24,11 @@ namespace selvane {
 
 class CartPanel;
 class CategoryStrip;
+class LoadingStack;
 class OrderTopBar;
 class ProductGrid;
 class ReceiptPrinter;
+class Sales;
 
 // The cashier's order-taking screen: the menu browser (search, category chips, product grid) and the cart
 // panel, with held orders and the checkout. The cart is handed in by whoever keeps it (the router keeps one
@@ -88,6 +92,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QWidget *buildMainPage();
+    // The two arrangements of menu and cart, of which applyLayout shows one.
+    void addArrangements(QVBoxLayout *mainColumn);
+
+    // Opens a shift when none is open, then the checkout dialog; none when either was cancelled.
+    QCoro::Task<std::optional<CheckoutDialog::Result>> askForPayment();
+    // Stores the cart's sale with the dialog's payments; none (and the error shown) when it was not stored.
+    std::optional<Order> storeSale(Sales &sales, const CheckoutDialog::Result &result);
+    // Shows the stored sale's receipt; false when the receipt could not be made (which is shown instead).
+    QCoro::Task<bool> showReceipt(Order order);
+    void endCheckout(const QString &notice = QString());
+
     QCoro::Task<> loadMenuData();
     void readLocalLists(QList<CategoryModel> &categories, QList<ProductRef> &products,
                         QList<DiscountRef> &discounts, QList<QVariantMap> &paymentTypes);
@@ -114,8 +130,7 @@ private:
 
     bool m_compact = false;
     bool m_layoutApplied = false;
-    QStackedWidget *m_stack;
-    QWidget *m_loading;
+    LoadingStack *m_stack;
     QWidget *m_main;
     OrderTopBar *m_topBar;
     QWidget *m_menu;
