@@ -12,6 +12,7 @@
 #include "services/sales.h"
 #include "services/stored_order_cart.h"
 #include "ui/icons.h"
+#include "ui/loading_stack.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
 #include "ui/theme_service.h"
@@ -33,11 +34,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -68,20 +67,8 @@ OrderHistoryContent::OrderHistoryContent(QWidget *parent)
     connect(m_model, &OrderHistoryModel::contentsLoaded, this, &OrderHistoryContent::contentsLoaded);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget(this);
+    m_stack = new LoadingStack(QStringLiteral("historySpinner"), this);
     outer->addWidget(m_stack);
-
-    auto *loading = new QWidget(m_stack);
-    auto *loadingColumn = new QVBoxLayout(loading);
-    auto *spinner = new QProgressBar(loading);
-    spinner->setObjectName(QStringLiteral("historySpinner"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumWidth(200);
-    loadingColumn->addStretch();
-    loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
-    loadingColumn->addStretch();
-    m_stack->addWidget(loading);
 
     auto *main = new QWidget(m_stack);
     auto *column = new QVBoxLayout(main);
@@ -122,7 +109,7 @@ OrderHistoryContent::OrderHistoryContent(QWidget *parent)
     m_list->addStretch();
     m_scroll->setWidget(listHost);
     column->addWidget(m_scroll, 1);
-    m_stack->addWidget(main);
+    m_stack->setContent(main);
 
     connect(m_search, &QLineEdit::textChanged, this, &OrderHistoryContent::setSearchQuery);
     connect(m_status, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -255,7 +242,7 @@ void OrderHistoryContent::refreshStatuses()
 
 void OrderHistoryContent::refresh()
 {
-    m_stack->setCurrentIndex(m_state.isLoading ? 0 : 1);
+    m_stack->setLoading(m_state.isLoading);
     refreshStatuses();
     if (m_search->text() != m_state.searchQuery)
         m_search->setText(m_state.searchQuery);

@@ -15,11 +15,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace selvane {
 
+class LoadingStack;
 class OrderCard;
 class OrderHistoryModel;
 class OrderHistoryProxy;
@@ -98,7 +98,7 @@ private:
     std::shared_ptr<PlatformReceiptPrinter> m_printer;
     bool m_statusesShown = false;
 
-    QStackedWidget *m_stack;
+    LoadingStack *m_stack;
     QComboBox *m_status;
     QLineEdit *m_search;
     QPushButton *m_export;
