@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/form_dialog.h"
 #include "ui/icons.h"
 
 #include <QColor>
@@ -33,10 +32,5 @@ QLabel *headline(const QString &text, const QString &objectName, QWidget *parent
 
 // A rounded card with a bold heading, for the sections' forms and tables.
 QFrame *card(QWidget *parent);
-
-// The form fields moved to the kit of ui/; the sections not yet moved reach them here.
-using form::fieldError;
-using form::fieldLabel;
-using form::setFieldError;
 
 } // namespace selvane::kit
