@@ -1,6 +1,7 @@
 #include "widgets/backoffice_kit.h"
 
 #include "ui/icons.h"
+#include "ui/theme_service.h"
 #include "widgets/elided_label.h"
 
 #include <QFrame>
@@ -68,6 +69,17 @@ QLabel *headline(const QString &text, const QString &objectName, QWidget *parent
     label->setProperty("role", QStringLiteral("headline"));
     label->setFullText(text);
     return label;
+}
+
+QPushButton *glyphButton(const QString &text, const QString &objectName, const QString &kind, char16_t glyph,
+                         QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setProperty("kind", kind);
+    const ThemeData &theme = currentTheme();
+    button->setIcon(glyphIcon(glyph, kind == QLatin1String("primary") ? theme.onPrimary : theme.primary, 20));
+    return button;
 }
 
 QFrame *card(QWidget *parent)

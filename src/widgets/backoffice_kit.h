@@ -9,6 +9,7 @@
 
 class QFrame;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace selvane::kit {
@@ -29,6 +30,11 @@ QDialog *confirmDialog(QWidget *parent, const QString &title, const QString &tex
 
 // The big title at the top of a section, cut with an ellipsis when the section is narrower than it.
 QLabel *headline(const QString &text, const QString &objectName, QWidget *parent);
+
+// A push button of a kind ("primary" or "outlined") with a glyph before its text, drawn on the primary
+// colour for a primary button and in it for any other.
+QPushButton *glyphButton(const QString &text, const QString &objectName, const QString &kind, char16_t glyph,
+                         QWidget *parent);
 
 // A rounded card with a bold heading, for the sections' forms and tables.
 QFrame *card(QWidget *parent);

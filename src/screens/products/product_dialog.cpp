@@ -4,7 +4,6 @@
 #include "services/database_service.h"
 #include "ui/notice.h"
 #include "ui/row_actions.h"
-#include "ui/theme_service.h"
 #include "utils/error.h"
 #include "widgets/backoffice_kit.h"
 
@@ -75,10 +74,8 @@ QWidget *ProductDialog::buildBody()
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(8);
     column->addWidget(m_rowsArea);
-    m_addVariant = new QPushButton(tr("Tambah Varian"), body);
-    m_addVariant->setObjectName(QStringLiteral("addVariantButton"));
-    m_addVariant->setProperty("kind", QStringLiteral("outlined"));
-    m_addVariant->setIcon(kit::glyphIcon(kit::glyph::add, currentTheme().primary, 20));
+    m_addVariant = kit::glyphButton(tr("Tambah Varian"), QStringLiteral("addVariantButton"),
+                                    QStringLiteral("outlined"), kit::glyph::add, body);
     m_addVariant->setAutoDefault(false);
     column->addWidget(m_addVariant, 0, Qt::AlignLeft);
     column->addStretch(1);

@@ -66,15 +66,11 @@ QHBoxLayout *ProductListContent::buildTopBar(QWidget *page)
 {
     auto *top = new QHBoxLayout;
     top->addWidget(kit::headline(tr("Kelola Produk & Menu"), QStringLiteral("productsTitle"), page), 1);
-    auto *categoryButton = new QPushButton(tr("Kategori"), page);
-    categoryButton->setObjectName(QStringLiteral("categoryButton"));
-    categoryButton->setProperty("kind", QStringLiteral("outlined"));
-    categoryButton->setIcon(kit::glyphIcon(kit::glyph::category, currentTheme().primary, 20));
+    QPushButton *categoryButton = kit::glyphButton(tr("Kategori"), QStringLiteral("categoryButton"),
+                                                   QStringLiteral("outlined"), kit::glyph::category, page);
     top->addWidget(categoryButton);
-    auto *addButton = new QPushButton(tr("Tambah Produk"), page);
-    addButton->setObjectName(QStringLiteral("addProductButton"));
-    addButton->setProperty("kind", QStringLiteral("primary"));
-    addButton->setIcon(kit::glyphIcon(kit::glyph::add, currentTheme().onPrimary, 20));
+    QPushButton *addButton = kit::glyphButton(tr("Tambah Produk"), QStringLiteral("addProductButton"),
+                                              QStringLiteral("primary"), kit::glyph::add, page);
     top->addWidget(addButton);
     connect(categoryButton, &QPushButton::clicked, this,
             [this] { fireAndForget(showCategoryDialog(), QStringLiteral("Category dialog")); });

@@ -53,10 +53,8 @@ QHBoxLayout *UserManagementContent::buildTopBar()
 {
     auto *top = new QHBoxLayout;
     top->addWidget(kit::headline(tr("Manajemen Pengguna"), QStringLiteral("usersTitle"), this), 1);
-    auto *add = new QPushButton(tr("Tambah Pengguna Baru"), this);
-    add->setObjectName(QStringLiteral("addUserButton"));
-    add->setProperty("kind", QStringLiteral("primary"));
-    add->setIcon(kit::glyphIcon(kit::glyph::personAdd, currentTheme().onPrimary, 20));
+    QPushButton *add = kit::glyphButton(tr("Tambah Pengguna Baru"), QStringLiteral("addUserButton"),
+                                        QStringLiteral("primary"), kit::glyph::personAdd, this);
     top->addWidget(add);
     connect(add, &QPushButton::clicked, this,
             [this] { fireAndForget(showAddEditUserDialog(std::nullopt), QStringLiteral("User dialog")); });
