@@ -49,7 +49,7 @@ CartPanel::CartPanel(Callbacks callbacks, QWidget *parent)
     m_lines->setObjectName(QStringLiteral("cartLines"));
     auto *linesColumn = new QVBoxLayout(m_lines);
     linesColumn->setContentsMargins(0, 0, 0, 0);
-    m_empty = new QLabel(QStringLiteral("No items added"), m_lines);
+    m_empty = new QLabel(tr("No items added"), m_lines);
     m_empty->setObjectName(QStringLiteral("noItemsLabel"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setMinimumHeight(80);
@@ -68,14 +68,14 @@ CartPanel::CartPanel(Callbacks callbacks, QWidget *parent)
 
     auto *actions = new QHBoxLayout;
     auto *left = new QVBoxLayout;
-    m_hold = new QPushButton(QStringLiteral("Hold Order"), this);
+    m_hold = new QPushButton(tr("Hold Order"), this);
     m_hold->setObjectName(QStringLiteral("holdOrderButton"));
-    m_checkout = new QPushButton(QStringLiteral("Checkout"), this);
+    m_checkout = new QPushButton(tr("Checkout"), this);
     m_checkout->setObjectName(QStringLiteral("checkoutButton"));
     left->addWidget(m_hold);
     left->addWidget(m_checkout);
     actions->addLayout(left, 1);
-    m_clear = new QPushButton(QStringLiteral("Clear"), this);
+    m_clear = new QPushButton(tr("Clear"), this);
     ThemeService::follow(m_clear, [clear = m_clear](const ThemeData &t) {
         clear->setIcon(order_icons::icon(order_icons::Clear, t.primary, 18));
     });

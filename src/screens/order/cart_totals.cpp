@@ -37,19 +37,16 @@ CartTotals::CartTotals(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("cartTotals"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 8);
-    column->addWidget(
-        totalsRow(QStringLiteral("Items"), QStringLiteral("itemsValue"), nullptr, &m_items, this));
-    column->addWidget(
-        totalsRow(QStringLiteral("Subtotal"), QStringLiteral("subtotalValue"), nullptr, &m_subtotal, this));
-    m_itemDiscountsRow = totalsRow(QStringLiteral("Item Discounts"), QStringLiteral("itemDiscountsValue"),
-                                   nullptr, &m_itemDiscounts, this);
+    column->addWidget(totalsRow(tr("Items"), QStringLiteral("itemsValue"), nullptr, &m_items, this));
+    column->addWidget(totalsRow(tr("Subtotal"), QStringLiteral("subtotalValue"), nullptr, &m_subtotal, this));
+    m_itemDiscountsRow = totalsRow(tr("Item Discounts"), QStringLiteral("itemDiscountsValue"), nullptr,
+                                   &m_itemDiscounts, this);
     column->addWidget(m_itemDiscountsRow);
     m_orderDiscountRow = totalsRow(QString(), QStringLiteral("orderDiscountValue"), &m_orderDiscountLabel,
                                    &m_orderDiscount, this);
     column->addWidget(m_orderDiscountRow);
     QLabel *totalLabel = nullptr;
-    column->addWidget(
-        totalsRow(QStringLiteral("Total"), QStringLiteral("totalValue"), &totalLabel, &m_total, this));
+    column->addWidget(totalsRow(tr("Total"), QStringLiteral("totalValue"), &totalLabel, &m_total, this));
     QFont big = m_total->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.3);
@@ -66,9 +63,8 @@ void CartTotals::refresh(const CartService &cart)
     m_itemDiscounts->setText(QStringLiteral("-") + Formatters::formatPrice(itemDiscounts));
     m_orderDiscountRow->setVisible(bool(cart.orderDiscount));
     if (cart.orderDiscount)
-        m_orderDiscountLabel->setText(QStringLiteral("Discount (") +
-                                      Formatters::formatPercent(cart.orderDiscount->percentage) +
-                                      QStringLiteral("%)"));
+        m_orderDiscountLabel->setText(
+            tr("Discount (%1%)").arg(Formatters::formatPercent(cart.orderDiscount->percentage)));
     m_orderDiscount->setText(QStringLiteral("-") + Formatters::formatPrice(cart.discountAmount()));
     m_total->setText(Formatters::formatPrice(cart.total()));
 }

@@ -11,22 +11,22 @@ namespace selvane {
 HoldOrderDialog::HoldOrderDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("holdOrderDialog"));
-    setWindowTitle(QStringLiteral("Hold Order"));
+    setWindowTitle(tr("Hold Order"));
     auto *column = new QVBoxLayout(this);
-    column->addWidget(new QLabel(QStringLiteral("Customer Name *"), this));
+    column->addWidget(new QLabel(tr("Customer Name *"), this));
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("holdCustomerNameEdit"));
     column->addWidget(m_name);
-    column->addWidget(new QLabel(QStringLiteral("Note (Optional)"), this));
+    column->addWidget(new QLabel(tr("Note (Optional)"), this));
     m_note = new QLineEdit(this);
     m_note->setObjectName(QStringLiteral("holdNoteEdit"));
     column->addWidget(m_note);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto *save = new QPushButton(QStringLiteral("Save Pending"), this);
+    auto *save = new QPushButton(tr("Save Pending"), this);
     save->setObjectName(QStringLiteral("savePendingButton"));
     // No button is the dialog's default, so Enter never presses "Cancel" and drops the order the cashier
     // meant to keep: Enter in the name goes on to the note, Enter in the note saves as "Save Pending" does.

@@ -33,11 +33,11 @@ ItemOptionsDialog::ItemOptionsDialog(const ProductRef &product, QList<DiscountRe
     : QDialog(parent), m_product(product), m_discounts(std::move(discounts))
 {
     setObjectName(QStringLiteral("itemOptionsDialog"));
-    setWindowTitle(QStringLiteral("Options for ") + product->name);
+    setWindowTitle(tr("Options for %1").arg(product->name));
     auto *column = new QVBoxLayout(this);
 
     if (product->variants.size() >= 2) {
-        column->addWidget(heading(QStringLiteral("Select Variant"), this));
+        column->addWidget(heading(tr("Select Variant"), this));
         m_variants = new QButtonGroup(this);
         for (qsizetype i = 0; i < product->variants.size(); ++i) {
             const ProductVariant &v = product->variants.at(i);
@@ -53,16 +53,16 @@ ItemOptionsDialog::ItemOptionsDialog(const ProductRef &product, QList<DiscountRe
         column->addWidget(line);
     }
 
-    column->addWidget(heading(QStringLiteral("Item Discount"), this));
+    column->addWidget(heading(tr("Item Discount"), this));
     m_discount = new QComboBox(this);
     m_discount->setObjectName(QStringLiteral("itemDiscountCombo"));
-    m_discount->addItem(QStringLiteral("No Discount"));
+    m_discount->addItem(tr("No Discount"));
     for (const DiscountRef &d : std::as_const(m_discounts))
         m_discount->addItem(d->name + QStringLiteral(" (") + Formatters::formatPercent(d->percentage) +
                             QStringLiteral("%)"));
     column->addWidget(m_discount);
 
-    auto *noteLabel = new QLabel(QStringLiteral("Item Note (Optional)"), this);
+    auto *noteLabel = new QLabel(tr("Item Note (Optional)"), this);
     noteLabel->setTextFormat(Qt::PlainText);
     column->addWidget(noteLabel);
     m_note = new QLineEdit(this);
@@ -71,9 +71,9 @@ ItemOptionsDialog::ItemOptionsDialog(const ProductRef &product, QList<DiscountRe
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto *add = new QPushButton(QStringLiteral("Add to Cart"), this);
+    auto *add = new QPushButton(tr("Add to Cart"), this);
     add->setObjectName(QStringLiteral("addToCartButton"));
     // No button is the dialog's default: Enter on the choices presses nothing, and never "Cancel". Enter in
     // the note, the last field, adds the line as "Add to Cart" does.

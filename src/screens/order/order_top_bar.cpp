@@ -15,7 +15,7 @@ OrderTopBar::OrderTopBar(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("orderTopBar"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
-    m_title = new QLabel(QStringLiteral("Order"), this);
+    m_title = new QLabel(tr("Order"), this);
     m_title->setObjectName(QStringLiteral("orderTitle"));
     QFont bold = m_title->font();
     bold.setBold(true);
@@ -24,7 +24,7 @@ OrderTopBar::OrderTopBar(QWidget *parent) : QWidget(parent)
     column->addWidget(m_title);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("searchEdit"));
-    m_search->setPlaceholderText(QStringLiteral("Search menu..."));
+    m_search->setPlaceholderText(tr("Search menu..."));
     m_search->setClearButtonEnabled(true);
     QAction *searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
     ThemeService::follow(searchIcon, [searchIcon](const ThemeData &t) {

@@ -19,7 +19,7 @@ constexpr double kAspect = 0.95; // width / height
 ProductGrid::ProductGrid(QWidget *parent) : QStackedWidget(parent)
 {
     setObjectName(QStringLiteral("productGrid"));
-    m_empty = new QLabel(QStringLiteral("No products found"), this);
+    m_empty = new QLabel(tr("No products found"), this);
     m_empty->setObjectName(QStringLiteral("noProductsLabel"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setMinimumHeight(120);

@@ -28,11 +28,11 @@ namespace selvane {
 namespace {
 QCoro::Task<QString> saveFileDialog(QWidget *parent, QString suggested)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("Simpan Cadangan Database"));
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, BackupSection::tr("Simpan Cadangan Database"));
     dialog->setObjectName(QStringLiteral("backupFileDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("Database SQLite (*.db)"));
+    dialog->setNameFilter(BackupSection::tr("Database SQLite (*.db)"));
     dialog->setDefaultSuffix(QStringLiteral("db"));
     dialog->setDirectory(QFileInfo(suggested).path());
     dialog->selectFile(QFileInfo(suggested).fileName());
@@ -46,12 +46,12 @@ QCoro::Task<QString> saveFileDialog(QWidget *parent, QString suggested)
 
 QCoro::Task<QString> openFileDialog(QWidget *parent)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("Pilih File Database"));
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, BackupSection::tr("Pilih File Database"));
     dialog->setObjectName(QStringLiteral("restoreFileDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilters(
-        {QStringLiteral("Database SQLite (*.db *.sqlite *.sqlite3)"), QStringLiteral("Semua file (*)")});
+    dialog->setNameFilters({BackupSection::tr("Database SQLite (*.db *.sqlite *.sqlite3)"),
+                            BackupSection::tr("Semua file (*)")});
     dialog->setDirectory(QDir::homePath());
     const int result = co_await showDialog(dialog);
     if (!dialog)
@@ -75,7 +75,7 @@ BackupSection::BackupSection(QWidget *parent) : QFrame(parent)
     setObjectName(QStringLiteral("backupCard"));
     setProperty("card", true);
     auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(QStringLiteral("Cadangan Data"), this);
+    auto *heading = new QLabel(tr("Cadangan Data"), this);
     heading->setProperty("role", QStringLiteral("sectionHeading"));
     layout->addWidget(heading);
     m_info = new QLabel(this);
@@ -90,13 +90,13 @@ BackupSection::BackupSection(QWidget *parent) : QFrame(parent)
     layout->addWidget(m_list);
     // The buttons wrap onto further rows in a narrow window.
     auto *buttons = new FlowLayout;
-    m_backupNow = new QPushButton(QStringLiteral("Backup Sekarang"), this);
+    m_backupNow = new QPushButton(tr("Backup Sekarang"), this);
     m_backupNow->setObjectName(QStringLiteral("backupNowButton"));
     m_backupNow->setProperty("kind", QStringLiteral("outlined"));
-    m_restore = new QPushButton(QStringLiteral("Pulihkan Cadangan"), this);
+    m_restore = new QPushButton(tr("Pulihkan Cadangan"), this);
     m_restore->setObjectName(QStringLiteral("restoreBackupButton"));
     m_restore->setProperty("kind", QStringLiteral("outlined"));
-    m_restoreFile = new QPushButton(QStringLiteral("Pulihkan dari File"), this);
+    m_restoreFile = new QPushButton(tr("Pulihkan dari File"), this);
     m_restoreFile->setObjectName(QStringLiteral("restoreFromFileButton"));
     m_restoreFile->setProperty("kind", QStringLiteral("outlined"));
     buttons->addWidget(m_backupNow);
@@ -134,9 +134,10 @@ void BackupSection::loadBackups()
 
 void BackupSection::refresh()
 {
-    m_info->setText(QStringLiteral("Cadangan otomatis dibuat sekali sehari saat login pertama dan setelah "
-                                   "setiap laporan Z; 14 cadangan terbaru disimpan di ") +
-                    m_folder + QStringLiteral("."));
+    m_info->setText(
+        tr("Cadangan otomatis dibuat sekali sehari saat login pertama dan setelah setiap laporan Z; 14 "
+           "cadangan terbaru disimpan di %1.")
+            .arg(m_folder));
     m_backupNow->setEnabled(!m_busy);
     m_restore->setEnabled(!m_busy && m_list->currentItem() && m_list->currentItem()->isSelected());
     m_restoreFile->setEnabled(!m_busy);
@@ -158,11 +159,10 @@ QCoro::Task<> BackupSection::backupNow()
     if (!target.isEmpty()) {
         try {
             DatabaseService().backupTo(target);
-            Notice::show(this, QStringLiteral("Cadangan disimpan: ") + QDir::toNativeSeparators(target),
+            Notice::show(this, tr("Cadangan disimpan: %1").arg(QDir::toNativeSeparators(target)),
                          Notice::Kind::Success);
         } catch (const std::exception &e) {
-            Notice::show(this, QStringLiteral("Gagal membuat cadangan: ") + errorText(e),
-                         Notice::Kind::Error);
+            Notice::show(this, tr("Gagal membuat cadangan: ") + errorText(e), Notice::Kind::Error);
         }
     }
     refresh();
@@ -202,8 +202,8 @@ QCoro::Task<> BackupSection::restoreFromFile()
     }
     if (why) {
         Notice::show(this,
-                     QStringLiteral("File %1 bukan database kasir yang dapat dipulihkan: %2. Data sekarang "
-                                    "tidak diubah.")
+                     tr("File %1 bukan database kasir yang dapat dipulihkan: %2. Data sekarang "
+                        "tidak diubah.")
                          .arg(QDir::toNativeSeparators(file), *why),
                      Notice::Kind::Error);
         Q_EMIT restoreFinished();
@@ -218,16 +218,14 @@ QCoro::Task<> BackupSection::confirmAndRestore(QString backup)
     QPointer<QMessageBox> question = new QMessageBox(this);
     question->setObjectName(QStringLiteral("confirmRestoreDialog"));
     question->setIcon(QMessageBox::Warning);
-    question->setWindowTitle(QStringLiteral("Pulihkan Cadangan"));
-    question->setText(QStringLiteral("Ganti data sekarang dengan cadangan ") + QFileInfo(backup).fileName() +
-                      QStringLiteral("?"));
-    question->setInformativeText(
-        QStringLiteral("Pesanan yang disimpan setelah cadangan ini dibuat tidak ada di "
-                       "dalamnya. File database sekarang tidak dihapus: file itu "
-                       "disimpan dengan nama lain di folder yang sama."));
-    QPushButton *cancel = question->addButton(QStringLiteral("Batal"), QMessageBox::RejectRole);
+    question->setWindowTitle(tr("Pulihkan Cadangan"));
+    question->setText(tr("Ganti data sekarang dengan cadangan %1?").arg(QFileInfo(backup).fileName()));
+    question->setInformativeText(tr("Pesanan yang disimpan setelah cadangan ini dibuat tidak ada di "
+                                    "dalamnya. File database sekarang tidak dihapus: file itu "
+                                    "disimpan dengan nama lain di folder yang sama."));
+    QPushButton *cancel = question->addButton(tr("Batal"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelRestoreButton"));
-    QPushButton *yes = question->addButton(QStringLiteral("Pulihkan"), QMessageBox::AcceptRole);
+    QPushButton *yes = question->addButton(tr("Pulihkan"), QMessageBox::AcceptRole);
     yes->setObjectName(QStringLiteral("confirmRestoreButton"));
     question->setDefaultButton(cancel);
     m_busy = true;
@@ -243,14 +241,12 @@ QCoro::Task<> BackupSection::confirmAndRestore(QString backup)
         try {
             const QString aside = DatabaseService().restoreBackup(backup);
             Notice::show(this,
-                         QStringLiteral("Database dipulihkan dari ") + QFileInfo(backup).fileName() +
-                             QStringLiteral(". File sebelumnya disimpan sebagai ") +
-                             QDir::toNativeSeparators(aside),
+                         tr("Database dipulihkan dari %1. File sebelumnya disimpan sebagai %2")
+                             .arg(QFileInfo(backup).fileName(), QDir::toNativeSeparators(aside)),
                          Notice::Kind::Success);
             Q_EMIT restored();
         } catch (const std::exception &e) {
-            Notice::show(this, QStringLiteral("Gagal memulihkan cadangan: ") + errorText(e),
-                         Notice::Kind::Error);
+            Notice::show(this, tr("Gagal memulihkan cadangan: ") + errorText(e), Notice::Kind::Error);
         }
     }
     loadBackups();

@@ -47,7 +47,7 @@ ShiftSection::ShiftSection(std::shared_ptr<ReceiptPrinter> printer, QWidget *par
     setObjectName(QStringLiteral("shiftCard"));
     setProperty("card", true);
     auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(QStringLiteral("Shift"), this);
+    auto *heading = new QLabel(tr("Shift"), this);
     heading->setProperty("role", QStringLiteral("sectionHeading"));
     layout->addWidget(heading);
     m_status = new QLabel(this);
@@ -58,23 +58,23 @@ ShiftSection::ShiftSection(std::shared_ptr<ReceiptPrinter> printer, QWidget *par
 
     // The buttons wrap onto further rows in a narrow window.
     auto *buttons = new FlowLayout;
-    m_openShift = outlined(QStringLiteral("Open Shift"), "openShiftButton", this);
-    m_xReport = outlined(QStringLiteral("X Report"), "xReportButton", this);
-    m_zReport = outlined(QStringLiteral("Z Report"), "zReportButton", this);
-    m_exportShift = outlined(QStringLiteral("Export CSV"), "exportShiftCsvButton", this);
+    m_openShift = outlined(tr("Open Shift"), "openShiftButton", this);
+    m_xReport = outlined(tr("X Report"), "xReportButton", this);
+    m_zReport = outlined(tr("Z Report"), "zReportButton", this);
+    m_exportShift = outlined(tr("Export CSV"), "exportShiftCsvButton", this);
     for (QPushButton *b : {m_openShift, m_xReport, m_zReport, m_exportShift})
         buttons->addWidget(b);
     layout->addLayout(buttons);
 
-    layout->addWidget(new QLabel(QStringLiteral("Past Z reports"), this));
+    layout->addWidget(new QLabel(tr("Past Z reports"), this));
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("zReportList"));
     m_list->setMinimumHeight(100);
     m_list->setMaximumHeight(160);
     layout->addWidget(m_list);
     auto *listButtons = new QHBoxLayout;
-    m_reprint = outlined(QStringLiteral("Show / Reprint"), "reprintZButton", this);
-    m_exportZ = outlined(QStringLiteral("Export CSV"), "exportZCsvButton", this);
+    m_reprint = outlined(tr("Show / Reprint"), "reprintZButton", this);
+    m_exportZ = outlined(tr("Export CSV"), "exportZCsvButton", this);
     listButtons->addWidget(m_reprint);
     listButtons->addWidget(m_exportZ);
     listButtons->addStretch(1);
@@ -106,23 +106,22 @@ void ShiftSection::load()
         const std::optional<ShiftService::Open> open = shifts.current();
         m_open = open.has_value();
         m_openId = open ? open->id : 0;
-        m_status->setText(open ? QStringLiteral("Shift open since ") + shownTime(open->openedAt) +
-                                     QStringLiteral(" by ") + open->openedBy +
-                                     QStringLiteral(", opening cash ") +
-                                     Formatters::formatPrice(open->openingCash) + QLatin1Char('.')
-                               : QStringLiteral("No shift is open."));
+        m_status->setText(open ? tr("Shift open since %1 by %2, opening cash %3.")
+                                     .arg(shownTime(open->openedAt), open->openedBy,
+                                          Formatters::formatPrice(open->openingCash))
+                               : tr("No shift is open."));
         for (const ShiftReport &z : shifts.pastZReports()) {
-            auto *item = new QListWidgetItem(QStringLiteral("Z #") + QString::number(z.zNumber.value_or(0)) +
-                                                 QStringLiteral("  ·  ") + shownTime(z.closedAt) +
-                                                 QStringLiteral("  ·  ") + z.closedBy +
-                                                 QStringLiteral("  ·  ") + Formatters::formatPrice(z.net),
-                                             m_list);
+            auto *item =
+                new QListWidgetItem(tr("Z #%1  ·  %2  ·  %3  ·  %4")
+                                        .arg(QString::number(z.zNumber.value_or(0)), shownTime(z.closedAt),
+                                             z.closedBy, Formatters::formatPrice(z.net)),
+                                    m_list);
             item->setData(Qt::UserRole, z.zNumber.value_or(0));
             item->setData(Qt::UserRole + 1, z.shiftId);
         }
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Shifts could not be read: ") + errorText(e));
-        m_status->setText(QStringLiteral("Shifts could not be read: ") + errorText(e));
+        m_status->setText(tr("Shifts could not be read: ") + errorText(e));
     }
     refresh();
 }
@@ -178,11 +177,10 @@ QCoro::Task<> ShiftSection::showXReport()
         if (report)
             text = ShiftService::reportText(*report, DatabaseService().getStoreProfile());
     } catch (const std::exception &e) {
-        Notice::show(this, QStringLiteral("The X report could not be made: ") + errorText(e),
-                     Notice::Kind::Error);
+        Notice::show(this, tr("The X report could not be made: ") + errorText(e), Notice::Kind::Error);
     }
     if (!text.isEmpty())
-        co_await showReport(text, QStringLiteral("X REPORT"));
+        co_await showReport(text, tr("X REPORT"));
     if (!self)
         co_return;
     load();
@@ -203,8 +201,7 @@ QCoro::Task<> ShiftSection::takeZReport()
     try {
         now = ShiftService().xReport();
     } catch (const std::exception &e) {
-        Notice::show(this, QStringLiteral("The Z report could not be made: ") + errorText(e),
-                     Notice::Kind::Error);
+        Notice::show(this, tr("The Z report could not be made: ") + errorText(e), Notice::Kind::Error);
     }
     if (!now) {
         finish();
@@ -212,13 +209,12 @@ QCoro::Task<> ShiftSection::takeZReport()
     }
     if (now->heldOpenCount > 0) {
         QDialog *box = kit::confirmDialog(
-            this, QStringLiteral("Held Orders Open"),
-            QStringLiteral(
-                "%1 held order(s) worth %2 are still open. They are not in this shift's sales until "
-                "they are paid. Close the shift anyway?")
+            this, tr("Held Orders Open"),
+            tr("%1 held order(s) worth %2 are still open. They are not in this shift's sales until they are "
+               "paid. Close the shift anyway?")
                 .arg(now->heldOpenCount)
                 .arg(Formatters::formatPrice(now->heldOpenAmount)),
-            QStringLiteral("heldOrdersWarningDialog"), QStringLiteral("Cancel"), QStringLiteral("Continue"));
+            QStringLiteral("heldOrdersWarningDialog"), tr("Cancel"), tr("Continue"));
         QPointer<QDialog> guard(box);
         const bool go = co_await showDialog(box) == QDialog::Accepted && guard;
         if (guard)
@@ -230,10 +226,10 @@ QCoro::Task<> ShiftSection::takeZReport()
             co_return;
         }
     }
-    auto *ask = new CashEntryDialog(QStringLiteral("countedCashDialog"), QStringLiteral("Close Shift"),
-                                    QStringLiteral("Count the cash in the drawer and enter it. Expected: ") +
-                                        Formatters::formatPrice(now->cashExpected) + QLatin1Char('.'),
-                                    QStringLiteral("Close Shift"), this);
+    auto *ask = new CashEntryDialog(QStringLiteral("countedCashDialog"), tr("Close Shift"),
+                                    tr("Count the cash in the drawer and enter it. Expected: %1.")
+                                        .arg(Formatters::formatPrice(now->cashExpected)),
+                                    tr("Close Shift"), this);
     QPointer<CashEntryDialog> askGuard(ask);
     co_await showDialog(ask);
     if (!self || !askGuard)
@@ -249,10 +245,9 @@ QCoro::Task<> ShiftSection::takeZReport()
     try {
         const ShiftReport z = ShiftService().closeZ(*counted);
         text = ShiftService::reportText(z, DatabaseService().getStoreProfile());
-        title = QStringLiteral("Z REPORT #") + QString::number(z.zNumber.value_or(0));
+        title = tr("Z REPORT #%1").arg(z.zNumber.value_or(0));
     } catch (const std::exception &e) {
-        Notice::show(this, QStringLiteral("The shift could not be closed: ") + errorText(e),
-                     Notice::Kind::Error);
+        Notice::show(this, tr("The shift could not be closed: ") + errorText(e), Notice::Kind::Error);
     }
     m_busy = false;
     load();
@@ -275,10 +270,9 @@ QCoro::Task<> ShiftSection::reprintSelected()
             for (const ShiftReport &z : ShiftService().pastZReports())
                 if (z.zNumber == number)
                     text = ShiftService::reportText(z, DatabaseService().getStoreProfile());
-            title = QStringLiteral("Z REPORT #") + QString::number(number);
+            title = tr("Z REPORT #%1").arg(number);
         } catch (const std::exception &e) {
-            Notice::show(this, QStringLiteral("The Z report could not be read: ") + errorText(e),
-                         Notice::Kind::Error);
+            Notice::show(this, tr("The Z report could not be read: ") + errorText(e), Notice::Kind::Error);
         }
     }
     if (!text.isEmpty())
@@ -295,7 +289,7 @@ QCoro::Task<> ShiftSection::exportOpenShift()
         const QString day =
             shownTime(ShiftService().current().value_or(ShiftService::Open{}).openedAt).left(10);
         co_await CsvFileExport::run(this, QStringLiteral("shift-%1-open.csv").arg(day),
-                                    QStringLiteral("the open shift's sales lines"),
+                                    tr("the open shift's sales lines"),
                                     [shift] { return ShiftService().salesLinesCsv(shift); });
     }
     if (self)
@@ -309,7 +303,7 @@ QCoro::Task<> ShiftSection::exportSelected()
         const qint64 number = item->data(Qt::UserRole).toLongLong();
         const qint64 shift = item->data(Qt::UserRole + 1).toLongLong();
         co_await CsvFileExport::run(this, QStringLiteral("shift-z%1.csv").arg(number),
-                                    QStringLiteral("the sales lines of Z #%1").arg(number),
+                                    tr("the sales lines of Z #%1").arg(number),
                                     [shift] { return ShiftService().salesLinesCsv(shift); });
     }
     if (self)

@@ -90,11 +90,11 @@ QVariant UserListModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-    case IdColumn: return QStringLiteral("ID");
-    case UsernameColumn: return QStringLiteral("Username");
-    case NameColumn: return QStringLiteral("Nama Lengkap");
-    case RoleColumn: return QStringLiteral("Role");
-    case ActionColumn: return QStringLiteral("Aksi");
+    case IdColumn: return tr("ID");
+    case UsernameColumn: return tr("Username");
+    case NameColumn: return tr("Nama Lengkap");
+    case RoleColumn: return tr("Role");
+    case ActionColumn: return tr("Aksi");
     default: return {};
     }
 }
