@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/database/sales_records.h"
+#include "models/order_header.h"
 #include "services/order_history_filter.h"
 
 #include <QAbstractListModel>
@@ -45,16 +45,17 @@ public:
     void fetchAll();
     bool isComplete() const { return m_cursor.done; }
 
-    const OrderEntry &header(int row) const { return m_headers.at(row); }
+    const OrderHeader &header(int row) const { return m_headers.at(row); }
     const OrderHistoryKey &key(int row) const { return m_keys.at(row); }
-    qint64 idAt(int row) const;
+    qint64 idAt(int row) const { return m_headers.at(row).id; }
 
     // Reads the lines and payments of the orders of these rows not read yet, as one batch; an order gone
     // since the list was read keeps its header.
     void loadContents(const QList<int> &rows);
     bool hasContents(int row) const { return m_contents.contains(idAt(row)); }
-    // The order of a row with its lines and payments once loadContents has read them, else its header.
-    const OrderEntry &contents(int row) const;
+    // The order of a row with its lines and payments once loadContents has read them, else its header with
+    // an order of no lines.
+    StoredOrder contents(int row) const;
 
 Q_SIGNALS:
     // Every order is read.
@@ -63,10 +64,10 @@ Q_SIGNALS:
     void contentsLoaded(qsizetype orders);
 
 private:
-    QList<OrderEntry> m_headers;
+    QList<OrderHeader> m_headers;
     QList<OrderHistoryKey> m_keys;
     OrderHeaderCursor m_cursor;
-    QHash<qint64, OrderEntry> m_contents;
+    QHash<qint64, StoredOrder> m_contents;
     bool m_notifying = false;
 };
 
