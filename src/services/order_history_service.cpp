@@ -59,7 +59,8 @@ private:
 
 StoredOrder OrderHistoryService::storedOrder(const OrderEntry &entry)
 {
-    return StoredOrder{HeaderColumns(entry.transaction).read(entry.transaction), StoredOrderCart::order(entry)};
+    return StoredOrder{HeaderColumns(entry.transaction).read(entry.transaction),
+                       StoredOrderCart::order(entry)};
 }
 
 QList<OrderHeader> OrderHistoryService::headerPage(OrderHeaderCursor &cursor, qsizetype maxRows,

@@ -25,8 +25,9 @@ public:
 
     // `paperSize` is the store profile's paper size the receipt was laid out for; `screen` is handed to
     // the counter printer for its messages.
-    PrintChoiceDialog(const QString &receipt, qint64 paperSize, std::shared_ptr<PlatformReceiptPrinter> printer,
-                      QWidget *screen, QWidget *parent = nullptr);
+    PrintChoiceDialog(const QString &receipt, qint64 paperSize,
+                      std::shared_ptr<PlatformReceiptPrinter> printer, QWidget *screen,
+                      QWidget *parent = nullptr);
 
 private:
     void addCounterButton(QHBoxLayout *row, const QString &action, QWidget *screen);
