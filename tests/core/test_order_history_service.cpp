@@ -15,7 +15,7 @@ namespace {
 struct Expected {
     QString code;
     QString customer;
-    QString statusId; // "null": none
+    QString statusId;   // "null": none
     QString statusName; // "none": not in the list
     bool uploaded;
     double total;
@@ -34,8 +34,10 @@ QString describe(const OrderHeader &h)
 
 QString describe(const Expected &e)
 {
-    return QStringList{e.code,     e.customer,
-                       e.statusId, e.statusName,
+    return QStringList{e.code,
+                       e.customer,
+                       e.statusId,
+                       e.statusName,
                        e.uploaded ? QStringLiteral("uploaded") : QStringLiteral("pending"),
                        QString::number(e.total, 'f', 2)}
         .join(QStringLiteral(" | "));
@@ -59,18 +61,19 @@ class TestOrderHistoryService : public QObject
             ids << test::saveOrder(shop.db, QStringLiteral("HI%1").arg(i), cart, QStringLiteral("Budi"),
                                    test::payments(QStringLiteral("Cash:50000|EDC:8000")), std::nullopt,
                                    QStringLiteral("4"));
-        const QString update = QStringLiteral(
-            "UPDATE cafe_transaction SET transaction_DATE = ?, transaction_CODE = ?, "
-            "transaction_CUSTOMER_NAME = ?, transaction_status_ID = ?, is_synced = ?, "
-            "transaction_GRAND_TOTAL = ? WHERE transaction_ID = ?");
+        const QString update =
+            QStringLiteral("UPDATE cafe_transaction SET transaction_DATE = ?, transaction_CODE = ?, "
+                           "transaction_CUSTOMER_NAME = ?, transaction_status_ID = ?, is_synced = ?, "
+                           "transaction_GRAND_TOTAL = ? WHERE transaction_ID = ?");
         shop.db.exec(update, {QStringLiteral("2025-05-03T10:00:00"), QStringLiteral("HI0"),
                               QStringLiteral("Budi"), 4, 1, 58000.0, ids.at(0)});
         shop.db.exec(update, {QStringLiteral("2025-05-03T09:00:00"), QVariant(QMetaType::fromType<QString>()),
                               QStringLiteral("Sari"), 2, 0, 58000.5, ids.at(1)});
         shop.db.exec(update, {QStringLiteral("2025-05-03T08:00:00"), QStringLiteral("HOLD2"),
                               QVariant(QMetaType::fromType<QString>()), 9, 2, 0.0, ids.at(2)});
-        shop.db.exec(update, {QStringLiteral("2025-05-03T07:00:00"), QStringLiteral("HI3"),
-                              QStringLiteral(""), QVariant(QMetaType::fromType<qint64>()), 1, 1e9, ids.at(3)});
+        shop.db.exec(update,
+                     {QStringLiteral("2025-05-03T07:00:00"), QStringLiteral("HI3"), QStringLiteral(""),
+                      QVariant(QMetaType::fromType<qint64>()), 1, 1e9, ids.at(3)});
         shop.db.exec(update, {QVariant(QMetaType::fromType<QString>()), QStringLiteral("HI4"),
                               QStringLiteral("Ömer"), 5, 1, 58000.0, ids.at(4)});
         return ids;
@@ -152,7 +155,8 @@ private Q_SLOTS:
             types << t.value(QStringLiteral("name")).toString();
         for (const auto &d : held->discounts)
             discounts << d->name;
-        QCOMPARE(types, (QStringList{QStringLiteral("Cash"), QStringLiteral("QRIS Mandiri"), QStringLiteral("EDC")}));
+        QCOMPARE(types, (QStringList{QStringLiteral("Cash"), QStringLiteral("QRIS Mandiri"),
+                                     QStringLiteral("EDC")}));
         QCOMPARE(discounts, (QStringList{QStringLiteral("Member"), QStringLiteral("Staff")}));
         QVERIFY(!OrderHistoryService().openHeld(999999));
     }

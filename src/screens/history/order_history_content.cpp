@@ -1,12 +1,11 @@
 #include "screens/history/order_history_content.h"
 
-#include "models/order_status.h"
 #include "screens/history/csv_export.h"
 #include "screens/history/order_card.h"
 #include "screens/history/order_history_model.h"
 #include "screens/history/order_history_proxy.h"
-#include "printing/counter_printer.h"
 #include "screens/history/print_choice_dialog.h"
+#include "printing/counter_printer.h"
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
 #include "services/sales.h"
@@ -15,11 +14,9 @@
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
 #include "ui/theme_service.h"
-#include "utils/app_config.h"
 #include "utils/error.h"
 #include "utils/log.h"
 #include "widgets/backoffice_kit.h"
-#include "widgets/bluetooth_print_flow.h"
 #include "widgets/cash_entry_dialog.h"
 #include "widgets/checkout_dialog.h"
 #include "widgets/receipt_dialog.h"
@@ -27,7 +24,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
