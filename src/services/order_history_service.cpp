@@ -1,6 +1,7 @@
 #include "services/order_history_service.h"
 
 #include "models/order_status.h"
+#include "services/database/order_store.h"
 #include "services/database/order_tables.h"
 #include "services/database_service.h"
 #include "services/order_export.h"
@@ -66,14 +67,13 @@ StoredOrder OrderHistoryService::storedOrder(const OrderEntry &entry)
 QList<OrderHeader> OrderHistoryService::headerPage(OrderHeaderCursor &cursor, qsizetype maxRows,
                                                    QDeadlineTimer deadline)
 {
-    const QList<OrderEntry> page = DatabaseService().getOrderHeaderPage(cursor, maxRows, deadline);
-    QList<OrderHeader> headers;
-    if (page.isEmpty())
-        return headers;
-    const HeaderColumns columns(page.first().transaction);
-    headers.reserve(page.size());
-    for (const OrderEntry &entry : page)
-        headers.append(columns.read(entry.transaction));
+    QList<OrderHeader> headers = OrderStore().readHeaderPage(cursor, maxRows, deadline);
+    for (OrderHeader &h : headers) {
+        if (h.code.isNull())
+            h.code = QString::number(h.id);
+        if (h.customerName.isNull())
+            h.customerName = StoredOrderCart::customerName(QVariant());
+    }
     return headers;
 }
 

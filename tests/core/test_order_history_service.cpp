@@ -108,6 +108,53 @@ private Q_SLOTS:
         }
     }
 
+    // Pages walk the list in its order whatever their size: dates that repeat across a page's end, dates
+    // stored as a number and as a real (numbers sort below every text), orders without a date (last),
+    // deleted orders left out, and a deadline already past still moving the read on.
+    void pagesWalkTheListInOrder()
+    {
+        test::SalesShop shop;
+        CartService cart;
+        cart.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
+        for (int i = 0; i < 60; ++i) {
+            const qint64 id = test::saveOrder(shop.db, QStringLiteral("HI%1").arg(i), cart,
+                                              QStringLiteral("Budi"), {}, std::nullopt, QStringLiteral("4"));
+            QVariant date = QStringLiteral("2025-05-03T08:%1:00").arg(i / 7, 2, 10, QLatin1Char('0'));
+            if (i % 13 == 4)
+                date = QVariant(QMetaType::fromType<QString>());
+            if (i == 20 || i == 21)
+                date = qint64(20250503);
+            if (i == 22)
+                date = 20250503.0;
+            shop.db.exec(QStringLiteral("UPDATE cafe_transaction SET transaction_DATE = ?, "
+                                        "transaction_NOT_DELETED = ? WHERE transaction_ID = ?"),
+                         {date, i % 17 == 9 ? 0 : 1, id});
+        }
+        QList<qint64> expected;
+        for (const QVariantMap &r : shop.rows(QStringLiteral(
+                 "SELECT transaction_ID FROM cafe_transaction WHERE transaction_NOT_DELETED = 1 "
+                 "ORDER BY transaction_DATE DESC, transaction_ID DESC")))
+            expected << r.value(QStringLiteral("transaction_ID")).toLongLong();
+
+        // Page sizes, and a deadline already past (0 rows: no limit but the deadline).
+        for (const int pageRows : {1, 2, 3, 5, 64, 1000, 0}) {
+            const bool expired = pageRows == 0;
+            const qsizetype rows = expired ? 1000 : pageRows;
+            OrderHeaderCursor cursor;
+            QList<qint64> read;
+            for (int guard = 0; !cursor.done && guard < 200; ++guard) {
+                const QList<OrderHeader> page = OrderHistoryService().headerPage(
+                    cursor, rows, expired ? QDeadlineTimer(0) : QDeadlineTimer::Forever);
+                QVERIFY(page.size() <= rows);
+                for (const OrderHeader &h : page)
+                    read << h.id;
+            }
+            QVERIFY2(cursor.done, qPrintable(QString::number(pageRows)));
+            QCOMPARE(read, expected);
+            QVERIFY(OrderHistoryService().headerPage(cursor, rows, QDeadlineTimer::Forever).isEmpty());
+        }
+    }
+
     void ordersComeWithTheirLinesAndPayments()
     {
         test::SalesShop shop;

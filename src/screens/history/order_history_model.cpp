@@ -99,7 +99,6 @@ void OrderHistoryModel::fetchPage(qsizetype maxRows, int budgetMs)
         const QScopedValueRollback notifying(m_notifying, true);
         const int first = int(m_headers.size());
         beginInsertRows({}, first, first + int(page.size()) - 1);
-        m_keys.reserve(m_keys.size() + page.size());
         for (const OrderHeader &h : std::as_const(page))
             m_keys.append(OrderHistoryFilter::keyOf(h.code, h.customerName, h.statusId));
         m_headers.append(std::move(page));
