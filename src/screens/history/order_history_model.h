@@ -25,8 +25,10 @@ public:
         SyncedRole,
     };
 
-    // A page of a background read stops after this long (well under a turn the user would notice).
-    static constexpr int kSliceMs = 25;
+    // The read of a page in the background stops after this long. Working out the page's keys and
+    // filtering it take about as long again, so that the whole turn stays well under one a user would
+    // notice.
+    static constexpr int kSliceMs = 15;
 
     explicit OrderHistoryModel(QObject *parent = nullptr);
 
