@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <limits>
 #include <optional>
 
 namespace selvane {
@@ -42,6 +43,21 @@ struct OrderHeaderCursor {
     bool done = false;
     QVariant date;
     qint64 id = 0;
+
+    // Whether the read walks the dated orders from where it stopped (else it starts, or walks those without
+    // a date).
+    bool inDatedOrders() const { return started && !date.isNull(); }
+    // A walk that came to the end of its rows: after the dated orders come those without a date, from the
+    // highest id; after those, every order is read.
+    void walkEnded(bool datedWalk)
+    {
+        if (datedWalk) {
+            date = QVariant();
+            id = std::numeric_limits<qint64>::max();
+        } else {
+            done = true;
+        }
+    }
 };
 
 // One order status of the store server's list.

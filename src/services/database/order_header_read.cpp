@@ -12,8 +12,6 @@
 
 #include <sqlite3.h>
 
-#include <limits>
-
 namespace selvane {
 
 namespace ot = order_tables;
@@ -93,8 +91,8 @@ QVariant valueOf(sqlite3_stmt *s, int at)
         return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, at)),
                                           sqlite3_column_bytes(s, at)));
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(s, at)),
-                                   sqlite3_column_bytes(s, at)));
+        return QVariant(
+            QByteArray(static_cast<const char *>(sqlite3_column_blob(s, at)), sqlite3_column_bytes(s, at)));
     default: return QVariant();
     }
 }
@@ -106,10 +104,12 @@ QString textOf(sqlite3_stmt *s, int at)
         return sqlite3_column_type(s, at) == SQLITE_NULL ? QString() : valueOf(s, at).toString();
     static const QString empty = QStringLiteral("");
     const int bytes = sqlite3_column_bytes(s, at);
-    return bytes == 0 ? empty : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, at)), bytes);
+    return bytes == 0 ? empty
+                      : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, at)), bytes);
 }
 
-// Whether a stored value equals the cursor's, as SQLite compares them (an integer equals a real of its value).
+// Whether a stored value equals the cursor's, as SQLite compares them (an integer equals a real of its
+// value).
 bool sameAsCursor(sqlite3_stmt *s, int at, const QVariant &cursor)
 {
     const QVariant v = valueOf(s, at);
@@ -133,8 +133,9 @@ bool sameAsCursor(sqlite3_stmt *s, int at, const QVariant &cursor)
 QHash<qint64, QString> statusNames(sqlite3 *db)
 {
     QHash<qint64, QString> names;
-    Statement q(db, QStringLiteral("SELECT CAST(id AS INTEGER), name FROM order_statuses WHERE id IS NOT NULL "
-                                   "ORDER BY rowid"));
+    Statement q(db,
+                QStringLiteral("SELECT CAST(id AS INTEGER), name FROM order_statuses WHERE id IS NOT NULL "
+                               "ORDER BY rowid"));
     while (q.step())
         if (!names.contains(sqlite3_column_int64(q.get(), 0)))
             names.insert(sqlite3_column_int64(q.get(), 0), textOf(q.get(), 1));
@@ -161,10 +162,10 @@ OrderHeader headerOf(sqlite3_stmt *s, const QHash<qint64, QString> &statuses)
         h.statusId = valueOf(s, kStatus).toString();
     }
     h.uploaded = sqlite3_column_type(s, kSynced) == SQLITE_INTEGER ? sqlite3_column_int64(s, kSynced) == 1
-                                                                    : valueOf(s, kSynced).toLongLong() == 1;
+                                                                   : valueOf(s, kSynced).toLongLong() == 1;
     const int totalType = sqlite3_column_type(s, kTotal);
     h.grandTotal = totalType == SQLITE_INTEGER || totalType == SQLITE_FLOAT ? sqlite3_column_double(s, kTotal)
-                                                                           : valueOf(s, kTotal).toDouble();
+                                                                            : valueOf(s, kTotal).toDouble();
     return h;
 }
 
@@ -176,24 +177,25 @@ QList<OrderHeader> OrderStore::readHeaderPage(OrderHeaderCursor &cursor, qsizety
     QList<OrderHeader> headers;
     sqlite3 *db = handleOf(Connection::database());
     const QHash<qint64, QString> statuses = statusNames(db);
-    const QString select = QStringLiteral("SELECT ") +
-                           QStringList{ot::order::id, ot::order::code, ot::order::customerName, ot::order::date,
-                                       ot::order::statusId, ot::order::synced, ot::order::grandTotal}
-                               .join(QStringLiteral(", ")) +
-                           QStringLiteral(" FROM ") + ot::order::table + QStringLiteral(" WHERE ") +
-                           ot::order::notDeleted + QStringLiteral(" = 1");
+    const QString select =
+        QStringLiteral("SELECT ") +
+        QStringList{ot::order::id,       ot::order::code,   ot::order::customerName, ot::order::date,
+                    ot::order::statusId, ot::order::synced, ot::order::grandTotal}
+            .join(QStringLiteral(", ")) +
+        QStringLiteral(" FROM ") + ot::order::table + QStringLiteral(" WHERE ") + ot::order::notDeleted +
+        QStringLiteral(" = 1");
     const QString newestFirst = QStringLiteral(" ORDER BY ") + ot::order::date + QStringLiteral(" DESC, ") +
                                 ot::order::id + QStringLiteral(" DESC");
     // As getOrderHeaderPage: the date index walked backwards from where the last page stopped, the orders
     // of the last date already read passed over, then those without a date, highest id first.
     while (!cursor.done && headers.size() < maxRows) {
-        const bool datedPhase = cursor.started && !cursor.date.isNull();
+        const bool datedPhase = cursor.inDatedOrders();
         QString where;
         if (datedPhase)
             where = QStringLiteral(" AND ") + ot::order::date + QStringLiteral(" <= ?");
         else if (cursor.started)
-            where = QStringLiteral(" AND ") + ot::order::date + QStringLiteral(" IS NULL AND ") + ot::order::id +
-                    QStringLiteral(" < ?");
+            where = QStringLiteral(" AND ") + ot::order::date + QStringLiteral(" IS NULL AND ") +
+                    ot::order::id + QStringLiteral(" < ?");
         Statement q(db, select + where + newestFirst);
         if (datedPhase)
             q.bind(1, cursor.date);
@@ -211,7 +213,8 @@ QList<OrderHeader> OrderStore::readHeaderPage(OrderHeaderCursor &cursor, qsizety
             }
             headers.append(headerOf(s, statuses));
             ++seen;
-            // Only where a page stops is its last date kept: a date read for every row would cost a text each.
+            // Only where a page stops is its last date kept: a date read for every row would cost a text
+            // each.
             if (headers.size() >= maxRows || (seen % 64 == 0 && deadline.hasExpired())) {
                 stopped = true;
                 cursor.started = true;
@@ -221,13 +224,7 @@ QList<OrderHeader> OrderStore::readHeaderPage(OrderHeaderCursor &cursor, qsizety
         }
         if (stopped)
             break;
-        if (datedPhase) {
-            // The dated orders are all read; those without a date follow.
-            cursor.date = QVariant();
-            cursor.id = std::numeric_limits<qint64>::max();
-        } else {
-            cursor.done = true;
-        }
+        cursor.walkEnded(datedPhase);
     }
     return headers;
 }
