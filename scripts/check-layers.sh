@@ -23,11 +23,7 @@ cd "$(dirname "$0")/.."
 
 # Includes that break a rule today and are being mended elsewhere: reported, not failed. Remove a line
 # once its include is gone (the check says so when that has happened).
-known=(
-  "src/screens/history/order_card.cpp services/database/sales_records.h"
-  "src/screens/history/order_history_content.h services/database/sales_records.h"
-  "src/screens/history/order_history_model.h services/database/sales_records.h"
-)
+known=()
 
 # One pass of awk over every quoted include: the list of files under src/ comes first (to tell our own
 # headers from library ones), then the includes as "file:line:text".

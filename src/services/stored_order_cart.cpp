@@ -3,6 +3,7 @@
 #include "models/product_model.h"
 #include "utils/log.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <algorithm>
@@ -56,15 +57,16 @@ double tidyPercentage(double raw, const std::function<bool(double)> &reproduces)
 }
 } // namespace
 
-QString StoredOrderCart::orderCode(const Row &transaction)
+QString StoredOrderCart::orderCode(const QVariant &code, const QVariant &id)
 {
-    const QVariant code = transaction.value(QStringLiteral("transaction_CODE"));
-    return present(code) ? code.toString() : transaction.value(QStringLiteral("transaction_ID")).toString();
+    return present(code) ? code.toString() : id.toString();
 }
 
-QString StoredOrderCart::customerName(const Row &transaction)
+QString StoredOrderCart::customerName(const QVariant &name)
 {
-    return textOr(transaction.value(QStringLiteral("transaction_CUSTOMER_NAME")), QStringLiteral("Guest"));
+    // Once: a year of orders is read through here.
+    static const QString guest = QCoreApplication::translate("StoredOrderCart", "Guest");
+    return textOr(name, guest);
 }
 
 namespace {
@@ -89,29 +91,14 @@ std::optional<TimePoint> storedDate(const QVariant &v)
 }
 } // namespace
 
-qint64 StoredOrderCart::id(const Row &transaction)
-{
-    return transaction.value(QStringLiteral("transaction_ID")).toLongLong();
-}
-
-std::optional<QString> StoredOrderCart::note(const Row &transaction)
-{
-    return optionalText(transaction.value(QStringLiteral("transaction_NOTE")));
-}
-
-QString StoredOrderCart::statusText(const Row &transaction)
-{
-    return textOr(transaction.value(QStringLiteral("transaction_status_ID")), QString());
-}
-
 Order StoredOrderCart::order(const OrderEntry &entry)
 {
     const Row &t = entry.transaction;
     Order order = rebuild(entry).toOrder();
-    order.id = id(t);
+    order.id = t.value(QStringLiteral("transaction_ID")).toLongLong();
     order.code = textOr(t.value(QStringLiteral("transaction_CODE")), QString());
-    order.customerName = customerName(t);
-    order.note = note(t);
+    order.customerName = customerName(t.value(QStringLiteral("transaction_CUSTOMER_NAME")));
+    order.note = optionalText(t.value(QStringLiteral("transaction_NOTE")));
     order.status = t.value(QStringLiteral("transaction_status_ID")).toLongLong();
     if (const std::optional<QString> cashier =
             optionalText(t.value(QStringLiteral("transaction_admin_name"))))

@@ -5,6 +5,7 @@
 #include "history_fixture.h"
 #include "support/saved_orders.h"
 
+#include "services/order_history_service.h"
 #include "services/stored_order_cart.h"
 #include "support/csv_reader.h"
 #include "support/fake_network_printer.h"
@@ -378,7 +379,8 @@ private Q_SLOTS:
                              QStringLiteral(" - ") + row.value(QStringLiteral("customer")).toString());
                 // The rest of a card drawn as the list scrolls is the card of the whole read's order.
                 OrderCard reference;
-                reference.setEntry(byId.value(row.value(QStringLiteral("id")).toLongLong()));
+                reference.setEntry(OrderHistoryService::storedOrder(
+                    byId.value(row.value(QStringLiteral("id")).toLongLong())));
                 QCOMPARE(cardText(shown.at(i)), cardText(&reference));
             }
         }

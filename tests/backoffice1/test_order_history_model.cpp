@@ -136,9 +136,9 @@ private Q_SLOTS:
         QCOMPARE(contents.size(), 2);
         QCOMPARE(contents.at(0).first().toLongLong(), 3);
         QCOMPARE(contents.at(1).first().toLongLong(), 1);
-        QCOMPARE(model.contents(0).items.size(), 1);
-        QVERIFY(model.contents(1).items.isEmpty());
-        QCOMPARE(model.contents(1).transaction.toMap(), model.header(1).transaction.toMap());
+        QCOMPARE(model.contents(0).order.lines.size(), 1);
+        QVERIFY(model.contents(1).order.lines.isEmpty());
+        QCOMPARE(model.contents(1).header, model.header(1));
     }
 };
 

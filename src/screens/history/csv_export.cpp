@@ -1,7 +1,6 @@
 #include "screens/history/csv_export.h"
 
-#include "services/database_service.h"
-#include "services/order_export.h"
+#include "services/order_history_service.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
 #include "utils/clock.h"
@@ -9,6 +8,7 @@
 #include "utils/error.h"
 #include "utils/log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,11 +20,12 @@ namespace selvane {
 namespace {
 QCoro::Task<QString> saveFileDialog(QWidget *parent, QString suggested)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("Export Orders"));
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(parent, QCoreApplication::translate("HistoryCsvExport", "Export Orders"));
     dialog->setObjectName(QStringLiteral("exportCsvFileDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("CSV (*.csv)"));
+    dialog->setNameFilter(QCoreApplication::translate("HistoryCsvExport", "CSV (*.csv)"));
     dialog->setDefaultSuffix(QStringLiteral("csv"));
     dialog->setDirectory(QFileInfo(suggested).path());
     dialog->selectFile(QFileInfo(suggested).fileName());
@@ -56,17 +57,19 @@ QCoro::Task<> HistoryCsvExport::run(QWidget *parent, QList<qint64> ids)
     if (!host || target.isEmpty())
         co_return;
     try {
-        const QByteArray bytes = ordersCsv(DatabaseService().getOrderContents(ids));
+        const QByteArray bytes = OrderHistoryService().csv(ids);
         QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw Error(file.errorString());
-        Notice::show(
-            host,
-            QStringLiteral("Exported %1 orders to %2").arg(ids.size()).arg(QDir::toNativeSeparators(target)),
-            Notice::Kind::Success);
+        Notice::show(host,
+                     QCoreApplication::translate("HistoryCsvExport", "Exported %1 orders to %2")
+                         .arg(QString::number(ids.size()), QDir::toNativeSeparators(target)),
+                     Notice::Kind::Success);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Order export failed: ") + errorText(e));
-        Notice::show(host, QStringLiteral("Export failed: ") + errorText(e), Notice::Kind::Error);
+        Notice::show(host,
+                     QCoreApplication::translate("HistoryCsvExport", "Export failed: %1").arg(errorText(e)),
+                     Notice::Kind::Error);
     }
 }
 

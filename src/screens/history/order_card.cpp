@@ -1,8 +1,7 @@
 #include "screens/history/order_card.h"
 
+#include "models/order_header.h"
 #include "models/order_status.h"
-#include "services/stored_order_cart.h"
-#include "services/database/sales_records.h"
 #include "ui/icons.h"
 #include "ui/theme_service.h"
 #include "utils/formatters.h"
@@ -49,10 +48,10 @@ OrderCard::OrderCard(QWidget *parent) : QFrame(parent)
     m_heldActions = new QWidget(this);
     auto *held = new QHBoxLayout(m_heldActions);
     held->setContentsMargins(0, 0, 0, 0);
-    m_void = new QPushButton(QStringLiteral("Void"), m_heldActions);
+    m_void = new QPushButton(tr("Void"), m_heldActions);
     m_void->setObjectName(QStringLiteral("voidButton"));
     m_void->setProperty("kind", QStringLiteral("dangerText"));
-    m_pay = new QPushButton(QStringLiteral("Process Payment"), m_heldActions);
+    m_pay = new QPushButton(tr("Process Payment"), m_heldActions);
     m_pay->setObjectName(QStringLiteral("payButton"));
     held->addWidget(m_void);
     held->addWidget(m_pay);
@@ -62,7 +61,7 @@ OrderCard::OrderCard(QWidget *parent) : QFrame(parent)
     ThemeService::follow(m_print, [print = m_print](const ThemeData &t) {
         print->setIcon(icons::icon(IconKind::Print, t.onSurface));
     });
-    m_print->setToolTip(QStringLiteral("Print"));
+    m_print->setToolTip(tr("Print"));
     bottom->addWidget(m_print);
     column->addLayout(bottom);
 
@@ -83,20 +82,14 @@ QColor OrderCard::statusColor(const QString &statusId)
     return theme.neutral;
 }
 
-void OrderCard::setEntry(const OrderEntry &entry)
+void OrderCard::setEntry(const StoredOrder &entry)
 {
-    const Row &t = entry.transaction;
-    m_title->setFullText(QStringLiteral("Order #") + StoredOrderCart::orderCode(t) + QStringLiteral(" - ") +
-                         StoredOrderCart::customerName(t));
-
-    const QVariant statusName = t.value(QStringLiteral("status_name"));
-    const QVariant statusIdValue = t.value(QStringLiteral("transaction_status_ID"));
-    const QString statusId = statusIdValue.isNull() ? QString() : statusIdValue.toString();
-    m_badge->setText(statusName.isNull() || !statusName.isValid() ? QStringLiteral("Unknown")
-                                                                  : statusName.toString());
+    const OrderHeader &h = entry.header;
+    m_title->setFullText(tr("Order #%1 - %2").arg(h.code, h.customerName));
+    m_badge->setText(h.statusName.value_or(tr("Unknown")));
     // A card shows one order after another as the list is filtered: restyling only what changed keeps
     // a keystroke's redraw cheap.
-    const QString color = statusColor(statusId).name();
+    const QString color = statusColor(h.statusId).name();
     if (m_badge->property("badgeColor").toString() != color) {
         m_badge->setProperty("badgeColor", color);
         m_badge->setStyleSheet(QStringLiteral("color: ") + currentTheme().onPrimary.name() +
@@ -104,26 +97,22 @@ void OrderCard::setEntry(const OrderEntry &entry)
                                color + u';');
     }
 
-    const bool synced = t.value(QStringLiteral("is_synced")).toLongLong() == 1;
     const QVariant shown = m_synced->property("synced");
-    if (!shown.isValid() || shown.toBool() != synced) {
-        m_synced->setPixmap(icons::pixmap(synced ? IconKind::CloudDone : IconKind::SyncProblem,
-                                          synced ? currentTheme().success : currentTheme().warning, 20));
-        m_synced->setProperty("synced", synced);
-        m_synced->setToolTip(synced ? QStringLiteral("Uploaded") : QStringLiteral("Not uploaded"));
+    if (!shown.isValid() || shown.toBool() != h.uploaded) {
+        m_synced->setPixmap(icons::pixmap(h.uploaded ? IconKind::CloudDone : IconKind::SyncProblem,
+                                          h.uploaded ? currentTheme().success : currentTheme().warning, 20));
+        m_synced->setProperty("synced", h.uploaded);
+        m_synced->setToolTip(h.uploaded ? tr("Uploaded") : tr("Not uploaded"));
     }
 
     QStringList lines;
-    for (const Row &item : entry.items) {
-        const QVariant q = item.value(QStringLiteral("quantity"));
-        lines << QStringLiteral("• ") + item.value(QStringLiteral("product_name")).toString() +
-                     QStringLiteral(" x") + (q.isNull() ? QStringLiteral("1") : q.toString());
-    }
+    for (const OrderLine &line : entry.order.lines)
+        lines << tr("• %1 x%2")
+                     .arg(line.product ? line.product->name : QString(), QString::number(line.quantity));
     m_lines->setText(lines.join(u'\n'));
     m_lines->setVisible(!lines.isEmpty());
-    m_total->setText(QStringLiteral("Total: Rp ") +
-                     Formatters::formatPrice(t.value(QStringLiteral("transaction_GRAND_TOTAL")).toDouble()));
-    m_heldActions->setVisible(statusId == order_status::text(order_status::kHeld));
+    m_total->setText(tr("Total: Rp %1").arg(Formatters::formatPrice(h.grandTotal)));
+    m_heldActions->setVisible(h.statusId == order_status::text(order_status::kHeld));
 }
 
 } // namespace selvane

@@ -11,10 +11,10 @@ class QVBoxLayout;
 namespace selvane {
 
 class ElidedLabel;
-struct OrderEntry;
+struct StoredOrder;
 
 // One stored order in the history list: title, status badge, upload mark, its line groups and total, and
-// its actions. The card shows an entry; the list gives it a new one after every reload.
+// its actions. The card shows an order; the list gives it a new one after every reload.
 class OrderCard : public QFrame
 {
     Q_OBJECT
@@ -22,7 +22,7 @@ class OrderCard : public QFrame
 public:
     explicit OrderCard(QWidget *parent = nullptr);
 
-    void setEntry(const OrderEntry &entry);
+    void setEntry(const StoredOrder &entry);
 
     // The badge colour of a status id: held orange, finished green, void red, any other grey.
     static QColor statusColor(const QString &statusId);

@@ -1,26 +1,23 @@
 #include "screens/history/order_history_content.h"
 
-#include "models/order_status.h"
 #include "screens/history/csv_export.h"
 #include "screens/history/order_card.h"
 #include "screens/history/order_history_model.h"
 #include "screens/history/order_history_proxy.h"
+#include "screens/history/print_choice_dialog.h"
 #include "printing/counter_printer.h"
-#include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
 #include "services/sales.h"
-#include "services/stored_order_cart.h"
+#include "services/store_profile_service.h"
 #include "ui/icons.h"
 #include "ui/loading_stack.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
 #include "ui/theme_service.h"
-#include "utils/app_config.h"
 #include "utils/error.h"
 #include "utils/log.h"
 #include "widgets/backoffice_kit.h"
-#include "widgets/bluetooth_print_flow.h"
 #include "widgets/cash_entry_dialog.h"
 #include "widgets/checkout_dialog.h"
 #include "widgets/receipt_dialog.h"
@@ -28,7 +25,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,12 +46,7 @@ constexpr qsizetype kCardBatch = 12;
 
 enum CardAction { PrintAction, VoidAction, PayAction };
 
-// The print choice's answer for "Bluetooth" (apart from accepted, which a finished system print gives).
-constexpr int kBluetoothChosen = 2;
-
 const QString kAll = QStringLiteral("All");
-
-qint64 idOf(const OrderEntry &entry) { return StoredOrderCart::id(entry.transaction); }
 
 } // namespace
 
@@ -69,17 +60,47 @@ OrderHistoryContent::OrderHistoryContent(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new LoadingStack(QStringLiteral("historySpinner"), this);
     outer->addWidget(m_stack);
+    m_stack->setContent(buildMainPage());
 
-    auto *main = new QWidget(m_stack);
-    auto *column = new QVBoxLayout(main);
+    connect(m_search, &QLineEdit::textChanged, this, &OrderHistoryContent::setSearchQuery);
+    connect(m_status, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && index < m_state.statuses.size())
+            selectStatus(m_state.statuses.at(index).id);
+    });
+    connect(m_export, &QPushButton::clicked, this,
+            [this] { fireAndForget(exportCsv(), QStringLiteral("Order export")); });
+
+    refresh();
+    // The spinner is drawn first; both reads start together once the section is on screen.
+    QTimer::singleShot(0, this, [this] {
+        loadOrders();
+        loadOrderStatuses();
+    });
+}
+
+QWidget *OrderHistoryContent::buildMainPage()
+{
+    auto *page = new QWidget(m_stack);
+    auto *column = new QVBoxLayout(page);
+    column->addLayout(buildToolbar(page));
+    m_empty = new QLabel(tr("No orders found"), page);
+    m_empty->setObjectName(QStringLiteral("noOrdersLabel"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_empty, 1);
+    column->addWidget(buildList(page), 1);
+    return page;
+}
+
+QLayout *OrderHistoryContent::buildToolbar(QWidget *page)
+{
     auto *top = new QHBoxLayout;
     top->addStretch();
-    m_status = new QComboBox(main);
+    m_status = new QComboBox(page);
     m_status->setObjectName(QStringLiteral("statusFilter"));
     top->addWidget(m_status);
-    m_search = new QLineEdit(main);
+    m_search = new QLineEdit(page);
     m_search->setObjectName(QStringLiteral("searchEdit"));
-    m_search->setPlaceholderText(QStringLiteral("Search by ID or name..."));
+    m_search->setPlaceholderText(tr("Search by ID or name..."));
     QAction *searchIcon = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
     ThemeService::follow(searchIcon, [searchIcon](const ThemeData &t) {
         searchIcon->setIcon(icons::icon(IconKind::Search, t.muted));
@@ -87,20 +108,16 @@ OrderHistoryContent::OrderHistoryContent(QWidget *parent)
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumWidth(240);
     top->addWidget(m_search);
-    m_export = new QPushButton(QStringLiteral("Export CSV"), main);
+    m_export = new QPushButton(tr("Export CSV"), page);
     m_export->setObjectName(QStringLiteral("exportCsvButton"));
     m_export->setProperty("kind", QStringLiteral("outlined"));
     top->addWidget(m_export);
-    column->addLayout(top);
-    connect(m_export, &QPushButton::clicked, this,
-            [this] { fireAndForget(exportCsv(), QStringLiteral("Order export")); });
+    return top;
+}
 
-    m_empty = new QLabel(QStringLiteral("No orders found"), main);
-    m_empty->setObjectName(QStringLiteral("noOrdersLabel"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_empty, 1);
-
-    m_scroll = new QScrollArea(main);
+QScrollArea *OrderHistoryContent::buildList(QWidget *page)
+{
+    m_scroll = new QScrollArea(page);
     m_scroll->setObjectName(QStringLiteral("orderList"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -108,14 +125,6 @@ OrderHistoryContent::OrderHistoryContent(QWidget *parent)
     m_list = new QVBoxLayout(listHost);
     m_list->addStretch();
     m_scroll->setWidget(listHost);
-    column->addWidget(m_scroll, 1);
-    m_stack->setContent(main);
-
-    connect(m_search, &QLineEdit::textChanged, this, &OrderHistoryContent::setSearchQuery);
-    connect(m_status, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0 && index < m_state.statuses.size())
-            selectStatus(m_state.statuses.at(index).value(QStringLiteral("id")).toString());
-    });
     // More cards when the end of the list comes into view: on scrolling, and when the list is shorter
     // than its window (range changes follow every layout).
     const auto nearEnd = [this] {
@@ -125,13 +134,7 @@ OrderHistoryContent::OrderHistoryContent(QWidget *parent)
     };
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, nearEnd);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, nearEnd, Qt::QueuedConnection);
-
-    refresh();
-    // The spinner is drawn first; both reads start together once the section is on screen.
-    QTimer::singleShot(0, this, [this] {
-        loadOrders();
-        loadOrderStatuses();
-    });
+    return m_scroll;
 }
 
 OrderHistoryContent::~OrderHistoryContent() = default;
@@ -181,9 +184,9 @@ void OrderHistoryContent::finishLoading()
 
 void OrderHistoryContent::loadOrderStatuses()
 {
-    QList<QVariantMap> statuses{{{QStringLiteral("id"), kAll}, {QStringLiteral("name"), kAll}}};
+    QList<OrderStatusEntry> statuses{{kAll, tr("All")}};
     try {
-        statuses << DatabaseService().getOrderStatuses();
+        statuses << OrderHistoryService().statuses();
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Reading the order statuses failed: ") + errorText(e));
     }
@@ -192,9 +195,9 @@ void OrderHistoryContent::loadOrderStatuses()
     refresh();
 }
 
-QList<OrderEntry> OrderHistoryContent::filteredOrders() const
+QList<OrderHeader> OrderHistoryContent::filteredOrders() const
 {
-    QList<OrderEntry> out;
+    QList<OrderHeader> out;
     const int count = m_proxy->rowCount();
     out.reserve(count);
     for (int i = 0; i < count; ++i)
@@ -231,10 +234,9 @@ void OrderHistoryContent::refreshStatuses()
     const QSignalBlocker block(m_status);
     m_status->clear();
     int current = 0;
-    for (const QVariantMap &s : m_state.statuses) {
-        m_status->addItem(s.value(QStringLiteral("name")).toString(),
-                          s.value(QStringLiteral("id")).toString());
-        if (s.value(QStringLiteral("id")).toString() == m_state.selectedStatus)
+    for (const OrderStatusEntry &s : std::as_const(m_state.statuses)) {
+        m_status->addItem(s.name, s.id);
+        if (s.id == m_state.selectedStatus)
             current = m_status->count() - 1;
     }
     m_status->setCurrentIndex(current);
@@ -254,15 +256,7 @@ void OrderHistoryContent::refresh()
     m_scroll->setVisible(count > 0);
 
     const qsizetype wanted = std::min<qsizetype>(count, std::max(m_shownCount, kCardBatch));
-    while (m_cards.size() < wanted) {
-        auto *card = new OrderCard(m_scroll->widget());
-        connect(card, &OrderCard::printRequested, this, [this, card] { cardAction(card, PrintAction); });
-        connect(card, &OrderCard::voidRequested, this, [this, card] { cardAction(card, VoidAction); });
-        connect(card, &OrderCard::payRequested, this, [this, card] { cardAction(card, PayAction); });
-        m_list->insertWidget(m_list->count() - 1, card);
-        m_cards << card;
-        m_cardIds << 0;
-    }
+    addCards(wanted);
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         if (i < wanted) {
             const qint64 id = m_model->idAt(m_proxy->sourceRow(int(i)));
@@ -276,7 +270,20 @@ void OrderHistoryContent::refresh()
     m_shownCount = wanted;
 }
 
-const OrderEntry &OrderHistoryContent::contents(qsizetype filteredAt)
+void OrderHistoryContent::addCards(qsizetype wanted)
+{
+    while (m_cards.size() < wanted) {
+        auto *card = new OrderCard(m_scroll->widget());
+        connect(card, &OrderCard::printRequested, this, [this, card] { cardAction(card, PrintAction); });
+        connect(card, &OrderCard::voidRequested, this, [this, card] { cardAction(card, VoidAction); });
+        connect(card, &OrderCard::payRequested, this, [this, card] { cardAction(card, PayAction); });
+        m_list->insertWidget(m_list->count() - 1, card);
+        m_cards << card;
+        m_cardIds << 0;
+    }
+}
+
+StoredOrder OrderHistoryContent::contents(qsizetype filteredAt)
 {
     const int row = m_proxy->sourceRow(int(filteredAt));
     if (!m_model->hasContents(row)) {
@@ -306,7 +313,7 @@ void OrderHistoryContent::cardAction(OrderCard *card, int action)
     const qsizetype at = m_cards.indexOf(card);
     if (at < 0 || at >= m_shownCount)
         return;
-    const OrderEntry entry = contents(at);
+    const StoredOrder entry = contents(at);
     switch (action) {
     case PrintAction: fireAndForget(printReceipt(entry), QStringLiteral("Reprint")); break;
     case VoidAction: fireAndForget(voidHeldOrder(entry), QStringLiteral("Voiding an order")); break;
@@ -318,111 +325,62 @@ void OrderHistoryContent::cardAction(OrderCard *card, int action)
 
 bool OrderHistoryContent::stillHeld(qint64 transactionId, const QString &code)
 {
-    const std::optional<OrderEntry> now = DatabaseService().getTransactionDetails(transactionId);
-    if (now && StoredOrderCart::statusText(now->transaction) == order_status::text(order_status::kHeld))
+    if (OrderHistoryService().isHeld(transactionId))
         return true;
-    Notice::show(this, QStringLiteral("Order ") + code + QStringLiteral(" is no longer held."),
-                 Notice::Kind::Error);
+    Notice::show(this, tr("Order %1 is no longer held.").arg(code), Notice::Kind::Error);
     loadOrders();
     return false;
 }
 
-QCoro::Task<> OrderHistoryContent::printReceipt(OrderEntry entry)
+std::optional<std::pair<QString, qint64>> OrderHistoryContent::reprintText(const StoredOrder &entry)
+{
+    try {
+        Order order = entry.order;
+        // The receipt names the order by what its card shows: the id when it has no code.
+        order.code = entry.header.code;
+        const StoreProfileModel profile = StoreProfileService().profile();
+        return std::pair(
+            ReceiptService::generateTextReceipt(
+                order, profile, order.cashier ? std::optional(order.cashier->name) : std::nullopt),
+            profile.paperSize);
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Reprinting ") + entry.header.code + QStringLiteral(" failed: ") +
+                errorText(e));
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<> OrderHistoryContent::printReceipt(StoredOrder entry)
 {
     QPointer<OrderHistoryContent> self(this);
-    const Row &t = entry.transaction;
-    QString receipt;
-    qint64 paperSize = 0;
-    try {
-        Order order = StoredOrderCart::order(entry);
-        // The receipt names the order by what its card shows: the id when it has no code.
-        order.code = StoredOrderCart::orderCode(t);
-        const StoreProfileModel profile = DatabaseService().getStoreProfile();
-        paperSize = profile.paperSize;
-        receipt = ReceiptService::generateTextReceipt(
-            order, profile, order.cashier ? std::optional<QString>(order.cashier->name) : std::nullopt);
-    } catch (const std::exception &e) {
-        logLine(QStringLiteral("Reprinting ") + StoredOrderCart::orderCode(t) + QStringLiteral(" failed: ") +
-                errorText(e));
+    const std::optional<std::pair<QString, qint64>> receipt = reprintText(entry);
+    if (!receipt) {
         Q_EMIT actionFinished();
         co_return;
     }
-
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("printChoiceDialog"));
-    dialog->setWindowTitle(QStringLiteral("PRINT RECEIPT"));
-    auto *column = new QVBoxLayout(dialog);
-    // Titled in its frame and as its heading, as every dialog of the till.
-    auto *title = new QLabel(QStringLiteral("PRINT RECEIPT"), dialog);
-    title->setObjectName(QStringLiteral("printChoiceTitle"));
-    title->setProperty("role", QStringLiteral("dialogTitle"));
-    column->addWidget(title);
-    column->addWidget(new QLabel(QStringLiteral("How would you like to print this receipt?"), dialog));
-    auto *row = new QHBoxLayout;
-    auto *bluetooth = new QPushButton(QStringLiteral("Bluetooth"), dialog);
-    bluetooth->setObjectName(QStringLiteral("bluetoothButton"));
-    auto *system = new QPushButton(QStringLiteral("System Print"), dialog);
-    system->setObjectName(QStringLiteral("systemPrintButton"));
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    for (QPushButton *b : {bluetooth, system}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
-    }
-    // The counter printer, when one is set up: a reprint never opens the cash drawer.
-    if (const QString counter = ReceiptDialog::counterPrinterAction(); !counter.isEmpty()) {
-        auto *counterButton = new QPushButton(counter, dialog);
-        counterButton->setObjectName(QStringLiteral("counterPrintButton"));
-        counterButton->setAutoDefault(false);
-        row->addWidget(counterButton);
-        const std::shared_ptr<PlatformReceiptPrinter> counterPrinter = m_printer;
-        QPointer<OrderHistoryContent> screen(this);
-        connect(counterButton, &QPushButton::clicked, dialog, [counterPrinter, receipt, screen] {
-            fireAndForget(counterPrinter->printCounter(receipt, false, screen.data()),
-                          QStringLiteral("Counter printer reprint"));
-        });
-    }
-    cancel->setAutoDefault(false);
-    row->addWidget(cancel);
-    column->addLayout(row);
-
+    auto *dialog = new PrintChoiceDialog(receipt->first, receipt->second, m_printer, this, this);
     QPointer<QDialog> guard(dialog);
-    std::shared_ptr<PlatformReceiptPrinter> printer = m_printer;
-    connect(bluetooth, &QPushButton::clicked, dialog, [dialog] { dialog->done(kBluetoothChosen); });
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(system, &QPushButton::clicked, dialog, [guard, printer, receipt, paperSize] {
-        fireAndForget(
-            [](QPointer<QDialog> dialog, std::shared_ptr<PlatformReceiptPrinter> printer, QString text,
-               qint64 paper) -> QCoro::Task<> {
-                co_await printer->printPdf(text, paper);
-                if (dialog && dialog->isVisible())
-                    dialog->accept();
-            }(guard, printer, receipt, paperSize),
-            QStringLiteral("Receipt print"));
-    });
-
     const int answer = co_await showDialog(dialog);
     if (guard)
         guard->deleteLater();
     if (!self)
         co_return;
-    if (answer == kBluetoothChosen)
-        co_await showPrinterSelectionDialog(receipt);
+    if (answer == PrintChoiceDialog::kBluetoothChosen)
+        co_await showPrinterSelectionDialog(receipt->first);
     if (self)
         Q_EMIT actionFinished();
 }
 
-QCoro::Task<> OrderHistoryContent::voidHeldOrder(OrderEntry entry)
+QCoro::Task<> OrderHistoryContent::voidHeldOrder(StoredOrder entry)
 {
     QPointer<OrderHistoryContent> self(this);
-    const qint64 id = idOf(entry);
-    const QString code = StoredOrderCart::orderCode(entry.transaction);
+    const qint64 id = entry.header.id;
+    const QString code = entry.header.code;
 
-    QDialog *box = kit::confirmDialog(this, QStringLiteral("Void Order"),
-                                      QStringLiteral("Are you sure you want to void order ") + code +
-                                          QStringLiteral("? This action cannot be undone."),
-                                      QStringLiteral("voidConfirmDialog"), QStringLiteral("Cancel"),
-                                      QStringLiteral("Void"));
+    QDialog *box = kit::confirmDialog(
+        this, tr("Void Order"),
+        tr("Are you sure you want to void order %1? This action cannot be undone.").arg(code),
+        QStringLiteral("voidConfirmDialog"), tr("Cancel"), tr("Void"));
     box->findChild<QPushButton *>(QStringLiteral("confirmCancelButton"))
         ->setObjectName(QStringLiteral("cancelButton"));
     box->findChild<QPushButton *>(QStringLiteral("confirmDeleteButton"))
@@ -448,13 +406,12 @@ QCoro::Task<> OrderHistoryContent::voidHeldOrder(OrderEntry entry)
         logLine(QStringLiteral("Voiding ") + code + QStringLiteral(" failed: ") + errorText(e));
         // Said, not swallowed: the card still reads "held", and a cashier who saw nothing happen would
         // take the void as done.
-        Notice::show(
-            this, QStringLiteral("Order ") + code + QStringLiteral(" could not be voided: ") + errorText(e),
-            Notice::Kind::Error);
+        Notice::show(this, tr("Order %1 could not be voided: %2").arg(code, errorText(e)),
+                     Notice::Kind::Error);
         Q_EMIT actionFinished();
         co_return;
     }
-    Notice::show(this, QStringLiteral("Order voided."), Notice::Kind::Success);
+    Notice::show(this, tr("Order voided."), Notice::Kind::Success);
     loadOrders();
     Q_EMIT actionFinished();
 }
@@ -465,114 +422,108 @@ QCoro::Task<> OrderHistoryContent::exportCsv()
     if (!m_model->isComplete())
         finishLoading();
     QList<qint64> ids;
-    for (const OrderEntry &entry : filteredOrders())
-        ids << idOf(entry);
+    for (const OrderHeader &header : filteredOrders())
+        ids << header.id;
     QPointer<OrderHistoryContent> self(this);
     co_await HistoryCsvExport::run(this, ids);
     if (self)
         Q_EMIT exportFinished();
 }
 
-QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
+QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(StoredOrder entry)
 {
     QPointer<OrderHistoryContent> self(this);
     // A settle is a sale of the shift in which it is paid.
     const bool shiftOpen = co_await ensureOpenShift(this);
     if (!self)
         co_return;
-    if (!shiftOpen) {
-        Q_EMIT actionFinished();
-        co_return;
-    }
-    const Row &t = entry.transaction;
-    const qint64 id = idOf(entry);
-    const QString code = StoredOrderCart::orderCode(t);
-    const QString customer = StoredOrderCart::customerName(t);
-    const std::optional<QString> note = StoredOrderCart::note(t);
-
-    auto cart = std::make_shared<CartService>();
-    QString heldCode;
-    QList<DiscountRef> discounts;
-    QList<QVariantMap> paymentTypes;
-    try {
-        DatabaseService db;
-        const std::optional<OrderEntry> details = db.getTransactionDetails(id);
-        if (!details) {
-            Notice::show(this, QStringLiteral("Failed to load order details."), Notice::Kind::Error);
-            Q_EMIT actionFinished();
-            co_return;
-        }
-        if (!stillHeld(id, code)) {
-            Q_EMIT actionFinished();
-            co_return;
-        }
-        const Order held = StoredOrderCart::order(*details);
-        heldCode = held.code;
-        *cart = CartService::fromOrder(held);
-        paymentTypes = db.getPaymentTypes();
-        // Today's records: the order's rebuilt discount is none of them, so the dialog shows no entry chosen
-        // while its amounts still include it, and every current discount stays choosable as it is now.
-        for (const DiscountModel &d : db.getDiscounts())
-            discounts << std::make_shared<const DiscountModel>(d);
-    } catch (const std::exception &e) {
-        logLine(QStringLiteral("Opening ") + code + QStringLiteral(" for payment failed: ") + errorText(e));
-        Q_EMIT actionFinished();
-        co_return;
-    }
-
-    auto *dialog = new CheckoutDialog(*cart, discounts, paymentTypes, customer, note, this);
-    QPointer<CheckoutDialog> guard(dialog);
-    co_await showDialog(dialog);
-    if (!guard)
-        co_return;
-    const std::optional<CheckoutDialog::Result> result = dialog->result();
-    dialog->deleteLater();
+    std::optional<Order> paid;
+    if (shiftOpen)
+        paid = co_await askPayment(entry);
     if (!self)
         co_return;
-    if (!result) {
+    std::optional<Order> settled;
+    if (paid)
+        settled = settle(std::move(*paid), entry.header.code);
+    if (settled)
+        co_await showSettledReceipt(std::move(*settled));
+    if (self)
         Q_EMIT actionFinished();
-        co_return;
+}
+
+QCoro::Task<std::optional<Order>> OrderHistoryContent::askPayment(StoredOrder entry)
+{
+    QPointer<OrderHistoryContent> self(this);
+    const qint64 id = entry.header.id;
+    const QString &code = entry.header.code;
+    std::optional<OrderHistoryService::HeldOrder> held;
+    try {
+        held = OrderHistoryService().openHeld(id);
+        if (!held) {
+            Notice::show(this, tr("Failed to load order details."), Notice::Kind::Error);
+            co_return std::nullopt;
+        }
+        if (!stillHeld(id, code))
+            co_return std::nullopt;
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Opening ") + code + QStringLiteral(" for payment failed: ") + errorText(e));
+        co_return std::nullopt;
     }
+
+    // The dialog works on this cart (the order discount chosen in it), which outlives it here.
+    auto cart = std::make_shared<CartService>(CartService::fromOrder(held->order));
+    auto *dialog = new CheckoutDialog(*cart, held->discounts, held->paymentTypes, entry.header.customerName,
+                                      entry.order.note, this);
+    QPointer<CheckoutDialog> guard(dialog);
+    co_await showDialog(dialog);
+    if (!guard || !self)
+        co_return std::nullopt;
+    const std::optional<CheckoutDialog::Result> result = dialog->result();
+    dialog->deleteLater();
+    if (!result)
+        co_return std::nullopt;
 
     Order order = cart->toOrder();
     order.id = id;
     // The stored code itself (none stays none), not the id the card shows in its place.
-    order.code = heldCode;
+    order.code = held->order.code;
     order.customerName = result->name;
     order.note = result->note;
     order.payments = result->payments;
+    co_return order;
+}
+
+std::optional<Order> OrderHistoryContent::settle(Order paid, const QString &code)
+{
     try {
-        if (!stillHeld(id, code)) {
-            Q_EMIT actionFinished();
-            co_return;
-        }
-        order = Sales().settle(std::move(order));
+        if (!stillHeld(*paid.id, code))
+            return std::nullopt;
+        return Sales().settle(std::move(paid));
     } catch (const std::exception &e) {
         // Money has been taken at the counter: the cashier must see that it was not recorded.
         logLine(QStringLiteral("Settling ") + code + QStringLiteral(" failed: ") + errorText(e));
-        Notice::show(this, QStringLiteral("Payment could not be saved: ") + errorText(e),
-                     Notice::Kind::Error);
-        Q_EMIT actionFinished();
-        co_return;
+        Notice::show(this, tr("Payment could not be saved: %1").arg(errorText(e)), Notice::Kind::Error);
+        return std::nullopt;
     }
-    const QString &newCode = order.code;
+}
 
+QCoro::Task<> OrderHistoryContent::showSettledReceipt(Order order)
+{
+    QPointer<OrderHistoryContent> self(this);
     QString receipt;
     qint64 paperSize = 0;
     try {
-        const StoreProfileModel profile = DatabaseService().getStoreProfile();
+        const StoreProfileModel profile = StoreProfileService().profile();
         paperSize = profile.paperSize;
         receipt = ReceiptService::generateTextReceipt(order, profile);
     } catch (const std::exception &e) {
         // The sale is stored: the list must show it as paid, whatever went wrong with its receipt.
-        logLine(QStringLiteral("Receipt of ") + newCode + QStringLiteral(" could not be made: ") +
+        logLine(QStringLiteral("Receipt of ") + order.code + QStringLiteral(" could not be made: ") +
                 errorText(e));
-        Notice::show(this,
-                     QStringLiteral("Order ") + newCode +
-                         QStringLiteral(" is paid, but its receipt could not be made: ") + errorText(e),
-                     Notice::Kind::Error);
+        Notice::show(
+            this, tr("Order %1 is paid, but its receipt could not be made: %2").arg(order.code, errorText(e)),
+            Notice::Kind::Error);
         loadOrders();
-        Q_EMIT actionFinished();
         co_return;
     }
 
@@ -585,9 +536,8 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
         receiptGuard->deleteLater();
     if (!self)
         co_return;
-    Notice::show(this, QStringLiteral("Order completed successfully."), Notice::Kind::Success);
+    Notice::show(this, tr("Order completed successfully."), Notice::Kind::Success);
     loadOrders();
-    Q_EMIT actionFinished();
 }
 
 QCoro::Task<> OrderHistoryContent::showPrinterSelectionDialog(QString receiptText)

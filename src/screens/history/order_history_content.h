@@ -1,17 +1,20 @@
 #pragma once
 
-#include "services/database/sales_records.h"
+#include "models/order_header.h"
+#include "services/order_history_service.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -36,7 +39,7 @@ public:
         bool isLoading = true;
         QString searchQuery;
         QString selectedStatus = QStringLiteral("All");
-        QList<QVariantMap> statuses; // {id, name}, "All" first
+        QList<OrderStatusEntry> statuses; // "All" first
     };
 
     // Starts loading the orders and the statuses as soon as the event loop runs.
@@ -48,14 +51,14 @@ public:
     void loadOrders();
     void loadOrderStatuses();
     // The orders that pass the search text and the status filter, in list order (headers only).
-    QList<OrderEntry> filteredOrders() const;
+    QList<OrderHeader> filteredOrders() const;
 
     void setSearchQuery(const QString &query);
     void selectStatus(const QString &statusId);
 
-    QCoro::Task<> printReceipt(OrderEntry entry);
-    QCoro::Task<> processHeldOrderPayment(OrderEntry entry);
-    QCoro::Task<> voidHeldOrder(OrderEntry entry);
+    QCoro::Task<> printReceipt(StoredOrder entry);
+    QCoro::Task<> processHeldOrderPayment(StoredOrder entry);
+    QCoro::Task<> voidHeldOrder(StoredOrder entry);
     QCoro::Task<> showPrinterSelectionDialog(QString receiptText);
     // Writes the orders the search and the status filter show to a CSV file the user picks.
     QCoro::Task<> exportCsv();
@@ -73,6 +76,9 @@ Q_SIGNALS:
     void exportFinished();
 
 private:
+    QWidget *buildMainPage();
+    QLayout *buildToolbar(QWidget *page);
+    QScrollArea *buildList(QWidget *page);
     void refresh();
     void refreshStatuses();
     // Reads the rest of the list a page per turn of the event loop, while the first cards are on screen.
@@ -81,10 +87,22 @@ private:
     void finishLoading();
     void showMoreCards();
     // The order of a list row with its lines and payments, read with the next rows of the list not read yet.
-    const OrderEntry &contents(qsizetype filteredAt);
+    StoredOrder contents(qsizetype filteredAt);
+    void addCards(qsizetype wanted);
     void cardAction(OrderCard *card, int action);
     // Reads the order again; a red message and a reload when it is gone or no longer held.
     bool stillHeld(qint64 transactionId, const QString &code);
+    // The receipt of a stored order as its card names it, and the paper it is laid out for; none when it
+    // could not be made (logged).
+    std::optional<std::pair<QString, qint64>> reprintText(const StoredOrder &entry);
+    // The held order read again, shown in the checkout dialog and returned paid as the cashier entered it;
+    // none when it is gone, no longer held or the payment was cancelled.
+    QCoro::Task<std::optional<Order>> askPayment(StoredOrder entry);
+    // Stores the paid order through the sales service; none when it is no longer held or the save failed
+    // (both said on screen).
+    std::optional<Order> settle(Order paid, const QString &code);
+    // The settled order's receipt, then the list read again.
+    QCoro::Task<> showSettledReceipt(Order order);
 
     State m_state;
     OrderHistoryModel *m_model;

@@ -1,7 +1,6 @@
 #include "screens/history/order_history_model.h"
 
-#include "services/stored_order_cart.h"
-#include "services/database_service.h"
+#include "services/order_history_service.h"
 #include "utils/error.h"
 #include "utils/log.h"
 
@@ -13,13 +12,15 @@ namespace selvane {
 
 namespace {
 
-const QString kIdColumn = QStringLiteral("transaction_ID");
-const QString kStatusColumn = QStringLiteral("transaction_status_ID");
-
-QString statusText(const Row &transaction)
+// What a row shows of an order whose lines and payments were not read (or are gone).
+StoredOrder withoutContents(const OrderHeader &header)
 {
-    const QVariant status = transaction.value(kStatusColumn);
-    return status.isNull() || !status.isValid() ? QString() : status.toString();
+    Order order;
+    order.id = header.id;
+    order.code = header.code;
+    order.customerName = header.customerName;
+    order.status = header.statusId.toLongLong();
+    return StoredOrder{header, order};
 }
 
 } // namespace
@@ -35,14 +36,14 @@ QVariant OrderHistoryModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Row &t = m_headers.at(index.row()).transaction;
+    const OrderHeader &h = m_headers.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case CodeRole: return StoredOrderCart::orderCode(t);
-    case IdRole: return t.value(kIdColumn);
-    case CustomerRole: return StoredOrderCart::customerName(t);
-    case StatusRole: return statusText(t);
-    case SyncedRole: return t.value(QStringLiteral("is_synced"));
+    case CodeRole: return h.code;
+    case IdRole: return h.id;
+    case CustomerRole: return h.customerName;
+    case StatusRole: return h.statusId;
+    case SyncedRole: return h.uploaded;
     default: return {};
     }
 }
@@ -86,9 +87,9 @@ void OrderHistoryModel::fetchPage(qsizetype maxRows, int budgetMs)
 {
     if (m_cursor.done)
         return;
-    QList<OrderEntry> page;
+    QList<OrderHeader> page;
     try {
-        page = DatabaseService().getOrderHeaderPage(
+        page = OrderHistoryService().headerPage(
             m_cursor, maxRows, budgetMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(budgetMs));
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Reading the order history failed: ") + errorText(e));
@@ -98,11 +99,8 @@ void OrderHistoryModel::fetchPage(qsizetype maxRows, int budgetMs)
         const QScopedValueRollback notifying(m_notifying, true);
         const int first = int(m_headers.size());
         beginInsertRows({}, first, first + int(page.size()) - 1);
-        m_keys.reserve(m_keys.size() + page.size());
-        for (const OrderEntry &entry : std::as_const(page))
-            m_keys.append(OrderHistoryFilter::keyOf(StoredOrderCart::orderCode(entry.transaction),
-                                                    StoredOrderCart::customerName(entry.transaction),
-                                                    statusText(entry.transaction)));
+        for (const OrderHeader &h : std::as_const(page))
+            m_keys.append(OrderHistoryFilter::keyOf(h.code, h.customerName, h.statusId));
         m_headers.append(std::move(page));
         endInsertRows();
     }
@@ -114,11 +112,6 @@ void OrderHistoryModel::fetchAll()
 {
     while (!m_cursor.done)
         fetchPage(std::numeric_limits<qsizetype>::max(), -1);
-}
-
-qint64 OrderHistoryModel::idAt(int row) const
-{
-    return m_headers.at(row).transaction.value(kIdColumn).toLongLong();
 }
 
 void OrderHistoryModel::loadContents(const QList<int> &rows)
@@ -135,23 +128,23 @@ void OrderHistoryModel::loadContents(const QList<int> &rows)
     if (batch.isEmpty())
         return;
     try {
-        for (OrderEntry &entry : DatabaseService().getOrderContents(batch)) {
-            const qint64 id = entry.transaction.value(kIdColumn).toLongLong();
-            m_contents.insert(id, std::move(entry));
+        for (StoredOrder &order : OrderHistoryService().contents(batch)) {
+            const qint64 id = order.header.id;
+            m_contents.insert(id, std::move(order));
         }
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Reading the contents of orders failed: ") + errorText(e));
     }
     for (int row : std::as_const(batchRows))
         if (!m_contents.contains(idAt(row)))
-            m_contents.insert(idAt(row), m_headers.at(row));
+            m_contents.insert(idAt(row), withoutContents(m_headers.at(row)));
     Q_EMIT contentsLoaded(batch.size());
 }
 
-const OrderEntry &OrderHistoryModel::contents(int row) const
+StoredOrder OrderHistoryModel::contents(int row) const
 {
     const auto found = m_contents.constFind(idAt(row));
-    return found != m_contents.constEnd() ? *found : m_headers.at(row);
+    return found != m_contents.constEnd() ? *found : withoutContents(m_headers.at(row));
 }
 
 } // namespace selvane

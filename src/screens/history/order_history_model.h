@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/database/sales_records.h"
+#include "models/order_header.h"
 #include "services/order_history_filter.h"
 
 #include <QAbstractListModel>
@@ -25,8 +25,10 @@ public:
         SyncedRole,
     };
 
-    // A page of a background read stops after this long (well under a turn the user would notice).
-    static constexpr int kSliceMs = 25;
+    // The read of a page in the background stops after this long. Working out the page's keys and
+    // filtering it take about as long again, so that the whole turn stays well under one a user would
+    // notice.
+    static constexpr int kSliceMs = 15;
 
     explicit OrderHistoryModel(QObject *parent = nullptr);
 
@@ -45,16 +47,17 @@ public:
     void fetchAll();
     bool isComplete() const { return m_cursor.done; }
 
-    const OrderEntry &header(int row) const { return m_headers.at(row); }
+    const OrderHeader &header(int row) const { return m_headers.at(row); }
     const OrderHistoryKey &key(int row) const { return m_keys.at(row); }
-    qint64 idAt(int row) const;
+    qint64 idAt(int row) const { return m_headers.at(row).id; }
 
     // Reads the lines and payments of the orders of these rows not read yet, as one batch; an order gone
     // since the list was read keeps its header.
     void loadContents(const QList<int> &rows);
     bool hasContents(int row) const { return m_contents.contains(idAt(row)); }
-    // The order of a row with its lines and payments once loadContents has read them, else its header.
-    const OrderEntry &contents(int row) const;
+    // The order of a row with its lines and payments once loadContents has read them, else its header with
+    // an order of no lines.
+    StoredOrder contents(int row) const;
 
 Q_SIGNALS:
     // Every order is read.
@@ -63,10 +66,10 @@ Q_SIGNALS:
     void contentsLoaded(qsizetype orders);
 
 private:
-    QList<OrderEntry> m_headers;
+    QList<OrderHeader> m_headers;
     QList<OrderHistoryKey> m_keys;
     OrderHeaderCursor m_cursor;
-    QHash<qint64, OrderEntry> m_contents;
+    QHash<qint64, StoredOrder> m_contents;
     bool m_notifying = false;
 };
 

@@ -726,7 +726,7 @@ QList<OrderEntry> OrderStore::getOrderHeaderPage(OrderHeaderCursor &cursor, qsiz
     while (!cursor.done && entries.size() < maxRows) {
         QString where;
         QVariantList binds;
-        const bool datedPhase = cursor.started && !cursor.date.isNull();
+        const bool datedPhase = cursor.inDatedOrders();
         if (datedPhase) {
             where = QStringLiteral(" AND ") + ot::order::date + QStringLiteral(" <= ?");
             binds << cursor.date;
@@ -762,13 +762,7 @@ QList<OrderEntry> OrderStore::getOrderHeaderPage(OrderHeaderCursor &cursor, qsiz
         }
         if (stopped)
             break;
-        if (datedPhase) {
-            // The dated orders are all read; those without a date follow.
-            cursor.date = QVariant();
-            cursor.id = std::numeric_limits<qint64>::max();
-        } else {
-            cursor.done = true;
-        }
+        cursor.walkEnded(datedPhase);
     }
     return entries;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/order_header.h"
 #include "models/sales_summary.h"
 
 #include <QHash>
@@ -53,15 +54,6 @@ struct OrderEntry {
     QList<Row> items;
     // The `cafe_transaction_payment` rows, all columns, each plus method_name.
     QList<Row> payments;
-};
-
-// Where a paged read of the order headers stands: after the order `id` of date `date` (null among the
-// orders without a date).
-struct OrderHeaderCursor {
-    bool started = false;
-    bool done = false;
-    QVariant date;
-    qint64 id = 0;
 };
 
 } // namespace selvane

@@ -1,0 +1,232 @@
+// The order history's header pages, read with SQLite's own statements on the connection's handle: the
+// whole list of years of orders is read this way, and a row read straight into its typed record costs a
+// fraction of one read through Qt SQL's values.
+
+#include "services/database/connection.h"
+#include "services/database/order_store.h"
+#include "services/database/order_tables.h"
+#include "utils/error.h"
+
+#include <QHash>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+namespace selvane {
+
+namespace ot = order_tables;
+
+namespace {
+
+// One statement of the till's connection, finalised when it goes.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const QString &text) : m_db(db)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // Binds a value as Qt SQL binds it: integers, reals, text and null.
+    void bind(int at, const QVariant &v)
+    {
+        int rc = SQLITE_OK;
+        if (v.isNull())
+            rc = sqlite3_bind_null(m_stmt, at);
+        else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            rc = sqlite3_bind_int64(m_stmt, at, v.toLongLong());
+        else if (v.typeId() == QMetaType::Double)
+            rc = sqlite3_bind_double(m_stmt, at, v.toDouble());
+        else if (v.typeId() == QMetaType::QByteArray) {
+            const QByteArray bytes = v.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, at, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
+        } else {
+            const QByteArray utf8 = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, at, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        if (rc != SQLITE_OK)
+            fail();
+    }
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            fail();
+        return rc == SQLITE_ROW;
+    }
+    sqlite3_stmt *get() const { return m_stmt; }
+
+private:
+    [[noreturn]] void fail() const { throw Error(QString::fromUtf8(sqlite3_errmsg(m_db))); }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw Error(QStringLiteral("The database connection has no SQLite handle."));
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!h)
+        throw Error(QStringLiteral("The database connection is not open."));
+    return h;
+}
+
+// A column's value as Qt SQL gives it: an integer, a real, text, bytes or null.
+QVariant valueOf(sqlite3_stmt *s, int at)
+{
+    switch (sqlite3_column_type(s, at)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(s, at)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s, at));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, at)),
+                                          sqlite3_column_bytes(s, at)));
+    case SQLITE_BLOB:
+        return QVariant(
+            QByteArray(static_cast<const char *>(sqlite3_column_blob(s, at)), sqlite3_column_bytes(s, at)));
+    default: return QVariant();
+    }
+}
+
+// Text as stored: null when the column is null, "" (not null) when it is empty.
+QString textOf(sqlite3_stmt *s, int at)
+{
+    if (sqlite3_column_type(s, at) != SQLITE_TEXT)
+        return sqlite3_column_type(s, at) == SQLITE_NULL ? QString() : valueOf(s, at).toString();
+    static const QString empty = QStringLiteral("");
+    const int bytes = sqlite3_column_bytes(s, at);
+    return bytes == 0 ? empty
+                      : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, at)), bytes);
+}
+
+// Whether a stored value equals the cursor's, as SQLite compares them (an integer equals a real of its
+// value).
+bool sameAsCursor(sqlite3_stmt *s, int at, const QVariant &cursor)
+{
+    const QVariant v = valueOf(s, at);
+    if (v.isNull() || cursor.isNull())
+        return v.isNull() && cursor.isNull();
+    const auto number = [](const QVariant &x) {
+        return x.typeId() == QMetaType::LongLong || x.typeId() == QMetaType::Int ||
+               x.typeId() == QMetaType::Double;
+    };
+    if (number(v) != number(cursor))
+        return false;
+    if (number(v))
+        return v.typeId() == QMetaType::Double || cursor.typeId() == QMetaType::Double
+                   ? v.toDouble() == cursor.toDouble()
+                   : v.toLongLong() == cursor.toLongLong();
+    return v.typeId() == cursor.typeId() && v == cursor;
+}
+
+// The status names (null where none is stored) by the integer value of their text id, the first in stored
+// order where several share it.
+QHash<qint64, QString> statusNames(sqlite3 *db)
+{
+    QHash<qint64, QString> names;
+    Statement q(db,
+                QStringLiteral("SELECT CAST(id AS INTEGER), name FROM order_statuses WHERE id IS NOT NULL "
+                               "ORDER BY rowid"));
+    while (q.step())
+        if (!names.contains(sqlite3_column_int64(q.get(), 0)))
+            names.insert(sqlite3_column_int64(q.get(), 0), textOf(q.get(), 1));
+    return names;
+}
+
+// Column positions of the page's statement.
+enum Column { kId, kCode, kCustomer, kDate, kStatus, kSynced, kTotal };
+
+OrderHeader headerOf(sqlite3_stmt *s, const QHash<qint64, QString> &statuses)
+{
+    OrderHeader h;
+    h.id = sqlite3_column_int64(s, kId);
+    h.code = textOf(s, kCode);
+    h.customerName = textOf(s, kCustomer);
+    const int statusType = sqlite3_column_type(s, kStatus);
+    if (statusType == SQLITE_INTEGER) {
+        const qint64 status = sqlite3_column_int64(s, kStatus);
+        h.statusId = QString::number(status);
+        // Only an integer matches CAST(id AS INTEGER).
+        if (const auto it = statuses.constFind(status); it != statuses.constEnd() && !it->isNull())
+            h.statusName = *it;
+    } else if (statusType != SQLITE_NULL) {
+        h.statusId = valueOf(s, kStatus).toString();
+    }
+    h.uploaded = sqlite3_column_type(s, kSynced) == SQLITE_INTEGER ? sqlite3_column_int64(s, kSynced) == 1
+                                                                   : valueOf(s, kSynced).toLongLong() == 1;
+    const int totalType = sqlite3_column_type(s, kTotal);
+    h.grandTotal = totalType == SQLITE_INTEGER || totalType == SQLITE_FLOAT ? sqlite3_column_double(s, kTotal)
+                                                                            : valueOf(s, kTotal).toDouble();
+    return h;
+}
+
+} // namespace
+
+QList<OrderHeader> OrderStore::readHeaderPage(OrderHeaderCursor &cursor, qsizetype maxRows,
+                                              QDeadlineTimer deadline)
+{
+    QList<OrderHeader> headers;
+    sqlite3 *db = handleOf(Connection::database());
+    const QHash<qint64, QString> statuses = statusNames(db);
+    const QString select =
+        QStringLiteral("SELECT ") +
+        QStringList{ot::order::id,       ot::order::code,   ot::order::customerName, ot::order::date,
+                    ot::order::statusId, ot::order::synced, ot::order::grandTotal}
+            .join(QStringLiteral(", ")) +
+        QStringLiteral(" FROM ") + ot::order::table + QStringLiteral(" WHERE ") + ot::order::notDeleted +
+        QStringLiteral(" = 1");
+    const QString newestFirst = QStringLiteral(" ORDER BY ") + ot::order::date + QStringLiteral(" DESC, ") +
+                                ot::order::id + QStringLiteral(" DESC");
+    // As getOrderHeaderPage: the date index walked backwards from where the last page stopped, the orders
+    // of the last date already read passed over, then those without a date, highest id first.
+    while (!cursor.done && headers.size() < maxRows) {
+        const bool datedPhase = cursor.inDatedOrders();
+        QString where;
+        if (datedPhase)
+            where = QStringLiteral(" AND ") + ot::order::date + QStringLiteral(" <= ?");
+        else if (cursor.started)
+            where = QStringLiteral(" AND ") + ot::order::date + QStringLiteral(" IS NULL AND ") +
+                    ot::order::id + QStringLiteral(" < ?");
+        Statement q(db, select + where + newestFirst);
+        if (datedPhase)
+            q.bind(1, cursor.date);
+        else if (cursor.started)
+            q.bind(1, cursor.id);
+        bool stopped = false;
+        bool pastCursor = !datedPhase;
+        qsizetype seen = 0;
+        while (!stopped && q.step()) {
+            sqlite3_stmt *s = q.get();
+            if (!pastCursor) {
+                if (sameAsCursor(s, kDate, cursor.date) && sqlite3_column_int64(s, kId) >= cursor.id)
+                    continue;
+                pastCursor = true;
+            }
+            headers.append(headerOf(s, statuses));
+            ++seen;
+            // Only where a page stops is its last date kept: a date read for every row would cost a text
+            // each.
+            if (headers.size() >= maxRows || (seen % 64 == 0 && deadline.hasExpired())) {
+                stopped = true;
+                cursor.started = true;
+                cursor.date = valueOf(s, kDate);
+                cursor.id = headers.constLast().id;
+            }
+        }
+        if (stopped)
+            break;
+        cursor.walkEnded(datedPhase);
+    }
+    return headers;
+}
+
+} // namespace selvane
