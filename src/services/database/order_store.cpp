@@ -3,6 +3,7 @@
 #include "models/order_status.h"
 #include "models/value_checks.h"
 #include "services/database/catalogue_store.h"
+#include "services/database/connection.h"
 #include "services/database/order_tables.h"
 #include "services/database/schema.h"
 #include "services/database/sql.h"
@@ -544,6 +545,15 @@ void eachRowText(QLatin1String table, QLatin1String key, const std::vector<qint6
     }
 }
 
+// The database's stamp now; inside a transaction, that of what the transaction reads.
+ReadStamp stampNow()
+{
+    QSqlQuery q = sql::run(QStringLiteral("SELECT data_version, total_changes() FROM pragma_data_version"));
+    if (!q.next())
+        throw Error(QStringLiteral("The database gives no data version"));
+    return {Connection::openings(), q.value(0).toLongLong(), q.value(1).toLongLong()};
+}
+
 // The current upload forms of several orders, read with three statements.
 std::map<qint64, std::string> payloadsOf(const std::vector<qint64> &ids)
 {
@@ -897,12 +907,14 @@ std::vector<qint64> OrderStore::pendingUploadIds()
     return pending;
 }
 
-std::map<qint64, std::string> OrderStore::uploadPayloads(const std::vector<qint64> &ids)
+std::map<qint64, std::string> OrderStore::uploadPayloads(const std::vector<qint64> &ids, ReadStamp *stamp)
 {
     // Read together: every statement that starts on its own takes and drops the file lock again, which
     // costs more than the request itself on a near server.
     Transaction read(Transaction::Mode::Deferred);
     std::map<qint64, std::string> payloads = payloadsOf(ids);
+    if (stamp)
+        *stamp = stampNow();
     read.commit();
     return payloads;
 }
@@ -913,18 +925,27 @@ std::string OrderStore::uploadPayload(qint64 id)
     return payloads.empty() ? std::string() : payloads.begin()->second;
 }
 
-void OrderStore::markUploaded(const std::vector<Sent> &sent, const std::function<void(qint64)> &changed)
+OrderStore::StampStep OrderStore::markUploaded(const std::vector<Sent> &sent,
+                                               const std::function<void(qint64)> &changed)
 {
-    std::vector<qint64> ids;
-    ids.reserve(sent.size());
-    for (const Sent &row : sent)
-        ids.push_back(row.id);
     Transaction tx;
-    const std::map<qint64, std::string> now = payloadsOf(ids);
+    StampStep step{stampNow(), {}};
+    // Only the orders read before a change to the database are read again, to compare their forms.
+    std::vector<qint64> toCompare;
+    for (const Sent &row : sent) {
+        if (!(row.stamp == step.before))
+            toCompare.push_back(row.id);
+    }
+    const std::map<qint64, std::string> now =
+        toCompare.empty() ? std::map<qint64, std::string>() : payloadsOf(toCompare);
     std::vector<qint64> unchanged;
     for (const Sent &row : sent) {
-        const auto current = now.find(row.id);
-        if (current != now.end() && current->second == row.payload)
+        bool same = row.stamp == step.before;
+        if (!same) {
+            const auto current = now.find(row.id);
+            same = current != now.end() && current->second == row.payload;
+        }
+        if (same)
             unchanged.push_back(row.id);
         else
             changed(row.id);
@@ -933,7 +954,9 @@ void OrderStore::markUploaded(const std::vector<Sent> &sent, const std::function
         sql::run(QStringLiteral("UPDATE ") + ot::order::table + QStringLiteral(" SET ") + ot::order::synced +
                      QStringLiteral(" = 1 WHERE ") + ot::order::id + sql::inList(qsizetype(unchanged.size())),
                  idBinds(unchanged));
+    step.after = stampNow();
     tx.commit();
+    return step;
 }
 
 } // namespace selvane

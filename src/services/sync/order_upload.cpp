@@ -77,13 +77,19 @@ public:
         }
     }
 
-    void add(qint64 id, std::string sent)
+    // `stamp` is the database's stamp when `sent` was read.
+    void add(qint64 id, std::string sent, ReadStamp stamp)
     {
         if (m_rows.empty()) {
             m_age.start();
             m_timer.start(int(kMaxAgeMs));
         }
-        m_rows.push_back({id, std::move(sent)});
+        // The batches written since it was read changed only the rows they marked.
+        for (const OrderStore::StampStep &step : m_steps) {
+            if (stamp == step.before)
+                stamp = step.after;
+        }
+        m_rows.push_back({id, std::move(sent), stamp});
     }
 
     bool due() const
@@ -98,7 +104,9 @@ public:
             return;
         std::vector<OrderStore::Sent> rows;
         rows.swap(m_rows);
-        OrderStore().markUploaded(rows, &logChanged);
+        const OrderStore::StampStep step = OrderStore().markUploaded(rows, &logChanged);
+        if (!(step.before == step.after))
+            m_steps.push_back(step);
     }
 
     static void logChanged(qint64 id)
@@ -109,6 +117,7 @@ public:
 
 private:
     std::vector<OrderStore::Sent> m_rows;
+    std::vector<OrderStore::StampStep> m_steps;
     QElapsedTimer m_age;
     QTimer m_timer;
 };
@@ -143,8 +152,9 @@ QCoro::Task<> OrderUpload::runUnguarded(StoreClient client)
         // Read together, ahead of their requests. A change made after this read is still caught when the
         // marks are written.
         std::map<qint64, std::string> payloads;
+        ReadStamp stamp;
         try {
-            payloads = orders.uploadPayloads(group);
+            payloads = orders.uploadPayloads(group, &stamp);
         } catch (const std::exception &e) {
             for (const qint64 id : group)
                 logLine(QStringLiteral("Failed to sync transaction ") + QString::number(id) +
@@ -207,7 +217,7 @@ QCoro::Task<> OrderUpload::runUnguarded(StoreClient client)
                     continue;
                 }
                 // Accepted by the server; the mark follows with its batch.
-                marks.add(id, std::move(data));
+                marks.add(id, std::move(data), stamp);
                 lines << QStringLiteral("Transaction ") + idText + QStringLiteral(" synced successfully.")
                       << rawLine;
                 logLines(lines);
