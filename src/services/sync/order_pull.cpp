@@ -242,7 +242,7 @@ QCoro::Task<> OrderPull::run(StoreClient client)
         const StoreResponse response = co_await client.get(path);
         if (response.status != 200)
             co_return;
-        Json body = StoreClient::parseJson(response.text());
+        Json body = StoreClient::parseJson(response);
         const int count = merge(records(std::move(body)));
         if (count < 1)
             logLine(
