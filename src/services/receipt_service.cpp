@@ -93,6 +93,29 @@ struct ReceiptFrame {
     bool hasNote;
 };
 
+// The labels of an order's facts, as each copy aligns them.
+struct FactLabels {
+    QString code;
+    QString date;
+    QString customer;
+    QString note;
+};
+
+// The order's code, dates, customer, cashier (when named) and note.
+void orderFacts(QStringList &out, const Order &order, const ReceiptFrame &f, const FactLabels &labels,
+                const std::optional<QString> &cashierName)
+{
+    out << labels.code + order.code;
+    out << labels.date + dateText(f.orderTime);
+    if (f.reprint)
+        out << receiptText("Printed Date     : ") + dateText(f.printTime);
+    out << labels.customer + order.customerName;
+    if (cashierName && !cashierName->isEmpty())
+        out << receiptText("Cashier          : ") + *cashierName;
+    if (f.hasNote)
+        out << labels.note + *order.note;
+}
+
 // The customer copy's head: the store, then the order's code, dates, customer, cashier and note.
 void customerHead(QStringList &out, const Order &order, const StoreProfileModel &profile,
                   const std::optional<QString> &cashierName, const ReceiptFrame &f)
@@ -108,15 +131,10 @@ void customerHead(QStringList &out, const Order &order, const StoreProfileModel 
     if (!profile.receiptHeader.isEmpty())
         out << ReceiptService::padCenter(profile.receiptHeader, w);
     out << f.separator;
-    out << receiptText("Order ID         : ") + order.code;
-    out << receiptText("Date             : ") + dateText(f.orderTime);
-    if (f.reprint)
-        out << receiptText("Printed Date     : ") + dateText(f.printTime);
-    out << receiptText("Customer         : ") + order.customerName;
-    if (cashierName && !cashierName->isEmpty())
-        out << receiptText("Cashier          : ") + *cashierName;
-    if (f.hasNote)
-        out << receiptText("Note             : ") + *order.note;
+    orderFacts(out, order, f,
+               {receiptText("Order ID         : "), receiptText("Date             : "),
+                receiptText("Customer         : "), receiptText("Note             : ")},
+               cashierName);
     out << f.separator;
 }
 
@@ -187,13 +205,10 @@ void staffCopy(QStringList &out, const Order &order, const StoreProfileModel &pr
     const int w = f.width;
     out << ReceiptService::padCenter(profile.storeName.toUpper() + receiptText(" - STAFF COPY"), w);
     out << f.separator;
-    out << receiptText("Order ID : ") + order.code;
-    out << receiptText("Date     : ") + dateText(f.orderTime);
-    if (f.reprint)
-        out << receiptText("Printed Date     : ") + dateText(f.printTime);
-    out << receiptText("Customer : ") + order.customerName;
-    if (f.hasNote)
-        out << receiptText("Note     : ") + *order.note;
+    orderFacts(out, order, f,
+               {receiptText("Order ID : "), receiptText("Date     : "), receiptText("Customer : "),
+                receiptText("Note     : ")},
+               std::nullopt);
     out << f.separator;
     out << receiptText("Item").leftJustified(w - 4, QLatin1Char(' ')) +
                receiptText("Qty").rightJustified(4, QLatin1Char(' '));

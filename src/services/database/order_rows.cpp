@@ -86,7 +86,6 @@ QVariantList rowValues(const QSqlQuery &q, int columns, int extra)
     return values;
 }
 
-
 // SQLite's order of stored values: NULL, then numbers by value, then text by code point (the byte order of
 // its UTF-8), then anything else.
 int storageClass(const QVariant &v)
@@ -132,7 +131,6 @@ int compareStored(const QVariant &a, const QVariant &b)
     const QByteArray x = a.toByteArray(), y = b.toByteArray();
     return x < y ? -1 : (y < x ? 1 : 0);
 }
-
 
 OrderIndex readHeaders(QSqlQuery &q, QList<OrderEntry> &entries, bool newestFirst, const RowPick &pick)
 {
@@ -213,7 +211,6 @@ OrderIndex readHeaders(QSqlQuery &q, QList<OrderEntry> &entries, bool newestFirs
     return index;
 }
 
-
 // The notes of the orders `where` selects ("" for all of them, else a condition on the note's order id
 // with its binds). A file that could not be given the notes table (read-only) has none.
 LineNotes readLineNotes(const QString &where, const QVariantList &binds)
@@ -252,10 +249,10 @@ enum Column {
 const auto &lineLayout()
 {
     static const auto layout = std::make_shared<const Row::Layout>(QStringList{
-    QStringLiteral("product_name"), QStringLiteral("price"), QStringLiteral("discount_amount"),
-    QStringLiteral("discount_name"), QStringLiteral("discount_percentage"), QStringLiteral("discount_id"),
-    QStringLiteral("quantity"), QStringLiteral("variants_json"), QStringLiteral("pricelist_id"),
-    QStringLiteral("note")});
+        QStringLiteral("product_name"), QStringLiteral("price"), QStringLiteral("discount_amount"),
+        QStringLiteral("discount_name"), QStringLiteral("discount_percentage"), QStringLiteral("discount_id"),
+        QStringLiteral("quantity"), QStringLiteral("variants_json"), QStringLiteral("pricelist_id"),
+        QStringLiteral("note")});
     return layout;
 }
 
@@ -292,8 +289,8 @@ void groupLines(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &inde
             }
         }
         if (!found) {
-            items.append(Row(lineLayout(), {kNull, price, q.value(3), kNull, kNull, discountId, qint64(1), kNull,
-                                      pricelistId, note}));
+            items.append(Row(lineLayout(), {kNull, price, q.value(3), kNull, kNull, discountId, qint64(1),
+                                            kNull, pricelistId, note}));
         }
     }
     q.finish();

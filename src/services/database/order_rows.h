@@ -85,7 +85,8 @@ using LineNotes = QHash<qint64, QHash<qint64, LineNote>>;
 LineNotes readLineNotes(const QString &where = {}, const QVariantList &binds = {});
 
 // Line rows grouped per order (see order_rows.cpp) into the entries' items.
-void readLineGroups(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index, const LineNotes &notes);
+void readLineGroups(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index,
+                    const LineNotes &notes);
 
 // Payment rows, each with its payment type's name; a payment whose type is not stored is left out.
 void readPayments(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index);

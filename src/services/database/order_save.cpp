@@ -50,8 +50,9 @@ qint64 mapPaymentMethodToId(const QList<QVariantMap> &paymentTypes, const QStrin
 const ProductVariant &chosenVariant(const OrderLine &line)
 {
     if (!line.product || line.product->variants.isEmpty())
-        throw Error(QCoreApplication::translate("OrderStore", "A product in the cart has no variant: ") +
-                    (line.product ? line.product->name : QCoreApplication::translate("OrderStore", "(none)")));
+        throw Error(
+            QCoreApplication::translate("OrderStore", "A product in the cart has no variant: ") +
+            (line.product ? line.product->name : QCoreApplication::translate("OrderStore", "(none)")));
     const QList<ProductVariant> &variants = line.product->variants;
     if (line.size) {
         for (const ProductVariant &v : variants) {
@@ -89,15 +90,14 @@ qint64 writeHeader(const Order &order, const HeaderValues &h)
         return q.lastInsertId().toLongLong();
     }
     const qint64 orderId = *order.id;
-    QSqlQuery q = sql::run(sql::update(ot::order::table,
-                                       {ot::order::customerName, ot::order::dateModified, ot::order::adminName,
-                                        ot::order::notDeleted, ot::order::voidFlag, ot::order::grandTotal,
-                                        ot::order::discountId, ot::order::synced, ot::order::note,
-                                        ot::order::code, ot::order::statusId},
-                                       ot::order::id),
-                           {checks::storedText(order.customerName), h.now, h.userName, 1, 0, total,
-                            h.orderDiscountId, 0, optionalText(order.note), checks::storedText(order.code),
-                            status, orderId});
+    QSqlQuery q = sql::run(
+        sql::update(ot::order::table,
+                    {ot::order::customerName, ot::order::dateModified, ot::order::adminName,
+                     ot::order::notDeleted, ot::order::voidFlag, ot::order::grandTotal, ot::order::discountId,
+                     ot::order::synced, ot::order::note, ot::order::code, ot::order::statusId},
+                    ot::order::id),
+        {checks::storedText(order.customerName), h.now, h.userName, 1, 0, total, h.orderDiscountId, 0,
+         optionalText(order.note), checks::storedText(order.code), status, orderId});
     // Lines or payments without their order must never be left behind.
     if (q.numRowsAffected() < 1)
         throw Error(QCoreApplication::translate("OrderStore", "The order to update no longer exists"));
@@ -185,7 +185,8 @@ qint64 OrderStore::saveOrder(const Order &order)
     header.now = dates::nowIso();
     header.userId = integerOrNull(user ? user->id : QStringLiteral("0"));
     header.userName = checks::storedText(user ? user->name : QStringLiteral(""));
-    header.orderDiscountId = integerOrNull(order.orderDiscount ? order.orderDiscount->id : QStringLiteral("0"));
+    header.orderDiscountId =
+        integerOrNull(order.orderDiscount ? order.orderDiscount->id : QStringLiteral("0"));
     // Read before the transaction, every stored type included, so that types no longer offered still map.
     const QList<QVariantMap> paymentTypes = CatalogueStore().getAllPaymentTypes();
 
