@@ -144,15 +144,35 @@ int main(int argc, char **argv)
 
     const QList<Json> day = bench::serverDay(today, 2000);
     const QList<Json> twoDays = bench::serverDay(today, 4000);
-    const Figures one = measure(db, day, lastYearId);
-    const Figures two = measure(db, twoDays, lastYearId);
-    bench::printFigure("merge of 2000 new server transactions (target <= 3)", one.merge,
-                       "plain inserts, same rows", one.plain);
-    bench::printFigure("same 2000 pulled again (updated in place)", one.again, "plain inserts, same rows",
-                       one.plain);
-    bench::printFigure("merge of 4000 new server transactions", two.merge, "plain inserts, same rows",
-                       two.plain);
-    bench::printFigure("4000 against 2000: merge (linear: about 2)", two.merge, "merge of 2000", one.merge);
+
+    // "--only plain" or "--only pull" runs one side alone (for a profiler; under
+    // `valgrind --tool=callgrind --instr-atstart=no` only the side's own work is counted), "--only none"
+    // neither.
+    const QStringList args = app.arguments();
+    const qsizetype only = args.indexOf(QStringLiteral("--only"));
+    const QString side = only >= 0 ? args.value(only + 1) : QString();
+    if (side == u"plain") {
+        const PlainRows rows = plainRows(day);
+        for (int run = 0; run < kRuns; ++run) {
+            dropDay(lastYearId);
+            bench::counted([&] { insertPlain(db, rows); });
+        }
+        return 0;
+    }
+
+    Figures one, two;
+    if (side.isEmpty()) {
+        one = measure(db, day, lastYearId);
+        two = measure(db, twoDays, lastYearId);
+        bench::printFigure("merge of 2000 new server transactions (target <= 3)", one.merge,
+                           "plain inserts, same rows", one.plain);
+        bench::printFigure("same 2000 pulled again (updated in place)", one.again, "plain inserts, same rows",
+                           one.plain);
+        bench::printFigure("merge of 4000 new server transactions", two.merge, "plain inserts, same rows",
+                           two.plain);
+        bench::printFigure("4000 against 2000: merge (linear: about 2)", two.merge, "merge of 2000",
+                           one.merge);
+    }
 
     // The whole pull over loopback: request, reading 2000 records and the merge.
     fake::FakeStoreServer server;
@@ -163,11 +183,14 @@ int main(int argc, char **argv)
     for (const Json &r : day)
         body.push_back(r);
     server.setTransactionsTodayJson(QByteArray::fromStdString(json::dumpCompact(body)));
+    if (side == u"none")
+        return 0;
     std::vector<double> pulls;
     for (int run = 0; run < kRuns; ++run) {
         dropDay(lastYearId);
         bench::Quiet quiet;
-        pulls.push_back(bench::timeMs([&] { bench::run(DatabaseService().syncTransactionsFromServer()); }));
+        pulls.push_back(bench::timeMs(
+            [&] { bench::counted([] { bench::run(DatabaseService().syncTransactionsFromServer()); }); }));
     }
     bench::printFigure("whole pull of 2000 over loopback (request, read, merge)", bench::median(pulls),
                        "plain inserts, same rows", one.plain);

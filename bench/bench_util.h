@@ -18,6 +18,11 @@
 #include <unistd.h>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define SELVANE_BENCH_CALLGRIND 1
+#endif
+
 namespace selvane::bench {
 
 class World
@@ -95,6 +100,19 @@ inline double timeMs(const std::function<void()> &f)
     t.start();
     f();
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Runs `f` with callgrind's instrumentation on: under `valgrind --tool=callgrind --instr-atstart=no` only
+// what runs inside is counted. Elsewhere it only runs `f`.
+inline void counted(const std::function<void()> &f)
+{
+#ifdef SELVANE_BENCH_CALLGRIND
+    CALLGRIND_START_INSTRUMENTATION;
+#endif
+    f();
+#ifdef SELVANE_BENCH_CALLGRIND
+    CALLGRIND_STOP_INSTRUMENTATION;
+#endif
 }
 
 inline void printFigure(const char *what, double ms, const char *baselineName, double baselineMs)

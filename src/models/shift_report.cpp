@@ -6,35 +6,64 @@
 
 namespace selvane {
 
+namespace {
+
+// The report's members as its JSON names them, by kind: one list for writing and reading it.
+struct TextField {
+    const char *key;
+    QString ShiftReport::*member;
+};
+struct CountField {
+    const char *key;
+    qint64 ShiftReport::*member;
+};
+struct AmountField {
+    const char *key;
+    double ShiftReport::*member;
+};
+
+constexpr TextField kTexts[] = {
+    {"openedBy", &ShiftReport::openedBy}, {"openedAt", &ShiftReport::openedAt},
+    {"closedBy", &ShiftReport::closedBy}, {"closedAt", &ShiftReport::closedAt},
+    {"takenAt", &ShiftReport::takenAt},   {"firstCode", &ShiftReport::firstCode},
+    {"lastCode", &ShiftReport::lastCode},
+};
+constexpr CountField kCounts[] = {
+    {"shiftId", &ShiftReport::shiftId},
+    {"salesCount", &ShiftReport::salesCount},
+    {"voidCount", &ShiftReport::voidCount},
+    {"heldOpenCount", &ShiftReport::heldOpenCount},
+};
+constexpr AmountField kAmounts[] = {
+    {"gross", &ShiftReport::gross},
+    {"itemDiscounts", &ShiftReport::itemDiscounts},
+    {"orderDiscounts", &ShiftReport::orderDiscounts},
+    {"net", &ShiftReport::net},
+    {"openingCash", &ShiftReport::openingCash},
+    {"cashSales", &ShiftReport::cashSales},
+    {"cashExpected", &ShiftReport::cashExpected},
+    {"cashDifference", &ShiftReport::cashDifference},
+    {"voidAmount", &ShiftReport::voidAmount},
+    {"heldOpenAmount", &ShiftReport::heldOpenAmount},
+};
+
+} // namespace
+
 QString ShiftReport::toJson() const
 {
+    QJsonObject o;
+    for (const TextField &f : kTexts)
+        o.insert(QLatin1String(f.key), this->*f.member);
+    for (const CountField &f : kCounts)
+        o.insert(QLatin1String(f.key), this->*f.member);
+    for (const AmountField &f : kAmounts)
+        o.insert(QLatin1String(f.key), this->*f.member);
     QJsonArray paid;
     for (const ShiftPaymentTotal &p : payments)
         paid.append(QJsonObject{{QStringLiteral("method"), p.method},
                                 {QStringLiteral("count"), p.count},
                                 {QStringLiteral("amount"), p.amount}});
-    QJsonObject o{{QStringLiteral("shiftId"), shiftId},
-                  {QStringLiteral("openedBy"), openedBy},
-                  {QStringLiteral("openedAt"), openedAt},
-                  {QStringLiteral("closedBy"), closedBy},
-                  {QStringLiteral("closedAt"), closedAt},
-                  {QStringLiteral("takenAt"), takenAt},
-                  {QStringLiteral("firstCode"), firstCode},
-                  {QStringLiteral("lastCode"), lastCode},
-                  {QStringLiteral("salesCount"), salesCount},
-                  {QStringLiteral("gross"), gross},
-                  {QStringLiteral("itemDiscounts"), itemDiscounts},
-                  {QStringLiteral("orderDiscounts"), orderDiscounts},
-                  {QStringLiteral("net"), net},
-                  {QStringLiteral("payments"), paid},
-                  {QStringLiteral("openingCash"), openingCash},
-                  {QStringLiteral("cashSales"), cashSales},
-                  {QStringLiteral("cashExpected"), cashExpected},
-                  {QStringLiteral("cashDifference"), cashDifference},
-                  {QStringLiteral("voidCount"), voidCount},
-                  {QStringLiteral("voidAmount"), voidAmount},
-                  {QStringLiteral("heldOpenCount"), heldOpenCount},
-                  {QStringLiteral("heldOpenAmount"), heldOpenAmount}};
+    o.insert(QStringLiteral("payments"), paid);
     if (tillNumber)
         o.insert(QStringLiteral("tillNumber"), *tillNumber);
     if (zNumber)
@@ -47,43 +76,25 @@ QString ShiftReport::toJson() const
 ShiftReport ShiftReport::fromJson(const QString &text)
 {
     const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
-    const auto str = [&o](const char *key) { return o.value(QLatin1String(key)).toString(); };
-    const auto num = [&o](const char *key) { return o.value(QLatin1String(key)).toDouble(); };
-    const auto count = [&o](const char *key) { return o.value(QLatin1String(key)).toInteger(); };
     ShiftReport r;
-    r.shiftId = count("shiftId");
-    if (o.contains(QStringLiteral("tillNumber")))
-        r.tillNumber = str("tillNumber");
-    if (o.contains(QStringLiteral("zNumber")))
-        r.zNumber = count("zNumber");
-    r.openedBy = str("openedBy");
-    r.openedAt = str("openedAt");
-    r.closedBy = str("closedBy");
-    r.closedAt = str("closedAt");
-    r.takenAt = str("takenAt");
-    r.firstCode = str("firstCode");
-    r.lastCode = str("lastCode");
-    r.salesCount = count("salesCount");
-    r.gross = num("gross");
-    r.itemDiscounts = num("itemDiscounts");
-    r.orderDiscounts = num("orderDiscounts");
-    r.net = num("net");
+    for (const TextField &f : kTexts)
+        r.*f.member = o.value(QLatin1String(f.key)).toString();
+    for (const CountField &f : kCounts)
+        r.*f.member = o.value(QLatin1String(f.key)).toInteger();
+    for (const AmountField &f : kAmounts)
+        r.*f.member = o.value(QLatin1String(f.key)).toDouble();
     for (const QJsonValue &v : o.value(QStringLiteral("payments")).toArray()) {
         const QJsonObject p = v.toObject();
         r.payments.append({p.value(QStringLiteral("method")).toString(),
                            p.value(QStringLiteral("count")).toInteger(),
                            p.value(QStringLiteral("amount")).toDouble()});
     }
-    r.openingCash = num("openingCash");
-    r.cashSales = num("cashSales");
-    r.cashExpected = num("cashExpected");
+    if (o.contains(QStringLiteral("tillNumber")))
+        r.tillNumber = o.value(QStringLiteral("tillNumber")).toString();
+    if (o.contains(QStringLiteral("zNumber")))
+        r.zNumber = o.value(QStringLiteral("zNumber")).toInteger();
     if (o.contains(QStringLiteral("cashCounted")))
-        r.cashCounted = num("cashCounted");
-    r.cashDifference = num("cashDifference");
-    r.voidCount = count("voidCount");
-    r.voidAmount = num("voidAmount");
-    r.heldOpenCount = count("heldOpenCount");
-    r.heldOpenAmount = num("heldOpenAmount");
+        r.cashCounted = o.value(QStringLiteral("cashCounted")).toDouble();
     return r;
 }
 

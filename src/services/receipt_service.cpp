@@ -3,6 +3,7 @@
 #include "utils/dates.h"
 #include "utils/formatters.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QRegularExpression>
 
@@ -78,45 +79,71 @@ QStringList ReceiptService::addressLines(const QString &address)
     return lines;
 }
 
-QString ReceiptService::generateTextReceipt(const Order &order, const StoreProfileModel &profile,
-                                            const std::optional<QString> &cashierName)
+namespace {
+
+QString receiptText(const char *text) { return QCoreApplication::translate("ReceiptService", text); }
+
+// What both copies of a receipt share.
+struct ReceiptFrame {
+    int width;
+    QString separator;
+    TimePoint printTime;
+    TimePoint orderTime;
+    bool reprint;
+    bool hasNote;
+};
+
+// The labels of an order's facts, as each copy aligns them.
+struct FactLabels {
+    QString code;
+    QString date;
+    QString customer;
+    QString note;
+};
+
+// The order's code, dates, customer, cashier (when named) and note.
+void orderFacts(QStringList &out, const Order &order, const ReceiptFrame &f, const FactLabels &labels,
+                const std::optional<QString> &cashierName)
 {
-    const QString &orderId = order.code;
-    const QString &customerName = order.customerName;
-    const std::optional<QString> &note = order.note;
-    const std::optional<TimePoint> &date = order.date;
-    const TimePoint printTime = Clock::instance().now();
-    const TimePoint transactionTime = date.value_or(printTime);
-    const bool reprint = date.has_value() && *date != printTime;
-    const bool hasNote = note && !note->isEmpty();
-    const int w = lineWidth(profile);
-    const QString separator(w, QLatin1Char('-'));
-
-    QStringList out;
-    // Customer copy.
-    out << QString();
-    out << padCenter(profile.storeName, w);
-    // An address typed over several lines keeps its lines, each centred on its own.
-    for (const QString &line : addressLines(profile.storeAddress))
-        out << padCenter(line.trimmed(), w);
-    if (!profile.storePhone.isEmpty())
-        out << padCenter(profile.storePhone, w);
-    if (!profile.receiptHeader.isEmpty())
-        out << padCenter(profile.receiptHeader, w);
-    out << separator;
-    out << QStringLiteral("Order ID         : ") + orderId;
-    out << QStringLiteral("Date             : ") + dateText(transactionTime);
-    if (reprint)
-        out << QStringLiteral("Printed Date     : ") + dateText(printTime);
-    out << QStringLiteral("Customer         : ") + customerName;
+    out << labels.code + order.code;
+    out << labels.date + dateText(f.orderTime);
+    if (f.reprint)
+        out << receiptText("Printed Date     : ") + dateText(f.printTime);
+    out << labels.customer + order.customerName;
     if (cashierName && !cashierName->isEmpty())
-        out << QStringLiteral("Cashier          : ") + *cashierName;
-    if (hasNote)
-        out << QStringLiteral("Note             : ") + *note;
-    out << separator;
-    out << QStringLiteral("Item").leftJustified(w, QLatin1Char(' '));
-    out << separator;
+        out << receiptText("Cashier          : ") + *cashierName;
+    if (f.hasNote)
+        out << labels.note + *order.note;
+}
 
+// The customer copy's head: the store, then the order's code, dates, customer, cashier and note.
+void customerHead(QStringList &out, const Order &order, const StoreProfileModel &profile,
+                  const std::optional<QString> &cashierName, const ReceiptFrame &f)
+{
+    const int w = f.width;
+    out << QString();
+    out << ReceiptService::padCenter(profile.storeName, w);
+    // An address typed over several lines keeps its lines, each centred on its own.
+    for (const QString &line : ReceiptService::addressLines(profile.storeAddress))
+        out << ReceiptService::padCenter(line.trimmed(), w);
+    if (!profile.storePhone.isEmpty())
+        out << ReceiptService::padCenter(profile.storePhone, w);
+    if (!profile.receiptHeader.isEmpty())
+        out << ReceiptService::padCenter(profile.receiptHeader, w);
+    out << f.separator;
+    orderFacts(out, order, f,
+               {receiptText("Order ID         : "), receiptText("Date             : "),
+                receiptText("Customer         : "), receiptText("Note             : ")},
+               cashierName);
+    out << f.separator;
+}
+
+// The customer copy's items with their prices and discounts; returns their sum.
+double customerItems(QStringList &out, const Order &order, const ReceiptFrame &f)
+{
+    const int w = f.width;
+    out << receiptText("Item").leftJustified(w, QLatin1Char(' '));
+    out << f.separator;
     double runningSum = 0.0;
     for (const OrderLine &line : order.lines) {
         const double price = line.unitPrice;
@@ -128,66 +155,92 @@ QString ReceiptService::generateTextReceipt(const Order &order, const StoreProfi
                        Formatters::formatPrice(amount))
                    .rightJustified(w, QLatin1Char(' '));
         if (lineDiscount > 0) {
-            out << QString(QStringLiteral("Discount (") +
-                           Formatters::formatPercent(line.discountPercentage()) + QStringLiteral("%) = -") +
-                           Formatters::formatPrice(lineDiscount))
+            out << QString(receiptText("Discount (") + Formatters::formatPercent(line.discountPercentage()) +
+                           QStringLiteral("%) = -") + Formatters::formatPrice(lineDiscount))
                        .rightJustified(w, QLatin1Char(' '));
         }
         if (line.note && !line.note->isEmpty())
-            out << QStringLiteral("    Note: ") + *line.note;
+            out << receiptText("    Note: ") + *line.note;
         runningSum += amount - lineDiscount;
     }
-    out << separator;
-    out << labelValue(QStringLiteral("Subtotal:"), Formatters::formatPrice(runningSum), w);
+    out << f.separator;
+    return runningSum;
+}
 
+// The customer copy's totals, change, payments and footer.
+void customerTotals(QStringList &out, const Order &order, const StoreProfileModel &profile, double itemsSum,
+                    const ReceiptFrame &f)
+{
+    const int w = f.width;
+    out << labelValue(receiptText("Subtotal:"), Formatters::formatPrice(itemsSum), w);
     const double discountAmount = order.orderDiscountAmount;
     if (order.orderDiscount) {
         const QString amountText = Formatters::formatPrice(discountAmount);
-        out << QString(QStringLiteral("Discount (") +
+        out << QString(receiptText("Discount (") +
                        Formatters::formatPercent(order.orderDiscount->percentage) + QStringLiteral("%)"))
                        .leftJustified(w - int(amountText.size()) - 1, QLatin1Char(' ')) +
                    QLatin1Char('-') + amountText;
     }
     const double total = order.subtotal - order.itemDiscounts - discountAmount;
-    out << labelValue(QStringLiteral("TOTAL:"), Formatters::formatPrice(total), w);
+    out << labelValue(receiptText("TOTAL:"), Formatters::formatPrice(total), w);
 
     // The change handed back in cash, as the order save takes it off the cash payments.
     const double change = cashChange(order.payments, total);
     if (change > 0.01)
-        out << labelValue(QStringLiteral("RETURN:"), Formatters::formatPrice(change), w);
-    out << separator;
-    out << QStringLiteral("PAYMENT DETAILS:");
+        out << labelValue(receiptText("RETURN:"), Formatters::formatPrice(change), w);
+    out << f.separator;
+    out << receiptText("PAYMENT DETAILS:");
     for (const Payment &payment : order.payments)
         out << labelValue(payment.method, Formatters::formatPrice(payment.amount), w);
-    out << separator;
-    out << padCenter(profile.receiptFooter.isEmpty() ? QStringLiteral("Thank you for your order!")
-                                                     : profile.receiptFooter,
-                     w);
-    out << separator;
-    out << QStringLiteral("[SECTION_BREAK]");
+    out << f.separator;
+    out << ReceiptService::padCenter(
+        profile.receiptFooter.isEmpty() ? receiptText("Thank you for your order!") : profile.receiptFooter,
+        w);
+    out << f.separator;
+}
 
-    // Staff copy: no prices, no cashier, no payments.
-    out << padCenter(profile.storeName.toUpper() + QStringLiteral(" - STAFF COPY"), w);
-    out << separator;
-    out << QStringLiteral("Order ID : ") + orderId;
-    out << QStringLiteral("Date     : ") + dateText(transactionTime);
-    if (reprint)
-        out << QStringLiteral("Printed Date     : ") + dateText(printTime);
-    out << QStringLiteral("Customer : ") + customerName;
-    if (hasNote)
-        out << QStringLiteral("Note     : ") + *note;
-    out << separator;
-    out << QStringLiteral("Item").leftJustified(w - 4, QLatin1Char(' ')) +
-               QStringLiteral("Qty").rightJustified(4, QLatin1Char(' '));
-    out << separator;
+// The staff copy: no prices, no cashier, no payments.
+void staffCopy(QStringList &out, const Order &order, const StoreProfileModel &profile, const ReceiptFrame &f)
+{
+    const int w = f.width;
+    out << ReceiptService::padCenter(profile.storeName.toUpper() + receiptText(" - STAFF COPY"), w);
+    out << f.separator;
+    orderFacts(out, order, f,
+               {receiptText("Order ID : "), receiptText("Date     : "), receiptText("Customer : "),
+                receiptText("Note     : ")},
+               std::nullopt);
+    out << f.separator;
+    out << receiptText("Item").leftJustified(w - 4, QLatin1Char(' ')) +
+               receiptText("Qty").rightJustified(4, QLatin1Char(' '));
+    out << f.separator;
     for (const OrderLine &line : order.lines) {
         out << padRight(cut(itemTitle(line), w - 4), w - 4) +
                    QString::number(line.quantity).rightJustified(4, QLatin1Char(' '));
         if (line.note && !line.note->isEmpty())
-            out << QStringLiteral("    Note: ") + *line.note;
+            out << receiptText("    Note: ") + *line.note;
     }
-    out << separator;
+    out << f.separator;
+}
 
+} // namespace
+
+QString ReceiptService::generateTextReceipt(const Order &order, const StoreProfileModel &profile,
+                                            const std::optional<QString> &cashierName)
+{
+    ReceiptFrame frame;
+    frame.width = lineWidth(profile);
+    frame.separator = QString(frame.width, QLatin1Char('-'));
+    frame.printTime = Clock::instance().now();
+    frame.orderTime = order.date.value_or(frame.printTime);
+    frame.reprint = order.date.has_value() && *order.date != frame.printTime;
+    frame.hasNote = order.note && !order.note->isEmpty();
+
+    QStringList out;
+    customerHead(out, order, profile, cashierName, frame);
+    const double itemsSum = customerItems(out, order, frame);
+    customerTotals(out, order, profile, itemsSum, frame);
+    out << QStringLiteral("[SECTION_BREAK]");
+    staffCopy(out, order, profile, frame);
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

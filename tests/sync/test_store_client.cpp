@@ -63,6 +63,48 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(ResponseFormatError, response.text());
     }
 
+    // A body's JSON read straight from its bytes is the JSON of its text, failures included.
+    void jsonOfABodyIsThatOfItsText_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray json = "application/json";
+        QTest::newRow("byte-order mark first") << json << QByteArray("\xEF\xBB\xBF{\"a\":1}");
+        QTest::newRow("byte-order mark inside a string") << json << QByteArray("[\"x\xEF\xBB\xBFy\"]");
+        QTest::newRow("siblings at the same depth, a repeated key")
+            << json << QByteArray(R"([{"a":{"b":1,"c":[2]},"d":3},{"e":{"f":4},"a":5,"e":6},[],{}])");
+        QTest::newRow("encoded surrogate") << json << QByteArray("[\"\xED\xA0\x80\"]");
+        QTest::newRow("overlong slash") << json << QByteArray("[\"\xC0\xAF\"]");
+        QTest::newRow("truncated sequence") << json << QByteArray("[\"caf\xC3\"]");
+        QTest::newRow("latin-1 named")
+            << QByteArray("text/plain; charset=ISO-8859-1") << QByteArray("{\"n\":\"caf\xE9\"}");
+        QTest::newRow("not json") << json << QByteArray("{\"a\":");
+        QTest::newRow("too deep") << json << QByteArray(600, '[');
+    }
+    void jsonOfABodyIsThatOfItsText()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        const StoreResponse response{200, body, contentType};
+        const auto read = [](const auto &from) -> std::pair<Json, QString> {
+            try {
+                return {StoreClient::parseJson(from), QString()};
+            } catch (const ResponseFormatError &e) {
+                return {Json(), e.message()};
+            }
+        };
+        const auto [fromText, textFailure] = [&]() -> std::pair<Json, QString> {
+            try {
+                return read(response.text());
+            } catch (const ResponseFormatError &e) {
+                return {Json(), e.message()};
+            }
+        }();
+        const auto [fromBytes, bytesFailure] = read(response);
+        QCOMPARE(bytesFailure, textFailure);
+        QCOMPARE(json::dumpCompactText(fromBytes), json::dumpCompactText(fromText));
+    }
+
     void formFieldsArriveIntact()
     {
         test::SyncEnv env;

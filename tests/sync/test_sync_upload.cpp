@@ -8,6 +8,8 @@
 #include "utils/error.h"
 
 #include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
 
 using namespace selvane;
 
@@ -30,6 +32,21 @@ QStringList header(qint64 id, const QString &payloadText)
 {
     return {QStringLiteral("--- Syncing Transaction %1 to Server ---").arg(id),
             QStringLiteral("Payload: ") + payloadText, kSeparator};
+}
+
+// Runs a statement on a connection of its own to the till's file, as another program would.
+void execElsewhere(const QString &statement)
+{
+    const QString name = QStringLiteral("elsewhere");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        other.setDatabaseName(DatabaseService::databasePath());
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 QString payloadLine(test::Db &db, qint64 id)
@@ -388,6 +405,9 @@ private Q_SLOTS:
             << QStringLiteral("DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_ID = 1")
             << 1;
         QTest::newRow("voided after its acceptance") << voided << 2;
+        // Through a connection of its own, as another program would write the file.
+        QTest::newRow("voided elsewhere") << QStringLiteral("elsewhere:") + voided << 1;
+        QTest::newRow("voided elsewhere after its acceptance") << QStringLiteral("elsewhere:") + voided << 2;
     }
     void changeDuringUploadStaysPending()
     {
@@ -403,7 +423,11 @@ private Q_SLOTS:
         int requests = 0;
         test::Db db;
         env.server.setHandler([&](const fake::Request &) -> std::optional<fake::Response> {
-            if (++requests == atRequest)
+            if (++requests != atRequest)
+                return std::nullopt;
+            if (change.startsWith(u"elsewhere:"))
+                execElsewhere(change.mid(10));
+            else
                 db.exec(change);
             return std::nullopt;
         });

@@ -17,6 +17,8 @@ namespace selvane {
 
 namespace {
 const QString kConnectionName = QStringLiteral("selvane");
+// Every open of the file counts, so that nothing read before it is taken for what the file holds after.
+quint64 openingCount = 0;
 
 qint64 userVersion(const QSqlDatabase &db)
 {
@@ -85,6 +87,7 @@ void checkIntact(QSqlDatabase &db)
 // Steps 1 to 3 of opening the file; throws on any failure and leaves closing to the caller.
 void prepare(QSqlDatabase &db)
 {
+    ++openingCount;
     if (!db.open())
         throw Error(db.lastError().text());
     checkIntact(db);
@@ -141,6 +144,8 @@ QString Connection::path()
             QStringLiteral("The data folder %1 cannot be written: %2").arg(shown, probe.errorString()));
     return QDir(dir).filePath(fileName);
 }
+
+quint64 Connection::openings() { return openingCount; }
 
 QSqlDatabase Connection::ifOpen()
 {

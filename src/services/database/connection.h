@@ -31,6 +31,9 @@ public:
     // made); a file busy in another program counts as writable. Opens the file when it is not open yet.
     static bool isWritable();
 
+    // How many times the file has been opened by this process: a stamp of the connection itself.
+    static quint64 openings();
+
     // Closes the connection so that the next operation opens the file afresh (tests and tools that switch
     // files; the application never calls it).
     static void close();

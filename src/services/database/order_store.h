@@ -20,6 +20,16 @@ namespace selvane {
 // The orders: `cafe_transaction` with its lines (`cafe_transaction_menu_order`, one row per unit) and its
 // payments (`cafe_transaction_payment`). Saving at the checkout, the order history, voiding, and what the
 // upload reads and marks. Holds nothing; throws selvane::Error (the driver's text) when the database fails.
+// What the database was when something was read from it: the same stamp later means that no row has
+// changed since (no write through this connection, no commit by any other, the file not opened afresh).
+struct ReadStamp {
+    quint64 opening = 0;
+    qint64 dataVersion = -1;
+    qint64 changes = -1;
+
+    bool operator==(const ReadStamp &) const = default;
+};
+
 class OrderStore
 {
 public:
@@ -66,18 +76,25 @@ public:
     // column order and its values of the kind stored. Lines and payments keep the order the database gives
     // them; a line or payment whose owner id is not stored as an integer belongs to no order. An id that
     // names no order is left out.
-    std::map<qint64, std::string> uploadPayloads(const std::vector<qint64> &ids);
+    // `stamp`, when given, receives the database's stamp as it was read.
+    std::map<qint64, std::string> uploadPayloads(const std::vector<qint64> &ids, ReadStamp *stamp = nullptr);
     // The same for one order, read without a transaction of its own; empty when there is no such order.
     std::string uploadPayload(qint64 id);
 
     struct Sent {
         qint64 id;
         std::string payload; // as uploadPayloads() gave it
+        ReadStamp stamp;     // as uploadPayloads() gave it
+    };
+    // How the stamp moved through one markUploaded(): `before` as the marks began, `after` once written.
+    struct StampStep {
+        ReadStamp before;
+        ReadStamp after;
     };
     // Marks the orders the server accepted as uploaded, in one database transaction. An order whose
     // upload form is no longer what was sent (changed on the way or since) stays pending and is handed to
-    // `changed`.
-    void markUploaded(const std::vector<Sent> &sent, const std::function<void(qint64)> &changed);
+    // `changed`. Only an order whose stamp is no longer the database's has its form read again to tell.
+    StampStep markUploaded(const std::vector<Sent> &sent, const std::function<void(qint64)> &changed);
 };
 
 } // namespace selvane

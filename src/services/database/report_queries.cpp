@@ -73,6 +73,117 @@ QString dayText(const QDate &date)
 
 } // namespace
 
+namespace {
+
+// The day's finished orders: one row {transaction_count, total_sales}, its column names into `names`.
+QList<QVariantList> readDayTotals(const QString &today, QStringList &names)
+{
+    const QString finished = QString::number(order_status::kFinished);
+    QSqlQuery totals = sql::run(
+        QStringLiteral("SELECT COUNT(") + ot::order::id +
+            QStringLiteral(") as transaction_count, COALESCE(SUM(") + ot::order::grandTotal +
+            QStringLiteral("), 0) as total_sales FROM ") + ot::order::table + QStringLiteral(" WHERE ") +
+            ot::order::notDeleted + QStringLiteral(" = 1 AND ") + ot::order::voidFlag +
+            QStringLiteral(" = 0 AND ") + ot::order::statusId + QStringLiteral(" = ") + finished +
+            QStringLiteral(" AND date(") + ot::order::date + QStringLiteral(") = date(?)"),
+        {today});
+    QList<QVariantList> rows = readRows(totals, names);
+    totals.finish();
+    return rows;
+}
+
+// Rows {name, quantity, total_revenue} in the order their names first occur.
+class ProductCounts
+{
+public:
+    void count(const QVariant &name, const QVariant &revenue)
+    {
+        qsizetype *at = &m_rowOfNull;
+        if (!name.isNull()) {
+            auto it = m_rowOfName.find(name.toString());
+            if (it == m_rowOfName.end())
+                it = m_rowOfName.insert(name.toString(), -1);
+            at = &it.value();
+        }
+        if (*at < 0) {
+            *at = m_rows.size();
+            m_rows.append({name, qint64(0), 0.0});
+        }
+        QVariantList &row = m_rows[*at];
+        row[1] = row.at(1).toLongLong() + 1;
+        row[2] = row.at(2).toDouble() + revenue.toDouble();
+    }
+
+    // Most units first; equal counts keep the order their names first occurred.
+    QList<QVariantList> byQuantity() const
+    {
+        QList<QVariantList> rows = m_rows;
+        std::stable_sort(rows.begin(), rows.end(), [](const QVariantList &a, const QVariantList &b) {
+            return a.at(1).toLongLong() > b.at(1).toLongLong();
+        });
+        return rows;
+    }
+
+private:
+    QList<QVariantList> m_rows;
+    QHash<QString, qsizetype> m_rowOfName;
+    qsizetype m_rowOfNull = -1; // products without a name make one row of their own
+};
+
+// The day's finished lines, each counted under every product whose variant list holds its variant id: a
+// hash look-up for an integer id, the LIKE pattern itself for any other stored value.
+void countDayLines(const QString &today, ProductCounts &counts)
+{
+    // Before the lines are read: bringing the lookup up to date may write this connection's schema.
+    const VariantLookup &lookup = VariantLookup::current();
+    const QString finished = QString::number(order_status::kFinished);
+    QSqlQuery lines = sql::run(
+        QStringLiteral("SELECT m.") + ot::line::pricelistId + QStringLiteral(", m.") + ot::line::price +
+            QStringLiteral(" - m.") + ot::line::discount + QStringLiteral(" FROM ") + ot::line::table +
+            QStringLiteral(" m INNER JOIN ") + ot::order::table + QStringLiteral(" t ON m.") +
+            ot::line::orderId + QStringLiteral(" = t.") + ot::order::id + QStringLiteral(" WHERE m.") +
+            ot::line::notDeleted + QStringLiteral(" = 1 AND t.") + ot::order::notDeleted +
+            QStringLiteral(" = 1 AND ") + ot::order::voidFlag + QStringLiteral(" = 0 AND ") +
+            ot::order::statusId + QStringLiteral(" = ") + finished + QStringLiteral(" AND date(m.") +
+            ot::line::dateCreated + QStringLiteral(") = date(?)"),
+        {today});
+    // Names of the products a non-integer stored id matches, by its kind and text.
+    QHash<QString, QVariantList> namesByPattern;
+    std::optional<QSqlQuery> byPattern;
+    while (lines.next()) {
+        const QVariant id = lines.value(0);
+        const QVariant revenue = lines.value(1);
+        if (id.isNull())
+            continue; // NULL makes the pattern NULL, which matches nothing
+        if (id.typeId() == QMetaType::LongLong || id.typeId() == QMetaType::Int) {
+            if (const QList<VariantLookup::Product> *products = lookup.productsOf(id.toLongLong()))
+                for (const VariantLookup::Product &p : *products)
+                    counts.count(p.name, revenue);
+            continue;
+        }
+        const QString key =
+            QString::number(id.typeId()) + QLatin1Char(':') +
+            (id.typeId() == QMetaType::Double ? QString::number(id.toDouble(), 'g', 17) : id.toString());
+        auto it = namesByPattern.find(key);
+        if (it == namesByPattern.end()) {
+            if (!byPattern)
+                byPattern = sql::prepare(QStringLiteral("SELECT name FROM products WHERE variants_json "
+                                                        "LIKE '%\"id\":\"' || ? || '\"%'"));
+            sql::exec(*byPattern, {id});
+            QVariantList names;
+            while (byPattern->next())
+                names << byPattern->value(0);
+            byPattern->finish();
+            it = namesByPattern.insert(key, names);
+        }
+        for (const QVariant &name : std::as_const(*it))
+            counts.count(name, revenue);
+    }
+    lines.finish();
+}
+
+} // namespace
+
 SalesSummary ReportQueries::getTodaysSalesSummary()
 {
     Connection::database(); // a store that cannot be opened is the caller's problem, not an empty day
@@ -80,91 +191,10 @@ SalesSummary ReportQueries::getTodaysSalesSummary()
     const QString today = nowText.left(nowText.indexOf(QLatin1Char('T')));
     try {
         QStringList totalNames;
-        const QString finished = QString::number(order_status::kFinished);
-        QSqlQuery totals = sql::run(
-            QStringLiteral("SELECT COUNT(") + ot::order::id +
-                QStringLiteral(") as transaction_count, COALESCE(SUM(") + ot::order::grandTotal +
-                QStringLiteral("), 0) as total_sales FROM ") + ot::order::table + QStringLiteral(" WHERE ") +
-                ot::order::notDeleted + QStringLiteral(" = 1 AND ") + ot::order::voidFlag +
-                QStringLiteral(" = 0 AND ") + ot::order::statusId + QStringLiteral(" = ") + finished +
-                QStringLiteral(" AND date(") + ot::order::date + QStringLiteral(") = date(?)"),
-            {today});
-        const QList<QVariantList> totalRows = readRows(totals, totalNames);
-        totals.finish();
-
-        // Before the lines are read: bringing the lookup up to date may write this connection's schema.
-        const VariantLookup &lookup = VariantLookup::current();
-        // The day's finished lines, each counted under every product whose variant list holds its variant
-        // id: a hash look-up for an integer id, the LIKE pattern itself for any other stored value.
-        QSqlQuery lines = sql::run(
-            QStringLiteral("SELECT m.") + ot::line::pricelistId + QStringLiteral(", m.") + ot::line::price +
-                QStringLiteral(" - m.") + ot::line::discount + QStringLiteral(" FROM ") + ot::line::table +
-                QStringLiteral(" m INNER JOIN ") + ot::order::table + QStringLiteral(" t ON m.") +
-                ot::line::orderId + QStringLiteral(" = t.") + ot::order::id + QStringLiteral(" WHERE m.") +
-                ot::line::notDeleted + QStringLiteral(" = 1 AND t.") + ot::order::notDeleted +
-                QStringLiteral(" = 1 AND ") + ot::order::voidFlag + QStringLiteral(" = 0 AND ") +
-                ot::order::statusId + QStringLiteral(" = ") + finished + QStringLiteral(" AND date(m.") +
-                ot::line::dateCreated + QStringLiteral(") = date(?)"),
-            {today});
-
-        // Rows {name, quantity, total_revenue} in the order their names first occur.
-        QList<QVariantList> productRows;
-        QHash<QString, qsizetype> rowOfName;
-        qsizetype rowOfNull = -1; // products without a name make one row of their own
-        const auto count = [&](const QVariant &name, const QVariant &revenue) {
-            qsizetype *at = &rowOfNull;
-            if (!name.isNull()) {
-                auto it = rowOfName.find(name.toString());
-                if (it == rowOfName.end())
-                    it = rowOfName.insert(name.toString(), -1);
-                at = &it.value();
-            }
-            if (*at < 0) {
-                *at = productRows.size();
-                productRows.append({name, qint64(0), 0.0});
-            }
-            QVariantList &row = productRows[*at];
-            row[1] = row.at(1).toLongLong() + 1;
-            row[2] = row.at(2).toDouble() + revenue.toDouble();
-        };
-        // Names of the products a non-integer stored id matches, by its kind and text.
-        QHash<QString, QVariantList> namesByPattern;
-        std::optional<QSqlQuery> byPattern;
-        while (lines.next()) {
-            const QVariant id = lines.value(0);
-            const QVariant revenue = lines.value(1);
-            if (id.isNull())
-                continue; // NULL makes the pattern NULL, which matches nothing
-            if (id.typeId() == QMetaType::LongLong || id.typeId() == QMetaType::Int) {
-                if (const QList<VariantLookup::Product> *products = lookup.productsOf(id.toLongLong()))
-                    for (const VariantLookup::Product &p : *products)
-                        count(p.name, revenue);
-                continue;
-            }
-            const QString key =
-                QString::number(id.typeId()) + QLatin1Char(':') +
-                (id.typeId() == QMetaType::Double ? QString::number(id.toDouble(), 'g', 17) : id.toString());
-            auto it = namesByPattern.find(key);
-            if (it == namesByPattern.end()) {
-                if (!byPattern)
-                    byPattern = sql::prepare(QStringLiteral("SELECT name FROM products WHERE variants_json "
-                                                            "LIKE '%\"id\":\"' || ? || '\"%'"));
-                sql::exec(*byPattern, {id});
-                QVariantList names;
-                while (byPattern->next())
-                    names << byPattern->value(0);
-                byPattern->finish();
-                it = namesByPattern.insert(key, names);
-            }
-            for (const QVariant &name : std::as_const(*it))
-                count(name, revenue);
-        }
-        lines.finish();
-        // Most units first; equal counts keep the order their names first occurred.
-        std::stable_sort(productRows.begin(), productRows.end(),
-                         [](const QVariantList &a, const QVariantList &b) {
-                             return a.at(1).toLongLong() > b.at(1).toLongLong();
-                         });
+        const QList<QVariantList> totalRows = readDayTotals(today, totalNames);
+        ProductCounts counts;
+        countDayLines(today, counts);
+        const QList<QVariantList> productRows = counts.byQuantity();
         const QStringList productNames{QStringLiteral("name"), QStringLiteral("quantity"),
                                        QStringLiteral("total_revenue")};
 

@@ -6,6 +6,8 @@
 #include "utils/dates.h"
 #include "utils/error.h"
 
+#include <QCoreApplication>
+
 namespace selvane {
 
 namespace {
@@ -59,7 +61,7 @@ qint64 ShiftStore::open(double openingCash, const QString &user, const std::opti
     Connection::database();
     Transaction tx;
     if (sql::scalar(QStringLiteral("SELECT id FROM till_shift WHERE closed_at IS NULL")).isValid())
-        throw Error(QStringLiteral("A shift is open already."));
+        throw Error(QCoreApplication::translate("ShiftStore", "A shift is open already."));
     QSqlQuery q = sql::run(QStringLiteral("INSERT INTO till_shift (till_number, opened_at, opened_by, "
                                           "opening_cash) VALUES (?, ?, ?, ?)"),
                            {orNull(tillNumber), dates::nowIso(), user, openingCash});
@@ -88,25 +90,30 @@ bool ShiftStore::record(ShiftEvent event, qint64 transactionId)
     return true;
 }
 
-ShiftReport ShiftStore::figures(const ShiftRecord &shift, const QString &takenAt)
-{
-    ShiftReport r;
-    r.shiftId = shift.id;
-    r.tillNumber = shift.tillNumber;
-    r.openedAt = shift.openedAt;
-    r.openedBy = shift.openedBy;
-    r.openingCash = shift.openingCash;
-    r.takenAt = takenAt;
+namespace {
 
-    const QVariantList id{shift.id};
-    const QVariantMap totals =
-        sql::rows(QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(t.transaction_GRAND_TOTAL), 0) AS net "
-                                 "FROM cafe_transaction t WHERE t.transaction_ID IN (") +
-                      kShiftSales + u')',
-                  id)
-            .value(0);
-    r.salesCount = totals.value(QStringLiteral("n")).toLongLong();
-    r.net = totals.value(QStringLiteral("net")).toDouble();
+// A figure of a count and an amount: the first row's `n` and `amount` of a statement.
+struct CountAmount {
+    qint64 count = 0;
+    double amount = 0;
+};
+
+CountAmount countAmount(const QString &statement, const QVariantList &binds = {})
+{
+    const QVariantMap row = sql::rows(statement, binds).value(0);
+    return {row.value(QStringLiteral("n")).toLongLong(), row.value(QStringLiteral("amount")).toDouble()};
+}
+
+// Sales, net, gross and the discounts of the shift's finished orders.
+void addSales(ShiftReport &r, const QVariantList &id)
+{
+    const CountAmount sales = countAmount(
+        QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(t.transaction_GRAND_TOTAL), 0) AS amount "
+                       "FROM cafe_transaction t WHERE t.transaction_ID IN (") +
+            kShiftSales + u')',
+        id);
+    r.salesCount = sales.count;
+    r.net = sales.amount;
 
     const QVariantMap lines =
         sql::rows(QStringLiteral(
@@ -120,7 +127,11 @@ ShiftReport ShiftStore::figures(const ShiftRecord &shift, const QString &takenAt
     r.gross = lines.value(QStringLiteral("gross")).toDouble();
     r.itemDiscounts = lines.value(QStringLiteral("discount")).toDouble();
     r.orderDiscounts = r.gross - r.itemDiscounts - r.net;
+}
 
+// The payments of the shift's finished orders by method, and the cash they leave in the drawer.
+void addPayments(ShiftReport &r, const QVariantList &id)
+{
     // In the order the types are kept; a type no longer listed still counts, under its id.
     const QList<QVariantMap> paid = sql::rows(
         QStringLiteral("SELECT COALESCE(pt.name, CAST(p.transaction_payment_payment_type_ID AS TEXT)) AS "
@@ -140,37 +151,60 @@ ShiftReport ShiftStore::figures(const ShiftRecord &shift, const QString &takenAt
         r.payments.append(p);
     }
     r.cashExpected = r.openingCash + r.cashSales;
+}
 
+// The codes of the shift's first and last finished sale.
+void addCodeRange(ShiftReport &r, qint64 shiftId)
+{
     const QList<QVariantMap> codes = sql::rows(
         QStringLiteral("SELECT t.transaction_CODE AS code FROM till_shift_order o JOIN cafe_transaction t "
                        "ON t.transaction_ID = o.transaction_id WHERE o.transaction_id IN (") +
             kShiftSales +
             QStringLiteral(") AND o.shift_id = ? AND o.event IN ('sale', 'settle') ORDER BY o.id"),
-        {shift.id, shift.id});
+        {shiftId, shiftId});
     if (!codes.isEmpty()) {
         r.firstCode = codes.first().value(QStringLiteral("code")).toString();
         r.lastCode = codes.last().value(QStringLiteral("code")).toString();
     }
+}
 
-    const QVariantMap voided =
-        sql::rows(QStringLiteral(
-                      "SELECT COUNT(*) AS n, COALESCE(SUM(t.transaction_GRAND_TOTAL), 0) AS amount "
-                      "FROM cafe_transaction t WHERE t.transaction_status_ID = 5 AND t.transaction_ID IN "
-                      "(SELECT transaction_id FROM till_shift_order WHERE shift_id = ? AND event = 'void')"),
-                  id)
-            .value(0);
-    r.voidCount = voided.value(QStringLiteral("n")).toLongLong();
-    r.voidAmount = voided.value(QStringLiteral("amount")).toDouble();
+// The orders voided in the shift, and every order still held at the till.
+void addVoidedAndHeld(ShiftReport &r, const QVariantList &id)
+{
+    const CountAmount voided = countAmount(
+        QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(t.transaction_GRAND_TOTAL), 0) AS amount "
+                       "FROM cafe_transaction t WHERE t.transaction_status_ID = 5 AND t.transaction_ID IN "
+                       "(SELECT transaction_id FROM till_shift_order WHERE shift_id = ? AND event = 'void')"),
+        id);
+    r.voidCount = voided.count;
+    r.voidAmount = voided.amount;
 
     // Every order still held at the till, whichever shift held it: it is what the drawer has not seen.
-    const QVariantMap held =
-        sql::rows(QStringLiteral(
-                      "SELECT COUNT(*) AS n, COALESCE(SUM(transaction_GRAND_TOTAL), 0) AS amount "
-                      "FROM cafe_transaction WHERE transaction_status_ID = 2 AND transaction_NOT_DELETED = 1 "
-                      "AND transaction_VOID_FLAG = 0"))
-            .value(0);
-    r.heldOpenCount = held.value(QStringLiteral("n")).toLongLong();
-    r.heldOpenAmount = held.value(QStringLiteral("amount")).toDouble();
+    const CountAmount held = countAmount(QStringLiteral(
+        "SELECT COUNT(*) AS n, COALESCE(SUM(transaction_GRAND_TOTAL), 0) AS amount "
+        "FROM cafe_transaction WHERE transaction_status_ID = 2 AND transaction_NOT_DELETED = 1 "
+        "AND transaction_VOID_FLAG = 0"));
+    r.heldOpenCount = held.count;
+    r.heldOpenAmount = held.amount;
+}
+
+} // namespace
+
+ShiftReport ShiftStore::figures(const ShiftRecord &shift, const QString &takenAt)
+{
+    ShiftReport r;
+    r.shiftId = shift.id;
+    r.tillNumber = shift.tillNumber;
+    r.openedAt = shift.openedAt;
+    r.openedBy = shift.openedBy;
+    r.openingCash = shift.openingCash;
+    r.takenAt = takenAt;
+
+    const QVariantList id{shift.id};
+    addSales(r, id);
+    addPayments(r, id);
+    addCodeRange(r, shift.id);
+    addVoidedAndHeld(r, id);
     return r;
 }
 
@@ -191,7 +225,7 @@ ShiftReport ShiftStore::closeZ(double countedCash, const QString &user)
     Transaction tx;
     const std::optional<ShiftRecord> shift = current();
     if (!shift)
-        throw Error(QStringLiteral("No shift is open."));
+        throw Error(QCoreApplication::translate("ShiftStore", "No shift is open."));
     const QString now = dates::nowIso();
     ShiftReport r = figures(*shift, now);
     r.zNumber =
@@ -205,7 +239,7 @@ ShiftReport ShiftStore::closeZ(double countedCash, const QString &user)
                                 "z_number = ?, z_report = ? WHERE id = ? AND closed_at IS NULL"),
                  {now, user, countedCash, *r.zNumber, r.toJson(), shift->id});
     if (q.numRowsAffected() != 1)
-        throw Error(QStringLiteral("The shift is closed already."));
+        throw Error(QCoreApplication::translate("ShiftStore", "The shift is closed already."));
     tx.commit();
     return r;
 }

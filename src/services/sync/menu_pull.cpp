@@ -168,7 +168,7 @@ QCoro::Task<> MenuPull::run(StoreClient client)
         const StoreResponse response = co_await client.get(path);
         if (response.status != 200)
             throw Error(QStringLiteral("Failed to load menu from server"));
-        Json body = StoreClient::parseJson(response.text());
+        Json body = StoreClient::parseJson(response);
         if (!body.is_object() && !body.is_null())
             throw ResponseFormatError(QStringLiteral("The menu answer is neither a JSON object nor null"));
         answer = std::move(body);

@@ -47,13 +47,27 @@ QVariant valueOf(const Json &object, QLatin1String key)
     return v ? sync::bindValue(*v) : QVariant();
 }
 
+// The stored date-time form of a date text (an empty one is now). A record's lines and payments repeat
+// its header's date, which is worked out once.
+QString storedDate(const QString &text)
+{
+    if (text.isEmpty())
+        return dates::normalizeIso(text);
+    static QString lastText, lastStored;
+    if (text != lastText) {
+        lastStored = dates::normalizeIso(text);
+        lastText = text;
+    }
+    return lastStored;
+}
+
 // A date member of a header: a text in the stored date-time form, any other value as it is.
 QVariant dateOf(const Json &object, QLatin1String key)
 {
     const Json *v = sync::member(object, key.data());
     if (!v)
         return QVariant();
-    return v->is_string() ? QVariant(dates::normalizeIso(json::toQString(*v))) : sync::bindValue(*v);
+    return v->is_string() ? QVariant(storedDate(json::toQString(*v))) : sync::bindValue(*v);
 }
 
 PulledOrder orderFrom(const Json &object)
@@ -107,10 +121,7 @@ QVariant valueOr(const Json &row, QLatin1String key, const QVariant &fallback)
 }
 
 // A date member of a line or payment in the stored date-time form; an absent one is now.
-QString rowDate(const Json &row, QLatin1String key)
-{
-    return dates::normalizeIso(sync::memberText(row, key.data()));
-}
+QString rowDate(const Json &row, QLatin1String key) { return storedDate(sync::memberText(row, key.data())); }
 
 PulledLine lineFrom(const Json &line)
 {
@@ -242,7 +253,7 @@ QCoro::Task<> OrderPull::run(StoreClient client)
         const StoreResponse response = co_await client.get(path);
         if (response.status != 200)
             co_return;
-        Json body = StoreClient::parseJson(response.text());
+        Json body = StoreClient::parseJson(response);
         const int count = merge(records(std::move(body)));
         if (count < 1)
             logLine(

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace selvane {
@@ -77,13 +78,19 @@ public:
         }
     }
 
-    void add(qint64 id, std::string sent)
+    // `stamp` is the database's stamp when `sent` was read.
+    void add(qint64 id, std::string sent, ReadStamp stamp)
     {
         if (m_rows.empty()) {
             m_age.start();
             m_timer.start(int(kMaxAgeMs));
         }
-        m_rows.push_back({id, std::move(sent)});
+        // The batches written since it was read changed only the rows they marked.
+        for (const OrderStore::StampStep &step : m_steps) {
+            if (stamp == step.before)
+                stamp = step.after;
+        }
+        m_rows.push_back({id, std::move(sent), stamp});
     }
 
     bool due() const
@@ -98,7 +105,9 @@ public:
             return;
         std::vector<OrderStore::Sent> rows;
         rows.swap(m_rows);
-        OrderStore().markUploaded(rows, &logChanged);
+        const OrderStore::StampStep step = OrderStore().markUploaded(rows, &logChanged);
+        if (!(step.before == step.after))
+            m_steps.push_back(step);
     }
 
     static void logChanged(qint64 id)
@@ -109,6 +118,7 @@ public:
 
 private:
     std::vector<OrderStore::Sent> m_rows;
+    std::vector<OrderStore::StampStep> m_steps;
     QElapsedTimer m_age;
     QTimer m_timer;
 };
@@ -131,6 +141,61 @@ QCoro::Task<> OrderUpload::run(StoreClient client)
     co_await runUnguarded(std::move(client));
 }
 
+namespace {
+
+// The pending transactions of one group, read together ahead of their requests; none (each logged) when
+// the read fails. A change made after this read is still caught when the marks are written.
+std::optional<std::map<qint64, std::string>> readGroup(OrderStore &orders, const std::vector<qint64> &group,
+                                                       ReadStamp &stamp)
+{
+    try {
+        return orders.uploadPayloads(group, &stamp);
+    } catch (const std::exception &e) {
+        for (const qint64 id : group)
+            logLine(QStringLiteral("Failed to sync transaction ") + QString::number(id) +
+                    QStringLiteral(": ") + failureText(e));
+        return std::nullopt;
+    }
+}
+
+// Whether the server accepted the transaction. The answer's lines join `lines` (the three before them
+// already there) and go out together, except when reading the answer throws: the caller adds the failure.
+bool accepted(const StoreResponse &response, const QString &idText, QStringList &lines)
+{
+    if (response.status != 200) {
+        lines << QStringLiteral("Server Error ") + QString::number(response.status) +
+                     QStringLiteral(" for Transaction ") + idText
+              << QStringLiteral("Raw response body: ") + response.textForLog();
+        logLines(lines);
+        return false;
+    }
+    const QString body = response.text();
+    const QString rawLine = QStringLiteral("Raw response body from server: \"") + body + u'"';
+    Json answer;
+    try {
+        answer = StoreClient::parseJson(body.trimmed());
+        if (!answer.is_object())
+            throw ResponseFormatError(QStringLiteral("The answer is not a JSON object"));
+    } catch (const ResponseFormatError &e) {
+        lines << QStringLiteral("JSON Parsing Error for Transaction ") + idText + QStringLiteral(": ") +
+                     e.message()
+              << rawLine;
+        logLines(lines);
+        return false;
+    }
+    const auto status = answer.find("status");
+    if (status == answer.end() || !status->is_string() ||
+        status->get_ref<const std::string &>() != "success") {
+        logLines(lines);
+        return false;
+    }
+    lines << QStringLiteral("Transaction ") + idText + QStringLiteral(" synced successfully.") << rawLine;
+    logLines(lines);
+    return true;
+}
+
+} // namespace
+
 QCoro::Task<> OrderUpload::runUnguarded(StoreClient client)
 {
     OrderStore orders;
@@ -140,23 +205,16 @@ QCoro::Task<> OrderUpload::runUnguarded(StoreClient client)
         const std::vector<qint64> group(pending.begin() + qsizetype(first),
                                         pending.begin() +
                                             qsizetype(std::min(first + kReadAhead, pending.size())));
-        // Read together, ahead of their requests. A change made after this read is still caught when the
-        // marks are written.
-        std::map<qint64, std::string> payloads;
-        try {
-            payloads = orders.uploadPayloads(group);
-        } catch (const std::exception &e) {
-            for (const qint64 id : group)
-                logLine(QStringLiteral("Failed to sync transaction ") + QString::number(id) +
-                        QStringLiteral(": ") + failureText(e));
+        ReadStamp stamp;
+        std::optional<std::map<qint64, std::string>> payloads = readGroup(orders, group, stamp);
+        if (!payloads)
             continue;
-        }
         for (size_t at = 0; at < group.size(); ++at) {
             const qint64 id = group[at];
             if (marks.due())
                 marks.flushLogged();
-            const auto found = payloads.find(id);
-            if (found == payloads.end())
+            const auto found = payloads->find(id);
+            if (found == payloads->end())
                 continue; // gone since the pending list was read
             std::string &data = found->second;
             const QString idText = QString::number(id);
@@ -172,45 +230,15 @@ QCoro::Task<> OrderUpload::runUnguarded(StoreClient client)
                 const QString path = QStringLiteral("/api/");
                 const StoreResponse response = co_await client.postForm(path, fields);
 
-                // The lines of one answer go out together.
                 lines = QStringList{
                     QStringLiteral("--- Syncing Transaction ") + idText + QStringLiteral(" to Server ---"),
                     // The compact form of {"post": "save_transaction", "transaction_data": <the object>}.
                     QStringLiteral(R"(Payload: {"post":"save_transaction","transaction_data":)") + dataText +
                         u'}',
                     kSeparator};
-                if (response.status != 200) {
-                    lines << QStringLiteral("Server Error ") + QString::number(response.status) +
-                                 QStringLiteral(" for Transaction ") + idText
-                          << QStringLiteral("Raw response body: ") + response.textForLog();
-                    logLines(lines);
-                    continue;
-                }
-                const QString body = response.text();
-                const QString rawLine = QStringLiteral("Raw response body from server: \"") + body + u'"';
-                Json answer;
-                try {
-                    answer = StoreClient::parseJson(body.trimmed());
-                    if (!answer.is_object())
-                        throw ResponseFormatError(QStringLiteral("The answer is not a JSON object"));
-                } catch (const ResponseFormatError &e) {
-                    lines << QStringLiteral("JSON Parsing Error for Transaction ") + idText +
-                                 QStringLiteral(": ") + e.message()
-                          << rawLine;
-                    logLines(lines);
-                    continue;
-                }
-                const auto status = answer.find("status");
-                if (status == answer.end() || !status->is_string() ||
-                    status->get_ref<const std::string &>() != "success") {
-                    logLines(lines);
-                    continue;
-                }
                 // Accepted by the server; the mark follows with its batch.
-                marks.add(id, std::move(data));
-                lines << QStringLiteral("Transaction ") + idText + QStringLiteral(" synced successfully.")
-                      << rawLine;
-                logLines(lines);
+                if (accepted(response, idText, lines))
+                    marks.add(id, std::move(data), stamp);
             } catch (const ServerUnreachableError &e) {
                 lines << QStringLiteral("Failed to sync transaction ") + idText + QStringLiteral(": ") +
                              failureText(e);

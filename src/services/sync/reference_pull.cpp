@@ -35,7 +35,7 @@ QCoro::Task<Json> fetchJson(StoreClient client, QString path, QString failureMes
     const StoreResponse response = co_await client.get(path);
     if (response.status != 200)
         throw Error(failureMessage);
-    co_return StoreClient::parseJson(response.text());
+    co_return StoreClient::parseJson(response);
 }
 
 // `list` refers to one of the descriptions below, which live as long as the process.

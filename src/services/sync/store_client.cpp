@@ -140,12 +140,12 @@ public:
 
     bool start_object(std::size_t)
     {
-        m_frames.push_back(Frame{true, {}, 0, Json::array()});
+        open(true);
         return true;
     }
     bool key(string_t &name)
     {
-        Frame &frame = m_frames.back();
+        Frame &frame = m_frames[m_depth - 1];
         for (size_t i = 0; i < frame.members.size(); ++i) {
             if (frame.members[i].first == name) {
                 frame.slot = i;
@@ -158,24 +158,23 @@ public:
     }
     bool end_object()
     {
-        Frame frame = std::move(m_frames.back());
-        m_frames.pop_back();
+        Frame &frame = m_frames[--m_depth];
         Json object(Json::value_t::object);
         auto &members = object.get_ref<Json::object_t &>();
         members.reserve(frame.members.size());
         for (auto &[name, value] : frame.members)
             members.emplace_back(std::move(name), std::move(value));
+        frame.members.clear();
         return place(std::move(object));
     }
     bool start_array(std::size_t)
     {
-        m_frames.push_back(Frame{false, {}, 0, Json::array()});
+        open(false).array = Json::array();
         return true;
     }
     bool end_array()
     {
-        Json array = std::move(m_frames.back().array);
-        m_frames.pop_back();
+        Json array = std::move(m_frames[--m_depth].array);
         return place(std::move(array));
     }
     template <class Exception> bool parse_error(std::size_t, const std::string &, const Exception &e)
@@ -187,17 +186,28 @@ public:
 
 private:
     struct Frame {
-        bool isObject;
+        bool isObject = false;
         std::vector<std::pair<std::string, Json>> members;
-        size_t slot; // the member the next value goes to
+        size_t slot = 0; // the member the next value goes to
         Json array;
     };
 
+    // The frame of a new object or array. Frames stay when their value is done, so that the member list of
+    // the next object at the same depth reuses the room the last one grew.
+    Frame &open(bool isObject)
+    {
+        if (m_depth == m_frames.size())
+            m_frames.emplace_back();
+        Frame &frame = m_frames[m_depth++];
+        frame.isObject = isObject;
+        return frame;
+    }
+
     bool place(Json value)
     {
-        if (m_frames.empty()) {
+        if (m_depth == 0) {
             m_root = std::move(value);
-        } else if (Frame &frame = m_frames.back(); frame.isObject) {
+        } else if (Frame &frame = m_frames[m_depth - 1]; frame.isObject) {
             frame.members[frame.slot].second = std::move(value);
         } else {
             frame.array.get_ref<Json::array_t &>().push_back(std::move(value));
@@ -206,6 +216,7 @@ private:
     }
 
     std::vector<Frame> m_frames;
+    size_t m_depth = 0; // frames in use
     Json m_root;
 };
 
@@ -247,19 +258,36 @@ QString StoreClient::decodeBody(const QByteArray &body, const QByteArray &conten
     return QString::fromLatin1(body);
 }
 
-Json StoreClient::parseJson(const QString &text)
+namespace {
+Json parseUtf8(QByteArrayView utf8)
 {
-    const QByteArray utf8 = text.toUtf8();
     // Checked before the parser builds anything: a deep answer must not reach any recursive step.
-    if (!json::withinDepth(std::string_view(utf8.constData(), size_t(utf8.size()))))
+    if (!json::withinDepth(std::string_view(utf8.data(), size_t(utf8.size()))))
         throw ResponseFormatError(json::tooDeepMessage());
     try {
         JsonBuilder builder;
-        Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder);
+        Json::sax_parse(utf8.begin(), utf8.end(), &builder);
         return builder.take();
     } catch (const Json::exception &e) {
         throw ResponseFormatError(QString::fromUtf8(e.what()));
     }
+}
+} // namespace
+
+Json StoreClient::parseJson(const QString &text) { return parseUtf8(text.toUtf8()); }
+
+Json StoreClient::parseJson(const StoreResponse &response)
+{
+    if (charsetOf(response.contentType) != Charset::Utf8)
+        return parseJson(response.text());
+    // The bytes as they came, without the round trip through text: checked as text() checks them, and
+    // an initial byte-order mark passed over as text() passes it over.
+    QByteArrayView bytes(response.body);
+    if (!bytes.isValidUtf8())
+        throw ResponseFormatError(QStringLiteral("The response body is not valid UTF-8"));
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    return parseUtf8(bytes);
 }
 
 QByteArray StoreClient::encodeForm(const Fields &fields)

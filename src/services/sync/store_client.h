@@ -124,6 +124,9 @@ public:
 
     // Reads JSON text; throws ResponseFormatError with the parser's message.
     static Json parseJson(const QString &text);
+    // Reads the JSON text of a body, decoded by the character-set rules; the same value and the same
+    // failures as parseJson(response.text()).
+    static Json parseJson(const StoreResponse &response);
 
     // Installs the stand-in for the network (not owned; nullptr, the default, puts the network back). The
     // address checks still come first.
