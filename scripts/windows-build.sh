@@ -7,6 +7,9 @@
 #   scripts/windows-build.sh build DIR   the project into DIR/build (CMake, Ninja) and DIR/halvora:
 #                                         halvora.exe with the Qt engine, data\app.dll, the DLLs and plugins
 #   scripts/windows-build.sh wine DIR    starts DIR/halvora/halvora.exe and waits for the window "halvora"
+#   scripts/windows-build.sh test DIR    the project with its tests into DIR/build-tests, then the tests
+#                                         through CTest under Wine (a private prefix, DIR/wineprefix-tests),
+#                                         offscreen; prints the tests left out on Windows and why
 #
 # The Wine runs print how long the window took to show and leave a screenshot (DIR/*.png). The Windows
 # build has no Bluetooth printer (every thermal-printer call fails there) and no D-Bus; the tests, tools
@@ -19,7 +22,7 @@ jobs="${SELVANE_WINDOWS_JOBS:-2}"
 
 log() { echo "windows-build: $*" >&2; }
 die() { log "$*"; exit 1; }
-usage() { die "usage: $0 smoke|build|wine DIR"; }
+usage() { die "usage: $0 smoke|build|wine|test DIR"; }
 [ $# -eq 2 ] || { [ "${1:-}" = __wine_window ] && [ $# -eq 5 ]; } || usage
 command="$1"
 dir="$(mkdir -p "$2" && cd "$2" && pwd)"
@@ -154,6 +157,62 @@ build() {
   log "built $dir/halvora/halvora.exe in $((SECONDS - started)) s"
 }
 
+# windows_tests: the project with SELVANE_WINDOWS_TESTS into DIR/build-tests, then CTest runs each test
+# program through Wine (CMAKE_CROSSCOMPILING_EMULATOR, DIR/wine-test-run.sh) in the private prefix
+# DIR/wineprefix-tests, on the offscreen platform, one test at a time: on Windows the tests of a prefix
+# share one per-user data folder. The fake store server runs inside the test programs on 127.0.0.1.
+windows_tests() {
+  local started=$SECONDS bld="$dir/build-tests" runner="$dir/wine-test-run.sh" rc=0
+  command -v wine >/dev/null || die "wine is missing (scripts/install-deps.sh installs it)"
+  deps
+  [ -f "$prefix/plugins/platforms/qoffscreen.dll" ] || die "the Windows Qt in $prefix has no offscreen platform"
+  local runtime folder winepath=""
+  runtime="$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")"
+  # Windows paths of the folders whose DLLs the tests load: ours, the application library's, Qt's and the
+  # other libraries', the MinGW runtime's.
+  for folder in "$bld/bin" "$bld/bin/data" "$prefix/bin" "$runtime" "/usr/$triple/lib"; do
+    winepath+="${winepath:+;}Z:${folder//\//\\}"
+  done
+  {
+    echo '#!/bin/sh'
+    echo '# Runs a Windows test program under Wine for CTest (written by scripts/windows-build.sh test).'
+    echo "export WINEPREFIX='$dir/wineprefix-tests' WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='"
+    echo "export WINEPATH='$winepath' QT_PLUGIN_PATH='Z:${prefix//\//\\}\\plugins'"
+    echo 'exec wine "$@"'
+  } >"$runner"
+  chmod +x "$runner"
+  if [ -f "$bld/CMakeCache.txt" ] &&
+    ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$toolchain" "$bld/CMakeCache.txt"; then
+    rm -rf "$bld"
+  fi
+  local launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$root" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    "${launcher[@]}" -DSELVANE_WINDOWS_TESTS=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$runner" \
+    >"$bld.configure.log" 2>&1 || { tail -40 "$bld.configure.log" >&2; exit 1; }
+  nice -n 15 cmake --build "$bld" -j"$jobs"
+  log "built the project and its tests in $((SECONDS - started)) s"
+
+  local t=$SECONDS
+  "$runner" wineboot -i >/dev/null 2>&1 || true
+  WINEPREFIX="$dir/wineprefix-tests" wineserver -w
+  log "Wine prefix ready in $((SECONDS - t)) s"
+  # The per-user folders that tests leave in the prefix (the till's data folder, that of the tests in
+  # QStandardPaths' test mode, those of the fuzz programs): each run starts without them.
+  rm -rf "$dir/wineprefix-tests/drive_c/users/"*/AppData/Roaming/{Selvane,qttest,test_*}
+  t=$SECONDS
+  # SELVANE_CTEST_ARGS: further ctest arguments, e.g. "-R test_cart" (split at spaces).
+  # shellcheck disable=SC2086
+  (cd "$bld" && ctest --output-on-failure --timeout 900 ${SELVANE_CTEST_ARGS:-}) || rc=$?
+  log "tests under Wine took $((SECONDS - t)) s"
+  log "left out on Windows (tests/windows/not-run-on-windows.txt):"
+  grep -v '^#' "$root/tests/windows/not-run-on-windows.txt" >&2
+  WINEPREFIX="$dir/wineprefix-tests" wineserver -k >/dev/null 2>&1 || true
+  return "$rc"
+}
+
 case "$command" in
   smoke) smoke ;;
   build) build ;;
@@ -166,6 +225,7 @@ case "$command" in
     exec xvfb-run -a -s "-screen 0 1920x1200x24" "$self" __wine_window "$dir" \
       "$dir/halvora/halvora.exe" halvora "$dir/halvora.png"
     ;;
+  test) windows_tests ;;
   __wine_window) wine_window "$3" "$4" "$5" ;;
   *) usage ;;
 esac

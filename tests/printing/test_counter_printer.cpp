@@ -15,9 +15,11 @@
 
 #include <QCoroTask>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 using namespace selvane;
 using namespace selvane::test;
@@ -75,7 +77,9 @@ QString longReceipt(int lines)
     return text + QStringLiteral("[SECTION_BREAK]\nSTAFF\n");
 }
 
-// The far side of a pseudo-terminal standing in for a USB printer that answers status queries.
+#ifndef _WIN32
+// The far side of a pseudo-terminal standing in for a USB printer that answers status queries (none on
+// Windows, where a USB receipt printer is reached through the spooler).
 class FakeUsbPrinter
 {
 public:
@@ -113,6 +117,7 @@ private:
     int m_master;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
+#endif
 
 } // namespace
 
@@ -297,6 +302,7 @@ private Q_SLOTS:
                      .arg(printer.device));
     }
 
+#ifndef _WIN32
     void usbDeviceIsReadBackForItsPaper()
     {
         CounterPrinterModel printer;
@@ -324,6 +330,7 @@ private Q_SLOTS:
             QVERIFY(!device.received.contains("Latte"));
         }
     }
+#endif
 
     void windowsPrinterThroughTheSpooler()
     {

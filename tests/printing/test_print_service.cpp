@@ -70,6 +70,7 @@ private Q_SLOTS:
     }
     void drawsEveryPageAsOneJob()
     {
+        SELVANE_NEEDS_LINUX_TOOLS();
         QFETCH(qint64, paperSize);
         QFETCH(int, width);
         QFETCH(double, pagePoints);
@@ -123,6 +124,7 @@ private Q_SLOTS:
             QtPrintService::drawPages(printer, pages);
         }
         // pdftotext's bounding boxes give each word's left and right edge in points.
+        SELVANE_NEEDS_LINUX_TOOLS();
         QProcess box;
         box.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), out, QStringLiteral("-")});
         QVERIFY(box.waitForFinished(30000));

@@ -2,16 +2,18 @@
 
 // Makes a file or a folder refuse writes for as long as the guard lives, even to root (tests run as root
 // in CI, and root ignores permission bits): the immutable flag where the file system and the privileges
-// allow it, else, for an ordinary user, the permission bits. Undone on destruction, so that the temporary
-// folder can be removed.
+// allow it, else, for an ordinary user, the permission bits (on Windows: the read-only attribute). Undone
+// on destruction, so that the temporary folder can be removed.
 
 #include <QFile>
 #include <QString>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 namespace selvane::test {
 
@@ -22,7 +24,7 @@ public:
     {
         if (setImmutable(true)) {
             m_how = How::Immutable;
-        } else if (geteuid() != 0) {
+        } else if (ordinaryUser()) {
             m_permissions = QFile::permissions(m_path);
             const QFile::Permissions writes =
                 QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
@@ -49,6 +51,12 @@ public:
 private:
     enum class How { None, Immutable, Permissions };
 
+#ifdef _WIN32
+    static bool setImmutable(bool) { return false; }
+    static bool ordinaryUser() { return true; }
+#else
+    static bool ordinaryUser() { return geteuid() != 0; }
+
     bool setImmutable(bool on)
     {
         const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK);
@@ -63,6 +71,7 @@ private:
         ::close(fd);
         return ok;
     }
+#endif
 
     QString m_path;
     How m_how = How::None;
