@@ -279,6 +279,7 @@ private Q_SLOTS:
         Q_UNUSED(next);
     }
 
+#ifndef _WIN32 // device files: on Windows a USB printer is an installed printer, reached through the spooler
     void usbDeviceFileGetsTheJob()
     {
         QTemporaryDir dir;
@@ -301,8 +302,9 @@ private Q_SLOTS:
                      "the printer device %1 cannot be opened: No such file or directory; no line went out")
                      .arg(printer.device));
     }
+#endif
 
-#ifndef _WIN32
+#ifndef _WIN32 // a pseudo-terminal stands in for the device file
     void usbDeviceIsReadBackForItsPaper()
     {
         CounterPrinterModel printer;
