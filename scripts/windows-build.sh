@@ -197,6 +197,10 @@ windows_tests() {
 
   local t=$SECONDS
   "$runner" wineboot -i >/dev/null 2>&1 || true
+  # Wine does not hand QT_* variables of the Linux environment to Windows programs: the prefix's own
+  # environment (HKCU\Environment) gives them the offscreen platform and the Qt plugins.
+  "$runner" reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null 2>&1
+  "$runner" reg add 'HKCU\Environment' /v QT_PLUGIN_PATH /d "Z:${prefix//\//\\}\\plugins" /f >/dev/null 2>&1
   WINEPREFIX="$dir/wineprefix-tests" wineserver -w
   log "Wine prefix ready in $((SECONDS - t)) s"
   # The per-user folders that tests leave in the prefix (the till's data folder, that of the tests in
