@@ -1,5 +1,6 @@
 // The back office on real widgets, offscreen: opening the order history until its first cards are drawn,
-// on a year and on three years of a busy café; one search keystroke's refilter and redraw; and a dashboard
+// until every order is read, and the longest turn of the event loop meanwhile, on a year and on three years
+// of a busy café; one search keystroke's refilter and redraw; and a dashboard
 // load with the fake store server on loopback answering a day of 2,000 transactions. Each figure is a
 // median next to a baseline measured in the same run.
 
@@ -25,6 +26,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 using namespace selvane;
 
@@ -92,10 +94,13 @@ private:
 };
 
 struct Opening {
-    double firstCards = 0; // from creating the section to its first card painted
-    double searchable = 0; // to every order's header read (the search covers them all)
+    double firstCards = 0;  // from creating the section to its first card painted
+    double searchable = 0;  // to every order's header read (the search covers them all)
+    double longestTurn = 0; // the longest the event loop was held at once meanwhile
 };
 
+// Opens the section and turns the event loop by hand, one pass at a time, until every order is read and a
+// card is painted: each pass (and the construction before the first) is one turn a keystroke may wait for.
 Opening openHistory(std::unique_ptr<Frame> *keep = nullptr)
 {
     auto frame = std::make_unique<Frame>(nullptr);
@@ -111,11 +116,15 @@ Opening openHistory(std::unique_ptr<Frame> *keep = nullptr)
         bool loaded = false;
         QObject::connect(history, &OrderHistoryContent::ordersLoaded, [&loaded] { loaded = true; });
         frame->window.show();
+        o.longestTurn = double(clock.nsecsElapsed()) / 1e6;
         while (!loaded || paints.at < 0) {
+            QElapsedTimer turn;
+            turn.start();
             if (loaded)
                 frame->window.repaint();
             else
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                QCoreApplication::processEvents();
+            o.longestTurn = std::max(o.longestTurn, double(turn.nsecsElapsed()) / 1e6);
         }
         o.searchable = double(clock.nsecsElapsed()) / 1e6;
         o.firstCards = paints.at;
@@ -128,16 +137,28 @@ Opening openHistory(std::unique_ptr<Frame> *keep = nullptr)
     return o;
 }
 
-std::pair<double, double> openings(int runs)
+Opening openings(int runs)
 {
     openHistory(); // warm caches and statements alike
-    std::vector<double> first, all;
+    std::vector<double> first, all, turns;
     for (int i = 0; i < runs; ++i) {
         const Opening o = openHistory();
         first.push_back(o.firstCards);
         all.push_back(o.searchable);
+        turns.push_back(o.longestTurn);
     }
-    return {bench::median(first), bench::median(all)};
+    return {bench::median(first), bench::median(all), bench::median(turns)};
+}
+
+void printOpening(const char *years, const Opening &o, double plain)
+{
+    const std::string y(years);
+    bench::printFigure(("history open to first cards, " + y + " (target < 150)").c_str(), o.firstCards,
+                       "plain read of the headers", plain);
+    bench::printFigure(("history open until every order is searchable, " + y + " (target 1.5x)").c_str(),
+                       o.searchable, "plain read of the headers", plain);
+    bench::printFigure(("longest event-loop turn meanwhile, " + y + " (target < 50)").c_str(), o.longestTurn,
+                       "plain read of the headers", plain);
 }
 
 double medianPlainRead(const QString &path, int runs)
@@ -191,11 +212,7 @@ int main(int argc, char **argv)
     // ---- a year ----
     const QString yearPath = freshStore(oneYear.path(), today, 1);
     const double yearPlain = medianPlainRead(yearPath, kRuns);
-    const auto [yearFirst, yearAll] = openings(kRuns);
-    bench::printFigure("history open to first cards, 1 year (target < 150)", yearFirst,
-                       "plain read of the headers", yearPlain);
-    bench::printFigure("history open until every order is searchable, 1 year", yearAll,
-                       "plain read of the headers", yearPlain);
+    printOpening("1 year", openings(kRuns), yearPlain);
 
     // One keystroke: the search text grows and shrinks a letter at a time, each change drawn at once.
     {
@@ -286,11 +303,7 @@ int main(int argc, char **argv)
     // ---- three years ----
     const QString threePath = freshStore(threeYears.path(), today, 3);
     const double threePlain = medianPlainRead(threePath, kRuns);
-    const auto [threeFirst, threeAll] = openings(kRuns);
-    bench::printFigure("history open to first cards, 3 years (target < 150)", threeFirst,
-                       "plain read of the headers", threePlain);
-    bench::printFigure("history open until every order is searchable, 3 years", threeAll,
-                       "plain read of the headers", threePlain);
+    printOpening("3 years", openings(kRuns), threePlain);
     DatabaseService::closeConnection();
     return 0;
 }

@@ -6,7 +6,10 @@
 #include "fake_store_server.h"
 #include "screens/order/order_content.h"
 #include "screens/order/product_grid.h"
+#include "models/order_status.h"
+#include "services/auth_service.h"
 #include "services/database_service.h"
+#include "services/shift_service.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -127,6 +130,8 @@ int main(int argc, char **argv)
     page.reset();
 
     // ---- a full checkout of 10 lines against the fake server ----
+    // The till never sells outside a shift: one is open, so that the checkout goes straight to its dialog.
+    ShiftService().open(0, QStringLiteral("Bench"));
     qputenv("SELVANE_SERVER_URL", server.baseUrl().toUtf8());
     // The server refuses its menu, so the page keeps the 2,000 local products, and has no discounts, so a tap
     // adds directly; the upload still goes to the server.
@@ -157,16 +162,26 @@ int main(int argc, char **argv)
         // The baseline: the same cart saved alone; its upload is flushed before the checkout is timed.
         const CartService cart = *screen->state().cart;
         saveOnly.push_back(bench::timeMs([&] {
-            db.saveOrder(QStringLiteral("HIBENCH%1").arg(run), cart, QStringLiteral("Budi"),
-                         {QVariantMap{{QStringLiteral("method"), QStringLiteral("Cash")},
-                                      {QStringLiteral("amount"), 1e6}}},
-                         QString(), QStringLiteral("4"));
+            Order order = cart.toOrder();
+            order.code = QStringLiteral("HIBENCH%1").arg(run);
+            order.customerName = QStringLiteral("Budi");
+            order.payments = {Payment{QStringLiteral("Cash"), 1e6}};
+            order.note = QString();
+            order.status = order_status::kFinished;
+            order.cashier = AuthService::currentUser();
+            db.saveOrder(order);
         }));
         bench::run(DatabaseService().syncOrdersToServer());
 
         screen->findChild<QPushButton *>(QStringLiteral("checkoutButton"))->click();
         QWidget *dialog = nullptr;
         spin([&] { return (dialog = visibleWindow(QStringLiteral("checkoutDialog"))) != nullptr; });
+        if (!dialog) {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    std::fprintf(stderr, "bench_order_page: open instead: %s\n", qPrintable(w->objectName()));
+            return 1;
+        }
         dialog->findChild<QLineEdit *>(QStringLiteral("customerNameEdit"))->setText(QStringLiteral("Budi"));
         dialog->findChild<QLineEdit *>(QStringLiteral("amountEdit"))->setText(QStringLiteral("1000000"));
         dialog->findChild<QToolButton *>(QStringLiteral("addPaymentButton"))->click();

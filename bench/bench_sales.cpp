@@ -5,6 +5,8 @@
 #include "bench_util.h"
 #include "sales_data_generator.h"
 
+#include "models/order_status.h"
+#include "services/auth_service.h"
 #include "services/cart_service.h"
 #include "services/database_service.h"
 #include "utils/clock.h"
@@ -254,8 +256,7 @@ int main(int argc, char **argv)
             cart.addToCart(product, product->defaultPrice(), product->variants.first().code,
                            p == 2 ? member : nullptr);
     }
-    const QList<QVariantMap> cash = {{{QStringLiteral("method"), QStringLiteral("Cash")},
-                                      {QStringLiteral("amount"), cart.total() + 5000}}};
+    const QList<Payment> cash = {Payment{QStringLiteral("Cash"), cart.total() + 5000}};
     sqlite3_stmt *insHeader = prepare(
         raw,
         "INSERT INTO cafe_transaction (transaction_CUSTOMER_NAME, transaction_DATE, transaction_admin_ID, "
@@ -280,8 +281,13 @@ int main(int argc, char **argv)
     const double total = cart.total();
     report({"saveOrder (20-unit cart)", 21,
             [&] {
-                db.saveOrder(QStringLiteral("HI-BENCH"), cart, QStringLiteral("Bench"), cash, std::nullopt,
-                             QStringLiteral("4"));
+                Order order = cart.toOrder();
+                order.code = QStringLiteral("HI-BENCH");
+                order.customerName = QStringLiteral("Bench");
+                order.payments = cash;
+                order.status = order_status::kFinished;
+                order.cashier = AuthService::currentUser();
+                db.saveOrder(order);
             },
             [&] {
                 const std::string stamp = dates::nowIso().toStdString();

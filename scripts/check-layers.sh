@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a file of a layer above its own. The layers, lowest first:
 #
-#   utils      formatters, dates, JSON, configuration    (nothing above it)
-#   models     plain records                              (utils)
-#   services   stores, sync, cart, receipt, auth         (utils, models)   -- these three are the core
-#   ui         navigator, dialogs, notice, theme, shell  (the core)
-#   widgets    widgets shared by several screens         (the core, ui, printing)
-#   printing   PDF and Bluetooth back-ends               (the core, ui, widgets)
-#   screens/X  one screen                                (all of the above, and its own folder only)
-#   app        entry point, root, router                 (everything)
+#   utils              formatters, dates, JSON, configuration        (nothing above it)
+#   models             plain records                                  (utils)
+#   services/database  the stores: all SQL of the till                (utils, models)
+#   services/printing  the printing interfaces and the page model     (utils, models)
+#   services/sync      the store server's client, pulls and uploads   (the above)
+#   services           the facade, sales, cart, receipt, auth, ...    (the above)   -- these six are the core
+#   ui                 navigator, dialogs, notice, theme, shell       (the core without the stores and facade)
+#   printing           PDF, print dialog job, thermal printer links   (the core without the stores and facade)
+#   widgets            widgets shared by several screens              (the core, ui, printing)
+#   screens/X          one screen                                     (all of the above but the stores, and
+#                                                                      its own folder only)
+#   app                entry point, root, router                      (everything)
 #
 # Beside them, engine (the UI engine that the hosts load and that loads `app`) includes nothing of ours,
-# and only app includes it.
+# and only app includes it. "The facade" is services/database_service.h; "the stores" services/database/.
 #
 # Usage: scripts/check-layers.sh   (from anywhere; prints every offending include, exit status 1 if any)
 set -euo pipefail
@@ -20,6 +24,9 @@ cd "$(dirname "$0")/.."
 # Includes that break a rule today and are being mended elsewhere: reported, not failed. Remove a line
 # once its include is gone (the check says so when that has happened).
 known=(
+  "src/screens/history/order_card.cpp services/database/sales_records.h"
+  "src/screens/history/order_history_content.h services/database/sales_records.h"
+  "src/screens/history/order_history_model.h services/database/sales_records.h"
 )
 
 # One pass of awk over every quoted include: the list of files under src/ comes first (to tell our own
@@ -29,10 +36,13 @@ known=(
   grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' src --include='*.h' --include='*.cpp' |
     sort | sed 's/^/I /'
 } | awk -v known="$(printf '%s\n' "${known[@]}")" -v script="$0" '
-# The layer of a path under src/ ("src/screens/login/x.h" gives "screens/login").
+# The layer of a path under src/ ("src/screens/login/x.h" gives "screens/login", "src/services/sync/x.h"
+# gives "services/sync", the facade "facade").
 function layer(path,   parts, n) {
   n = split(path, parts, "/")
+  if (path == "src/services/database_service.h" || path == "src/services/database_service.cpp") return "facade"
   if (parts[2] == "screens" && n > 3) return "screens/" parts[3]
+  if (parts[2] == "services" && n > 3) return "services/" parts[3]
   return parts[2]
 }
 # "a/b/../c" gives "a/c".
@@ -47,7 +57,7 @@ function normal(path,   parts, n, i, out, k) {
   for (i = 2; i <= k; i++) path = path "/" out[i]
   return path
 }
-function core(l) { return l == "utils" || l == "models" || l == "services" }
+function core(l) { return l == "utils" || l == "models" || l ~ /^services/ || l == "facade" }
 # Whether a file of layer `from` may include a file of layer `to`.
 function allowed(from, to) {
   if (from == to) return 1
@@ -55,11 +65,14 @@ function allowed(from, to) {
   if (to == "engine") return from == "app"
   if (from == "utils") return 0
   if (from == "models") return to == "utils"
-  if (from == "services") return to == "utils" || to == "models"
-  if (from == "ui") return core(to)
-  if (from == "widgets" || from == "printing")
-    return core(to) || to == "ui" || to == "widgets" || to == "printing"
-  if (from ~ /^screens\//) return to != "app" && to !~ /^screens\//
+  if (from == "services/database" || from == "services/printing") return to == "utils" || to == "models"
+  if (from == "services/sync")
+    return to == "utils" || to == "models" || to == "services/database" || to == "services/printing"
+  if (from == "services" || from == "facade") return core(to)
+  if (from == "ui" || from == "printing")
+    return core(to) && to != "services/database" && to != "facade"
+  if (from == "widgets") return core(to) || to == "ui" || to == "printing"
+  if (from ~ /^screens\//) return to != "app" && to !~ /^screens\// && to != "services/database"
   return 1 # app, or a folder this check does not know yet
 }
 BEGIN {

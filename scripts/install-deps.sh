@@ -18,9 +18,10 @@ packages=(
   # the Windows build of the till (scripts/windows-deps.sh, scripts/windows-build.sh): Debian's sources
   # unpacked with dpkg-source, SQLite's amalgamation made with tclsh, libsodium's configure made with the
   # autotools, MinGW-w64 with POSIX threads and its zlib; windows found, screenshots taken and the
-  # installer made with xdotool, ImageMagick and NSIS
+  # installer made with xdotool, ImageMagick and NSIS; the portable folder zipped; the end-to-end check's
+  # sale read back with sqlite3 (above)
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev tcl autoconf automake libtool
-  nsis xdotool imagemagick
+  nsis xdotool imagemagick zip
 )
 
 missing=()

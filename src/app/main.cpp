@@ -2,6 +2,7 @@
 
 #include "app/halvora_app.h"
 #include "printing/platform_printing.h"
+#include "ui/print_dialog.h"
 #include "engine/app_entry.h"
 #include "services/database_service.h"
 #include "utils/app_config.h"
@@ -65,7 +66,7 @@ HalvoraApp *main(int, char **)
 {
     prepareRuntime();
     loadSqlite();
-    installPlatformPrinting();
+    installPlatformPrinting(choosePrinter);
     return new HalvoraApp;
 }
 

@@ -1,11 +1,14 @@
 #include "printing/counter_printer.h"
 
-#include "printing/device_printer_link.h"
 #include "printing/escpos_encoder.h"
 #include "printing/network_printer_link.h"
 #include "printing/spooler_printer_link.h"
 #include "services/printing/receipt_pages.h"
 #include "utils/error.h"
+
+#ifndef Q_OS_WIN
+#include "printing/device_printer_link.h"
+#endif
 
 #include <QCoroTimer>
 #include <QTimer>
@@ -154,8 +157,11 @@ std::unique_ptr<PrinterLink> CounterPrinter::linkFor(const CounterPrinterModel &
     case CounterPrinterModel::Kind::Network:
         return std::make_unique<NetworkPrinterLink>(printer.host.trimmed(), printer.port);
     case CounterPrinterModel::Kind::Usb:
+#ifndef Q_OS_WIN
+        // Windows has no printer device files: there every device text names an installed printer.
         if (printer.device.startsWith(QLatin1Char('/')))
             return std::make_unique<DevicePrinterLink>(printer.device);
+#endif
         return std::make_unique<SpoolerPrinterLink>(printer.device.trimmed());
     case CounterPrinterModel::Kind::Bluetooth:
         return std::make_unique<BluetoothPrinterLink>(
@@ -179,11 +185,10 @@ QString CounterPrinter::actionText(const CounterPrinterModel &printer)
     return {};
 }
 
-bool CounterPrinter::paidInCash(const QList<QVariantMap> &payments)
+bool CounterPrinter::paidInCash(const QList<Payment> &payments)
 {
-    for (const QVariantMap &p : payments)
-        if (p.value(QStringLiteral("method")).toString() == QLatin1String("Cash") &&
-            p.value(QStringLiteral("amount")).toDouble() > 0)
+    for (const Payment &p : payments)
+        if (p.method == QLatin1String("Cash") && p.amount > 0)
             return true;
     return false;
 }
@@ -240,9 +245,12 @@ QCoro::Task<> CounterPrinter::print(std::unique_ptr<PrinterLink> link, CounterJo
         const QByteArray bytes = chunk;
         co_await link->write(bytes);
         if (answers) {
-            // The answer comes after the chunk on the same connection: the printer has the chunk.
-            const std::optional<quint8> paper = co_await link->ask(kAskPaper, kStatusDeadline);
-            answers = paper && isStatus(*paper);
+            // The answer comes after the chunk on the same connection: the printer has the chunk. A
+            // printer that has answered before and now stays silent has stopped reading.
+            const std::optional<quint8> paper = co_await link->ask(kAskPaper, PrinterLink::writeDeadline());
+            if (!paper)
+                throw Error(link->name() + QStringLiteral(" stopped taking data"));
+            answers = isStatus(*paper);
             if (answers && paperOut(*paper)) {
                 sent += chunkLines;
                 throw Error(link->name() + QStringLiteral(" ran out of paper"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/counter_printer_model.h"
+#include "models/order.h"
 #include "models/store_profile_model.h"
 #include "printing/printer_link.h"
 #include "services/receipt_service.h"
@@ -65,13 +66,14 @@ public:
     static QString actionText(const CounterPrinterModel &printer);
 
     // Whether the sale's payments include one by the method "Cash".
-    static bool paidInCash(const QList<QVariantMap> &payments);
+    static bool paidInCash(const QList<Payment> &payments);
 
     // Prints the job. Where the printer reads back, it is asked before the job whether its cover is open or
     // its paper out, and after every chunk whether it still has paper (which also tells that it received
-    // the chunk). Fails with an Error whose message gives the cause and how many receipt lines went out:
-    // "the printer at 10.0.0.7:9100 dropped the connection; 12 of 58 lines went out". Callers pass named
-    // values: GCC 12 destroys the temporaries of a co_await expression too early.
+    // the chunk: a printer that answered before and gives no answer within PrinterLink::writeDeadline()
+    // has stopped taking data). Fails with an Error whose message gives the cause and how many receipt lines
+    // went out: "the printer at 10.0.0.7:9100 dropped the connection; 12 of 58 lines went out". Callers pass
+    // named values: GCC 12 destroys the temporaries of a co_await expression too early.
     static QCoro::Task<> print(std::unique_ptr<PrinterLink> link, CounterJob job,
                                std::function<void(const QString &)> onStatus);
 };

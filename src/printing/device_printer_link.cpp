@@ -74,7 +74,7 @@ QCoro::Task<> DevicePrinterLink::write(QByteArray bytes)
             throw Error(QStringLiteral("writing to ") + name() + QStringLiteral(" failed: ") +
                         systemError(errno));
         // The printer's buffer is full: wait until it takes more.
-        if (!co_await waitFor(QSocketNotifier::Write, kWriteDeadline))
+        if (!co_await waitFor(QSocketNotifier::Write, writeDeadline()))
             throw Error(name() + QStringLiteral(" stopped taking data"));
     }
 }

@@ -12,9 +12,6 @@ public:
     explicit DevicePrinterLink(QString path) : m_path(std::move(path)) {}
     ~DevicePrinterLink() override;
 
-    // How long the device may refuse more bytes before the job fails.
-    static constexpr std::chrono::milliseconds kWriteDeadline{10000};
-
     QString name() const override;
     QCoro::Task<> open() override;
     QCoro::Task<> write(QByteArray bytes) override;

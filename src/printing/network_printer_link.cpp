@@ -57,7 +57,7 @@ QCoro::Task<> NetworkPrinterLink::write(QByteArray bytes)
                          [&wait] { wait.finish(LinkWait::Result::Failed); });
         QObject::connect(socket, &QTcpSocket::disconnected, &wait,
                          [&wait] { wait.finish(LinkWait::Result::Failed); });
-        const LinkWait::Result result = co_await wait.wait(kWriteDeadline);
+        const LinkWait::Result result = co_await wait.wait(writeDeadline());
         if (result == LinkWait::Result::TimedOut)
             throw Error(name() + QStringLiteral(" stopped taking data"));
         if (result == LinkWait::Result::Failed || socket->state() != QAbstractSocket::ConnectedState)
@@ -99,7 +99,7 @@ QCoro::Task<> NetworkPrinterLink::close()
                      [&wait] { wait.finish(LinkWait::Result::Done); });
     socket->disconnectFromHost();
     if (socket->state() != QAbstractSocket::UnconnectedState)
-        co_await wait.wait(kWriteDeadline);
+        co_await wait.wait(writeDeadline());
     socket->abort();
 }
 

@@ -17,9 +17,8 @@ public:
     NetworkPrinterLink(QString host, int port) : m_host(std::move(host)), m_port(port) {}
     ~NetworkPrinterLink() override;
 
-    // How long the printer has to accept the connection, and to take one chunk of bytes.
+    // How long the printer has to accept the connection; a chunk of bytes has writeDeadline().
     static constexpr std::chrono::milliseconds kConnectDeadline{3000};
-    static constexpr std::chrono::milliseconds kWriteDeadline{10000};
 
     QString name() const override;
     QCoro::Task<> open() override;

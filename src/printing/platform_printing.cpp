@@ -1,14 +1,13 @@
 #include "printing/platform_printing.h"
 
 #include "printing/haru_pdf_builder.h"
-#include "printing/qt_print_service.h"
 
 namespace selvane {
 
-void installPlatformPrinting()
+void installPlatformPrinting(QtPrintService::PrinterChooser chooser)
 {
     static HaruPdfBuilder pdfBuilder;
-    static QtPrintService printService;
+    static QtPrintService printService(chooser);
     PdfBuilder::setInstance(&pdfBuilder);
     PrintService::setInstance(&printService);
     installPlatformThermalPrinter();

@@ -7,6 +7,14 @@
 
 namespace selvane {
 
+namespace {
+std::chrono::milliseconds s_writeDeadline = PrinterLink::kStandardWriteDeadline;
+} // namespace
+
+std::chrono::milliseconds PrinterLink::writeDeadline() { return s_writeDeadline; }
+
+void PrinterLink::setWriteDeadline(std::chrono::milliseconds deadline) { s_writeDeadline = deadline; }
+
 QCoro::Task<std::optional<quint8>> PrinterLink::ask(QByteArray, std::chrono::milliseconds)
 {
     co_return std::nullopt;

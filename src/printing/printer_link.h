@@ -31,6 +31,13 @@ public:
     virtual QCoro::Task<std::optional<quint8>> ask(QByteArray query, std::chrono::milliseconds deadline);
     // Ends the job and the connection.
     virtual QCoro::Task<> close() { co_return; }
+
+    // How long a printer may go without taking the bytes sent to it (or, where it reads back and has
+    // answered before, without answering after a chunk) before the job fails as stopped. Ten seconds;
+    // tests shorten it.
+    static constexpr std::chrono::milliseconds kStandardWriteDeadline{10000};
+    static std::chrono::milliseconds writeDeadline();
+    static void setWriteDeadline(std::chrono::milliseconds deadline);
 };
 
 // One outcome of several signals and a deadline, kept even when it arrives before anyone waits for it.

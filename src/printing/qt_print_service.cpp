@@ -1,13 +1,9 @@
 #include "printing/qt_print_service.h"
 
-#include "ui/show_dialog.h"
 #include "utils/error.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPointer>
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include <memory>
@@ -43,19 +39,16 @@ void setSheet(QPrinter &printer, const PageFormat &format, double height)
 
 } // namespace
 
+QtPrintService::QtPrintService(PrinterChooser chooser) : m_chooser(std::move(chooser)) {}
+
 QCoro::Task<bool> QtPrintService::printPages(QString jobName, ReceiptPages pages)
 {
-    // The printer and the dialog outlive the wait: the frame owns the printer, and the dialog hangs
-    // from the application's active window (or from nothing), not from a page that may go away.
+    // The frame owns the printer, so it outlives the wait for the person's choice.
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
-    auto *dialog = new QPrintDialog(printer.get(), QApplication::activeWindow());
-    dialog->setObjectName(QStringLiteral("printDialog"));
-    QPointer<QPrintDialog> guard(dialog);
-    const int result = co_await showDialog(dialog);
-    if (guard)
-        guard->deleteLater();
-    if (result != QDialog::Accepted)
+    if (!m_chooser)
+        throw Error(QStringLiteral("No printer can be chosen here"));
+    if (!co_await m_chooser(*printer))
         co_return false;
     drawPages(*printer, pages);
     co_return true;

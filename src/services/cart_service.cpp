@@ -73,7 +73,34 @@ void CartService::clear()
 
 double CartService::lineDiscount(const CartItem &item, qint64 quantity)
 {
-    return (item.price() * double(quantity) * item.discountPercentage()) / 100;
+    return OrderLine::discountOf(item.price(), quantity, item.discountPercentage());
+}
+
+CartService CartService::fromOrder(const Order &order)
+{
+    CartService cart;
+    for (const OrderLine &line : order.lines)
+        for (qint64 unit = 0; unit < line.quantity; ++unit)
+            cart.addToCart(line.product, line.unitPrice, line.size, line.discount, line.note);
+    cart.orderDiscount = order.orderDiscount;
+    return cart;
+}
+
+Order CartService::toOrder() const
+{
+    Order order;
+    order.lines.reserve(m_items.size());
+    for (const CartLine &line : m_items) {
+        const CartItem &item = line.first;
+        order.lines.append(
+            OrderLine{item.product(), item.size(), item.price(), line.second, item.discount(), item.note()});
+    }
+    order.orderDiscount = orderDiscount;
+    order.subtotal = subtotal();
+    order.itemDiscounts = itemDiscountsAmount();
+    order.orderDiscountAmount = discountAmount();
+    order.grandTotal = total();
+    return order;
 }
 
 double CartService::subtotal() const

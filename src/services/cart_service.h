@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/discount_model.h"
+#include "models/order.h"
 #include "models/product_model.h"
 
 #include <QList>
@@ -75,6 +76,12 @@ public:
     qint64 itemCount() const;
     bool isEmpty() const { return m_items.isEmpty(); }
     bool isNotEmpty() const { return !m_items.isEmpty(); }
+
+    // The cart as an order: its lines in cart order, its order discount and the amounts worked out here.
+    // Code, customer, payments and the rest are the caller's to fill in.
+    Order toOrder() const;
+    // A cart of an order's lines (each line one cart line of its quantity) and order discount.
+    static CartService fromOrder(const Order &order);
 
     // The discount of one line: (price × quantity × percentage) / 100, the product formed first.
     static double lineDiscount(const CartItem &item, qint64 quantity);

@@ -11,6 +11,7 @@
 #include "services/sync/order_pull.h"
 #include "services/sync/order_upload.h"
 #include "services/sync/reference_pull.h"
+#include "services/sync/synchroniser.h"
 #include "utils/dates.h"
 
 namespace selvane {
@@ -18,6 +19,7 @@ namespace selvane {
 // ---- connection ----
 QSqlDatabase DatabaseService::database() { return Connection::database(); }
 QString DatabaseService::databasePath() { return Connection::path(); }
+bool DatabaseService::isWritable() { return Connection::isWritable(); }
 void DatabaseService::closeConnection() { Connection::close(); }
 
 // ---- backups and restore ----
@@ -27,6 +29,7 @@ void DatabaseService::backupTo(const QString &target) { Backups::backupTo(target
 QString DatabaseService::backupFolder() { return Backups::folder(); }
 QList<BackupFile> DatabaseService::listBackups() { return Backups::list(); }
 std::optional<BackupFile> DatabaseService::newestUsableBackup() { return Backups::newestUsable(); }
+std::optional<QString> DatabaseService::backupProblem(const QString &file) { return Backups::problem(file); }
 QString DatabaseService::restoreBackup(const QString &backup) { return Backups::restore(backup); }
 
 // ---- catalogue and reference data ----
@@ -109,7 +112,7 @@ Json DatabaseService::builtInMenu() { return MenuPull::builtInMenu(); }
 double DatabaseService::menuPrice(const Json &value) { return MenuPull::price(value); }
 QCoro::Task<> DatabaseService::syncOrdersToServer() { return OrderUpload::run(); }
 QCoro::Task<> DatabaseService::syncOrdersToServerInternal() { return OrderUpload::runUnguarded(); }
-bool DatabaseService::isSyncing() { return OrderUpload::isRunning(); }
+bool DatabaseService::isSyncing() { return Synchroniser::instance().isUploading(); }
 Json DatabaseService::transactionPayload(qint64 transactionId) { return OrderUpload::payload(transactionId); }
 QCoro::Task<> DatabaseService::syncTransactionsFromServer() { return OrderPull::run(); }
 QList<Json> DatabaseService::transactionRecords(const Json &body) { return OrderPull::records(body); }
@@ -117,25 +120,17 @@ int DatabaseService::mergeTransactions(const QList<Json> &records) { return Orde
 QString DatabaseService::normalizeDate(const QString &text) { return dates::normalizeIso(text); }
 
 // ---- orders ----
-qint64 DatabaseService::saveOrder(const QString &code, const CartService &cart, const QString &customerName,
-                                  const QList<QVariantMap> &payments, const std::optional<QString> &note,
-                                  const QString &statusId, std::optional<qint64> transactionId)
-{
-    return OrderStore().saveOrder(code, cart, customerName, payments, note, statusId, transactionId,
-                                  AuthService::currentUser());
-}
-qint64 DatabaseService::saveOrder(const std::optional<UserModel> &user, const QString &code,
-                                  const CartService &cart, const QString &customerName,
-                                  const QList<QVariantMap> &payments, const std::optional<QString> &note,
-                                  const QString &statusId, std::optional<qint64> transactionId)
-{
-    return OrderStore().saveOrder(code, cart, customerName, payments, note, statusId, transactionId, user);
-}
+qint64 DatabaseService::saveOrder(const Order &order) { return OrderStore().saveOrder(order); }
 QList<OrderEntry> DatabaseService::getOrderHistory() { return OrderStore().getOrderHistory(); }
 QList<OrderEntry> DatabaseService::getOrderHeaders() { return OrderStore().getOrderHeaders(); }
 QList<OrderEntry> DatabaseService::getNewestOrderHeaders(qsizetype count)
 {
     return OrderStore().getNewestOrderHeaders(count);
+}
+QList<OrderEntry> DatabaseService::getOrderHeaderPage(OrderHeaderCursor &cursor, qsizetype maxRows,
+                                                      QDeadlineTimer deadline)
+{
+    return OrderStore().getOrderHeaderPage(cursor, maxRows, deadline);
 }
 QList<OrderEntry> DatabaseService::getOrderContents(const QList<qint64> &ids)
 {
@@ -146,8 +141,8 @@ std::optional<OrderEntry> DatabaseService::getTransactionDetails(qint64 transact
     return OrderStore().getTransactionDetails(transactionId);
 }
 std::optional<qint64> DatabaseService::getLastTransactionId() { return OrderStore().getLastTransactionId(); }
-bool DatabaseService::transactionCodeExists(const QString &code) { return OrderStore().codeExists(code); }
-void DatabaseService::updateTransactionStatus(qint64 transactionId) { OrderStore().voidOrder(transactionId); }
+bool DatabaseService::codeExists(const QString &code) { return OrderStore().codeExists(code); }
+void DatabaseService::voidOrder(qint64 transactionId) { OrderStore().voidOrder(transactionId); }
 
 // ---- reports ----
 SalesSummary DatabaseService::getTodaysSalesSummary() { return ReportQueries().getTodaysSalesSummary(); }

@@ -3,6 +3,7 @@
 #include "models/category_model.h"
 #include "models/counter_printer_model.h"
 #include "models/discount_model.h"
+#include "models/order.h"
 #include "models/product_model.h"
 #include "models/store_profile_model.h"
 #include "models/user_model.h"
@@ -13,6 +14,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -21,8 +23,6 @@
 #include <optional>
 
 namespace selvane {
-
-class CartService;
 
 // The local data store as the rest of the application sees it: one call per operation, each a plain
 // synchronous call on the UI thread that throws selvane::Error (carrying the driver's text, never a bound
@@ -67,6 +67,8 @@ public:
     QString backupFolder();
     QList<BackupFile> listBackups();
     std::optional<BackupFile> newestUsableBackup();
+    // Why a file cannot be restored as the till's database (Backups::problem); none when it can.
+    std::optional<QString> backupProblem(const QString &file);
     // Restores a backup in place of the database file, which is kept beside it under a name with the time;
     // returns that name's path. The connection is opened again on the restored file.
     QString restoreBackup(const QString &backup);
@@ -161,19 +163,12 @@ public:
 
     // ==== sales: orders (OrderStore) ====
 
-    // Stores a cart as an order in one database transaction and returns the order's id: a new order, or
-    // over the existing order `transactionId` (first date, creation date and first user kept; lines and
-    // payments replaced). The order records `user`; the form without it records the signed-in user. One
-    // line row per unit; change is taken off "Cash" payments. Payments are maps of "method" (text) and
-    // "amount" (real). Throws, leaving nothing of the call behind, when anything fails, including an
-    // existing id that names no order.
-    qint64 saveOrder(const QString &code, const CartService &cart, const QString &customerName,
-                     const QList<QVariantMap> &payments, const std::optional<QString> &note,
-                     const QString &statusId, std::optional<qint64> transactionId = std::nullopt);
-    qint64 saveOrder(const std::optional<UserModel> &user, const QString &code, const CartService &cart,
-                     const QString &customerName, const QList<QVariantMap> &payments,
-                     const std::optional<QString> &note, const QString &statusId,
-                     std::optional<qint64> transactionId = std::nullopt);
+    // Stores an order in one database transaction and returns the order's id: a new order when it has no
+    // id, or over the existing order of its id (first date, creation date and first user kept; lines and
+    // payments replaced). The order's cashier is recorded as its user. One line row per unit; change is
+    // taken off "Cash" payments. Throws, leaving nothing of the call behind, when anything fails, including
+    // an id that names no order. Sales (services/sales.h) is the road a sale takes; this is its store.
+    qint64 saveOrder(const Order &order);
     // All live orders, newest transaction_DATE first.
     QList<OrderEntry> getOrderHistory();
     // The same orders in the same order, each with only the header columns a list of orders shows and
@@ -182,15 +177,20 @@ public:
     QList<OrderEntry> getOrderHeaders();
     // The first `count` of getOrderHeaders(), read without reading the others.
     QList<OrderEntry> getNewestOrderHeaders(qsizetype count);
+    // The next orders of getOrderHeaders() after `cursor`: at most `maxRows`, fewer once `deadline` has
+    // passed. Moves the cursor; it is done when every order is read.
+    QList<OrderEntry> getOrderHeaderPage(OrderHeaderCursor &cursor, qsizetype maxRows,
+                                         QDeadlineTimer deadline);
     // The orders of these ids as getOrderHistory gives them (every column, grouped lines, payments), in
     // the order of the ids; an id that names no order is left out.
     QList<OrderEntry> getOrderContents(const QList<qint64> &ids);
     // One order, deleted or not; none when the id names no order.
     std::optional<OrderEntry> getTransactionDetails(qint64 transactionId);
     std::optional<qint64> getLastTransactionId();
-    bool transactionCodeExists(const QString &code);
+    // Whether any stored order, deleted or not, carries this code.
+    bool codeExists(const QString &code);
     // Cancels an order (the void status) and marks it for upload again.
-    void updateTransactionStatus(qint64 transactionId);
+    void voidOrder(qint64 transactionId);
 
     // ==== sales: reports (ReportQueries) ====
 

@@ -1,5 +1,6 @@
 #include "services/order_export.h"
 
+#include "models/product_model.h"
 #include "utils/csv.h"
 
 #include <QStringList>
@@ -43,6 +44,47 @@ QByteArray ordersCsv(const QList<OrderEntry> &orders)
             methods.join(QStringLiteral("; ")),
             t.value(QStringLiteral("transaction_NOTE")).toString(),
             t.value(QStringLiteral("is_synced")).toInt() == 1 ? QStringLiteral("Yes") : QStringLiteral("No")};
+    }
+    return csv::document(rows);
+}
+
+QByteArray salesLinesCsv(const QList<OrderEntry> &orders)
+{
+    QList<csv::Row> rows;
+    rows << csv::Row{QStringLiteral("Order Code"), QStringLiteral("Date"),     QStringLiteral("Customer"),
+                     QStringLiteral("Product"),    QStringLiteral("Variant"),  QStringLiteral("Quantity"),
+                     QStringLiteral("Unit Price"), QStringLiteral("Discount"), QStringLiteral("Line Total"),
+                     QStringLiteral("Note")};
+    for (const OrderEntry &order : orders) {
+        const Row &t = order.transaction;
+        const QVariant code = t.value(QStringLiteral("transaction_CODE"));
+        const QString shownCode =
+            present(code) ? code.toString() : t.value(QStringLiteral("transaction_ID")).toString();
+        for (const Row &item : order.items) {
+            const qint64 quantity = item.value(QStringLiteral("quantity")).toLongLong();
+            const double price = item.value(QStringLiteral("price")).toDouble();
+            const double discount =
+                item.value(QStringLiteral("discount_amount")).toDouble() * double(quantity);
+            const QString variantId = item.value(QStringLiteral("pricelist_id")).toString();
+            QString variant;
+            for (const ProductVariant &v :
+                 ProductModel::decodeVariants(item.value(QStringLiteral("variants_json")))) {
+                if (v.id == variantId) {
+                    variant = v.name;
+                    break;
+                }
+            }
+            rows << csv::Row{shownCode,
+                             t.value(QStringLiteral("transaction_DATE")).toString(),
+                             t.value(QStringLiteral("transaction_CUSTOMER_NAME")).toString(),
+                             item.value(QStringLiteral("product_name")).toString(),
+                             variant,
+                             quantity,
+                             price,
+                             discount,
+                             price * double(quantity) - discount,
+                             item.value(QStringLiteral("note")).toString()};
+        }
     }
     return csv::document(rows);
 }

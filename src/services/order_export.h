@@ -14,4 +14,11 @@ namespace selvane {
 // lines and payments (DatabaseService::getOrderContents).
 QByteArray ordersCsv(const QList<OrderEntry> &orders);
 
+// The sales lines of the orders as a CSV file, one row per line of an order (its units of one variant at one
+// price and discount) under a heading row: order code (the id when there is none), the order's date as
+// stored, customer, product ("Unknown Item" when not in the menu), variant name (empty when not found),
+// quantity, unit price, the line's discount (all its units), the line total (quantity x price - discount)
+// and the line's note. The orders need their lines (DatabaseService::getOrderContents).
+QByteArray salesLinesCsv(const QList<OrderEntry> &orders);
+
 } // namespace selvane

@@ -1,8 +1,5 @@
 #include "services/receipt_service.h"
 
-#include "services/cash_change.h"
-
-#include "services/cart_service.h"
 #include "utils/dates.h"
 #include "utils/formatters.h"
 
@@ -18,11 +15,11 @@ QString dateText(TimePoint t)
     return dates::toLocalDateTime(t).toString(QStringLiteral("dd-MM-yyyy HH:mm"));
 }
 
-QString itemTitle(const CartItem &item)
+QString itemTitle(const OrderLine &line)
 {
-    QString title = item.product() ? item.product()->name : QString();
-    if (item.size())
-        title += QStringLiteral(" (") + *item.size() + QLatin1Char(')');
+    QString title = line.product ? line.product->name : QString();
+    if (line.size)
+        title += QStringLiteral(" (") + *line.size + QLatin1Char(')');
     return title;
 }
 
@@ -81,20 +78,19 @@ QStringList ReceiptService::addressLines(const QString &address)
     return lines;
 }
 
-QString ReceiptService::generateTextReceipt(const CartService &cart, const QString &orderId,
-                                            const QString &customerName, const std::optional<QString> &note,
-                                            const QList<QVariantMap> &payments,
-                                            const StoreProfileModel &profile,
-                                            const std::optional<QString> &cashierName,
-                                            const std::optional<TimePoint> &date)
+QString ReceiptService::generateTextReceipt(const Order &order, const StoreProfileModel &profile,
+                                            const std::optional<QString> &cashierName)
 {
+    const QString &orderId = order.code;
+    const QString &customerName = order.customerName;
+    const std::optional<QString> &note = order.note;
+    const std::optional<TimePoint> &date = order.date;
     const TimePoint printTime = Clock::instance().now();
     const TimePoint transactionTime = date.value_or(printTime);
     const bool reprint = date.has_value() && *date != printTime;
     const bool hasNote = note && !note->isEmpty();
     const int w = lineWidth(profile);
     const QString separator(w, QLatin1Char('-'));
-    const QList<CartLine> lines = cart.cartItems();
 
     QStringList out;
     // Customer copy.
@@ -122,49 +118,47 @@ QString ReceiptService::generateTextReceipt(const CartService &cart, const QStri
     out << separator;
 
     double runningSum = 0.0;
-    for (const CartLine &line : lines) {
-        const CartItem &item = line.first;
-        const double price = item.price();
-        const double amount = price * double(line.second);
-        const double lineDiscount = CartService::lineDiscount(item, line.second);
-        out << cut(itemTitle(item), w);
-        out << QString(QString::number(line.second) + QStringLiteral(" X ") + Formatters::formatPrice(price) +
-                       QStringLiteral(" = ") + Formatters::formatPrice(amount))
+    for (const OrderLine &line : order.lines) {
+        const double price = line.unitPrice;
+        const double amount = price * double(line.quantity);
+        const double lineDiscount = line.discountAmount();
+        out << cut(itemTitle(line), w);
+        out << QString(QString::number(line.quantity) + QStringLiteral(" X ") +
+                       Formatters::formatPrice(price) + QStringLiteral(" = ") +
+                       Formatters::formatPrice(amount))
                    .rightJustified(w, QLatin1Char(' '));
         if (lineDiscount > 0) {
             out << QString(QStringLiteral("Discount (") +
-                           Formatters::formatPercent(item.discountPercentage()) + QStringLiteral("%) = -") +
+                           Formatters::formatPercent(line.discountPercentage()) + QStringLiteral("%) = -") +
                            Formatters::formatPrice(lineDiscount))
                        .rightJustified(w, QLatin1Char(' '));
         }
-        if (item.note() && !item.note()->isEmpty())
-            out << QStringLiteral("    Note: ") + *item.note();
+        if (line.note && !line.note->isEmpty())
+            out << QStringLiteral("    Note: ") + *line.note;
         runningSum += amount - lineDiscount;
     }
     out << separator;
     out << labelValue(QStringLiteral("Subtotal:"), Formatters::formatPrice(runningSum), w);
 
-    const double discountAmount = cart.discountAmount();
-    if (cart.orderDiscount) {
+    const double discountAmount = order.orderDiscountAmount;
+    if (order.orderDiscount) {
         const QString amountText = Formatters::formatPrice(discountAmount);
         out << QString(QStringLiteral("Discount (") +
-                       Formatters::formatPercent(cart.orderDiscount->percentage) + QStringLiteral("%)"))
+                       Formatters::formatPercent(order.orderDiscount->percentage) + QStringLiteral("%)"))
                        .leftJustified(w - int(amountText.size()) - 1, QLatin1Char(' ')) +
                    QLatin1Char('-') + amountText;
     }
-    const double total = cart.subtotal() - cart.itemDiscountsAmount() - discountAmount;
+    const double total = order.subtotal - order.itemDiscounts - discountAmount;
     out << labelValue(QStringLiteral("TOTAL:"), Formatters::formatPrice(total), w);
 
     // The change handed back in cash, as the order save takes it off the cash payments.
-    const double change = cashChange(payments, total);
+    const double change = cashChange(order.payments, total);
     if (change > 0.01)
         out << labelValue(QStringLiteral("RETURN:"), Formatters::formatPrice(change), w);
     out << separator;
     out << QStringLiteral("PAYMENT DETAILS:");
-    for (const QVariantMap &payment : payments) {
-        out << labelValue(payment.value(QStringLiteral("method")).toString(),
-                          Formatters::formatPrice(payment.value(QStringLiteral("amount")).toDouble()), w);
-    }
+    for (const Payment &payment : order.payments)
+        out << labelValue(payment.method, Formatters::formatPrice(payment.amount), w);
     out << separator;
     out << padCenter(profile.receiptFooter.isEmpty() ? QStringLiteral("Thank you for your order!")
                                                      : profile.receiptFooter,
@@ -186,11 +180,11 @@ QString ReceiptService::generateTextReceipt(const CartService &cart, const QStri
     out << QStringLiteral("Item").leftJustified(w - 4, QLatin1Char(' ')) +
                QStringLiteral("Qty").rightJustified(4, QLatin1Char(' '));
     out << separator;
-    for (const CartLine &line : lines) {
-        out << padRight(cut(itemTitle(line.first), w - 4), w - 4) +
-                   QString::number(line.second).rightJustified(4, QLatin1Char(' '));
-        if (line.first.note() && !line.first.note()->isEmpty())
-            out << QStringLiteral("    Note: ") + *line.first.note();
+    for (const OrderLine &line : order.lines) {
+        out << padRight(cut(itemTitle(line), w - 4), w - 4) +
+                   QString::number(line.quantity).rightJustified(4, QLatin1Char(' '));
+        if (line.note && !line.note->isEmpty())
+            out << QStringLiteral("    Note: ") + *line.note;
     }
     out << separator;
 

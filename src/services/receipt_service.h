@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/order.h"
 #include "models/store_profile_model.h"
 #include "services/printing/pdf_builder.h"
 #include "services/printing/print_service.h"
@@ -16,8 +17,6 @@
 #include <optional>
 
 namespace selvane {
-
-class CartService;
 
 // The receipt as fixed-width text: a customer copy, a line "[SECTION_BREAK]", and a staff copy. Lines are
 // composed for 32 characters, or 42 on 80 mm paper; every line ends with "\n".
@@ -59,14 +58,12 @@ public:
     static std::chrono::milliseconds sectionPause();
     static void setSectionPause(std::chrono::milliseconds pause);
 
-    // payments: maps of "method" (text) and "amount" (real), in the order paid. date: the stored
-    // transaction time for a reprint; absent for a sale being completed now. The print time is read once
-    // from the clock.
-    static QString generateTextReceipt(const CartService &cart, const QString &orderId,
-                                       const QString &customerName, const std::optional<QString> &note,
-                                       const QList<QVariantMap> &payments, const StoreProfileModel &profile,
-                                       const std::optional<QString> &cashierName = std::nullopt,
-                                       const std::optional<TimePoint> &date = std::nullopt);
+    // The customer and staff copies of an order: its code, customer, note, lines, amounts and payments in
+    // the order paid. The order's date is the stored transaction time of a reprint; none for a sale being
+    // completed now. The cashier's line shows only when a name is given. The print time is read once from
+    // the clock.
+    static QString generateTextReceipt(const Order &order, const StoreProfileModel &profile,
+                                       const std::optional<QString> &cashierName = std::nullopt);
 
     // The text centred in width columns, the odd blank on the right; cut to width when longer.
     static QString padCenter(const QString &text, int width);

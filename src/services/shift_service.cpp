@@ -1,7 +1,11 @@
 #include "services/shift_service.h"
 
 #include "services/auth_service.h"
+#include "services/database/backups.h"
+#include "services/database/order_store.h"
+#include "services/database/report_queries.h"
 #include "services/database/shift_store.h"
+#include "services/order_export.h"
 #include "services/receipt_service.h"
 #include "utils/app_config.h"
 #include "utils/error.h"
@@ -73,10 +77,29 @@ std::optional<ShiftReport> ShiftService::xReport() { return ShiftStore().snapsho
 
 ShiftReport ShiftService::closeZ(double countedCash, const std::optional<QString> &user)
 {
-    return ShiftStore().closeZ(countedCash, userName(user));
+    ShiftReport report = ShiftStore().closeZ(countedCash, userName(user));
+    // A Z's figures are always in a backup: one is written into the backups folder right after the close.
+    // The Z stands when it fails; the failure is logged.
+    try {
+        Backups::backupNow();
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("The backup after Z report #%1 failed: ").arg(report.zNumber.value_or(0)) +
+                errorText(e));
+    }
+    return report;
 }
 
 QList<ShiftReport> ShiftService::pastZReports() { return ShiftStore().pastZReports(); }
+
+QByteArray ShiftService::salesLinesCsv(qint64 shiftId)
+{
+    return selvane::salesLinesCsv(OrderStore().getOrderContents(ShiftStore().saleIds(shiftId)));
+}
+
+QByteArray ShiftService::daySalesLinesCsv(const QDate &day)
+{
+    return selvane::salesLinesCsv(OrderStore().getOrderContents(ReportQueries().finishedOrderIdsOn(day)));
+}
 
 QString ShiftService::reportText(const ShiftReport &r, const StoreProfileModel &profile)
 {

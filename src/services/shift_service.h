@@ -3,6 +3,8 @@
 #include "models/shift_report.h"
 #include "models/store_profile_model.h"
 
+#include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -36,10 +38,17 @@ public:
     void recordStored(ShiftEvent event, qint64 transactionId) noexcept;
     // The open shift's figures now; none when no shift is open.
     std::optional<ShiftReport> xReport();
-    // Closes the open shift with the next Z number; throws when no shift is open.
+    // Closes the open shift with the next Z number and then writes a backup into the backups folder (as the
+    // daily one, same rotation; a failed backup is logged and leaves the Z as it is). Throws when no shift
+    // is open.
     ShiftReport closeZ(double countedCash, const std::optional<QString> &user = std::nullopt);
     // Closed shifts, newest first.
     QList<ShiftReport> pastZReports();
+    // The sales lines of a shift (ShiftReport::shiftId, or Open::id) as a CSV file (services/order_export.h):
+    // the lines of its finished sales (sold in it, or held earlier and paid in it).
+    QByteArray salesLinesCsv(qint64 shiftId);
+    // The same for the finished sales of a calendar day, by their stored date as the dashboard counts them.
+    static QByteArray daySalesLinesCsv(const QDate &day);
 
     // The report as receipt text, 32 characters wide or 42 on 80 mm paper, every line ending in "\n": an X
     // report for a shift still open, a Z report for a closed one.

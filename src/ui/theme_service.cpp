@@ -1,6 +1,6 @@
 #include "ui/theme_service.h"
 
-#include "services/database_service.h"
+#include "services/store_profile_service.h"
 #include "utils/error.h"
 #include "utils/log.h"
 
@@ -46,6 +46,7 @@ QPushButton[kind="text"] { background: transparent; color: @primary; border: non
 QPushButton[kind="text"]:hover { background-color: @primaryContainer; }
 QPushButton[kind="outlined"] { background: transparent; color: @primary; border: 1px solid @outline; }
 QPushButton[kind="outlined"]:hover { background-color: @primaryContainer; }
+QPushButton[kind="outlined"]:disabled { color: @muted; border-color: @outlineVariant; }
 QPushButton[kind="danger"] { background-color: @error; color: @onPrimary; border: none; }
 QPushButton[kind="danger"]:disabled { background-color: @outlineVariant; color: @muted; }
 QPushButton[kind="dangerText"], QToolButton[kind="dangerText"] { color: @error; }
@@ -192,8 +193,7 @@ QCoro::Task<> ThemeService::setTheme(QString key)
     // The colours are already switched; a store that cannot be written keeps them for this process and
     // only the diagnostic output hears of it.
     try {
-        DatabaseService db;
-        db.updateStoreProfile(db.getStoreProfile().copyWith(key));
+        StoreProfileService().storeThemePreset(key);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Theme preset could not be stored: ") + errorText(e));
     } catch (...) {

@@ -1,6 +1,6 @@
 #include "widgets/checkout_dialog.h"
 
-#include "services/cash_change.h"
+#include "models/order.h"
 #include "ui/icons.h"
 #include "ui/theme_service.h"
 #include "utils/formatters.h"
@@ -204,30 +204,31 @@ std::optional<double> CheckoutDialog::parseAmount(const QString &text)
     return value;
 }
 
-QList<QVariantMap> CheckoutDialog::paymentMaps() const
+QList<Payment> CheckoutDialog::typedPayments() const
 {
-    QList<QVariantMap> maps;
-    for (const Payment &p : m_state.payments)
-        maps << QVariantMap{{QStringLiteral("method"), p.method}, {QStringLiteral("amount"), p.amount}};
-    return maps;
+    QList<Payment> payments;
+    payments.reserve(m_state.payments.size());
+    for (const PaymentEntry &p : m_state.payments)
+        payments << Payment{p.method, p.amount};
+    return payments;
 }
 
 double CheckoutDialog::remaining() const
 {
     double paid = 0.0;
-    for (const Payment &p : m_state.payments)
+    for (const PaymentEntry &p : m_state.payments)
         paid += p.amount;
     return m_cart.total() - paid;
 }
 
-double CheckoutDialog::change() const { return cashChange(paymentMaps(), m_cart.total()); }
+double CheckoutDialog::change() const { return cashChange(typedPayments(), m_cart.total()); }
 
 void CheckoutDialog::addPayment()
 {
     const std::optional<double> amount = parseAmount(m_amount->text());
     if (!amount)
         return;
-    m_state.payments.append(Payment{m_state.nextId++, m_state.selectedMethod, *amount});
+    m_state.payments.append(PaymentEntry{m_state.nextId++, m_state.selectedMethod, *amount});
     m_amount->clear();
     rebuildPaymentRows();
     refresh();
@@ -273,7 +274,7 @@ void CheckoutDialog::complete()
     if (m_state.isProcessing || !m_complete->isEnabled())
         return;
     m_state.isProcessing = true;
-    m_state.result = Result{m_name->text().trimmed(), paymentMaps(), m_note->text().trimmed()};
+    m_state.result = Result{m_name->text().trimmed(), typedPayments(), m_note->text().trimmed()};
     refresh();
     accept();
 }
@@ -299,7 +300,7 @@ void CheckoutDialog::rebuildPaymentRows()
         }
         delete item;
     }
-    for (const Payment &p : std::as_const(m_state.payments)) {
+    for (const PaymentEntry &p : std::as_const(m_state.payments)) {
         auto *row = new QWidget(m_paymentsBox);
         row->setObjectName(QStringLiteral("paymentRow"));
         auto *layout = new QHBoxLayout(row);

@@ -28,9 +28,9 @@ class CheckoutDialog : public QDialog
 
 public:
     struct Result {
-        QString name;                // trimmed, never empty
-        QList<QVariantMap> payments; // {"method", "amount"} in the order added
-        QString note;                // trimmed, possibly empty
+        QString name;            // trimmed, never empty
+        QList<Payment> payments; // in the order added
+        QString note;            // trimmed, possibly empty
     };
 
     // The cart must outlive the dialog. Discounts are matched with the cart's order discount by identity.
@@ -57,20 +57,20 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    struct Payment {
+    struct PaymentEntry {
         int id; // entries are told apart by id, even when method and amount are equal
         QString method;
         double amount;
     };
     struct State {
         QString selectedMethod;
-        QList<Payment> payments;
+        QList<PaymentEntry> payments;
         int nextId = 1;
         bool isProcessing = false;
         std::optional<Result> result;
     };
 
-    QList<QVariantMap> paymentMaps() const;
+    QList<Payment> typedPayments() const;
     void chooseDiscount(int index);
     void complete();
     void refresh();

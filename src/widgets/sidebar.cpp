@@ -1,7 +1,7 @@
 #include "widgets/sidebar.h"
 
 #include "services/auth_service.h"
-#include "services/database_service.h"
+#include "services/store_profile_service.h"
 #include "ui/page_shell.h"
 #include "ui/theme_service.h"
 #include "utils/error.h"
@@ -179,7 +179,7 @@ void Sidebar::refresh()
 void Sidebar::readProfile()
 {
     try {
-        const StoreProfileModel profile = DatabaseService().getStoreProfile();
+        const StoreProfileModel profile = StoreProfileService().profile();
         m_state.storeName = profile.storeName;
         m_state.storeAddress = profile.storeAddress;
         m_state.logoPath = profile.logoPath;

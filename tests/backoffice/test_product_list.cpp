@@ -2,6 +2,7 @@
 // deletions, and a product made here sold at the till.
 
 #include "backoffice_fixture.h"
+#include "support/saved_orders.h"
 #include "support/test_db.h"
 
 #include "screens/products/product_dialog.h"
@@ -638,10 +639,8 @@ private Q_SLOTS:
         DatabaseService db;
         CartService cart;
         cart.addToCart(std::make_shared<const ProductModel>(*roti), 15000, roti->variants.first().code);
-        db.saveOrder(QStringLiteral("HI0101123456"), cart, QStringLiteral("Ani"),
-                     {QVariantMap{{QStringLiteral("method"), QStringLiteral("Cash")},
-                                  {QStringLiteral("amount"), 15000.0}}},
-                     std::nullopt, QStringLiteral("4"));
+        test::saveOrder(db, QStringLiteral("HI0101123456"), cart, QStringLiteral("Ani"),
+                        {Payment{QStringLiteral("Cash"), 15000.0}}, std::nullopt, QStringLiteral("4"));
         const qint64 id = *db.getLastTransactionId();
         const QList<OrderEntry> history = db.getOrderHistory();
         QCOMPARE(history.first().items.first().value(QStringLiteral("product_name")).toString(),

@@ -128,6 +128,67 @@ private Q_SLOTS:
         QVERIFY(DatabaseService().verifyRecoveryPin(QString::fromLatin1(TestEnv::kRecoveryPin)));
     }
 
+    // The counter printer's host or device is checked with the rest of the form: a wrong one is shown under
+    // its field in red and nothing at all is saved; a good one is saved with the profile.
+    void counterPrinterHostAndDevice_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // empty: saved
+        const int network = int(CounterPrinterModel::Kind::Network);
+        const int usb = int(CounterPrinterModel::Kind::Usb);
+        QTest::newRow("no host") << network << QStringLiteral("   ")
+                                 << QStringLiteral("Enter the printer's host name or IP address");
+        QTest::newRow("port in the host")
+            << network << QStringLiteral("10.0.0.7:9100")
+            << QStringLiteral("\"10.0.0.7:9100\" is not a host name or IP address");
+        QTest::newRow("address out of range")
+            << network << QStringLiteral("192.168.1.300")
+            << QStringLiteral("\"192.168.1.300\" is not a host name or IP address");
+        QTest::newRow("blank inside") << network << QStringLiteral("kasir printer")
+                                      << QStringLiteral("\"kasir printer\" is not a host name or IP address");
+        QTest::newRow("address") << network << QStringLiteral(" 10.0.0.7 ") << QString();
+        QTest::newRow("name") << network << QStringLiteral("printer-1.cafe.lan") << QString();
+        QTest::newRow("IPv6") << network << QStringLiteral("fe80::1") << QString();
+        QTest::newRow("no device") << usb << QString()
+                                   << QStringLiteral("Enter the printer's device, such as /dev/usb/lp0");
+        QTest::newRow("not a path") << usb << QStringLiteral("usb/lp0")
+                                    << QStringLiteral(
+                                           "\"usb/lp0\" is not a device path such as /dev/usb/lp0");
+        QTest::newRow("device") << usb << QStringLiteral("/dev/usb/lp0") << QString();
+    }
+    void counterPrinterHostAndDevice()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        Settings s;
+        QTRY_VERIFY(formShown(s));
+        auto *combo = s.find<QComboBox>(QStringLiteral("counterKindCombo"));
+        combo->setCurrentIndex(combo->findData(kind));
+        const bool network = kind == int(CounterPrinterModel::Kind::Network);
+        type(s.content, network ? QStringLiteral("counterHostEdit") : QStringLiteral("counterDeviceEdit"),
+             text);
+        type(s.content, QStringLiteral("storeNameEdit"), QStringLiteral("Kopi Baru"));
+        save(s);
+        auto *error = s.find<QLabel>(network ? QStringLiteral("counterHostError")
+                                             : QStringLiteral("counterDeviceError"));
+        QCOMPARE(error->text(), message);
+        QCOMPARE(error->isVisible(), !message.isEmpty());
+        const CounterPrinterModel stored = DatabaseService().getCounterPrinter();
+        if (!message.isEmpty()) {
+            QCOMPARE(error->property("role").toString(), QStringLiteral("error"));
+            QCOMPARE(s.notice(), QString());
+            QCOMPARE(stored.kind, CounterPrinterModel::Kind::None);
+            QCOMPARE(profile().storeName, QStringLiteral("Selvane Store"));
+            return;
+        }
+        QCOMPARE(s.notice(), QStringLiteral("Pengaturan berhasil disimpan"));
+        QCOMPARE(int(stored.kind), kind);
+        QCOMPARE(network ? stored.host : stored.device, text.trimmed());
+        QCOMPARE(profile().storeName, QStringLiteral("Kopi Baru"));
+    }
+
     void emptyPinKeepsTheOneStoredAtSaving()
     {
         Settings s;
@@ -540,6 +601,70 @@ private Q_SLOTS:
         QCOMPARE(aside.size(), 1);
         QVERIFY(s.notice().contains(aside.first()));
         QVERIFY(loaded.count() > 0 || loaded.wait(5000)); // the form reads the restored profile
+    }
+
+    // Any file can be restored from: it is checked before anything is replaced, a file that is not a
+    // database of this till is refused with its reason and changes nothing, and a sound one is restored
+    // after the question with the replaced file kept aside.
+    void restoreFromAChosenFile()
+    {
+        const QString dir = QDir::temp().filePath(
+            QStringLiteral("selvane-restore-%1").arg(QCoreApplication::applicationPid()));
+        QDir(dir).removeRecursively();
+        QVERIFY(QDir().mkpath(dir));
+        const QString good = QDir(dir).filePath(QStringLiteral("toko lama.db"));
+        const QString notes = QDir(dir).filePath(QStringLiteral("catatan.db"));
+        {
+            QFile f(notes);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Kopi 3, Teh 2\n");
+        }
+        Settings s([&good] {
+            Db db;
+            db.exec(QStringLiteral("INSERT INTO cafe_transaction (transaction_CODE) VALUES ('HI0101001')"));
+            db.backupTo(good);
+            db.exec(QStringLiteral("INSERT INTO cafe_transaction (transaction_CODE) VALUES ('HI0101002')"));
+        });
+        QVERIFY(s.exposed);
+        auto *section = s.find<BackupSection>(QStringLiteral("backupCard"));
+        QVERIFY(section);
+        const auto count = [] {
+            return Db().scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")).toInt();
+        };
+        const auto aside = [&s] {
+            return QDir(QFileInfo(s.env.databasePath()).path())
+                .entryList({QStringLiteral("selvane.db.replaced-*")}, QDir::Files);
+        };
+        QSignalSpy finished(section, &BackupSection::restoreFinished);
+        const auto choose = [&](const QString &file) {
+            click(s.find(QStringLiteral("restoreFromFileButton")));
+            auto *dialog = openDialog<QFileDialog>();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->objectName(), QStringLiteral("restoreFileDialog"));
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        };
+
+        choose(notes);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(s.noticeKind(), Notice::Kind::Error);
+        QVERIFY2(s.notice().contains(QStringLiteral("bukan database kasir")) &&
+                     s.notice().contains(QStringLiteral("file is not a database")),
+                 qPrintable(s.notice()));
+        QCOMPARE(count(), 2);
+        QVERIFY(aside().isEmpty());
+
+        choose(good);
+        auto *question = openDialog<QMessageBox>();
+        QVERIFY(question);
+        QCOMPARE(question->objectName(), QStringLiteral("confirmRestoreDialog"));
+        click(question->findChild<QPushButton *>(QStringLiteral("confirmRestoreButton")));
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(s.noticeKind(), Notice::Kind::Success);
+        QCOMPARE(count(), 1);
+        QCOMPARE(aside().size(), 1);
+        QVERIFY(QFileInfo::exists(good)); // the chosen file is read, never moved
+        QDir(dir).removeRecursively();
     }
 };
 

@@ -3,10 +3,11 @@
 #include "backoffice_fixture.h"
 #include "support/test_db.h"
 
-#include "screens/users/user_data_source.h"
+#include "screens/users/user_list_model.h"
 #include "screens/users/user_management_content.h"
 #include "utils/error.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
@@ -54,7 +55,7 @@ QList<int> visibleRows(QTableView *table)
 void pressAction(Users &s, int row, const QString &button)
 {
     auto *table = s.find<QTableView>(QStringLiteral("usersTable"));
-    QWidget *cell = table->indexWidget(table->model()->index(row, UserDataSource::ActionColumn));
+    QWidget *cell = table->indexWidget(table->model()->index(row, UserListModel::ActionColumn));
     QVERIFY(cell);
     click(cell->findChild<QToolButton *>(button));
 }
@@ -77,6 +78,7 @@ private Q_SLOTS:
         QVERIFY(s.exposed);
         auto *table = s.find<QTableView>(QStringLiteral("usersTable"));
         QAbstractItemModel *m = table->model();
+        QAbstractItemModelTester check(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(m->columnCount(), 5);
         QStringList headers;
         for (int c = 0; c < 5; ++c)
@@ -91,7 +93,17 @@ private Q_SLOTS:
         for (int c = 0; c < 5; ++c)
             for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::EditRole)})
                 QVERIFY(!m->data(m->index(0, c), role).toString().contains(QStringLiteral("argon2")));
-        QVERIFY(!static_cast<UserDataSource *>(m)->user(1));
+        auto *users = static_cast<UserListModel *>(m);
+        QVERIFY(!users->user(1));
+        // The row actions are announced with the account of their row, and nothing past the end.
+        QSignalSpy edits(users, &UserListModel::editRequested);
+        QSignalSpy deletions(users, &UserListModel::deleteRequested);
+        users->edit(1);
+        users->remove(-1);
+        QCOMPARE(edits.size() + deletions.size(), 0);
+        const QVariantMap admin = *users->user(0);
+        users->setUsers({admin});
+        QCOMPARE(users->rowCount(), 1);
     }
 
     void pages_data()

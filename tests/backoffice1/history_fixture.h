@@ -4,6 +4,7 @@
 // print service and a recording thermal printer installed as the process-wide ones.
 
 #include "pos_fixture.h"
+#include "support/saved_orders.h"
 #include "printing/haru_pdf_builder.h"
 #include "screens/history/order_card.h"
 #include "screens/history/order_history_content.h"
@@ -73,9 +74,9 @@ public:
         return cart;
     }
     qint64 save(const QString &code, const CartService &cart, const QString &status,
-                const QList<QVariantMap> &payments = {}, const QString &customer = QStringLiteral("Sari"))
+                const QList<Payment> &payments = {}, const QString &customer = QStringLiteral("Sari"))
     {
-        pos.db.saveOrder(code, cart, customer, payments, std::nullopt, status);
+        test::saveOrder(pos.db, code, cart, customer, payments, std::nullopt, status);
         return pos.raw.scalar(QStringLiteral("SELECT MAX(transaction_ID) FROM cafe_transaction"))
             .toLongLong();
     }

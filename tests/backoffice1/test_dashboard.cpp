@@ -2,6 +2,7 @@
 // store server, the failure rules, the refresh rule on an injected clock and the layout by window width.
 
 #include "pos_fixture.h"
+#include "support/saved_orders.h"
 
 #include "app/halvora_app.h"
 #include "app/main.h"
@@ -11,8 +12,11 @@
 #include "screens/order/order_screen.h"
 #include "ui/navigator.h"
 #include "widgets/sidebar.h"
+#include "support/csv_reader.h"
 #include "utils/dates.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -41,9 +45,8 @@ public:
         for (const ProductModel &p : pos.db.getProducts())
             if (p.name == product)
                 cart.addToCart(std::make_shared<const ProductModel>(p), price, p.variants.first().code);
-        pos.db.saveOrder(QStringLiteral("HI%1").arg(++m_sales), cart, QStringLiteral("Sari"),
-                         {{{QStringLiteral("method"), method}, {QStringLiteral("amount"), price}}},
-                         std::nullopt, QStringLiteral("4"));
+        test::saveOrder(pos.db, QStringLiteral("HI%1").arg(++m_sales), cart, QStringLiteral("Sari"),
+                        {Payment{method, price}}, std::nullopt, QStringLiteral("4"));
     }
 
     // Shows the dashboard; waits for its first full load unless told not to.
@@ -98,6 +101,37 @@ class TestDashboard : public QObject
 
 private Q_SLOTS:
     void cleanup() { AuthService::setCurrentUser(UserModel{}); }
+
+    // Today's sales lines go to the chosen file: the lines of the day's finished sales, adding up to the
+    // total the dashboard shows.
+    void todaysSalesLinesExported()
+    {
+        DashboardWorld w;
+        w.sell(QStringLiteral("Kopi TUBRUK"), 10000, QStringLiteral("Cash"));
+        w.sell(QStringLiteral("Kopi TUBRUK"), 12500, QStringLiteral("Cash"));
+        QVERIFY(w.open());
+        QCOMPARE(w.text("totalSalesValue"), QStringLiteral("Rp 22.500"));
+        const QString file = QDir(w.pos.env.dir()).filePath(QStringLiteral("today.csv"));
+        QTest::mouseClick(w.screen->findChild<QPushButton *>(QStringLiteral("exportDayCsvButton")),
+                          Qt::LeftButton);
+        auto *dialog = waitDialog<QFileDialog>(QStringLiteral("exportCsvFileDialog"));
+        QVERIFY(dialog);
+        dialog->selectFile(file);
+        QMetaObject::invokeMethod(dialog, "accept");
+        QTRY_VERIFY(w.noticeText().contains(QDir::toNativeSeparators(file)));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const std::optional<test::CsvFile> csv = test::readCsv(f.readAll());
+        QVERIFY(csv && csv->bom);
+        QStringList codes;
+        double total = 0;
+        for (const QStringList &row : csv->rows.mid(1)) {
+            codes << row.value(0) + QLatin1Char(':') + row.value(3);
+            total += row.value(8).toDouble();
+        }
+        QCOMPARE(codes, (QStringList{QStringLiteral("HI1:Kopi TUBRUK"), QStringLiteral("HI2:Kopi TUBRUK")}));
+        QCOMPARE(total, 22500.0);
+    }
 
     void dayWithoutSales()
     {

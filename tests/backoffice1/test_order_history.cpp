@@ -3,9 +3,11 @@
 // recording printers.
 
 #include "history_fixture.h"
+#include "support/saved_orders.h"
 
-#include "screens/history/stored_order_cart.h"
+#include "services/stored_order_cart.h"
 #include "support/csv_reader.h"
+#include "support/fake_network_printer.h"
 #include "utils/dates.h"
 #include "utils/formatters.h"
 #include "widgets/checkout_dialog.h"
@@ -171,8 +173,7 @@ private Q_SLOTS:
     {
         HistoryWorld w;
         CartService cart = w.oneCoffee();
-        const QList<QVariantMap> cash{
-            {{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 15000.0}}};
+        const QList<Payment> cash{Payment{QStringLiteral("Cash"), 15000.0}};
         w.save(QStringLiteral("HI0001"), cart, QStringLiteral("4"), cash, QStringLiteral("Sari"));
         const qint64 guest =
             w.save(QStringLiteral("HOLD0002"), cart, QStringLiteral("2"), {}, QStringLiteral("x"));
@@ -265,12 +266,11 @@ private Q_SLOTS:
                                (i + l) % 4 == 0 ? w.discount(QStringLiteral("Member")) : nullptr);
             }
             const QVariant status = statuses.at(i % statuses.size());
-            const qint64 id = w.save(QStringLiteral("%1%2")
-                                         .arg(status == 2 ? QStringLiteral("HOLD") : QStringLiteral("HI"))
-                                         .arg(i, 4, 10, QLatin1Char('0')),
-                                     cart, QStringLiteral("4"),
-                                     {{{QStringLiteral("method"), QStringLiteral("Cash")},
-                                       {QStringLiteral("amount"), cart.total()}}});
+            const qint64 id =
+                w.save(QStringLiteral("%1%2")
+                           .arg(status == 2 ? QStringLiteral("HOLD") : QStringLiteral("HI"))
+                           .arg(i, 4, 10, QLatin1Char('0')),
+                       cart, QStringLiteral("4"), {Payment{QStringLiteral("Cash"), cart.total()}});
             // Three orders a minute, so that dates repeat; one order without a date and one without a code.
             const QVariant date =
                 i == 17 ? QVariant(QMetaType::fromType<QString>())
@@ -338,19 +338,31 @@ private Q_SLOTS:
                                 {QString(), QStringLiteral("5")},
                                 {QString(), QStringLiteral("1")},
                                 {QStringLiteral("a"), QStringLiteral("All")}};
+        // What each card must show, read with plain SQL: the code (the id when there is none), the customer
+        // ("Guest" when there is none) and the status, newest date first, the higher id first on equal
+        // dates, orders without a date last.
+        const QList<QVariantMap> stored = w.pos.raw.select(QStringLiteral(
+            "SELECT transaction_ID AS id, COALESCE(transaction_CODE, CAST(transaction_ID AS TEXT)) AS code, "
+            "COALESCE(transaction_CUSTOMER_NAME, 'Guest') AS customer, transaction_status_ID AS status "
+            "FROM cafe_transaction WHERE transaction_NOT_DELETED = 1 "
+            "ORDER BY transaction_DATE IS NULL, transaction_DATE DESC, transaction_ID DESC"));
+        QCOMPARE(stored.size(), history.size());
+        QHash<qint64, OrderEntry> byId;
+        for (const OrderEntry &e : history)
+            byId.insert(e.transaction.value(QStringLiteral("transaction_ID")).toLongLong(), e);
         for (const Case &c : cases) {
             status->setCurrentIndex(status->findData(c.status));
             search->setText(c.query);
-            QList<OrderEntry> expected;
-            for (const OrderEntry &e : history) {
-                const QString code = StoredOrderCart::orderCode(e.transaction).toLower();
-                const QString customer = StoredOrderCart::customerName(e.transaction).toLower();
-                const QVariant s = e.transaction.value(QStringLiteral("transaction_status_ID"));
+            QList<QVariantMap> expected;
+            for (const QVariantMap &row : stored) {
+                const QString code = row.value(QStringLiteral("code")).toString().toLower();
+                const QString customer = row.value(QStringLiteral("customer")).toString().toLower();
+                const QVariant s = row.value(QStringLiteral("status"));
                 if (!c.query.isEmpty() && !code.contains(c.query) && !customer.contains(c.query))
                     continue;
                 if (c.status != QLatin1String("All") && (s.isNull() || s.toString() != c.status))
                     continue;
-                expected << e;
+                expected << row;
             }
             // Scrolled to the end until every card is drawn.
             for (int guard = 0; guard < 50 && w.screen->shownCards().size() < expected.size(); ++guard) {
@@ -360,8 +372,13 @@ private Q_SLOTS:
             const QList<OrderCard *> shown = w.screen->shownCards();
             QCOMPARE(shown.size(), expected.size());
             for (qsizetype i = 0; i < expected.size(); ++i) {
+                const QVariantMap &row = expected.at(i);
+                QCOMPARE(shown.at(i)->findChild<ElidedLabel *>(QStringLiteral("orderTitle"))->fullText(),
+                         QStringLiteral("Order #") + row.value(QStringLiteral("code")).toString() +
+                             QStringLiteral(" - ") + row.value(QStringLiteral("customer")).toString());
+                // The rest of a card drawn as the list scrolls is the card of the whole read's order.
                 OrderCard reference;
-                reference.setEntry(expected.at(i));
+                reference.setEntry(byId.value(row.value(QStringLiteral("id")).toLongLong()));
                 QCOMPARE(cardText(shown.at(i)), cardText(&reference));
             }
         }
@@ -424,8 +441,8 @@ private Q_SLOTS:
         QVERIFY(qAbs(rebuilt.total() - stored) < 0.01);
 
         // Saving the rebuilt cart over the order stores the same total and the same pricelist ids.
-        w.pos.db.saveOrder(QStringLiteral("HI0001"), rebuilt, QStringLiteral("Sari"), {}, std::nullopt,
-                           QStringLiteral("4"), id);
+        test::saveOrder(w.pos.db, QStringLiteral("HI0001"), rebuilt, QStringLiteral("Sari"), {}, std::nullopt,
+                        QStringLiteral("4"), id);
         QVERIFY(qAbs(w.row(id).value(QStringLiteral("transaction_GRAND_TOTAL")).toDouble() - stored) < 0.01);
         const auto ids = w.pos.raw.select(
             QStringLiteral(
@@ -505,8 +522,8 @@ private Q_SLOTS:
         const CartService rebuilt = StoredOrderCart::rebuild(*entry);
         QCOMPARE(rebuilt.cartItems().size(), 1);
         QCOMPARE(rebuilt.cartItems().at(0).first.size().value_or(QString()), QStringLiteral("KSA"));
-        w.pos.db.saveOrder(QStringLiteral("HI0001"), rebuilt, QStringLiteral("Sari"), {}, std::nullopt,
-                           QStringLiteral("4"), id);
+        test::saveOrder(w.pos.db, QStringLiteral("HI0001"), rebuilt, QStringLiteral("Sari"), {}, std::nullopt,
+                        QStringLiteral("4"), id);
         QCOMPARE(w.pos.raw
                      .scalar(QStringLiteral("SELECT transaction_menu_order_pricelist_ID FROM "
                                             "cafe_transaction_menu_order WHERE "
@@ -514,64 +531,6 @@ private Q_SLOTS:
                              {id})
                      .toString(),
                  QStringLiteral("40"));
-    }
-
-    void settledCode_data()
-    {
-        QTest::addColumn<QVariant>("code");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("hold") << QVariant(QStringLiteral("HOLD20261215-HOLD"))
-                              << QStringLiteral("HI20261215-HOLD");
-        QTest::newRow("no hold") << QVariant(QStringLiteral("X1")) << QStringLiteral("X1");
-        QTest::newRow("missing") << QVariant() << QString();
-    }
-    void settledCode()
-    {
-        QFETCH(QVariant, code);
-        QFETCH(QString, expected);
-        const auto layout =
-            std::make_shared<const Row::Layout>(QStringList{QStringLiteral("transaction_CODE")});
-        QCOMPARE(StoredOrderCart::settledCode(Row(layout, {code})), expected);
-    }
-
-    // A settled code that another order already carries steps its trailing number past every taken one.
-    void unusedCode_data()
-    {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QStringList>("taken");
-        QTest::addColumn<int>("step");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("free") << QStringLiteral("HI1512345") << QStringList{} << 1
-                              << QStringLiteral("HI1512345");
-        QTest::newRow("taken twice") << QStringLiteral("HI1512345")
-                                     << QStringList{QStringLiteral("HI1512345"), QStringLiteral("HI1512346")}
-                                     << 1 << QStringLiteral("HI1512347");
-        QTest::newRow("width kept") << QStringLiteral("HI0009") << QStringList{QStringLiteral("HI0009")} << 1
-                                    << QStringLiteral("HI0010");
-        QTest::newRow("no number") << QStringLiteral("HI") << QStringList{QStringLiteral("HI")} << 1
-                                   << QStringLiteral("HI2");
-        QTest::newRow("empty stays") << QString() << QStringList{QString()} << 1 << QString();
-        // A till with a number steps in tens, so its last digit stays; the day and month never change.
-        QTest::newRow("till digit kept")
-            << QStringLiteral("HI1512345")
-            << QStringList{QStringLiteral("HI1512345"), QStringLiteral("HI1512355")} << 10
-            << QStringLiteral("HI1512365");
-        QTest::newRow("below a million")
-            << QStringLiteral("HI1512999993") << QStringList{QStringLiteral("HI1512999993")} << 10
-            << QStringLiteral("HI15123");
-        QTest::newRow("below a million, no till")
-            << QStringLiteral("HI1512999999") << QStringList{QStringLiteral("HI1512999999")} << 1
-            << QStringLiteral("HI15120");
-    }
-    void unusedCode()
-    {
-        QFETCH(QString, code);
-        QFETCH(QStringList, taken);
-        QFETCH(int, step);
-        QFETCH(QString, expected);
-        QCOMPARE(StoredOrderCart::unusedCode(
-                     code, [&taken](const QString &c) { return taken.contains(c); }, step),
-                 expected);
     }
 
     // Two products of one price and code, held, settle into two lines under the "HI" code and the same id;
@@ -958,9 +917,8 @@ private Q_SLOTS:
         {
             FixedClock clock(then);
             ClockGuard guard(clock);
-            id = w.save(
-                QStringLiteral("HI0001"), cart, QStringLiteral("4"),
-                {{{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 13500.0}}});
+            id = w.save(QStringLiteral("HI0001"), cart, QStringLiteral("4"),
+                        {Payment{QStringLiteral("Cash"), 13500.0}});
         }
         w.pos.db.saveDiscounts({});
         Q_UNUSED(id);
@@ -1002,6 +960,40 @@ private Q_SLOTS:
         QCOMPARE(w.printService.jobs.first().pages.format().charactersPerLine, 42);
         QVERIFY(w.printService.jobs.first().pages.pages().first().contains(QString(42, u'-')));
         QVERIFY(w.noticeText().isEmpty() || !w.noticeText().startsWith(QStringLiteral("Printing failed")));
+    }
+
+    // With a counter printer set up, the reprint offers it beside "Bluetooth" and "System Print": the
+    // stored receipt in two copies, cut after each, and never a drawer pulse, though the sale was paid in
+    // cash and the printer has a drawer.
+    void reprintOnTheCounterPrinterNeverOpensTheDrawer()
+    {
+        HistoryWorld w;
+        w.save(QStringLiteral("HI0002"), w.oneCoffee(), QStringLiteral("4"),
+               {Payment{QStringLiteral("Cash"), 20000.0}});
+        FakeNetworkPrinter fake;
+        CounterPrinterModel counter;
+        counter.kind = CounterPrinterModel::Kind::Network;
+        counter.host = QStringLiteral("127.0.0.1");
+        counter.port = fake.port();
+        counter.drawer = CounterPrinterModel::Drawer::Pin2;
+        w.pos.db.saveCounterPrinter(counter);
+        QVERIFY(w.open());
+        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HI0002")), "printReceiptButton"),
+                          Qt::LeftButton);
+        QDialog *choice = waitDialog(QStringLiteral("printChoiceDialog"));
+        QVERIFY(choice);
+        auto *button = choice->findChild<QPushButton *>(QStringLiteral("counterPrintButton"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Print (Network)"));
+        press(choice, "counterPrintButton");
+        QTRY_VERIFY_WITH_TIMEOUT(fake.closedByTill, 10000);
+        QVERIFY2(fake.printed.contains("HI0002"), fake.printed.constData());
+        QVERIFY(fake.printed.contains("Kopi A"));
+        QVERIFY(fake.printed.startsWith(QByteArray::fromHex("1b40 1b7402")));
+        QVERIFY(!fake.printed.contains(QByteArray::fromHex("1b70")));
+        QCOMPARE(fake.printed.count(QByteArray::fromHex("1d5601")), 2);
+        QCOMPARE(w.thermal.entries(QStringLiteral("line ")), QStringList());
+        QVERIFY(!w.noticeText().startsWith(QStringLiteral("Printing failed")));
     }
 };
 

@@ -1,9 +1,11 @@
 #include "screens/settings/shift_section.h"
+#include "support/saved_orders.h"
 #include "printing/haru_pdf_builder.h"
 #include "services/auth_service.h"
 #include "services/cart_service.h"
 #include "services/receipt_service.h"
 #include "services/shift_service.h"
+#include "support/csv_reader.h"
 #include "support/fake_printing.h"
 #include "support/test_db.h"
 #include "support/test_env.h"
@@ -12,6 +14,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -103,12 +108,12 @@ class TestShiftSection : public QObject
             return QTest::qWaitForWindowExposed(card.get());
         }
         // One seeded product at 18000, sold or held and recorded as the till's sale paths record it.
-        qint64 sell(const QString &code, const QString &status, const QList<QVariantMap> &payments)
+        qint64 sell(const QString &code, const QString &status, const QList<Payment> &payments)
         {
             CartService cart;
             cart.addToCart(std::make_shared<ProductModel>(db.getProducts().first()), 18000);
             const qint64 id =
-                db.saveOrder(code, cart, QStringLiteral("Guest"), payments, std::nullopt, status);
+                test::saveOrder(db, code, cart, QStringLiteral("Guest"), payments, std::nullopt, status);
             ShiftService().recordStored(status == QStringLiteral("2") ? ShiftEvent::Hold : ShiftEvent::Sale,
                                         id);
             return id;
@@ -139,8 +144,7 @@ private Q_SLOTS:
                     .contains(QStringLiteral("100.000")));
         QVERIFY(!w.button("openShiftButton")->isEnabled());
 
-        w.sell(QStringLiteral("HI-1"), QStringLiteral("4"),
-               {{{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 20000.0}}});
+        w.sell(QStringLiteral("HI-1"), QStringLiteral("4"), {Payment{QStringLiteral("Cash"), 20000.0}});
         w.sell(QStringLiteral("HOLD-2"), QStringLiteral("2"), {});
 
         press(w.card.get(), "xReportButton");
@@ -206,6 +210,57 @@ private Q_SLOTS:
         press(ask, "cashCancelButton");
         QTRY_COMPARE(done.size(), 1);
         QVERIFY(ShiftService().isOpen());
+    }
+
+    // A past Z's and the open shift's sales lines go to the file chosen in the dialog, each only its own
+    // shift's; cancelling the dialog writes nothing.
+    void salesLinesExportedFromTheCard()
+    {
+        World w;
+        const QList<Payment> cash{Payment{QStringLiteral("Cash"), 20000.0}};
+        ShiftService().open(50000, QStringLiteral("Ayu"));
+        w.sell(QStringLiteral("HI-1"), QStringLiteral("4"), cash);
+        ShiftService().closeZ(68000);
+        ShiftService().open(68000, QStringLiteral("Budi"));
+        w.sell(QStringLiteral("HI-2"), QStringLiteral("4"), cash);
+        w.sell(QStringLiteral("HI-3"), QStringLiteral("4"), cash);
+        QVERIFY(w.open());
+        QSignalSpy done(w.card.get(), &ShiftSection::actionFinished);
+        const auto exportTo = [&](const char *button, const QString &file) {
+            press(w.card.get(), button);
+            auto *dialog = waitDialog<QFileDialog>(QStringLiteral("exportCsvFileDialog"));
+            QVERIFY(dialog);
+            if (file.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(file);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        };
+        const auto codesIn = [](const QString &file) {
+            QFile f(file);
+            QStringList codes;
+            if (!f.open(QIODevice::ReadOnly))
+                return codes;
+            const std::optional<CsvFile> csv = readCsv(f.readAll());
+            for (const QStringList &row : csv ? csv->rows.mid(1) : QList<QStringList>{})
+                codes << row.value(0);
+            return codes;
+        };
+        const QString zFile = QDir(w.env.dir()).filePath(QStringLiteral("z1.csv"));
+        const QString openFile = QDir(w.env.dir()).filePath(QStringLiteral("open.csv"));
+
+        QVERIFY(!w.button("exportZCsvButton")->isEnabled());
+        w.card->findChild<QListWidget *>(QStringLiteral("zReportList"))->setCurrentRow(0);
+        exportTo("exportZCsvButton", QString());
+        QTRY_COMPARE(done.size(), 1);
+        QVERIFY(!QFile::exists(zFile));
+        exportTo("exportZCsvButton", zFile);
+        QTRY_COMPARE(done.size(), 2);
+        QCOMPARE(codesIn(zFile), QStringList{QStringLiteral("HI-1")});
+        exportTo("exportShiftCsvButton", openFile);
+        QTRY_COMPARE(done.size(), 3);
+        QCOMPARE(codesIn(openFile), (QStringList{QStringLiteral("HI-2"), QStringLiteral("HI-3")}));
     }
 };
 

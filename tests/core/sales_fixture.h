@@ -4,6 +4,7 @@
 
 #include "services/cart_service.h"
 #include "services/database_service.h"
+#include "support/saved_orders.h"
 #include "support/test_db.h"
 #include "support/test_env.h"
 #include "utils/dates.h"
@@ -27,17 +28,6 @@ inline std::shared_ptr<ProductModel> makeProduct(const QString &id, const QStrin
     p->categoryId = QStringLiteral("cat1");
     p->variants = variants;
     return p;
-}
-
-inline QList<QVariantMap> payments(const QString &text)
-{
-    // "Cash:50000|EDC:20000"
-    QList<QVariantMap> list;
-    for (const QString &part : text.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-        const QStringList kv = part.split(QLatin1Char(':'));
-        list.append({{QStringLiteral("method"), kv.at(0)}, {QStringLiteral("amount"), kv.at(1).toDouble()}});
-    }
-    return list;
 }
 
 inline QString real(const QVariant &v)

@@ -65,8 +65,8 @@ void sell(test::SalesShop &shop, const QString &code)
 {
     CartService cart;
     cart.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
-    shop.db.saveOrder(code, cart, QStringLiteral("Sari"), test::payments(QStringLiteral("Cash:20000")),
-                      std::nullopt, QStringLiteral("4"));
+    test::saveOrder(shop.db, code, cart, QStringLiteral("Sari"), test::payments(QStringLiteral("Cash:20000")),
+                    std::nullopt, QStringLiteral("4"));
 }
 
 // Spoils the closed database file: its header (no database at all) or a page of its tables (damaged).
@@ -165,16 +165,49 @@ private Q_SLOTS:
         QVERIFY(shop.db.isWritable());
     }
 
-    // A file that is not a database refuses to serve as a backup, and nothing is replaced.
+    // A file that is not a sound database of this till refuses to serve as a backup, with the reason, and
+    // nothing is replaced.
+    void restoreRefusesABadBackup_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a database") << QString() << QStringLiteral("file is not a database");
+        QTest::newRow("another program's database")
+            << QStringLiteral("DROP TABLE products")
+            << QStringLiteral("not a database of this till (no table products)");
+        QTest::newRow("an order column missing")
+            << QStringLiteral("DROP INDEX idx_transaction_code; ALTER TABLE cafe_transaction DROP COLUMN "
+                              "transaction_CODE")
+            << QStringLiteral("cafe_transaction has no column transaction_CODE");
+        QTest::newRow("a newer schema") << QStringLiteral("PRAGMA user_version = 7")
+                                        << QStringLiteral("newer version of the till (schema 7)");
+    }
     void restoreRefusesABadBackup()
     {
+        QFETCH(QString, change);
+        QFETCH(QString, reason);
         test::SalesShop shop;
         sell(shop, QStringLiteral("HI0305001"));
         const QString bad = QDir(shop.env.dir()).filePath(QStringLiteral("bad.db"));
-        QFile f(bad);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(8192, 'z'));
-        f.close();
+        if (change.isEmpty()) {
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8192, 'z'));
+        } else {
+            shop.db.backupTo(bad);
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bad"));
+                db.setDatabaseName(bad);
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                for (const QString &statement : change.split(u';'))
+                    QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("bad"));
+        }
+        const std::optional<QString> why = shop.db.backupProblem(bad);
+        QVERIFY(why);
+        QVERIFY2(why->contains(reason), qPrintable(*why));
         QVERIFY_THROWS_EXCEPTION(Error, shop.db.restoreBackup(bad));
         QCOMPARE(storedCodes(shop.db), QStringList{QStringLiteral("HI0305001")});
         QCOMPARE(QDir(QFileInfo(shop.env.databasePath()).path())

@@ -101,9 +101,9 @@ private Q_SLOTS:
             if (n % 2)
                 cart.addToCart(shop.croissant, 22000, QStringLiteral("CRS"));
             shop.clock.advance(std::chrono::minutes(1));
-            shop.db.saveOrder(QStringLiteral("HI0305%1").arg(++n), cart, name,
-                              test::payments(QStringLiteral("QRIS Mandiri:10000|Cash:50000")),
-                              name + QStringLiteral(" note"), QStringLiteral("4"));
+            test::saveOrder(shop.db, QStringLiteral("HI0305%1").arg(++n), cart, name,
+                            test::payments(QStringLiteral("QRIS Mandiri:10000|Cash:50000")),
+                            name + QStringLiteral(" note"), QStringLiteral("4"));
         }
         const QList<OrderEntry> orders = shop.db.getOrderHistory();
         const std::optional<test::CsvFile> file = test::readCsv(ordersCsv(orders));

@@ -54,9 +54,10 @@ class TestReceipt : public QObject
                     const std::optional<TimePoint> &date = std::nullopt)
     {
         test::ClockGuard guard(m_clock);
-        return ReceiptService::generateTextReceipt(cart, QStringLiteral("HI0305481207"),
-                                                   QStringLiteral("Budi"), note, test::payments(payments),
-                                                   profile, QStringLiteral("Admin"), date);
+        return ReceiptService::generateTextReceipt(test::saleOf(cart, QStringLiteral("HI0305481207"),
+                                                                QStringLiteral("Budi"), note,
+                                                                test::payments(payments), date),
+                                                   profile, QStringLiteral("Admin"));
     }
 
 private Q_SLOTS:
@@ -205,8 +206,9 @@ private Q_SLOTS:
                        QStringLiteral("no ice"));
         test::ClockGuard guard(m_clock);
         const QString text = ReceiptService::generateTextReceipt(
-            cart, QStringLiteral("HI1"), QStringLiteral("Ani"), QStringLiteral("table 4"),
-            test::payments(QStringLiteral("Cash:5000")), profile, QStringLiteral(""));
+            test::saleOf(cart, QStringLiteral("HI1"), QStringLiteral("Ani"), QStringLiteral("table 4"),
+                         test::payments(QStringLiteral("Cash:5000"))),
+            profile, QStringLiteral(""));
         QVERIFY(text.endsWith(QStringLiteral("--------------------------------\n")));
         const QStringList lines = linesOf(text);
         QCOMPARE(lines.at(0), QString());
@@ -299,8 +301,9 @@ private Q_SLOTS:
         test::FixedClock clock{test::localTime(2025, 5, 3, 14, 7)};
         test::ClockGuard guard(clock);
         const QStringList lines = linesOf(ReceiptService::generateTextReceipt(
-            cart, QStringLiteral("HI1"), QStringLiteral("Budi"), std::nullopt,
-            test::payments(QStringLiteral("\U0001F4B3 Kartu:12000")), profile));
+            test::saleOf(cart, QStringLiteral("HI1"), QStringLiteral("Budi"), std::nullopt,
+                         test::payments(QStringLiteral("\U0001F4B3 Kartu:12000"))),
+            profile));
         QCOMPARE(lines.at(1), QString(30, u'S') + QStringLiteral("\U0001F370\U0001F370"));
         QVERIFY(lines.contains(QStringLiteral("\U0001F375 Teh").leftJustified(29) + QStringLiteral("   1")));
         const QString cake = QStringLiteral("\U0001F370");

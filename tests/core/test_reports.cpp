@@ -55,13 +55,13 @@ class TestReports : public QObject
             CartService two;
             two.addToCart(latte, 18000, QStringLiteral("LAT-REG"));
             two.addToCart(latte, 18000, QStringLiteral("LAT-REG"));
-            db.saveOrder(QStringLiteral("HOLD0305"), two, QStringLiteral("A"), {}, std::nullopt,
-                         QStringLiteral("2"));
+            test::saveOrder(db, QStringLiteral("HOLD0305"), two, QStringLiteral("A"), {}, std::nullopt,
+                            QStringLiteral("2"));
             const qint64 held = *db.getLastTransactionId();
             clock.set(test::localTime(2025, 5, 4, 9, 0));
-            db.saveOrder(QStringLiteral("HI0305"), two, QStringLiteral("A"),
-                         test::payments(QStringLiteral("Cash:36000")), std::nullopt, QStringLiteral("4"),
-                         held);
+            test::saveOrder(db, QStringLiteral("HI0305"), two, QStringLiteral("A"),
+                            test::payments(QStringLiteral("Cash:36000")), std::nullopt, QStringLiteral("4"),
+                            held);
 
             // Today's one finished sale, with lines that match no product.
             clock.set(test::localTime(2025, 5, 4, 10, 15, 30, 5, 9));
@@ -72,9 +72,9 @@ class TestReports : public QObject
                                              {{QStringLiteral("555"), QStringLiteral("Mini"), 10000,
                                                QStringLiteral("MINI")}}),
                            10000);
-            db.saveOrder(QStringLiteral("HI-B"), sale, QStringLiteral("B"),
-                         test::payments(QStringLiteral("QRIS Mandiri:48200")), std::nullopt,
-                         QStringLiteral("4"));
+            test::saveOrder(db, QStringLiteral("HI-B"), sale, QStringLiteral("B"),
+                            test::payments(QStringLiteral("QRIS Mandiri:48200")), std::nullopt,
+                            QStringLiteral("4"));
             const qint64 b = *db.getLastTransactionId();
             const QString raw = QStringLiteral(
                 "INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
@@ -87,21 +87,21 @@ class TestReports : public QObject
             CartService one;
             one.addToCart(latte, 18000, QStringLiteral("LAT-REG"));
             // Held today.
-            db.saveOrder(QStringLiteral("HOLD-C"), one, QStringLiteral("C"), {}, std::nullopt,
-                         QStringLiteral("2"));
+            test::saveOrder(db, QStringLiteral("HOLD-C"), one, QStringLiteral("C"), {}, std::nullopt,
+                            QStringLiteral("2"));
             // Voided on the server.
-            db.saveOrder(QStringLiteral("HI-D"), one, QStringLiteral("D"),
-                         test::payments(QStringLiteral("EDC:18000")), std::nullopt, QStringLiteral("4"));
+            test::saveOrder(db, QStringLiteral("HI-D"), one, QStringLiteral("D"),
+                            test::payments(QStringLiteral("EDC:18000")), std::nullopt, QStringLiteral("4"));
             db.exec(QStringLiteral(
                         "UPDATE cafe_transaction SET transaction_VOID_FLAG = 1 WHERE transaction_ID = ?"),
                     {*db.getLastTransactionId()});
             // Cancelled here.
-            db.saveOrder(QStringLiteral("HI-E"), one, QStringLiteral("E"),
-                         test::payments(QStringLiteral("Cash:18000")), std::nullopt, QStringLiteral("4"));
-            db.updateTransactionStatus(*db.getLastTransactionId());
+            test::saveOrder(db, QStringLiteral("HI-E"), one, QStringLiteral("E"),
+                            test::payments(QStringLiteral("Cash:18000")), std::nullopt, QStringLiteral("4"));
+            db.voidOrder(*db.getLastTransactionId());
             // Deleted.
-            db.saveOrder(QStringLiteral("HI-F"), one, QStringLiteral("F"),
-                         test::payments(QStringLiteral("Cash:18000")), std::nullopt, QStringLiteral("4"));
+            test::saveOrder(db, QStringLiteral("HI-F"), one, QStringLiteral("F"),
+                            test::payments(QStringLiteral("Cash:18000")), std::nullopt, QStringLiteral("4"));
             db.exec(QStringLiteral(
                         "UPDATE cafe_transaction SET transaction_NOT_DELETED = 0 WHERE transaction_ID = ?"),
                     {*db.getLastTransactionId()});

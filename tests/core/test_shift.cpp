@@ -1,8 +1,11 @@
 #include "sales_fixture.h"
 
+#include "services/database/backups.h"
 #include "services/shift_service.h"
+#include "support/csv_reader.h"
 #include "utils/error.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace selvane;
@@ -32,8 +35,8 @@ class TestShift : public QObject
         qint64 save(const QString &code, const CartService &cart, const QString &pay, const char *status,
                     std::optional<qint64> over = std::nullopt)
         {
-            return db.saveOrder(code, cart, QStringLiteral("Guest"), test::payments(pay), std::nullopt,
-                                QLatin1String(status), over);
+            return test::saveOrder(db, code, cart, QStringLiteral("Guest"), test::payments(pay), std::nullopt,
+                                   QLatin1String(status), over);
         }
 
         Day()
@@ -84,7 +87,7 @@ class TestShift : public QObject
             doomed.addToCart(croissant, 22000, QStringLiteral("CRS"));
             voided << save(QStringLiteral("HOLD-5"), doomed, QString(), "2");
             shifts.record(ShiftEvent::Hold, voided.last());
-            db.updateTransactionStatus(voided.last());
+            db.voidOrder(voided.last());
             shifts.record(ShiftEvent::Void, voided.last());
 
             CartService open;
@@ -221,7 +224,7 @@ private Q_SLOTS:
         QVERIFY(!day.shifts.record(ShiftEvent::Sale, day.secondSales.first()));
 
         // What happens after the close leaves the closed reports as they were.
-        day.db.updateTransactionStatus(day.stillHeld.first());
+        day.db.voidOrder(day.stillHeld.first());
         day.shifts.open(0, QStringLiteral("Ayu"));
         day.shifts.record(ShiftEvent::Void, day.stillHeld.first());
         QVERIFY_THROWS_EXCEPTION(Error, day.shifts.open(0, QStringLiteral("Ayu")));
@@ -239,6 +242,105 @@ private Q_SLOTS:
         QCOMPARE(day.db.scalar(QStringLiteral("SELECT z_number FROM till_shift WHERE id = ?"), {z2.shiftId})
                      .toLongLong(),
                  2);
+    }
+
+    // A shift's and a day's sales lines, read back from the CSV file with a reader of its own, add up to the
+    // stored line rows of exactly the sales in question (not the held, the voided, nor the other shift's).
+    void salesLinesExportAddsUpToTheStoredRows()
+    {
+        Day day;
+        day.db.exec(QStringLiteral("UPDATE cafe_transaction SET transaction_CUSTOMER_NAME = ? WHERE "
+                                   "transaction_CODE = 'HI-3'"),
+                    {QStringLiteral("=SUM(A1), \"Bu Ani\"\nmeja 2 ☕")});
+        const std::optional<ShiftService::Open> open = day.shifts.current();
+        QVERIFY(open);
+        struct Case {
+            const char *name;
+            QByteArray bytes;
+            QList<qint64> sales;
+        };
+        const QList<Case> cases{
+            {"first shift (Z #1)", day.shifts.salesLinesCsv(day.z1.shiftId), day.firstSales},
+            {"the open shift", day.shifts.salesLinesCsv(open->id), day.secondSales},
+            {"the day", ShiftService::daySalesLinesCsv(QDate(2025, 5, 4)), day.firstSales + day.secondSales},
+            {"another day", ShiftService::daySalesLinesCsv(QDate(2025, 5, 5)), {}}};
+        for (const Case &c : cases) {
+            const std::optional<test::CsvFile> file = test::readCsv(c.bytes);
+            QVERIFY2(file && file->bom && file->crlfOnly, c.name);
+            QCOMPARE(
+                file->rows.value(0),
+                (QStringList{QStringLiteral("Order Code"), QStringLiteral("Date"), QStringLiteral("Customer"),
+                             QStringLiteral("Product"), QStringLiteral("Variant"), QStringLiteral("Quantity"),
+                             QStringLiteral("Unit Price"), QStringLiteral("Discount"),
+                             QStringLiteral("Line Total"), QStringLiteral("Note")}));
+            double units = 0, gross = 0, discount = 0, total = 0;
+            QSet<QString> codes, customers;
+            for (const QStringList &row : file->rows.mid(1)) {
+                QCOMPARE(row.size(), 10);
+                codes << row.at(0);
+                customers << row.at(2);
+                units += row.at(5).toDouble();
+                gross += row.at(5).toDouble() * row.at(6).toDouble();
+                discount += row.at(7).toDouble();
+                total += row.at(8).toDouble();
+            }
+            const QString in = QStringLiteral("FROM cafe_transaction_menu_order WHERE "
+                                              "transaction_menu_order_NOT_DELETED = 1 AND "
+                                              "transaction_menu_order_transaction_ID IN (%1)");
+            QCOMPARE(units, day.sum(QStringLiteral("SELECT COUNT(*) ") + in, c.sales));
+            QCOMPARE(gross,
+                     day.sum(QStringLiteral("SELECT SUM(transaction_menu_order_PRICE) ") + in, c.sales));
+            QCOMPARE(discount,
+                     day.sum(QStringLiteral("SELECT SUM(transaction_menu_order_DISCOUNT) ") + in, c.sales));
+            QCOMPARE(total, gross - discount);
+            QSet<QString> expected;
+            for (const QVariantMap &row :
+                 day.db.select(QStringLiteral("SELECT transaction_CODE FROM cafe_transaction WHERE "
+                                              "transaction_ID IN (%1)")
+                                   .arg(ids(c.sales))))
+                expected << row.value(QStringLiteral("transaction_CODE")).toString();
+            QCOMPARE(codes, expected);
+            if (c.sales.contains(day.secondSales.at(1)))
+                QVERIFY2(customers.contains(QStringLiteral("'=SUM(A1), \"Bu Ani\"\nmeja 2 ☕")), c.name);
+        }
+        // The variant is named from the menu.
+        bool large = false;
+        const std::optional<test::CsvFile> file = test::readCsv(cases.at(1).bytes);
+        QVERIFY(file);
+        for (const QStringList &row : file->rows)
+            large = large || (row.value(3) == QStringLiteral("Caffe Latte") &&
+                              row.value(4) == QStringLiteral("Large") && row.value(5) == QStringLiteral("2"));
+        QVERIFY(large);
+    }
+
+    // Each Z is followed by a backup that holds it as frozen at the close.
+    void everyZIsInABackup()
+    {
+        Day day;
+        const auto zInNewestBackup = [](qint64 z) {
+            const QList<BackupFile> backups = Backups::list();
+            if (backups.isEmpty())
+                return QString();
+            QString text;
+            {
+                QSqlDatabase raw =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+                raw.setDatabaseName(backups.first().path);
+                raw.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+                QSqlQuery q(raw);
+                if (raw.open() &&
+                    q.exec(QStringLiteral("SELECT z_report FROM till_shift WHERE z_number = %1").arg(z)) &&
+                    q.next())
+                    text = q.value(0).toString();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+            return text;
+        };
+        QCOMPARE(Backups::list().size(), 1);
+        QCOMPARE(zInNewestBackup(1), day.z1.toJson());
+        const ShiftReport z2 = day.shifts.closeZ(232000);
+        QCOMPARE(Backups::list().size(), 2);
+        QCOMPARE(zInNewestBackup(2), z2.toJson());
     }
 
     void reportTextFitsThePaper_data()

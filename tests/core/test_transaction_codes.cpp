@@ -1,7 +1,7 @@
 // Order codes of several tills in one store: each till's number is the last digit of its codes, so two
 // tills never make the same code; without a number the codes are made as they always were.
 
-#include "services/database/transaction_codes.h"
+#include "services/order_codes.h"
 #include "support/test_db.h"
 #include "support/test_env.h"
 #include "utils/app_config.h"

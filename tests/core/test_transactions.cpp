@@ -39,8 +39,8 @@ private Q_SLOTS:
         QVERIFY(!AuthService::currentUser());
         CartService cart;
         cart.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
-        shop.db.saveOrder(QStringLiteral("HI0305000001"), cart, QStringLiteral("Budi"), {}, std::nullopt,
-                          QStringLiteral("4"));
+        test::saveOrder(shop.db, QStringLiteral("HI0305000001"), cart, QStringLiteral("Budi"), {},
+                        std::nullopt, QStringLiteral("4"));
         const auto header = shop.rows(QStringLiteral("SELECT * FROM cafe_transaction")).first();
         QCOMPARE(header.value(QStringLiteral("transaction_admin_ID")).toLongLong(), 0);
         QVERIFY(!header.value(QStringLiteral("transaction_admin_ID")).isNull());
@@ -62,13 +62,13 @@ private Q_SLOTS:
         CartService cart;
         cart.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
         const qint64 first =
-            shop.db.saveOrder(user(QStringLiteral("9"), QStringLiteral("Dewi")), QStringLiteral("HI1"), cart,
-                              QStringLiteral("A"), {}, std::nullopt, QStringLiteral("4"));
-        const qint64 second = shop.db.saveOrder(QStringLiteral("HI2"), cart, QStringLiteral("B"), {},
-                                                std::nullopt, QStringLiteral("4"));
+            test::saveOrder(shop.db, user(QStringLiteral("9"), QStringLiteral("Dewi")), QStringLiteral("HI1"),
+                            cart, QStringLiteral("A"), {}, std::nullopt, QStringLiteral("4"));
+        const qint64 second = test::saveOrder(shop.db, QStringLiteral("HI2"), cart, QStringLiteral("B"), {},
+                                              std::nullopt, QStringLiteral("4"));
         const qint64 resaved =
-            shop.db.saveOrder(std::nullopt, QStringLiteral("HI1"), cart, QStringLiteral("A"), {},
-                              std::nullopt, QStringLiteral("4"), first);
+            test::saveOrder(shop.db, std::nullopt, QStringLiteral("HI1"), cart, QStringLiteral("A"), {},
+                            std::nullopt, QStringLiteral("4"), first);
         QCOMPARE(resaved, first);
         QVERIFY(second != first);
         const QString users =
@@ -93,9 +93,9 @@ private Q_SLOTS:
         CartService cart;
         cart.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"), shop.member);
         cart.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"), shop.member);
-        shop.db.saveOrder(QStringLiteral("HI0305481207"), cart, QStringLiteral("Budi"),
-                          test::payments(QStringLiteral("Cash:50000")), QStringLiteral("no sugar"),
-                          QStringLiteral("4"));
+        test::saveOrder(shop.db, QStringLiteral("HI0305481207"), cart, QStringLiteral("Budi"),
+                        test::payments(QStringLiteral("Cash:50000")), QStringLiteral("no sugar"),
+                        QStringLiteral("4"));
 
         const auto headers = shop.rows(QStringLiteral("SELECT * FROM cafe_transaction"));
         QCOMPARE(headers.size(), 1);
@@ -187,8 +187,8 @@ private Q_SLOTS:
         CartService cart;
         cart.addToCart(shop.latte, 20000, size.isNull() ? std::nullopt : std::optional<QString>(size), d);
         cart.setDiscount(d);
-        shop.db.saveOrder(QStringLiteral("HI1"), cart, QStringLiteral("A"), {}, std::nullopt,
-                          QStringLiteral("4"));
+        test::saveOrder(shop.db, QStringLiteral("HI1"), cart, QStringLiteral("A"), {}, std::nullopt,
+                        QStringLiteral("4"));
         const auto lines = shop.rows(QStringLiteral("SELECT * FROM cafe_transaction_menu_order"));
         QCOMPARE(column(lines, "transaction_menu_order_pricelist_ID"), pricelist);
         QCOMPARE(column(lines, "transaction_menu_order_discount_ID"), lineDiscountId);
@@ -228,8 +228,8 @@ private Q_SLOTS:
         test::SalesShop shop;
         CartService cart;
         cart.addToCart(shop.latte, price, QStringLiteral("LAT-REG"));
-        shop.db.saveOrder(QStringLiteral("HI1"), cart, QStringLiteral("A"), test::payments(paid),
-                          std::nullopt, QStringLiteral("4"));
+        test::saveOrder(shop.db, QStringLiteral("HI1"), cart, QStringLiteral("A"), test::payments(paid),
+                        std::nullopt, QStringLiteral("4"));
         QStringList got;
         for (const auto &row : shop.rows(
                  QStringLiteral("SELECT * FROM cafe_transaction_payment ORDER BY transaction_payment_ID")))
@@ -245,8 +245,8 @@ private Q_SLOTS:
         CartService cart;
         cart.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
         cart.addToCart(shop.croissant, 22000, QStringLiteral("CRS"));
-        shop.db.saveOrder(QStringLiteral("HOLD0305123456"), cart, QStringLiteral("Budi"), {},
-                          QStringLiteral(""), QStringLiteral("2"));
+        test::saveOrder(shop.db, QStringLiteral("HOLD0305123456"), cart, QStringLiteral("Budi"), {},
+                        QStringLiteral(""), QStringLiteral("2"));
         const qint64 id = *shop.db.getLastTransactionId();
         QCOMPARE(shop.count("cafe_transaction_payment"), 0);
         QCOMPARE(shop.count("cafe_transaction_menu_order"), 2);
@@ -256,9 +256,8 @@ private Q_SLOTS:
         AuthService::setCurrentUser(user(QStringLiteral("5"), QStringLiteral("Rina")));
         CartService settle;
         settle.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
-        shop.db.saveOrder(QStringLiteral("HI0305123456"), settle, QStringLiteral("Budi S"),
-                          test::payments(QStringLiteral("Cash:20000")), std::nullopt, QStringLiteral("4"),
-                          id);
+        test::saveOrder(shop.db, QStringLiteral("HI0305123456"), settle, QStringLiteral("Budi S"),
+                        test::payments(QStringLiteral("Cash:20000")), std::nullopt, QStringLiteral("4"), id);
 
         const auto headers = shop.rows(QStringLiteral("SELECT * FROM cafe_transaction"));
         QCOMPARE(headers.size(), 1);
@@ -301,8 +300,8 @@ private Q_SLOTS:
         test::SalesShop shop;
         CartService held;
         held.addToCart(shop.latte, 18000);
-        shop.db.saveOrder(QStringLiteral("HOLD1"), held, QStringLiteral("A"), {}, std::nullopt,
-                          QStringLiteral("2"));
+        test::saveOrder(shop.db, QStringLiteral("HOLD1"), held, QStringLiteral("A"), {}, std::nullopt,
+                        QStringLiteral("2"));
         const qint64 id = *shop.db.getLastTransactionId();
 
         CartService cart;
@@ -310,9 +309,10 @@ private Q_SLOTS:
         if (!missingOrder)
             cart.addToCart(test::makeProduct(QStringLiteral("p-empty"), QStringLiteral("Empty"), {}), 0);
         const auto target = missingOrder ? std::optional<qint64>(id + 100) : std::optional<qint64>(id);
-        QVERIFY_THROWS_EXCEPTION(Error, shop.db.saveOrder(QStringLiteral("HI1"), cart, QStringLiteral("B"),
-                                                          test::payments(QStringLiteral("Cash:18000")),
-                                                          std::nullopt, QStringLiteral("4"), target));
+        QVERIFY_THROWS_EXCEPTION(Error,
+                                 test::saveOrder(shop.db, QStringLiteral("HI1"), cart, QStringLiteral("B"),
+                                                 test::payments(QStringLiteral("Cash:18000")), std::nullopt,
+                                                 QStringLiteral("4"), target));
         // The held order is exactly as it was, and nothing else was written.
         QCOMPARE(shop.count("cafe_transaction"), 1);
         QCOMPARE(shop.count("cafe_transaction_menu_order"), 1);
@@ -321,8 +321,8 @@ private Q_SLOTS:
         QCOMPARE(h.value(QStringLiteral("transaction_CODE")).toString(), QStringLiteral("HOLD1"));
         QCOMPARE(h.value(QStringLiteral("transaction_status_ID")).toLongLong(), 2);
         // The connection is usable afterwards: no transaction left open.
-        shop.db.saveOrder(QStringLiteral("HI2"), held, QStringLiteral("C"), {}, std::nullopt,
-                          QStringLiteral("4"));
+        test::saveOrder(shop.db, QStringLiteral("HI2"), held, QStringLiteral("C"), {}, std::nullopt,
+                        QStringLiteral("4"));
         QCOMPARE(shop.count("cafe_transaction"), 2);
     }
 
@@ -344,8 +344,8 @@ private Q_SLOTS:
         cart.addToCart(shop.latte, 17000, QStringLiteral("LAT-REG"), shop.member);
         cart.addToCart(shop.croissant, 22000, QStringLiteral("CRS"));
         cart.addToCart(shop.croissant, 22000, QStringLiteral("CRS"), nullptr, QStringLiteral("warm"));
-        shop.db.saveOrder(QStringLiteral("HI1"), cart, QStringLiteral("A"), {}, std::nullopt,
-                          QStringLiteral("2"));
+        test::saveOrder(shop.db, QStringLiteral("HI1"), cart, QStringLiteral("A"), {}, std::nullopt,
+                        QStringLiteral("2"));
         const qint64 id = *shop.db.getLastTransactionId();
         // Rows the till could not match: a variant id found nowhere, and two NULL variant ids.
         const QString raw =
@@ -401,14 +401,14 @@ private Q_SLOTS:
         held.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
         held.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"), nullptr, sugar);
         held.addToCart(shop.croissant, 22000, QStringLiteral("CRS"), nullptr, QStringLiteral("hangat"));
-        shop.db.saveOrder(QStringLiteral("HOLD1"), held, QStringLiteral("A"), {}, std::nullopt,
-                          QStringLiteral("2"));
+        test::saveOrder(shop.db, QStringLiteral("HOLD1"), held, QStringLiteral("A"), {}, std::nullopt,
+                        QStringLiteral("2"));
         const qint64 id = *shop.db.getLastTransactionId();
         CartService plain;
         plain.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
         plain.addToCart(shop.croissant, 22000, QStringLiteral("CRS"));
-        shop.db.saveOrder(QStringLiteral("HI2"), plain, QStringLiteral("B"),
-                          test::payments(QStringLiteral("Cash:40000")), std::nullopt, QStringLiteral("4"));
+        test::saveOrder(shop.db, QStringLiteral("HI2"), plain, QStringLiteral("B"),
+                        test::payments(QStringLiteral("Cash:40000")), std::nullopt, QStringLiteral("4"));
         const qint64 other = *shop.db.getLastTransactionId();
 
         // "name|quantity|note" per group, checked to be the same from the details, the history and the
@@ -436,15 +436,14 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("Caffe Latte|1|"), QStringLiteral("Croissant|1|")}));
         QVERIFY(shop.db.getTransactionDetails(other)->items.first().value(QStringLiteral("note")).isNull());
 
-        shop.db.updateTransactionStatus(id);
+        shop.db.voidOrder(id);
         QCOMPARE(groups(id), heldGroups);
 
         CartService settle;
         settle.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"), nullptr, QStringLiteral("tanpa es"));
         settle.addToCart(shop.croissant, 22000, QStringLiteral("CRS"));
-        shop.db.saveOrder(QStringLiteral("HI1"), settle, QStringLiteral("A"),
-                          test::payments(QStringLiteral("Cash:40000")), std::nullopt, QStringLiteral("4"),
-                          id);
+        test::saveOrder(shop.db, QStringLiteral("HI1"), settle, QStringLiteral("A"),
+                        test::payments(QStringLiteral("Cash:40000")), std::nullopt, QStringLiteral("4"), id);
         QCOMPARE(groups(id),
                  (QStringList{QStringLiteral("Caffe Latte|1|tanpa es"), QStringLiteral("Croissant|1|")}));
         QCOMPARE(shop.count("cafe_transaction_menu_order_note"), 1);
@@ -475,8 +474,8 @@ private Q_SLOTS:
             DatabaseService::closeConnection();
         CartService cart;
         cart.addToCart(shop.croissant, 22000, QStringLiteral("CRS"), nullptr, QStringLiteral("hangat"));
-        shop.db.saveOrder(QStringLiteral("HOLD1"), cart, QStringLiteral("A"), {}, std::nullopt,
-                          QStringLiteral("2"));
+        test::saveOrder(shop.db, QStringLiteral("HOLD1"), cart, QStringLiteral("A"), {}, std::nullopt,
+                        QStringLiteral("2"));
         const auto entry = shop.db.getTransactionDetails(*shop.db.getLastTransactionId());
         QCOMPARE(entry->items.first().value(QStringLiteral("note")).toString(), QStringLiteral("hangat"));
     }
@@ -491,8 +490,8 @@ private Q_SLOTS:
         CartService held;
         held.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
         held.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
-        shop.db.saveOrder(QStringLiteral("HOLD1"), held, QStringLiteral("A"), {}, std::nullopt,
-                          QStringLiteral("2"));
+        test::saveOrder(shop.db, QStringLiteral("HOLD1"), held, QStringLiteral("A"), {}, std::nullopt,
+                        QStringLiteral("2"));
         const qint64 id = *shop.db.getLastTransactionId();
 
         const auto entry = shop.db.getTransactionDetails(id);
@@ -504,9 +503,8 @@ private Q_SLOTS:
             for (qint64 i = 0; i < item.value(QStringLiteral("quantity")).toLongLong(); ++i)
                 settle.addToCart(p, item.value(QStringLiteral("price")).toDouble());
         }
-        shop.db.saveOrder(QStringLiteral("HI1"), settle, QStringLiteral("A"),
-                          test::payments(QStringLiteral("Cash:36000")), std::nullopt, QStringLiteral("4"),
-                          id);
+        test::saveOrder(shop.db, QStringLiteral("HI1"), settle, QStringLiteral("A"),
+                        test::payments(QStringLiteral("Cash:36000")), std::nullopt, QStringLiteral("4"), id);
         QCOMPARE(shop.count("cafe_transaction_menu_order"), 2);
         QCOMPARE(real(shop.db.scalar(QStringLiteral("SELECT transaction_GRAND_TOTAL FROM cafe_transaction"))),
                  QStringLiteral("36000.0"));
@@ -518,17 +516,17 @@ private Q_SLOTS:
         CartService cart;
         cart.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
         cart.setDiscount(shop.staff);
-        shop.db.saveOrder(QStringLiteral("HI-old"), cart, QStringLiteral("A"),
-                          test::payments(QStringLiteral("Cash:10000|EDC:10000")), std::nullopt,
-                          QStringLiteral("4"));
+        test::saveOrder(shop.db, QStringLiteral("HI-old"), cart, QStringLiteral("A"),
+                        test::payments(QStringLiteral("Cash:10000|EDC:10000")), std::nullopt,
+                        QStringLiteral("4"));
         const qint64 oldId = *shop.db.getLastTransactionId();
         shop.clock.advance(std::chrono::minutes(5));
-        shop.db.saveOrder(QStringLiteral("HOLD-new"), cart, QStringLiteral("B"), {}, std::nullopt,
-                          QStringLiteral("2"));
+        test::saveOrder(shop.db, QStringLiteral("HOLD-new"), cart, QStringLiteral("B"), {}, std::nullopt,
+                        QStringLiteral("2"));
         const qint64 newId = *shop.db.getLastTransactionId();
         shop.clock.advance(std::chrono::minutes(5));
-        shop.db.saveOrder(QStringLiteral("HI-gone"), cart, QStringLiteral("C"), {}, std::nullopt,
-                          QStringLiteral("4"));
+        test::saveOrder(shop.db, QStringLiteral("HI-gone"), cart, QStringLiteral("C"), {}, std::nullopt,
+                        QStringLiteral("4"));
         const qint64 goneId = *shop.db.getLastTransactionId();
         shop.db.exec(QStringLiteral(
                          "UPDATE cafe_transaction SET transaction_NOT_DELETED = 0 WHERE transaction_ID = ?"),
@@ -542,7 +540,7 @@ private Q_SLOTS:
                 "transaction_payment_transaction_ID, transaction_payment_NOMINAL) VALUES (99, ?, 1)"),
             {oldId});
 
-        shop.db.updateTransactionStatus(newId);
+        shop.db.voidOrder(newId);
 
         const auto history = shop.db.getOrderHistory();
         QCOMPARE(history.size(), 2);
@@ -631,13 +629,13 @@ private Q_SLOTS:
         test::SalesShop shop;
         CartService cart;
         cart.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
-        shop.db.saveOrder(QStringLiteral("HOLD1"), cart, QStringLiteral("A"), {}, std::nullopt,
-                          QStringLiteral("2"));
+        test::saveOrder(shop.db, QStringLiteral("HOLD1"), cart, QStringLiteral("A"), {}, std::nullopt,
+                        QStringLiteral("2"));
         const qint64 id = *shop.db.getLastTransactionId();
         shop.db.exec(QStringLiteral("UPDATE cafe_transaction SET is_synced = 1, transaction_VOID_FLAG = 1"));
         shop.clock.set(test::localTime(2025, 5, 3, 15, 0));
-        shop.db.updateTransactionStatus(id);
-        shop.db.updateTransactionStatus(id + 1); // no such order: nothing happens
+        shop.db.voidOrder(id);
+        shop.db.voidOrder(id + 1); // no such order: nothing happens
         const auto h = shop.rows(QStringLiteral("SELECT * FROM cafe_transaction")).first();
         QCOMPARE(h.value(QStringLiteral("transaction_status_ID")).toLongLong(), 5);
         QCOMPARE(h.value(QStringLiteral("is_synced")).toLongLong(), 0);

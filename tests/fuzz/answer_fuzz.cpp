@@ -318,7 +318,7 @@ void runOne(Reader reader, const std::uint8_t *data, std::size_t size)
             QString path;
             QString table;
             QString refusedLine;
-            QCoro::Task<> (*pull)();
+            QCoro::Task<> (*pull)(StoreClient);
         };
         const List lists[] = {
             {QStringLiteral("/api_get/getStatus"), QStringLiteral("order_statuses"),
@@ -333,7 +333,7 @@ void runOne(Reader reader, const std::uint8_t *data, std::size_t size)
             w.log.clear();
             w.answerer.set(list.path, {}, body);
             const Tables before = snapshot();
-            const bool threw = runToEnd(list.pull()) != nullptr;
+            const bool threw = runToEnd(list.pull(StoreClient())) != nullptr;
             after = snapshot();
             expectChangesOnlyIn(before, after, {list.table}, threw || logged(w.log, list.refusedLine),
                                 list.table);

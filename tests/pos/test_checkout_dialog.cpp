@@ -322,8 +322,8 @@ private Q_SLOTS:
         QCOMPARE(result->name, QStringLiteral("Sari"));
         QCOMPARE(result->note, QStringLiteral("less ice"));
         QCOMPARE(result->payments.size(), 1);
-        QCOMPARE(result->payments.first().value(QStringLiteral("method")).toString(), QStringLiteral("QRIS"));
-        QCOMPARE(result->payments.first().value(QStringLiteral("amount")).toDouble(), 18000.0);
+        QCOMPARE(result->payments.first().method, QStringLiteral("QRIS"));
+        QCOMPARE(result->payments.first().amount, 18000.0);
     }
 
     // A full discount leaves nothing to pay: the order completes without a payment.

@@ -4,10 +4,11 @@
 #include "pos_fixture.h"
 
 #include "screens/order/category_strip.h"
-#include "services/sync/order_upload.h"
+#include "services/sync/synchroniser.h"
 #include "utils/dates.h"
 #include "widgets/checkout_dialog.h"
 
+#include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 
 #include <QComboBox>
@@ -64,7 +65,7 @@ private Q_SLOTS:
         AuthService::setCurrentUser(UserModel{});
         // An upload a test started (holding an order starts one) ends here, against the closed server:
         // left in flight by the last test, its request would never finish and its coroutines would leak.
-        QTRY_VERIFY(!OrderUpload::isRunning());
+        QTRY_VERIFY(!Synchroniser::instance().isUploading());
     }
 
     // ---- menu browser ----
@@ -165,6 +166,9 @@ private Q_SLOTS:
     {
         PosWorld w;
         QVERIFY(w.open());
+        // The grid's model stays consistent through every search and category change below.
+        QAbstractItemModelTester check(w.screen->productGrid()->model(),
+                                       QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(w.screen->state().selectedCategoryId, QStringLiteral("1"));
         QCOMPARE(w.shownProducts(),
                  (QStringList{QStringLiteral("Kopi Susu"), QStringLiteral("Kopi TUBRUK")}));
@@ -670,7 +674,8 @@ private Q_SLOTS:
             QTRY_VERIFY(w.screen->state().cart->isEmpty());
         }
         QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(!DatabaseService::isSyncing(), 10000);
+        // The sales stored while the first upload waits go in the one after it: three answers of 4 s.
+        QTRY_VERIFY_WITH_TIMEOUT(!DatabaseService::isSyncing(), 15000);
         w.server.clearResponses();
         run(DatabaseService().syncOrdersToServer());
         QMap<QString, int> perCode;

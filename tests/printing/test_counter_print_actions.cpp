@@ -2,6 +2,7 @@
 #include "screens/settings/counter_printer_card.h"
 #include "services/database_service.h"
 #include "support/fake_network_printer.h"
+#include "support/fake_printing.h"
 #include "support/test_env.h"
 #include "ui/notice.h"
 #include "widgets/printing_status_dialog.h"
@@ -61,8 +62,10 @@ class TestCounterPrintActions : public QObject
         QTest::mouseClick(button, Qt::LeftButton);
         if (!QTest::qWaitFor([&finished] { return finished.count() == 1; }, 10000))
             return QStringLiteral("(did not finish)");
-        // The dialog stays open for another print; the status dialog has gone.
-        const bool open = dialog->isVisible() && !m_screen->findChild<PrintingStatusDialog *>();
+        // The dialog stays open for another print; the status dialog goes (it is deleted later).
+        const bool open =
+            dialog->isVisible() &&
+            QTest::qWaitFor([this] { return !m_screen->findChild<PrintingStatusDialog *>(); }, 2000);
         const QString text = button->text() + (open ? QString() : QStringLiteral(" (closed)"));
         delete dialog;
         return text;
@@ -99,6 +102,49 @@ private Q_SLOTS:
                  CounterJob::receipt(kReceipt, network(fake.port()), cash).bytes().toHex(' '));
         QCOMPARE(fake.printed.contains(QByteArray::fromHex("1b700032fa")), cash);
         QCOMPARE(noticeText(), QString());
+    }
+
+    // The Bluetooth printer chosen in the settings as the counter printer: both copies go through the
+    // Bluetooth printer as one job of raw bytes, cut after each copy when it has a cutter, the drawer opened
+    // first only for a sale paid in cash; without a cutter the copies are parted by feeds alone.
+    void bluetoothPrinterAsCounterPrinter_data()
+    {
+        QTest::addColumn<bool>("cash");
+        QTest::addColumn<bool>("cutter");
+        QTest::newRow("cash, cutter") << true << true;
+        QTest::newRow("card, no cutter") << false << false;
+    }
+    void bluetoothPrinterAsCounterPrinter()
+    {
+        QFETCH(bool, cash);
+        QFETCH(bool, cutter);
+        ReceiptService::setSectionPause(std::chrono::milliseconds(0));
+        FakeThermalPrinter thermal;
+        thermal.connected = false;
+        InstanceGuard<ThermalPrinter> guard(thermal);
+        DatabaseService db;
+        StoreProfileModel profile = db.getStoreProfile();
+        profile.selectedPrinterName = QStringLiteral("TM-58");
+        profile.selectedPrinterMac = QStringLiteral("00:11:22:33:44:55");
+        db.updateStoreProfile(profile);
+        CounterPrinterModel bluetooth;
+        bluetooth.kind = CounterPrinterModel::Kind::Bluetooth;
+        bluetooth.cutter = cutter;
+        bluetooth.drawer = CounterPrinterModel::Drawer::Pin2;
+        db.saveCounterPrinter(bluetooth);
+
+        QCOMPARE(printFromDialog(cash), QStringLiteral("Print (Bluetooth)"));
+        QCOMPARE(noticeText(), QString());
+        QVERIFY(thermal.log.contains(QStringLiteral("connect 00:11:22:33:44:55")));
+        // Raw bytes only: no line went through the line-by-line Bluetooth printing.
+        QCOMPARE(thermal.entries(QStringLiteral("line ")), QStringList());
+        QCOMPARE(thermal.raw.toHex(' '), CounterJob::receipt(kReceipt, bluetooth, cash).bytes().toHex(' '));
+        QVERIFY(thermal.raw.startsWith(
+            QByteArray::fromHex(cash ? "1b40 1b7402 1b700032fa 20" : "1b40 1b7402 20")));
+        QCOMPARE(thermal.raw.count(QByteArray::fromHex("1b70")), cash ? 1 : 0);
+        QCOMPARE(thermal.raw.count(QByteArray::fromHex("1d5601")), cutter ? 2 : 0);
+        QVERIFY(thermal.raw.contains("Kopi Kita\n"));
+        QVERIFY(thermal.raw.contains("STAFF COPY\n"));
     }
 
     void failureIsShownInRed()

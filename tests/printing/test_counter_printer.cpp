@@ -127,6 +127,7 @@ class TestCounterPrinter : public QObject
 
 private Q_SLOTS:
     void init() { ReceiptService::setSectionPause(std::chrono::milliseconds(50)); }
+    void cleanup() { PrinterLink::setWriteDeadline(PrinterLink::kStandardWriteDeadline); }
 
     // Two copies, a cutter and the cash drawer on pin 2 (100 ms), in PC850: the bytes, command by command.
     void receiptJobBytes()
@@ -279,6 +280,36 @@ private Q_SLOTS:
         Q_UNUSED(next);
     }
 
+    // The printer takes the connection and the first chunk, then reads nothing more: the job fails once the
+    // write deadline has passed, counting only the lines of the chunk it confirmed.
+    void printerThatStopsReadingFailsAfterTheWriteDeadline()
+    {
+        PrinterLink::setWriteDeadline(std::chrono::milliseconds(300));
+        FakeNetworkPrinter fake{FakeNetworkPrinter::Mode::StallAfter, 700};
+        const CounterJob job = CounterJob::receipt(longReceipt(60), network(fake.port()), false);
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<QString> failure = run(CounterPrinter::linkFor(network(fake.port()), {}), job);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY(fake.stalled);
+        QVERIFY2(failure, "the job was reported as printed");
+        const QRegularExpression shape(
+            QStringLiteral(
+                "^the printer at 127\\.0\\.0\\.1:%1 stopped taking data; (\\d+) of 61 lines went out$")
+                .arg(fake.port()));
+        const QRegularExpressionMatch m = shape.match(*failure);
+        QVERIFY2(m.hasMatch(), qPrintable(*failure));
+        const int sent = m.captured(1).toInt();
+        QVERIFY(sent > 0 && sent < 61);
+        // Every line counted reached the printer before it stopped.
+        QCOMPARE(fake.printed.size(), 700);
+        QVERIFY(fake.printed.contains(QStringLiteral("Line %1 of the long receipt, padded out\n")
+                                          .arg(sent - 1, 3, 10, QLatin1Char('0'))
+                                          .toLatin1()));
+        QVERIFY2(elapsed >= 300 && elapsed < PrinterLink::kStandardWriteDeadline.count() / 2,
+                 qPrintable(QString::number(elapsed)));
+    }
+
 #ifndef _WIN32 // device files: on Windows a USB printer is an installed printer, reached through the spooler
     void usbDeviceFileGetsTheJob()
     {
@@ -400,8 +431,7 @@ private Q_SLOTS:
     void paidInCashAndActionNames()
     {
         auto pay = [](const char *method, double amount) {
-            return QVariantMap{{QStringLiteral("method"), QString::fromLatin1(method)},
-                               {QStringLiteral("amount"), amount}};
+            return Payment{QString::fromLatin1(method), amount};
         };
         QVERIFY(CounterPrinter::paidInCash({pay("QRIS", 10000), pay("Cash", 8000)}));
         QVERIFY(!CounterPrinter::paidInCash({pay("QRIS", 18000)}));

@@ -3,6 +3,7 @@
 
 #include "pdf_tools.h"
 #include "printing/qt_print_service.h"
+#include "ui/print_dialog.h"
 #include "services/printing/receipt_pages.h"
 #include "utils/error.h"
 
@@ -140,7 +141,7 @@ private Q_SLOTS:
 
     void cancellingTheDialogIsNotAnError()
     {
-        QtPrintService service;
+        QtPrintService service(choosePrinter);
         bool done = false;
         bool printed = true;
         QString error;

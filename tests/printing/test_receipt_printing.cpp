@@ -1,6 +1,7 @@
 // The receipt going out: pages through the print service and as a PDF, and lines on the Bluetooth printer.
 
 #include "pdf_tools.h"
+#include "support/saved_orders.h"
 #include "printing/haru_pdf_builder.h"
 #include "services/printing/receipt_pages.h"
 #include "services/cart_service.h"
@@ -82,9 +83,8 @@ QString receiptText(const QString &storeName, const QString &productName, qint64
         product(productName), 18000, QStringLiteral("REG"),
         std::make_shared<DiscountModel>(DiscountModel{QStringLiteral("1"), QStringLiteral("Member"), 10}));
     cart.addToCart(product(QStringLiteral("Croissant")), 22000);
-    const QList<QVariantMap> payments{
-        {{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 50000.0}}};
-    return ReceiptService::generateTextReceipt(cart, QStringLiteral("HI0305481207"), customer, note, payments,
+    return ReceiptService::generateTextReceipt(test::saleOf(cart, QStringLiteral("HI0305481207"), customer,
+                                                            note, {Payment{QStringLiteral("Cash"), 50000.0}}),
                                                profile, QStringLiteral("Admin"));
 }
 

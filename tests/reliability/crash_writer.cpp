@@ -10,6 +10,7 @@
 // by itself after the given seconds (default 30) so that a dead test leaves nothing running.
 
 #include "services/cart_service.h"
+#include "support/saved_orders.h"
 #include "services/database_service.h"
 #include "utils/error.h"
 
@@ -53,7 +54,7 @@ public:
     {
         CartService cart;
         addLines(cart, 1 + int(m_random.bounded(4)));
-        const QList<QVariantMap> pays = paymentsFor(cart.total());
+        const QList<Payment> pays = paymentsFor(cart.total());
         const QString code = orderCode("HI", ++m_serial);
         const qint64 id = save(code, cart, pays, 4, std::nullopt);
         confirm(id, "SALE", code, cart, pays);
@@ -68,7 +69,7 @@ public:
         confirm(id, "HELD", heldCode, cart, {});
 
         addLines(cart, 1);
-        const QList<QVariantMap> pays = paymentsFor(cart.total());
+        const QList<Payment> pays = paymentsFor(cart.total());
         QString code = heldCode;
         code.replace(code.indexOf(QLatin1String("HOLD")), 4, QStringLiteral("HI"));
         save(code, cart, pays, 4, id);
@@ -97,28 +98,27 @@ private:
         }
     }
 
-    QList<QVariantMap> paymentsFor(double total)
+    QList<Payment> paymentsFor(double total)
     {
         static const char *methods[] = {"Cash", "QRIS Mandiri", "EDC"};
         const int count = 1 + int(m_random.bounded(3));
-        QList<QVariantMap> pays;
+        QList<Payment> pays;
         double left = total;
         for (int i = 0; i < count; ++i) {
             // The last payment covers the rest, in cash with some change now and then.
             const double amount = i + 1 < count ? std::max(1.0, std::floor(left / 2)) : left + (i % 2) * 5000;
             left -= amount;
-            pays.append({{QStringLiteral("method"), QString::fromLatin1(methods[(i + count) % 3])},
-                         {QStringLiteral("amount"), amount}});
+            pays.append(Payment{QString::fromLatin1(methods[(i + count) % 3]), amount});
         }
         return pays;
     }
 
-    qint64 save(const QString &code, const CartService &cart, const QList<QVariantMap> &pays, int status,
+    qint64 save(const QString &code, const CartService &cart, const QList<Payment> &pays, int status,
                 std::optional<qint64> id)
     {
         const QString note = QStringLiteral("units=%1;payments=%2").arg(cart.itemCount()).arg(pays.size());
-        m_db.saveOrder(code, cart, QStringLiteral("Crash %1").arg(m_serial), pays, note,
-                       QString::number(status), id);
+        test::saveOrder(m_db, code, cart, QStringLiteral("Crash %1").arg(m_serial), pays, note,
+                        QString::number(status), id);
         if (id)
             return *id;
         // One writer on the file: the newest id is the one just written.
@@ -126,7 +126,7 @@ private:
     }
 
     void confirm(qint64 id, const char *kind, const QString &code, const CartService &cart,
-                 const QList<QVariantMap> &pays)
+                 const QList<Payment> &pays)
     {
         std::printf("CONFIRMED %lld %s %s %lld %lld\n", static_cast<long long>(id), kind, qPrintable(code),
                     static_cast<long long>(cart.itemCount()), static_cast<long long>(pays.size()));

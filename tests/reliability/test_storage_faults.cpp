@@ -3,6 +3,7 @@
 // nothing behind, and the till says clearly what is wrong.
 
 #include "read_only_path.h"
+#include "support/saved_orders.h"
 
 #include "services/cart_service.h"
 #include "services/database_service.h"
@@ -46,13 +47,11 @@ public:
         cart.addToCart(a, a->defaultPrice(), a->variants.first().code);
         cart.addToCart(a, a->defaultPrice(), a->variants.first().code);
         cart.addToCart(b, b->defaultPrice(), b->variants.first().code);
-        QList<QVariantMap> pays{
-            {{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), cart.total()}}};
+        QList<Payment> pays{Payment{QStringLiteral("Cash"), cart.total()}};
         if (serial % 2)
-            pays.prepend(
-                {{QStringLiteral("method"), QStringLiteral("EDC")}, {QStringLiteral("amount"), 1000.0}});
-        db.saveOrder(QStringLiteral("HI0101%1").arg(serial, 6, 10, QLatin1Char('0')), cart,
-                     QStringLiteral("Tamu"), pays, std::nullopt, QStringLiteral("4"));
+            pays.prepend(Payment{QStringLiteral("EDC"), 1000.0});
+        test::saveOrder(db, QStringLiteral("HI0101%1").arg(serial, 6, 10, QLatin1Char('0')), cart,
+                        QStringLiteral("Tamu"), pays, std::nullopt, QStringLiteral("4"));
         const qint64 id = db.getLastTransactionId().value_or(0);
         confirmed.insert(id, {3, qint64(pays.size())});
         return id;

@@ -1,6 +1,7 @@
 // The navigation shell: sidebar entries by role, the order page above the shell, sections and logout.
 
 #include "shell_fixture.h"
+#include "support/saved_orders.h"
 
 #include "screens/dashboard/dashboard_content.h"
 #include "screens/order/cart_panel.h"
@@ -77,13 +78,11 @@ void addCateringMenuAndSales()
         for (const ProductRef &dish : dishes)
             for (int n = 0; n < 7; ++n)
                 cart.addToCart(dish, dish->variants.first().price, dish->variants.first().code);
-        const QList<QVariantMap> payments =
-            status == QLatin1String("2")
-                ? QList<QVariantMap>{}
-                : QList<QVariantMap>{{{QStringLiteral("method"), QStringLiteral("Cash")},
-                                      {QStringLiteral("amount"), cart.total()}}};
-        db.saveOrder(QStringLiteral("HI2412%1").arg(status), cart, QStringLiteral("Bapak Suryanto Wibisono"),
-                     payments, std::nullopt, status);
+        const QList<Payment> payments = status == QLatin1String("2")
+                                            ? QList<Payment>{}
+                                            : QList<Payment>{Payment{QStringLiteral("Cash"), cart.total()}};
+        test::saveOrder(db, QStringLiteral("HI2412%1").arg(status), cart,
+                        QStringLiteral("Bapak Suryanto Wibisono"), payments, std::nullopt, status);
     }
 }
 

@@ -1,6 +1,7 @@
 // Colour presets: what each one paints, the fade of a change, and the stored choice.
 
 #include "shell_fixture.h"
+#include "support/saved_orders.h"
 
 #include "screens/login/recovery_dialog.h"
 #include "screens/order/order_content.h"
@@ -297,15 +298,14 @@ private Q_SLOTS:
             CartService cart;
             cart.addToCart(std::make_shared<const ProductModel>(product), product.defaultPrice(),
                            product.variants.value(0).code);
-            const QList<QVariantMap> cash{{{QStringLiteral("method"), QStringLiteral("Cash")},
-                                           {QStringLiteral("amount"), cart.total()}}};
-            db.saveOrder(QStringLiteral("HOLD0101"), cart, QStringLiteral("Sari"), {}, std::nullopt,
-                         QStringLiteral("2"));
-            db.saveOrder(QStringLiteral("HI0101"), cart, QStringLiteral("Budi"), cash, std::nullopt,
-                         QStringLiteral("4"));
-            db.saveOrder(QStringLiteral("HI0102"), cart, QStringLiteral("Dewi"), cash, std::nullopt,
-                         QStringLiteral("4"));
-            db.updateTransactionStatus(*db.getLastTransactionId());
+            const QList<Payment> cash{Payment{QStringLiteral("Cash"), cart.total()}};
+            test::saveOrder(db, QStringLiteral("HOLD0101"), cart, QStringLiteral("Sari"), {}, std::nullopt,
+                            QStringLiteral("2"));
+            test::saveOrder(db, QStringLiteral("HI0101"), cart, QStringLiteral("Budi"), cash, std::nullopt,
+                            QStringLiteral("4"));
+            test::saveOrder(db, QStringLiteral("HI0102"), cart, QStringLiteral("Dewi"), cash, std::nullopt,
+                            QStringLiteral("4"));
+            db.voidOrder(*db.getLastTransactionId());
         }
 
         shell->selectSection(SidebarSection::settings);

@@ -2,8 +2,8 @@
 
 // A network receipt printer on 127.0.0.1 for the counter-printer tests: it records every byte it
 // receives and answers the real-time status queries (DLE EOT n) the way a printer does, and can be made to
-// refuse connections, never accept them, stay silent, drop the connection mid-job, or report its paper out
-// or its cover open.
+// refuse connections, never accept them, stay silent, drop the connection mid-job, stop reading mid-job, or
+// report its paper out or its cover open.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -21,16 +21,16 @@ class FakeNetworkPrinter : public QObject
 public:
     enum class Mode {
         Normal,
-        Refuse,    // nothing listens on the port
-        NoAccept,  // listens, but its queue is full: a connection attempt gets no answer at all
-        Silent,    // takes the bytes but answers no status query
-        DropAfter, // closes the connection once more than dropAfter bytes of the job have come
+        Refuse,     // nothing listens on the port
+        NoAccept,   // listens, but its queue is full: a connection attempt gets no answer at all
+        Silent,     // takes the bytes but answers no status query
+        DropAfter,  // closes the connection once more than `after` bytes of the job have come
+        StallAfter, // keeps the connection but reads nothing more once `after` bytes of the job have come
         PaperOut,
         CoverOpen,
     };
 
-    explicit FakeNetworkPrinter(Mode mode = Mode::Normal, qsizetype dropAfter = 0)
-        : m_mode(mode), m_dropAfter(dropAfter)
+    explicit FakeNetworkPrinter(Mode mode = Mode::Normal, qsizetype after = 0) : m_mode(mode), m_after(after)
     {
         if (mode == Mode::NoAccept)
             m_server.setListenBacklogSize(0);
@@ -67,13 +67,23 @@ public:
     int queries = 0;
     int connections = 0;
     bool closedByTill = false;
+    bool stalled = false;
 
 private:
     void take(QTcpSocket *socket)
     {
+        if (stalled)
+            return;
         const QByteArray data = socket->readAll();
         received += data;
         for (qsizetype i = 0; i < data.size(); ++i) {
+            if (m_mode == Mode::StallAfter && printed.size() >= m_after) {
+                // The rest stays unread: Qt stops taking bytes off the connection, the kernel's buffers
+                // fill and the sender's writes stop going out.
+                stalled = true;
+                socket->setReadBufferSize(1);
+                return;
+            }
             // A status query: DLE EOT n. The job's own bytes never hold DLE (text control characters are
             // replaced, and no command parameter of the job is 0x10 followed by 0x04).
             if (data.at(i) == 0x10 && i + 2 < data.size() && data.at(i + 1) == 0x04) {
@@ -85,13 +95,13 @@ private:
             }
             printed += data.at(i);
         }
-        if (m_mode == Mode::DropAfter && printed.size() > m_dropAfter)
+        if (m_mode == Mode::DropAfter && printed.size() > m_after)
             socket->abort();
     }
 
     void answer(QTcpSocket *socket, char n)
     {
-        if (m_mode == Mode::Silent || (m_mode == Mode::DropAfter && printed.size() > m_dropAfter))
+        if (m_mode == Mode::Silent || (m_mode == Mode::DropAfter && printed.size() > m_after))
             return;
         char status = 0x12; // bits 1 and 4 always set: all well
         if (n == 2 && m_mode == Mode::CoverOpen)
@@ -102,7 +112,7 @@ private:
     }
 
     Mode m_mode;
-    qsizetype m_dropAfter;
+    qsizetype m_after;
     QTcpServer m_server;
     quint16 m_port = 0;
     std::unique_ptr<QTcpSocket> m_filler;

@@ -15,7 +15,8 @@
 
 namespace selvane::test {
 
-// Log entries: "connected?", "devices", "connect <address>", "line <size> <alignment> |<text>|", "feed".
+// Log entries: "connected?", "devices", "connect <address>", "line <size> <alignment> |<text>|", "feed",
+// "raw <byte count>" (the bytes themselves are kept in `raw`).
 // A test may append its own entries (status texts) to the same log, so that the order of both shows.
 class FakeThermalPrinter : public ThermalPrinter
 {
@@ -59,6 +60,15 @@ public:
         const QString entry = QStringLiteral("feed");
         co_await step(entry);
     }
+
+    QCoro::Task<> writeRaw(QByteArray bytes) override
+    {
+        const QString entry = QStringLiteral("raw %1").arg(bytes.size());
+        co_await step(entry);
+        raw += bytes;
+    }
+
+    QByteArray raw; // every byte written as it is, in order
 
     QStringList entries(const QString &prefix) const { return log.filter(prefix); }
 

@@ -1,6 +1,7 @@
 // The pull of the day's transactions and its merge.
 
 #include "services/cart_service.h"
+#include "support/saved_orders.h"
 #include "sync_fixture.h"
 #include "utils/dates.h"
 #include "utils/error.h"
@@ -306,8 +307,8 @@ private Q_SLOTS:
         cart.addToCart(kopi, 18000, kopi->variants.first().code, nullptr, QStringLiteral("kurang gula"));
         cart.addToCart(kopi, 18000, kopi->variants.first().code);
         cart.addToCart(teh, 5000, teh->variants.first().code, nullptr, QStringLiteral("es sedikit"));
-        env.db.saveOrder(QStringLiteral("HOLD0703000001"), cart, QStringLiteral("Sari"), {}, std::nullopt,
-                         QStringLiteral("2"));
+        test::saveOrder(env.db, QStringLiteral("HOLD0703000001"), cart, QStringLiteral("Sari"), {},
+                        std::nullopt, QStringLiteral("2"));
         const qint64 id = *env.db.getLastTransactionId();
         const auto groups = [&env, id] {
             QStringList out;

@@ -1,6 +1,7 @@
 // The upload of pending transactions.
 
 #include "services/cart_service.h"
+#include "support/saved_orders.h"
 #include "services/fire_and_forget.h"
 #include "sync_fixture.h"
 #include "utils/dates.h"
@@ -136,12 +137,10 @@ private Q_SLOTS:
             cart.addToCart(products.at(0), 18000, products.at(0)->variants.first().code);
             cart.addToCart(products.at(1), 5000, products.at(1)->variants.first().code, nullptr,
                            note("es sedikit"));
-            env.db.saveOrder(QStringLiteral("HOLD0703000001"), cart, QStringLiteral("Sari"), {},
-                             QStringLiteral("meja 4"), QStringLiteral("2"));
-            env.db.saveOrder(
-                QStringLiteral("HI0703000002"), cart, QStringLiteral("Budi"),
-                {{{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 50000.0}}},
-                std::nullopt, QStringLiteral("4"));
+            test::saveOrder(env.db, QStringLiteral("HOLD0703000001"), cart, QStringLiteral("Sari"), {},
+                            QStringLiteral("meja 4"), QStringLiteral("2"));
+            test::saveOrder(env.db, QStringLiteral("HI0703000002"), cart, QStringLiteral("Budi"),
+                            {Payment{QStringLiteral("Cash"), 50000.0}}, std::nullopt, QStringLiteral("4"));
             if (withNotes)
                 [&] {
                     QCOMPARE(env.db

@@ -14,9 +14,12 @@
 #include "screens/products/product_list_content.h"
 #include "screens/settings/settings_content.h"
 #include "screens/users/user_management_content.h"
+#include "models/order_status.h"
+#include "services/auth_service.h"
 #include "services/cart_service.h"
 #include "services/database_service.h"
 #include "services/receipt_service.h"
+#include "services/shift_service.h"
 #include "ui/navigator.h"
 #include "ui/theme_service.h"
 #include "widgets/receipt_dialog.h"
@@ -160,17 +163,18 @@ QString demoReceipt(qint64 paperSize)
     cart.addToCart(product(QStringLiteral("Teh Tarik")), 15000, QStringLiteral("PNS"));
     cart.setDiscount(
         std::make_shared<DiscountModel>(DiscountModel{QStringLiteral("2"), QStringLiteral("Promo Pagi"), 5}));
-    const QList<QVariantMap> payments{
-        {{QStringLiteral("method"), QStringLiteral("QRIS Mandiri")}, {QStringLiteral("amount"), 50000.0}},
-        {{QStringLiteral("method"), QStringLiteral("Cash")}, {QStringLiteral("amount"), 60000.0}}};
-    return ReceiptService::generateTextReceipt(cart, QStringLiteral("HI0305481207"), QStringLiteral("Budi"),
-                                               QStringLiteral("Meja 4"), payments, profile,
-                                               QStringLiteral("Sari"));
+    Order order = cart.toOrder();
+    order.code = QStringLiteral("HI0305481207");
+    order.customerName = QStringLiteral("Budi");
+    order.note = QStringLiteral("Meja 4");
+    order.payments = {Payment{QStringLiteral("QRIS Mandiri"), 50000.0},
+                      Payment{QStringLiteral("Cash"), 60000.0}};
+    return ReceiptService::generateTextReceipt(order, profile, QStringLiteral("Sari"));
 }
 
 // The receipt printed as the print dialog prints it, onto a PDF printer, and its first page rendered to
 // PNG by pdftoppm at 150 dots per inch.
-bool saveReceipt(qint64 paperSize, const QString &dir, const QString &name)
+bool savePrinted(const QString &text, qint64 paperSize, const QString &dir, const QString &name)
 {
     QTemporaryDir work;
     const QString pdf = QDir(work.path()).filePath(QStringLiteral("receipt.pdf"));
@@ -179,7 +183,7 @@ bool saveReceipt(qint64 paperSize, const QString &dir, const QString &name)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         printer.setDocName(QStringLiteral("receipt.pdf"));
-        QtPrintService::drawPages(printer, ReceiptPages::fromText(demoReceipt(paperSize), paperSize));
+        QtPrintService::drawPages(printer, ReceiptPages::fromText(text, paperSize));
     }
     const QString stem = QDir(work.path()).filePath(QStringLiteral("page"));
     QProcess pdftoppm;
@@ -204,6 +208,26 @@ bool saveReceipt(qint64 paperSize, const QString &dir, const QString &name)
     std::printf("%s: %dx%d, %lld text edges%s\n", qPrintable(path), page.width(), page.height(), c.textEdges,
                 ok ? "" : "  <-- blank");
     return ok;
+}
+
+bool saveReceipt(qint64 paperSize, const QString &dir, const QString &name)
+{
+    return savePrinted(demoReceipt(paperSize), paperSize, dir, name);
+}
+
+// The first visible top-level dialog of this name, waited for.
+QDialog *visibleDialog(const QString &name, int ms = 5000)
+{
+    QDialog *found = nullptr;
+    waitFor(
+        [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == name && w->isVisible() && (found = qobject_cast<QDialog *>(w)))
+                    return true;
+            return false;
+        },
+        ms);
+    return found;
 }
 
 // Every product in every variant into the cart: a cart longer than any window, for the small-window
@@ -363,7 +387,18 @@ int main(int argc, char **argv)
     }
     settle();
     ok &= save(window.grab().toImage(), outDir, QStringLiteral("order_cart.png"));
+    // The first sale with no shift open asks for the opening cash first.
     order->findChild<QPushButton *>(QStringLiteral("checkoutButton"))->click();
+    if (QDialog *prompt = visibleDialog(QStringLiteral("openShiftDialog"))) {
+        prompt->findChild<QLineEdit *>(QStringLiteral("cashAmountEdit"))->setText(QStringLiteral("500.000"));
+        settle();
+        ok &= save(withDialog(&window, prompt), outDir, QStringLiteral("shift_open_prompt.png"));
+        prompt->findChild<QPushButton *>(QStringLiteral("cashConfirmButton"))->click();
+        settle();
+    } else {
+        std::fprintf(stderr, "screenshots: the open-shift prompt did not open\n");
+        ok = false;
+    }
     QDialog *checkout = nullptr;
     waitFor([&] {
         return (checkout = window.findChild<QDialog *>(QStringLiteral("checkoutDialog"))) &&
@@ -430,17 +465,18 @@ int main(int argc, char **argv)
                                    p.variants.first().code);
             }
             const bool held = i == 13; // the newest orders show every badge
-            db.saveOrder(QStringLiteral("%1%2")
+            Order order = cart.toOrder();
+            order.code = QStringLiteral("%1%2")
                              .arg(held ? QStringLiteral("HOLD") : QStringLiteral("HI"))
-                             .arg(1512000 + i),
-                         cart, customers.at(i % customers.size()),
-                         held
-                             ? QList<QVariantMap>{}
-                             : QList<QVariantMap>{{{QStringLiteral("method"), methods.at(i % methods.size())},
-                                                   {QStringLiteral("amount"), cart.total()}}},
-                         std::nullopt, held ? QStringLiteral("2") : QStringLiteral("4"));
+                             .arg(1512000 + i);
+            order.customerName = customers.at(i % customers.size());
+            if (!held)
+                order.payments = {Payment{methods.at(i % methods.size()), cart.total()}};
+            order.status = held ? order_status::kHeld : order_status::kFinished;
+            order.cashier = AuthService::currentUser();
+            db.saveOrder(order);
             if (i == 12)
-                db.updateTransactionStatus(*db.getLastTransactionId());
+                db.voidOrder(*db.getLastTransactionId());
         }
     }
     {
@@ -519,7 +555,9 @@ int main(int argc, char **argv)
     section(new SettingsContent, QStringLiteral("settings_crimson.png"));
 
     // A network printer at the counter: its section of the settings, and the receipt dialog's three ways
-    // of printing.
+    // of printing, in the default preset again (where the red of an error stands out).
+    ThemeService::instance().setTheme(QStringLiteral("coffee"));
+    settle();
     {
         CounterPrinterModel counter;
         counter.kind = CounterPrinterModel::Kind::Network;
@@ -554,10 +592,107 @@ int main(int argc, char **argv)
         dialog->reject();
         delete dialog;
         settle();
+        // A host that is no address: saving shows why under the field and keeps what is stored.
+        if (auto *host = content->findChild<QLineEdit *>(QStringLiteral("counterHostEdit"))) {
+            host->setText(QStringLiteral("192.168.1.300"));
+            content->findChild<QPushButton *>(QStringLiteral("saveSettingsButton"))->click();
+            settle();
+            if (auto *scroll = content->findChild<QScrollArea *>(); scroll && card)
+                scroll->ensureWidgetVisible(card, 0, 0);
+            settle();
+            ok &= save(frame.grab().toImage(), outDir, QStringLiteral("settings_counter_printer_error.png"));
+        }
     }
 
     ok &= saveReceipt(58, outDir, QStringLiteral("receipt_58mm.png"));
     ok &= saveReceipt(80, outDir, QStringLiteral("receipt_80mm.png"));
+    // The shift card: a shift's sales, its X report on screen and printed, then its Z report (after the
+    // warning about the held order still open and the counted cash) on screen and printed.
+    {
+        DatabaseService db;
+        const QList<ProductModel> menu = db.getProducts();
+        const QStringList methods{QStringLiteral("Cash"), QStringLiteral("QRIS Mandiri"),
+                                  QStringLiteral("EDC")};
+        for (int i = 0; i < 9 && !menu.isEmpty(); ++i) {
+            const ProductModel &p = menu.at(i % menu.size());
+            if (p.variants.isEmpty())
+                continue;
+            CartService cart;
+            for (int n = 0; n <= i % 3; ++n)
+                cart.addToCart(std::make_shared<const ProductModel>(p), p.variants.first().price,
+                               p.variants.first().code);
+            Order order = cart.toOrder();
+            order.code = QStringLiteral("HI%1").arg(1512100 + i);
+            order.customerName = QStringLiteral("Tamu");
+            order.payments = {
+                Payment{methods.at(i % methods.size()), i % 3 == 0 ? cart.total() + 3000 : cart.total()}};
+            order.status = order_status::kFinished;
+            order.cashier = AuthService::currentUser();
+            const qint64 id = db.saveOrder(order);
+            ShiftService().recordStored(ShiftEvent::Sale, id);
+        }
+        auto *settings = new SettingsContent;
+        QWidget frame;
+        frame.setProperty("page", true);
+        frame.setAttribute(Qt::WA_StyledBackground);
+        frame.resize(1280, 720);
+        (new QVBoxLayout(&frame))->addWidget(settings);
+        frame.show();
+        waitFor(
+            [&] { return !settings->findChild<QWidget *>(QStringLiteral("settingsProgress"))->isVisible(); });
+        settle();
+        auto *card = settings->findChild<QWidget *>(QStringLiteral("shiftCard"));
+        if (auto *scroll = settings->findChild<QScrollArea *>(QStringLiteral("settingsForm")); scroll && card)
+            scroll->ensureWidgetVisible(card, 0, 0);
+        settle();
+        ok &= save(frame.grab().toImage(), outDir, QStringLiteral("settings_shift.png"));
+        const qint64 paper = db.getStoreProfile().paperSize;
+        if (auto *x = card ? card->findChild<QPushButton *>(QStringLiteral("xReportButton")) : nullptr) {
+            x->click();
+            if (QDialog *report = visibleDialog(QStringLiteral("shiftReportDialog"))) {
+                settle();
+                ok &= save(withDialog(&frame, report), outDir, QStringLiteral("shift_x_report.png"));
+                report->reject();
+                settle();
+            } else {
+                std::fprintf(stderr, "screenshots: the X report did not open\n");
+                ok = false;
+            }
+            if (const std::optional<ShiftReport> now = ShiftService().xReport())
+                ok &= savePrinted(ShiftService::reportText(*now, db.getStoreProfile()), paper, outDir,
+                                  QStringLiteral("shift_x_printed.png"));
+        }
+        if (auto *z = card ? card->findChild<QPushButton *>(QStringLiteral("zReportButton")) : nullptr) {
+            z->click();
+            if (QDialog *warning = visibleDialog(QStringLiteral("heldOrdersWarningDialog"), 2000)) {
+                settle();
+                ok &= save(withDialog(&frame, warning), outDir, QStringLiteral("shift_z_held_warning.png"));
+                warning->findChild<QPushButton *>(QStringLiteral("confirmDeleteButton"))->click();
+            }
+            if (QDialog *count = visibleDialog(QStringLiteral("countedCashDialog"))) {
+                count->findChild<QLineEdit *>(QStringLiteral("cashAmountEdit"))
+                    ->setText(QStringLiteral("640.000"));
+                settle();
+                ok &= save(withDialog(&frame, count), outDir, QStringLiteral("shift_z_counted_cash.png"));
+                count->findChild<QPushButton *>(QStringLiteral("cashConfirmButton"))->click();
+            }
+            if (QDialog *report = visibleDialog(QStringLiteral("shiftReportDialog"))) {
+                settle();
+                ok &= save(withDialog(&frame, report), outDir, QStringLiteral("shift_z_report.png"));
+                report->reject();
+                settle();
+            } else {
+                std::fprintf(stderr, "screenshots: the Z report did not open\n");
+                ok = false;
+            }
+            const QList<ShiftReport> past = ShiftService().pastZReports();
+            if (!past.isEmpty())
+                ok &= savePrinted(ShiftService::reportText(past.first(), db.getStoreProfile()), paper, outDir,
+                                  QStringLiteral("shift_z_printed.png"));
+        }
+        settle();
+        ok &= save(frame.grab().toImage(), outDir, QStringLiteral("settings_shift_closed.png"));
+    }
     // The backups card of the settings, with a few days of backups listed.
     {
         DatabaseService db;

@@ -2,6 +2,9 @@
 
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
+#include "services/shift_service.h"
+#include "services/sync/synchroniser.h"
+#include "ui/csv_file_export.h"
 #include "ui/notice.h"
 #include "ui/theme_service.h"
 #include "utils/dates.h"
@@ -10,6 +13,7 @@
 #include "widgets/backoffice_kit.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QPointer>
 #include <QResizeEvent>
@@ -34,6 +38,20 @@ DashboardContent::DashboardContent(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     top->addStretch();
+    // Today's sales lines as a CSV file, the same lines the figures below are made of.
+    auto *exportDay = new QPushButton(QStringLiteral("Export CSV"), this);
+    exportDay->setObjectName(QStringLiteral("exportDayCsvButton"));
+    exportDay->setProperty("kind", QStringLiteral("outlined"));
+    exportDay->setToolTip(QStringLiteral("Today's sales lines as a CSV file"));
+    top->addWidget(exportDay);
+    connect(exportDay, &QPushButton::clicked, this, [this] {
+        const QDate today = dates::toLocalDateTime(Clock::instance().now()).date();
+        fireAndForget(CsvFileExport::run(this,
+                                         QStringLiteral("sales-%1.csv").arg(today.toString(Qt::ISODate)),
+                                         QStringLiteral("the sales lines of ") + today.toString(Qt::ISODate),
+                                         [today] { return ShiftService::daySalesLinesCsv(today); }),
+                      QStringLiteral("Day CSV export"));
+    });
     m_refresh = new QToolButton(this);
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
     m_refresh->setToolTip(QStringLiteral("Refresh"));
@@ -109,20 +127,7 @@ QCoro::Task<> DashboardContent::fullLoad()
     refresh();
 
     try {
-        // Each step is its own named task: the operations keep nothing of the instance they ran on.
-        co_await DatabaseService().syncTransactionsFromServer();
-        if (!self)
-            co_return;
-        co_await DatabaseService().syncMenuFromServer();
-        if (!self)
-            co_return;
-        co_await DatabaseService().syncDiscountsFromServer();
-        if (!self)
-            co_return;
-        co_await DatabaseService().syncPaymentTypesFromServer();
-        if (!self)
-            co_return;
-        co_await DatabaseService().syncStatusesFromServer();
+        co_await Synchroniser::refresh(Synchroniser::salesRefresh(), this);
         if (!self)
             co_return;
         localLoad();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/database/sales_records.h"
+#include "models/sales_summary.h"
 
 #include <QWidget>
 

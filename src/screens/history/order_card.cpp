@@ -1,7 +1,7 @@
 #include "screens/history/order_card.h"
 
 #include "models/order_status.h"
-#include "screens/history/stored_order_cart.h"
+#include "services/stored_order_cart.h"
 #include "services/database/sales_records.h"
 #include "ui/icons.h"
 #include "ui/theme_service.h"

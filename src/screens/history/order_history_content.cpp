@@ -3,13 +3,14 @@
 #include "models/order_status.h"
 #include "screens/history/csv_export.h"
 #include "screens/history/order_card.h"
-#include "screens/history/stored_order_cart.h"
+#include "screens/history/order_history_model.h"
+#include "screens/history/order_history_proxy.h"
 #include "printing/counter_printer.h"
-#include "services/database/transaction_codes.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
-#include "services/shift_service.h"
+#include "services/sales.h"
+#include "services/stored_order_cart.h"
 #include "ui/icons.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
@@ -55,39 +56,16 @@ constexpr int kBluetoothChosen = 2;
 
 const QString kAll = QStringLiteral("All");
 
-std::optional<QString> optionalText(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    return v.toString();
-}
-
-qint64 idOf(const OrderEntry &entry)
-{
-    return entry.transaction.value(QStringLiteral("transaction_ID")).toLongLong();
-}
-
-// The stored date of an order as a time point; none when absent or unreadable.
-std::optional<TimePoint> storedDate(const Row &transaction)
-{
-    const QVariant v = transaction.value(QStringLiteral("transaction_DATE"));
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    QDateTime date = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-    if (!date.isValid()) // a fraction finer than milliseconds
-        date = QDateTime::fromString(v.toString().left(23), Qt::ISODateWithMs);
-    if (!date.isValid())
-        return std::nullopt;
-    return TimePoint(std::chrono::milliseconds(date.toMSecsSinceEpoch()));
-}
+qint64 idOf(const OrderEntry &entry) { return StoredOrderCart::id(entry.transaction); }
 
 } // namespace
 
 OrderHistoryContent::OrderHistoryContent(QWidget *parent)
-    : QWidget(parent),
+    : QWidget(parent), m_model(new OrderHistoryModel(this)), m_proxy(new OrderHistoryProxy(m_model, this)),
       m_printer(std::make_shared<PlatformReceiptPrinter>(PlatformReceiptPrinter::Options{false, false}))
 {
     setObjectName(QStringLiteral("historyContent"));
+    connect(m_model, &OrderHistoryModel::contentsLoaded, this, &OrderHistoryContent::contentsLoaded);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
@@ -175,56 +153,43 @@ void OrderHistoryContent::loadOrders()
 {
     m_state.isLoading = true;
     refresh();
-    m_contents.clear();
+    const int generation = ++m_loadGeneration;
     m_shownCount = 0;
+    m_cardIds.fill(0);
+    m_model->reload();
     if (m_state.searchQuery.isEmpty() && m_state.selectedStatus == kAll) {
-        // Unfiltered, the newest orders are the first cards: they are drawn first, and the whole list is
-        // read in the next round of events.
-        try {
-            setOrders(DatabaseService().getNewestOrderHeaders(kCardBatch));
-            m_partial = true;
-            m_state.isLoading = false;
-            refresh();
-            QTimer::singleShot(0, this, [this] {
-                if (m_partial)
-                    finishLoading();
-            });
-            return;
-        } catch (const std::exception &e) {
-            logLine(QStringLiteral("Reading the newest orders failed: ") + errorText(e));
-        }
+        // Unfiltered, the newest orders are the first cards: they are drawn first, and the rest of the list
+        // is read a slice per turn of the event loop.
+        m_model->fetchPage(kCardBatch, -1);
+        m_state.isLoading = false;
+        refresh();
+        QTimer::singleShot(0, this, [this, generation] { continueLoading(generation); });
+        return;
     }
     finishLoading();
 }
 
-void OrderHistoryContent::finishLoading()
+void OrderHistoryContent::continueLoading(int generation)
 {
-    m_partial = false;
-    QList<OrderEntry> orders;
-    try {
-        orders = DatabaseService().getOrderHeaders();
-    } catch (const std::exception &e) {
-        logLine(QStringLiteral("Reading the order history failed: ") + errorText(e));
+    if (generation != m_loadGeneration)
+        return;
+    if (m_model->canFetchMore({})) {
+        m_model->fetchMore({});
+        refresh();
+        QTimer::singleShot(0, this, [this, generation] { continueLoading(generation); });
+        return;
     }
-    setOrders(std::move(orders));
-    m_state.isLoading = false;
-    refresh();
+    ++m_loadGeneration;
     Q_EMIT ordersLoaded();
 }
 
-void OrderHistoryContent::setOrders(QList<OrderEntry> orders)
+void OrderHistoryContent::finishLoading()
 {
-    m_state.orders = std::move(orders);
-    m_keys.clear();
-    m_keys.reserve(m_state.orders.size());
-    const QString statusColumn = QStringLiteral("transaction_status_ID");
-    for (const OrderEntry &entry : std::as_const(m_state.orders)) {
-        const QVariant status = entry.transaction.value(statusColumn);
-        m_keys.append({StoredOrderCart::orderCode(entry.transaction).toLower(),
-                       StoredOrderCart::customerName(entry.transaction).toLower(),
-                       status.isNull() || !status.isValid() ? QString() : status.toString()});
-    }
-    m_filterDirty = true;
+    ++m_loadGeneration;
+    m_model->fetchAll();
+    m_state.isLoading = false;
+    refresh();
+    Q_EMIT ordersLoaded();
 }
 
 void OrderHistoryContent::loadOrderStatuses()
@@ -243,9 +208,10 @@ void OrderHistoryContent::loadOrderStatuses()
 QList<OrderEntry> OrderHistoryContent::filteredOrders() const
 {
     QList<OrderEntry> out;
-    out.reserve(m_filtered.size());
-    for (qsizetype i : m_filtered)
-        out << m_state.orders.at(i);
+    const int count = m_proxy->rowCount();
+    out.reserve(count);
+    for (int i = 0; i < count; ++i)
+        out << m_model->header(m_proxy->sourceRow(i));
     return out;
 }
 
@@ -255,18 +221,15 @@ void OrderHistoryContent::setSearchQuery(const QString &query)
         return;
     m_state.searchQuery = query;
     m_shownCount = 0;
-    m_filterDirty = true;
-    // A search is over every order: the rest of the list is read first if it is not yet.
-    if (m_partial)
-        finishLoading();
-    else
-        refresh();
+    // Orders still being read are matched as they arrive.
+    m_proxy->setQuery(query);
+    refresh();
 }
 
 void OrderHistoryContent::selectStatus(const QString &statusId)
 {
     m_state.selectedStatus = statusId;
-    m_filterDirty = true;
+    m_proxy->setStatus(statusId);
     loadOrders();
 }
 
@@ -299,11 +262,11 @@ void OrderHistoryContent::refresh()
     if (m_state.isLoading)
         return;
 
-    applyFilter();
-    m_empty->setVisible(m_filtered.isEmpty());
-    m_scroll->setVisible(!m_filtered.isEmpty());
+    const qsizetype count = m_proxy->rowCount();
+    m_empty->setVisible(count == 0);
+    m_scroll->setVisible(count > 0);
 
-    const qsizetype wanted = std::min<qsizetype>(m_filtered.size(), std::max(m_shownCount, kCardBatch));
+    const qsizetype wanted = std::min<qsizetype>(count, std::max(m_shownCount, kCardBatch));
     while (m_cards.size() < wanted) {
         auto *card = new OrderCard(m_scroll->widget());
         connect(card, &OrderCard::printRequested, this, [this, card] { cardAction(card, PrintAction); });
@@ -311,70 +274,41 @@ void OrderHistoryContent::refresh()
         connect(card, &OrderCard::payRequested, this, [this, card] { cardAction(card, PayAction); });
         m_list->insertWidget(m_list->count() - 1, card);
         m_cards << card;
+        m_cardIds << 0;
     }
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
-        if (i < wanted)
-            m_cards.at(i)->setEntry(contents(i));
+        if (i < wanted) {
+            const qint64 id = m_model->idAt(m_proxy->sourceRow(int(i)));
+            if (m_cardIds.at(i) != id) {
+                m_cards.at(i)->setEntry(contents(i));
+                m_cardIds[i] = id;
+            }
+        }
         m_cards.at(i)->setVisible(i < wanted);
     }
     m_shownCount = wanted;
 }
 
-void OrderHistoryContent::applyFilter()
-{
-    if (!m_filterDirty)
-        return;
-    m_filterDirty = false;
-    const QString query = m_state.searchQuery.toLower();
-    const bool allStatuses = m_state.selectedStatus == kAll;
-    m_filtered.clear();
-    for (qsizetype i = 0; i < m_keys.size(); ++i) {
-        const FilterKey &key = m_keys.at(i);
-        if (!query.isEmpty() && !key.code.contains(query) && !key.customer.contains(query))
-            continue;
-        // An order without a status passes "All" only.
-        if (!allStatuses && (key.status.isNull() || key.status != m_state.selectedStatus))
-            continue;
-        m_filtered << i;
-    }
-}
-
 const OrderEntry &OrderHistoryContent::contents(qsizetype filteredAt)
 {
-    const OrderEntry &header = m_state.orders.at(m_filtered.at(filteredAt));
-    const qint64 id = idOf(header);
-    auto found = m_contents.constFind(id);
-    if (found != m_contents.constEnd())
-        return *found;
-
-    // This order and the next ones of the list not read yet, as one batch.
-    QList<qint64> batch;
-    QList<const OrderEntry *> headers;
-    for (qsizetype i = filteredAt; i < m_filtered.size() && batch.size() < kCardBatch; ++i) {
-        const OrderEntry &next = m_state.orders.at(m_filtered.at(i));
-        if (!m_contents.contains(idOf(next))) {
-            batch << idOf(next);
-            headers << &next;
+    const int row = m_proxy->sourceRow(int(filteredAt));
+    if (!m_model->hasContents(row)) {
+        // This order and the next ones of the list not read yet, as one batch.
+        QList<int> batch;
+        const int count = m_proxy->rowCount();
+        for (int i = int(filteredAt); i < count && batch.size() < kCardBatch; ++i) {
+            const int next = m_proxy->sourceRow(i);
+            if (!m_model->hasContents(next))
+                batch << next;
         }
+        m_model->loadContents(batch);
     }
-    try {
-        for (OrderEntry &entry : DatabaseService().getOrderContents(batch))
-            m_contents.insert(idOf(entry), std::move(entry));
-    } catch (const std::exception &e) {
-        logLine(QStringLiteral("Reading the contents of orders failed: ") + errorText(e));
-    }
-    // An order gone since the list was read keeps its header.
-    for (const OrderEntry *h : std::as_const(headers))
-        if (!m_contents.contains(idOf(*h)))
-            m_contents.insert(idOf(*h), *h);
-    Q_EMIT contentsLoaded(batch.size());
-    found = m_contents.constFind(id);
-    return *found;
+    return m_model->contents(row);
 }
 
 void OrderHistoryContent::showMoreCards()
 {
-    if (m_state.isLoading || m_shownCount >= m_filtered.size())
+    if (m_state.isLoading || m_shownCount >= m_proxy->rowCount())
         return;
     m_shownCount += kCardBatch;
     refresh();
@@ -398,8 +332,7 @@ void OrderHistoryContent::cardAction(OrderCard *card, int action)
 bool OrderHistoryContent::stillHeld(qint64 transactionId, const QString &code)
 {
     const std::optional<OrderEntry> now = DatabaseService().getTransactionDetails(transactionId);
-    if (now && now->transaction.value(QStringLiteral("transaction_status_ID")).toString() ==
-                   order_status::text(order_status::kHeld))
+    if (now && StoredOrderCart::statusText(now->transaction) == order_status::text(order_status::kHeld))
         return true;
     Notice::show(this, QStringLiteral("Order ") + code + QStringLiteral(" is no longer held."),
                  Notice::Kind::Error);
@@ -414,13 +347,13 @@ QCoro::Task<> OrderHistoryContent::printReceipt(OrderEntry entry)
     QString receipt;
     qint64 paperSize = 0;
     try {
-        const CartService cart = StoredOrderCart::rebuild(entry);
+        Order order = StoredOrderCart::order(entry);
+        // The receipt names the order by what its card shows: the id when it has no code.
+        order.code = StoredOrderCart::orderCode(t);
         const StoreProfileModel profile = DatabaseService().getStoreProfile();
         paperSize = profile.paperSize;
         receipt = ReceiptService::generateTextReceipt(
-            cart, StoredOrderCart::orderCode(t), StoredOrderCart::customerName(t),
-            optionalText(t.value(QStringLiteral("transaction_NOTE"))), StoredOrderCart::payments(entry),
-            profile, optionalText(t.value(QStringLiteral("transaction_admin_name"))), storedDate(t));
+            order, profile, order.cashier ? std::optional<QString>(order.cashier->name) : std::nullopt);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Reprinting ") + StoredOrderCart::orderCode(t) + QStringLiteral(" failed: ") +
                 errorText(e));
@@ -523,8 +456,7 @@ QCoro::Task<> OrderHistoryContent::voidHeldOrder(OrderEntry entry)
             Q_EMIT actionFinished();
             co_return;
         }
-        DatabaseService().updateTransactionStatus(id);
-        ShiftService().recordStored(ShiftEvent::Void, id);
+        Sales().voidOrder(id);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Voiding ") + code + QStringLiteral(" failed: ") + errorText(e));
         // Said, not swallowed: the card still reads "held", and a cashier who saw nothing happen would
@@ -535,7 +467,6 @@ QCoro::Task<> OrderHistoryContent::voidHeldOrder(OrderEntry entry)
         Q_EMIT actionFinished();
         co_return;
     }
-    fireAndForget(DatabaseService().syncOrdersToServer(), QStringLiteral("Upload after voiding an order"));
     Notice::show(this, QStringLiteral("Order voided."), Notice::Kind::Success);
     loadOrders();
     Q_EMIT actionFinished();
@@ -543,8 +474,8 @@ QCoro::Task<> OrderHistoryContent::voidHeldOrder(OrderEntry entry)
 
 QCoro::Task<> OrderHistoryContent::exportCsv()
 {
-    // The whole list, not only the newest orders drawn first.
-    if (m_partial)
+    // The whole list, not only the orders read so far.
+    if (!m_model->isComplete())
         finishLoading();
     QList<qint64> ids;
     for (const OrderEntry &entry : filteredOrders())
@@ -569,11 +500,11 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
     const Row &t = entry.transaction;
     const qint64 id = idOf(entry);
     const QString code = StoredOrderCart::orderCode(t);
-    QString newCode = StoredOrderCart::settledCode(t);
     const QString customer = StoredOrderCart::customerName(t);
-    const std::optional<QString> note = optionalText(t.value(QStringLiteral("transaction_NOTE")));
+    const std::optional<QString> note = StoredOrderCart::note(t);
 
     auto cart = std::make_shared<CartService>();
+    QString heldCode;
     QList<DiscountRef> discounts;
     QList<QVariantMap> paymentTypes;
     try {
@@ -588,7 +519,9 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
             Q_EMIT actionFinished();
             co_return;
         }
-        *cart = StoredOrderCart::rebuild(*details);
+        const Order held = StoredOrderCart::order(*details);
+        heldCode = held.code;
+        *cart = CartService::fromOrder(held);
         paymentTypes = db.getPaymentTypes();
         // Today's records: the order's rebuilt discount is none of them, so the dialog shows no entry chosen
         // while its amounts still include it, and every current discount stays choosable as it is now.
@@ -614,18 +547,19 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
         co_return;
     }
 
+    Order order = cart->toOrder();
+    order.id = id;
+    // The stored code itself (none stays none), not the id the card shows in its place.
+    order.code = heldCode;
+    order.customerName = result->name;
+    order.note = result->note;
+    order.payments = result->payments;
     try {
         if (!stillHeld(id, code)) {
             Q_EMIT actionFinished();
             co_return;
         }
-        DatabaseService db;
-        newCode = StoredOrderCart::unusedCode(
-            newCode, [&db](const QString &c) { return db.transactionCodeExists(c); },
-            transactionCodeStep(AppConfig::tillNumber()));
-        db.saveOrder(newCode, *cart, result->name, result->payments, result->note,
-                     order_status::text(order_status::kFinished), id);
-        ShiftService().recordStored(ShiftEvent::Settle, id);
+        order = Sales().settle(std::move(order));
     } catch (const std::exception &e) {
         // Money has been taken at the counter: the cashier must see that it was not recorded.
         logLine(QStringLiteral("Settling ") + code + QStringLiteral(" failed: ") + errorText(e));
@@ -634,15 +568,14 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
         Q_EMIT actionFinished();
         co_return;
     }
-    fireAndForget(DatabaseService().syncOrdersToServer(), QStringLiteral("Upload after settling an order"));
+    const QString &newCode = order.code;
 
     QString receipt;
     qint64 paperSize = 0;
     try {
         const StoreProfileModel profile = DatabaseService().getStoreProfile();
         paperSize = profile.paperSize;
-        receipt = ReceiptService::generateTextReceipt(*cart, newCode, result->name, result->note,
-                                                      result->payments, profile);
+        receipt = ReceiptService::generateTextReceipt(order, profile);
     } catch (const std::exception &e) {
         // The sale is stored: the list must show it as paid, whatever went wrong with its receipt.
         logLine(QStringLiteral("Receipt of ") + newCode + QStringLiteral(" could not be made: ") +
@@ -658,7 +591,7 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(OrderEntry entry)
 
     auto *receiptDialog = new ReceiptDialog(receipt, paperSize, m_printer, this, this);
     receiptDialog->setClosesBeforeBluetooth(true);
-    receiptDialog->setOpensDrawer(CounterPrinter::paidInCash(result->payments));
+    receiptDialog->setOpensDrawer(CounterPrinter::paidInCash(order.payments));
     QPointer<ReceiptDialog> receiptGuard(receiptDialog);
     co_await showDialog(receiptDialog);
     if (receiptGuard)

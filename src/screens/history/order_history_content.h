@@ -3,7 +3,6 @@
 #include "services/database/sales_records.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -22,6 +21,8 @@ class QVBoxLayout;
 namespace selvane {
 
 class OrderCard;
+class OrderHistoryModel;
+class OrderHistoryProxy;
 class PlatformReceiptPrinter;
 
 // The "Order History" section: every stored order, newest first, narrowed by a search text and a status,
@@ -33,9 +34,6 @@ class OrderHistoryContent : public QWidget
 public:
     struct State {
         bool isLoading = true;
-        // Every live order, newest first, with its header only: what the list filters by and its cards'
-        // title lines show. A card's lines and payments are read when the card is drawn.
-        QList<OrderEntry> orders;
         QString searchQuery;
         QString selectedStatus = QStringLiteral("All");
         QList<QVariantMap> statuses; // {id, name}, "All" first
@@ -77,33 +75,26 @@ Q_SIGNALS:
 private:
     void refresh();
     void refreshStatuses();
-    // Reads every header, when only the newest have been read so far.
+    // Reads the rest of the list a page per turn of the event loop, while the first cards are on screen.
+    void continueLoading(int generation);
+    // Reads every order not read yet at once (an export, a status chosen).
     void finishLoading();
-    void setOrders(QList<OrderEntry> orders);
-    void applyFilter();
     void showMoreCards();
-    // The order with its lines and payments, read with the others of its batch when first needed.
+    // The order of a list row with its lines and payments, read with the next rows of the list not read yet.
     const OrderEntry &contents(qsizetype filteredAt);
     void cardAction(OrderCard *card, int action);
     // Reads the order again; a red message and a reload when it is gone or no longer held.
     bool stillHeld(qint64 transactionId, const QString &code);
 
     State m_state;
-    // What each order is filtered by, worked out once per read, so that typing never reads the database.
-    struct FilterKey {
-        QString code;     // lower-cased
-        QString customer; // lower-cased, "guest" when absent
-        QString status;   // the status id as text; null when the order has none
-    };
-    QList<FilterKey> m_keys;
-    QList<qsizetype> m_filtered;
-    bool m_filterDirty = true;
-    // Only the newest orders are read yet: the first cards are drawn before the whole list is read.
-    bool m_partial = false;
-    // Orders read in full, by id; emptied by every read of the list.
-    QHash<qint64, OrderEntry> m_contents;
+    OrderHistoryModel *m_model;
+    OrderHistoryProxy *m_proxy;
+    // Bumped by every read of the list, so that a read in the background stops when a new one starts.
+    int m_loadGeneration = 0;
     qsizetype m_shownCount = 0;
     QList<OrderCard *> m_cards;
+    // The order each card shows (0: none yet), so that a page read in the background redraws no card.
+    QList<qint64> m_cardIds;
     std::shared_ptr<PlatformReceiptPrinter> m_printer;
     bool m_statusesShown = false;
 

@@ -9,11 +9,12 @@
 #include "models/order_status.h"
 #include "printing/counter_printer.h"
 #include "services/auth_service.h"
-#include "services/database/transaction_codes.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
+#include "services/sales.h"
 #include "services/shift_service.h"
+#include "services/sync/synchroniser.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
 #include "utils/error.h"
@@ -23,7 +24,6 @@
 #include "widgets/receipt_dialog.h"
 #include "widgets/receipt_printer.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -39,39 +39,6 @@ namespace selvane {
 namespace {
 
 constexpr int kCompactBelow = 600;
-
-// Tells a waiting checkout that the upload it started has ended. Both the upload and the wait hold it,
-// and it goes only when both are done: the wait resumes through a queued call on it, which must find it.
-class UploadWatch : public QObject
-{
-    Q_OBJECT
-public:
-    bool done = false;
-Q_SIGNALS:
-    void finished();
-};
-
-using WatchRef = std::shared_ptr<UploadWatch>;
-
-QCoro::Task<> runUpload(WatchRef watch)
-{
-    try {
-        co_await DatabaseService().syncOrdersToServer();
-    } catch (const std::exception &e) {
-        logLine(QStringLiteral("Upload after checkout failed: ") + errorText(e));
-    }
-    watch->done = true;
-    Q_EMIT watch->finished();
-}
-
-// Starts the upload and waits for it at most `limit`; the upload carries on in the background after that.
-QCoro::Task<> uploadWithin(std::chrono::milliseconds limit)
-{
-    const WatchRef watch(new UploadWatch, [](UploadWatch *w) { w->deleteLater(); });
-    fireAndForget(runUpload(watch), QStringLiteral("Upload after checkout"));
-    if (!watch->done)
-        co_await qCoro(watch.get(), &UploadWatch::finished, limit);
-}
 
 QMessageBox *messageDialog(const QString &name, const QString &title, const QString &text, QWidget *parent)
 {
@@ -237,20 +204,7 @@ QCoro::Task<> OrderContent::loadMenuData()
         refresh();
     }
 
-    // Each step is a fresh handle: the coroutines keep nothing of the instance they start on.
-    co_await DatabaseService().syncMenuFromServer();
-    if (!self)
-        co_return;
-    co_await DatabaseService().syncDiscountsFromServer();
-    if (!self)
-        co_return;
-    co_await DatabaseService().syncPaymentTypesFromServer();
-    if (!self)
-        co_return;
-    co_await DatabaseService().syncStatusesFromServer();
-    if (!self)
-        co_return;
-    co_await DatabaseService().syncOrdersToServer();
+    co_await Synchroniser::refresh(Synchroniser::catalogueRefresh(), this);
     if (!self)
         co_return;
 
@@ -353,16 +307,14 @@ QCoro::Task<> OrderContent::holdOrder()
     if (!entry || entry->name.isEmpty() || m_state.isProcessing || m_state.cart->isEmpty())
         co_return;
     try {
-        DatabaseService db;
-        const QString code = newTransactionCode(db, QStringLiteral("HOLD"));
-        const qint64 id = db.saveOrder(code, *m_state.cart, entry->name, {}, entry->note,
-                                       order_status::text(order_status::kHeld));
-        ShiftService().recordStored(ShiftEvent::Hold, id);
+        Order order = m_state.cart->toOrder();
+        order.customerName = entry->name;
+        order.note = entry->note;
+        Sales().hold(std::move(order));
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Holding the order failed: ") + errorText(e));
         co_return;
     }
-    fireAndForget(DatabaseService().syncOrdersToServer(), QStringLiteral("Upload after holding an order"));
     m_state.cart->clear();
     refresh();
     Notice::show(this, QStringLiteral("Order saved for later payment."), Notice::Kind::Success);
@@ -408,13 +360,13 @@ QCoro::Task<> OrderContent::checkout()
         if (cart->cartItems() == sold.cartItems() && cart->orderDiscount == sold.orderDiscount)
             cart->clear();
     };
-    QString code;
+    Sales sales;
+    Order order = sold.toOrder();
+    order.customerName = result->name;
+    order.note = result->note;
+    order.payments = result->payments;
     try {
-        DatabaseService db;
-        code = newTransactionCode(db, QStringLiteral("HI"));
-        const qint64 id = db.saveOrder(code, sold, result->name, result->payments, result->note,
-                                       order_status::text(order_status::kFinished));
-        ShiftService().recordStored(ShiftEvent::Sale, id);
+        order = sales.complete(std::move(order));
     } catch (const std::exception &e) {
         messageDialog(QStringLiteral("checkoutErrorDialog"), QStringLiteral("Checkout Error"),
                       QStringLiteral("An error occurred: ") + errorText(e), this);
@@ -427,7 +379,7 @@ QCoro::Task<> OrderContent::checkout()
     // The sale is stored from here on: nothing below may look as if it was not, or the cashier would
     // store it a second time.
     m_emptySoldCart = emptySold;
-    co_await uploadWithin(m_uploadWait);
+    co_await sales.uploadWithin(m_uploadWait);
     if (!self)
         co_return;
 
@@ -437,25 +389,24 @@ QCoro::Task<> OrderContent::checkout()
     try {
         const StoreProfileModel profile = DatabaseService().getStoreProfile();
         paperSize = profile.paperSize;
-        const std::optional<UserModel> user = AuthService::currentUser();
         receipt = ReceiptService::generateTextReceipt(
-            sold, code, result->name, result->note, result->payments, profile,
-            user ? std::optional<QString>(user->name) : std::nullopt);
+            order, profile, order.cashier ? std::optional<QString>(order.cashier->name) : std::nullopt);
     } catch (const std::exception &e) {
         failure = errorText(e);
-        logLine(QStringLiteral("Receipt of ") + code + QStringLiteral(" could not be made: ") + failure);
+        logLine(QStringLiteral("Receipt of ") + order.code + QStringLiteral(" could not be made: ") +
+                failure);
     }
 
     if (failure.isEmpty()) {
         auto *receiptDialog = new ReceiptDialog(receipt, paperSize, m_printer, this, this);
-        receiptDialog->setOpensDrawer(CounterPrinter::paidInCash(result->payments));
+        receiptDialog->setOpensDrawer(CounterPrinter::paidInCash(order.payments));
         co_await showDialog(receiptDialog);
         if (!self)
             co_return;
         receiptDialog->deleteLater();
     } else {
         messageDialog(QStringLiteral("receiptErrorDialog"), QStringLiteral("Receipt Error"),
-                      QStringLiteral("Order ") + code +
+                      QStringLiteral("Order ") + order.code +
                           QStringLiteral(" is saved, but its receipt could not be made: ") + failure,
                       this);
     }
@@ -540,5 +491,3 @@ void OrderContent::refresh()
 }
 
 } // namespace selvane
-
-#include "order_content.moc"

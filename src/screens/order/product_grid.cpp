@@ -1,6 +1,6 @@
 #include "screens/order/product_grid.h"
 
-#include "screens/order/product_card.h"
+#include "screens/order/product_card_delegate.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,28 +15,6 @@ namespace {
 constexpr int kGap = 12;
 constexpr double kAspect = 0.95; // width / height
 } // namespace
-
-void ProductListModel::setProducts(QList<ProductRef> products)
-{
-    beginResetModel();
-    m_products = std::move(products);
-    endResetModel();
-}
-
-int ProductListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_products.size());
-}
-
-QVariant ProductListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_products.size())
-        return {};
-    const ProductRef &p = m_products.at(index.row());
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
-        return p->name;
-    return {};
-}
 
 ProductGrid::ProductGrid(QWidget *parent) : QStackedWidget(parent)
 {
@@ -62,8 +40,8 @@ ProductGrid::ProductGrid(QWidget *parent) : QStackedWidget(parent)
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_model = new ProductListModel(this);
     m_view->setModel(m_model);
-    m_card = new ProductCard(this);
-    m_view->setItemDelegate(m_card);
+    m_cardDelegate = new ProductCardDelegate(this);
+    m_view->setItemDelegate(m_cardDelegate);
     m_view->installEventFilter(this);
     connect(m_view, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (ProductRef p = m_model->productAt(index.row()))
@@ -120,7 +98,7 @@ void ProductGrid::relayout()
     const int cell = std::max(40, available / m_columns);
     const int tileWidth = cell - kGap;
     const int tileHeight = int(std::lround(tileWidth / kAspect));
-    m_card->setTileSize(QSize(tileWidth, tileHeight));
+    m_cardDelegate->setTileSize(QSize(tileWidth, tileHeight));
     m_view->setGridSize(QSize(cell, tileHeight + kGap));
     if (m_compact) {
         // The page scrolls, not the grid: give it the height of all its rows.

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "services/cart_service.h"
+#include "screens/order/product_list_model.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QListView>
 #include <QStackedWidget>
@@ -11,25 +10,7 @@ class QLabel;
 
 namespace selvane {
 
-class ProductCard;
-
-// The products shown in the grid, as a list model (one row per product card).
-class ProductListModel : public QAbstractListModel
-{
-    Q_OBJECT
-
-public:
-    using QAbstractListModel::QAbstractListModel;
-    void setProducts(QList<ProductRef> products);
-    ProductRef productAt(int row) const { return m_products.value(row); }
-    const QList<ProductRef> &products() const { return m_products; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    QList<ProductRef> m_products;
-};
+class ProductCardDelegate;
 
 // The grid of product cards: floor(width / 160) columns, 2 to 6, 12 pixels apart, tiles 0.95 as wide as
 // tall; "No products found" when nothing matches. A tap, or Enter or Space on the current card, reports
@@ -63,7 +44,7 @@ private:
 
     QListView *m_view;
     ProductListModel *m_model;
-    ProductCard *m_card;
+    ProductCardDelegate *m_cardDelegate;
     QLabel *m_empty;
     bool m_compact = false;
     int m_columns = 2;

@@ -2,6 +2,7 @@
 
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
+#include "ui/flow_layout.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
 #include "ui/theme_service.h"
@@ -43,6 +44,23 @@ QCoro::Task<QString> saveFileDialog(QWidget *parent, QString suggested)
     co_return chosen;
 }
 
+QCoro::Task<QString> openFileDialog(QWidget *parent)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("Pilih File Database"));
+    dialog->setObjectName(QStringLiteral("restoreFileDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters(
+        {QStringLiteral("Database SQLite (*.db *.sqlite *.sqlite3)"), QStringLiteral("Semua file (*)")});
+    dialog->setDirectory(QDir::homePath());
+    const int result = co_await showDialog(dialog);
+    if (!dialog)
+        co_return QString();
+    const QString chosen = result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+    dialog->deleteLater();
+    co_return chosen;
+}
+
 BackupSection::SaveLocationChooser &chooser()
 {
     static BackupSection::SaveLocationChooser c;
@@ -70,16 +88,20 @@ BackupSection::BackupSection(QWidget *parent) : QFrame(parent)
     m_list->setMinimumHeight(120);
     m_list->setMaximumHeight(180);
     layout->addWidget(m_list);
-    auto *buttons = new QHBoxLayout;
+    // The buttons wrap onto further rows in a narrow window.
+    auto *buttons = new FlowLayout;
     m_backupNow = new QPushButton(QStringLiteral("Backup Sekarang"), this);
     m_backupNow->setObjectName(QStringLiteral("backupNowButton"));
     m_backupNow->setProperty("kind", QStringLiteral("outlined"));
     m_restore = new QPushButton(QStringLiteral("Pulihkan Cadangan"), this);
     m_restore->setObjectName(QStringLiteral("restoreBackupButton"));
     m_restore->setProperty("kind", QStringLiteral("outlined"));
+    m_restoreFile = new QPushButton(QStringLiteral("Pulihkan dari File"), this);
+    m_restoreFile->setObjectName(QStringLiteral("restoreFromFileButton"));
+    m_restoreFile->setProperty("kind", QStringLiteral("outlined"));
     buttons->addWidget(m_backupNow);
     buttons->addWidget(m_restore);
-    buttons->addStretch(1);
+    buttons->addWidget(m_restoreFile);
     layout->addLayout(buttons);
 
     connect(m_list, &QListWidget::itemSelectionChanged, this, &BackupSection::refresh);
@@ -87,6 +109,8 @@ BackupSection::BackupSection(QWidget *parent) : QFrame(parent)
             [this] { fireAndForget(backupNow(), QStringLiteral("Backup now")); });
     connect(m_restore, &QPushButton::clicked, this,
             [this] { fireAndForget(restoreSelected(), QStringLiteral("Restore a backup")); });
+    connect(m_restoreFile, &QPushButton::clicked, this,
+            [this] { fireAndForget(restoreFromFile(), QStringLiteral("Restore from a file")); });
     loadBackups();
 }
 
@@ -110,11 +134,12 @@ void BackupSection::loadBackups()
 
 void BackupSection::refresh()
 {
-    m_info->setText(QStringLiteral("Cadangan otomatis dibuat sekali sehari saat login pertama; 14 cadangan "
-                                   "terbaru disimpan di ") +
+    m_info->setText(QStringLiteral("Cadangan otomatis dibuat sekali sehari saat login pertama dan setelah "
+                                   "setiap laporan Z; 14 cadangan terbaru disimpan di ") +
                     m_folder + QStringLiteral("."));
     m_backupNow->setEnabled(!m_busy);
     m_restore->setEnabled(!m_busy && m_list->currentItem() && m_list->currentItem()->isSelected());
+    m_restoreFile->setEnabled(!m_busy);
 }
 
 QCoro::Task<> BackupSection::backupNow()
@@ -151,7 +176,44 @@ QCoro::Task<> BackupSection::restoreSelected()
         Q_EMIT restoreFinished();
         co_return;
     }
-    const QString backup = item->data(Qt::UserRole).toString();
+    co_await confirmAndRestore(item->data(Qt::UserRole).toString());
+}
+
+QCoro::Task<> BackupSection::restoreFromFile()
+{
+    QPointer<BackupSection> self(this);
+    m_busy = true;
+    refresh();
+    const QString file = co_await openFileDialog(this);
+    if (!self)
+        co_return;
+    m_busy = false;
+    refresh();
+    if (file.isEmpty()) {
+        Q_EMIT restoreFinished();
+        co_return;
+    }
+    // Checked before the question: nothing is replaced by a file that cannot serve.
+    std::optional<QString> why;
+    try {
+        why = DatabaseService().backupProblem(file);
+    } catch (const std::exception &e) {
+        why = errorText(e);
+    }
+    if (why) {
+        Notice::show(this,
+                     QStringLiteral("File %1 bukan database kasir yang dapat dipulihkan: %2. Data sekarang "
+                                    "tidak diubah.")
+                         .arg(QDir::toNativeSeparators(file), *why),
+                     Notice::Kind::Error);
+        Q_EMIT restoreFinished();
+        co_return;
+    }
+    co_await confirmAndRestore(file);
+}
+
+QCoro::Task<> BackupSection::confirmAndRestore(QString backup)
+{
     QPointer<BackupSection> self(this);
     QPointer<QMessageBox> question = new QMessageBox(this);
     question->setObjectName(QStringLiteral("confirmRestoreDialog"));

@@ -31,9 +31,14 @@ public:
     void loadBackups();
     QCoro::Task<> backupNow();
     QCoro::Task<> restoreSelected();
+    // Asks for any database file (a backup kept elsewhere), checks it before anything is replaced, and
+    // restores it after the same question as a listed backup. A file that is not a sound database of this
+    // till is refused with the reason, and nothing changes.
+    QCoro::Task<> restoreFromFile();
 
 Q_SIGNALS:
-    // After backupNow and restoreSelected have ended, on every path (tests wait on them).
+    // After backupNow and restoreSelected (or restoreFromFile) have ended, on every path (tests wait on
+    // them).
     void backupFinished();
     void restoreFinished();
     // The database file was replaced: what is shown from it must be read again.
@@ -41,12 +46,14 @@ Q_SIGNALS:
 
 private:
     void refresh();
+    QCoro::Task<> confirmAndRestore(QString backup);
 
     QString m_folder;
     QLabel *m_info;
     QListWidget *m_list;
     QPushButton *m_backupNow;
     QPushButton *m_restore;
+    QPushButton *m_restoreFile;
     bool m_busy = false;
 };
 

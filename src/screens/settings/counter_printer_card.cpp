@@ -13,10 +13,12 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -25,6 +27,48 @@ namespace selvane {
 namespace {
 using Kind = CounterPrinterModel::Kind;
 using Drawer = CounterPrinterModel::Drawer;
+
+// What is wrong with the host of a network printer, or nothing: an IPv4 address of four numbers, an IPv6
+// address, or a host name of letters, digits and hyphens in dot-separated labels of at most 63 characters
+// (253 in all), the last one not all digits (so that "192.168.1.300" and "10.1" are no names).
+QString hostProblem(const QString &host)
+{
+    if (host.isEmpty())
+        return QStringLiteral("Enter the printer's host name or IP address");
+    const QString invalid = QStringLiteral("\"%1\" is not a host name or IP address").arg(host);
+    if (host.contains(QLatin1Char(':')))
+        return QHostAddress(host).protocol() == QAbstractSocket::IPv6Protocol ? QString() : invalid;
+    static const QRegularExpression dotted(QStringLiteral("^[0-9]+(\\.[0-9]+){3}$"));
+    if (dotted.match(host).hasMatch())
+        return QHostAddress(host).protocol() == QAbstractSocket::IPv4Protocol ? QString() : invalid;
+    static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?$"));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    QStringList labels = host.split(QLatin1Char('.'));
+    if (labels.size() > 1 && labels.last().isEmpty())
+        labels.removeLast(); // a fully qualified name may end in a dot
+    bool valid = host.size() <= 253 && !digits.match(labels.last()).hasMatch();
+    for (const QString &part : labels)
+        valid = valid && label.match(part).hasMatch();
+    return valid ? QString() : invalid;
+}
+
+// What is wrong with the device of a USB printer, or nothing: on Windows the name of an installed printer
+// (which never holds "," or "!"), elsewhere the path of its device file.
+QString deviceProblem(const QString &device)
+{
+#ifdef Q_OS_WIN
+    if (device.isEmpty())
+        return QStringLiteral("Enter the name of the installed printer");
+    if (device.contains(QLatin1Char(',')) || device.contains(QLatin1Char('!')))
+        return QStringLiteral("\"%1\" is not a printer's name: it holds \",\" or \"!\"").arg(device);
+#else
+    if (device.isEmpty())
+        return QStringLiteral("Enter the printer's device, such as /dev/usb/lp0");
+    if (!device.startsWith(QLatin1Char('/')) || device.endsWith(QLatin1Char('/')))
+        return QStringLiteral("\"%1\" is not a device path such as /dev/usb/lp0").arg(device);
+#endif
+    return {};
+}
 } // namespace
 
 CounterPrinterCard::CounterPrinterCard(TestLines testLines, QWidget *parent)
@@ -64,6 +108,8 @@ CounterPrinterCard::CounterPrinterCard(TestLines testLines, QWidget *parent)
     network->addWidget(new QLabel(QStringLiteral("Port"), m_networkRow));
     network->addWidget(m_port);
     column->addWidget(m_networkRow);
+    m_hostError = kit::fieldError(QStringLiteral("counterHostError"), card);
+    column->addWidget(m_hostError);
 
     m_deviceRow = new QWidget(card);
     auto *device = new QHBoxLayout(m_deviceRow);
@@ -74,6 +120,8 @@ CounterPrinterCard::CounterPrinterCard(TestLines testLines, QWidget *parent)
     device->addWidget(new QLabel(QStringLiteral("Device"), m_deviceRow));
     device->addWidget(m_device, 1);
     column->addWidget(m_deviceRow);
+    m_deviceError = kit::fieldError(QStringLiteral("counterDeviceError"), card);
+    column->addWidget(m_deviceError);
 
     m_options = new QWidget(card);
     auto *options = new QHBoxLayout(m_options);
@@ -131,6 +179,9 @@ void CounterPrinterCard::refresh()
     const auto kind = Kind(m_kind->currentData().toInt());
     m_networkRow->setVisible(kind == Kind::Network);
     m_deviceRow->setVisible(kind == Kind::Usb);
+    // An error stays with its field: shown while the field is, until the next check.
+    m_hostError->setVisible(kind == Kind::Network && !m_hostError->text().isEmpty());
+    m_deviceError->setVisible(kind == Kind::Usb && !m_deviceError->text().isEmpty());
     m_options->setVisible(kind != Kind::None);
     m_widthLabel->setVisible(kind != Kind::None);
     m_widthLabel->setText(QStringLiteral("Paper width: %1 characters").arg(m_width));
@@ -171,11 +222,23 @@ void CounterPrinterCard::load()
     refresh();
 }
 
+bool CounterPrinterCard::validate()
+{
+    const CounterPrinterModel p = printer();
+    kit::setFieldError(m_hostError, p.kind == Kind::Network ? hostProblem(p.host) : QString());
+    kit::setFieldError(m_deviceError, p.kind == Kind::Usb ? deviceProblem(p.device) : QString());
+    return m_hostError->text().isEmpty() && m_deviceError->text().isEmpty();
+}
+
 void CounterPrinterCard::save() { DatabaseService().saveCounterPrinter(printer()); }
 
 QCoro::Task<> CounterPrinterCard::testPrint()
 {
     QPointer<CounterPrinterCard> self(this);
+    if (!validate()) {
+        Q_EMIT printed();
+        co_return;
+    }
     const CounterPrinterModel p = printer();
     const QList<std::pair<QString, int>> lines = m_testLines(m_width);
     m_printing = true;

@@ -31,6 +31,9 @@ public:
     CounterPrinterCard(TestLines testLines, QWidget *parent = nullptr);
 
     void load();
+    // Checks the host or the device of the printer chosen and shows what is wrong under its field; true when
+    // nothing is.
+    bool validate();
     void save();
     // The paper size chosen on the screen, for the width shown.
     void setPaperSize(qint64 paperSize);
@@ -51,8 +54,10 @@ private:
     QWidget *m_networkRow;
     QLineEdit *m_host;
     QSpinBox *m_port;
+    QLabel *m_hostError;
     QWidget *m_deviceRow;
     QLineEdit *m_device;
+    QLabel *m_deviceError;
     QWidget *m_options;
     QCheckBox *m_cutter;
     QComboBox *m_drawer;

@@ -451,8 +451,9 @@ bool SettingsContent::validate()
     kit::setFieldError(m_pinError, !pin.isEmpty() && pin.trimmed().size() < 4
                                        ? QStringLiteral("PIN pemulihan minimal 4 digit")
                                        : QString());
+    const bool counterValid = m_counter->validate();
     return m_storeNameError->text().isEmpty() && m_storeAddressError->text().isEmpty() &&
-           m_storePhoneError->text().isEmpty() && m_pinError->text().isEmpty();
+           m_storePhoneError->text().isEmpty() && m_pinError->text().isEmpty() && counterValid;
 }
 
 QCoro::Task<> SettingsContent::saveSettings()

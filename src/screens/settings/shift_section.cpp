@@ -3,6 +3,8 @@
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "services/shift_service.h"
+#include "ui/csv_file_export.h"
+#include "ui/flow_layout.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
 #include "utils/error.h"
@@ -54,13 +56,14 @@ ShiftSection::ShiftSection(std::shared_ptr<ReceiptPrinter> printer, QWidget *par
     m_status->setProperty("role", QStringLiteral("muted"));
     layout->addWidget(m_status);
 
-    auto *buttons = new QHBoxLayout;
+    // The buttons wrap onto further rows in a narrow window.
+    auto *buttons = new FlowLayout;
     m_openShift = outlined(QStringLiteral("Open Shift"), "openShiftButton", this);
     m_xReport = outlined(QStringLiteral("X Report"), "xReportButton", this);
     m_zReport = outlined(QStringLiteral("Z Report"), "zReportButton", this);
-    for (QPushButton *b : {m_openShift, m_xReport, m_zReport})
+    m_exportShift = outlined(QStringLiteral("Export CSV"), "exportShiftCsvButton", this);
+    for (QPushButton *b : {m_openShift, m_xReport, m_zReport, m_exportShift})
         buttons->addWidget(b);
-    buttons->addStretch(1);
     layout->addLayout(buttons);
 
     layout->addWidget(new QLabel(QStringLiteral("Past Z reports"), this));
@@ -71,7 +74,9 @@ ShiftSection::ShiftSection(std::shared_ptr<ReceiptPrinter> printer, QWidget *par
     layout->addWidget(m_list);
     auto *listButtons = new QHBoxLayout;
     m_reprint = outlined(QStringLiteral("Show / Reprint"), "reprintZButton", this);
+    m_exportZ = outlined(QStringLiteral("Export CSV"), "exportZCsvButton", this);
     listButtons->addWidget(m_reprint);
+    listButtons->addWidget(m_exportZ);
     listButtons->addStretch(1);
     layout->addLayout(listButtons);
 
@@ -83,6 +88,10 @@ ShiftSection::ShiftSection(std::shared_ptr<ReceiptPrinter> printer, QWidget *par
             [this] { fireAndForget(takeZReport(), QStringLiteral("Z report")); });
     connect(m_reprint, &QPushButton::clicked, this,
             [this] { fireAndForget(reprintSelected(), QStringLiteral("Z report reprint")); });
+    connect(m_exportShift, &QPushButton::clicked, this,
+            [this] { fireAndForget(exportOpenShift(), QStringLiteral("Shift CSV export")); });
+    connect(m_exportZ, &QPushButton::clicked, this,
+            [this] { fireAndForget(exportSelected(), QStringLiteral("Z report CSV export")); });
     connect(m_list, &QListWidget::itemSelectionChanged, this, &ShiftSection::refresh);
     connect(m_list, &QListWidget::itemDoubleClicked, this,
             [this] { fireAndForget(reprintSelected(), QStringLiteral("Z report reprint")); });
@@ -96,6 +105,7 @@ void ShiftSection::load()
         ShiftService shifts;
         const std::optional<ShiftService::Open> open = shifts.current();
         m_open = open.has_value();
+        m_openId = open ? open->id : 0;
         m_status->setText(open ? QStringLiteral("Shift open since ") + shownTime(open->openedAt) +
                                      QStringLiteral(" by ") + open->openedBy +
                                      QStringLiteral(", opening cash ") +
@@ -108,6 +118,7 @@ void ShiftSection::load()
                                                  QStringLiteral("  ·  ") + Formatters::formatPrice(z.net),
                                              m_list);
             item->setData(Qt::UserRole, z.zNumber.value_or(0));
+            item->setData(Qt::UserRole + 1, z.shiftId);
         }
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Shifts could not be read: ") + errorText(e));
@@ -122,6 +133,8 @@ void ShiftSection::refresh()
     m_xReport->setEnabled(!m_busy && m_open);
     m_zReport->setEnabled(!m_busy && m_open);
     m_reprint->setEnabled(!m_busy && m_list->currentItem() != nullptr);
+    m_exportShift->setEnabled(!m_busy && m_open);
+    m_exportZ->setEnabled(!m_busy && m_list->currentItem() != nullptr);
 }
 
 QCoro::Task<> ShiftSection::showReport(QString text, QString title)
@@ -270,6 +283,35 @@ QCoro::Task<> ShiftSection::reprintSelected()
     }
     if (!text.isEmpty())
         co_await showReport(text, title);
+    if (self)
+        Q_EMIT actionFinished();
+}
+
+QCoro::Task<> ShiftSection::exportOpenShift()
+{
+    QPointer<ShiftSection> self(this);
+    const qint64 shift = m_openId;
+    if (m_open) {
+        const QString day =
+            shownTime(ShiftService().current().value_or(ShiftService::Open{}).openedAt).left(10);
+        co_await CsvFileExport::run(this, QStringLiteral("shift-%1-open.csv").arg(day),
+                                    QStringLiteral("the open shift's sales lines"),
+                                    [shift] { return ShiftService().salesLinesCsv(shift); });
+    }
+    if (self)
+        Q_EMIT actionFinished();
+}
+
+QCoro::Task<> ShiftSection::exportSelected()
+{
+    QPointer<ShiftSection> self(this);
+    if (QListWidgetItem *item = m_list->currentItem()) {
+        const qint64 number = item->data(Qt::UserRole).toLongLong();
+        const qint64 shift = item->data(Qt::UserRole + 1).toLongLong();
+        co_await CsvFileExport::run(this, QStringLiteral("shift-z%1.csv").arg(number),
+                                    QStringLiteral("the sales lines of Z #%1").arg(number),
+                                    [shift] { return ShiftService().salesLinesCsv(shift); });
+    }
     if (self)
         Q_EMIT actionFinished();
 }

@@ -15,7 +15,8 @@ class ReceiptPrinter;
 
 // The settings card for the till's shifts: the shift open now, opening one with the drawer's cash, an X
 // report of it at any time, the Z report that closes it (asking the cash counted, and warning first while
-// held orders are still open), and the past Z reports to show and print again.
+// held orders are still open), and the past Z reports to show and print again; the sales lines of the open
+// shift or of a past one are exported as CSV.
 class ShiftSection : public QFrame
 {
     Q_OBJECT
@@ -28,6 +29,9 @@ public:
     QCoro::Task<> showXReport();
     QCoro::Task<> takeZReport();
     QCoro::Task<> reprintSelected();
+    // The sales lines of the open shift, or of the selected past Z report's shift, as a CSV file.
+    QCoro::Task<> exportOpenShift();
+    QCoro::Task<> exportSelected();
 
 Q_SIGNALS:
     // After each action above has ended, on every path (tests wait on them).
@@ -46,6 +50,9 @@ private:
     QPushButton *m_xReport;
     QPushButton *m_zReport;
     QPushButton *m_reprint;
+    QPushButton *m_exportShift;
+    QPushButton *m_exportZ;
+    qint64 m_openId = 0;
 };
 
 } // namespace selvane

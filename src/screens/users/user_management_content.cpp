@@ -1,6 +1,6 @@
 #include "screens/users/user_management_content.h"
 
-#include "screens/users/user_data_source.h"
+#include "screens/users/user_list_model.h"
 #include "screens/users/user_dialog.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
@@ -60,21 +60,20 @@ UserManagementContent::UserManagementContent(QWidget *parent) : QWidget(parent)
     heading->setProperty("role", QStringLiteral("dialogTitle"));
     cardLayout->addWidget(heading);
 
-    m_source = new UserDataSource(
-        [this](const QVariantMap &u) {
-            fireAndForget(showAddEditUserDialog(u), QStringLiteral("User dialog"));
-        },
-        [this](const QVariantMap &u) {
-            fireAndForget(confirmDeleteUser(u), QStringLiteral("User deletion"));
-        },
-        this);
+    m_source = new UserListModel(this);
+    connect(m_source, &UserListModel::editRequested, this, [this](const QVariantMap &u) {
+        fireAndForget(showAddEditUserDialog(u), QStringLiteral("User dialog"));
+    });
+    connect(m_source, &UserListModel::deleteRequested, this, [this](const QVariantMap &u) {
+        fireAndForget(confirmDeleteUser(u), QStringLiteral("User deletion"));
+    });
     m_table = new QTableView(card);
     m_table->setObjectName(QStringLiteral("usersTable"));
     m_table->setModel(m_source);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setSectionResizeMode(UserDataSource::NameColumn, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(UserListModel::NameColumn, QHeaderView::Stretch);
     m_table->verticalHeader()->setDefaultSectionSize(44);
     cardLayout->addWidget(m_table, 1);
 
@@ -115,7 +114,7 @@ UserManagementContent::UserManagementContent(QWidget *parent) : QWidget(parent)
 
 int UserManagementContent::pageCount() const
 {
-    const int rows = UserDataSource::rowsPerPage(int(m_state.users.size()));
+    const int rows = UserListModel::rowsPerPage(int(m_state.users.size()));
     return std::max(1, int((m_state.users.size() + rows - 1) / rows));
 }
 
@@ -137,11 +136,11 @@ void UserManagementContent::loadUsers()
 void UserManagementContent::refresh()
 {
     m_stack->setCurrentIndex(m_state.loading ? 0 : 1);
-    const int rows = UserDataSource::rowsPerPage(int(m_state.users.size()));
+    const int rows = UserListModel::rowsPerPage(int(m_state.users.size()));
     const int first = m_state.page * rows;
     for (int r = 0; r < m_source->rowCount(); ++r) {
         m_table->setRowHidden(r, r < first || r >= first + rows);
-        const QModelIndex cell = m_source->index(r, UserDataSource::ActionColumn);
+        const QModelIndex cell = m_source->index(r, UserListModel::ActionColumn);
         if (m_table->indexWidget(cell))
             continue;
         auto *actions = new QWidget;

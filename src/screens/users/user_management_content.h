@@ -15,7 +15,7 @@ class QTableView;
 
 namespace selvane {
 
-class UserDataSource;
+class UserListModel;
 
 // "Kelola Pengguna": the local accounts in a paged table, with adding, editing and deleting.
 class UserManagementContent : public QWidget
@@ -29,7 +29,7 @@ public:
     QCoro::Task<> showAddEditUserDialog(std::optional<QVariantMap> user);
     QCoro::Task<> confirmDeleteUser(QVariantMap user);
 
-    UserDataSource *dataSource() const { return m_source; }
+    UserListModel *dataSource() const { return m_source; }
     int page() const { return m_state.page; }
     int pageCount() const;
 
@@ -43,7 +43,7 @@ private:
     void refresh();
 
     State m_state;
-    UserDataSource *m_source;
+    UserListModel *m_source;
     QStackedWidget *m_stack;
     QProgressBar *m_progress;
     QTableView *m_table;

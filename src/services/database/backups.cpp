@@ -1,6 +1,8 @@
 #include "services/database/backups.h"
 
 #include "services/database/connection.h"
+#include "services/database/order_tables.h"
+#include "services/database/schema.h"
 #include "utils/clock.h"
 #include "utils/dates.h"
 #include "utils/error.h"
@@ -73,6 +75,36 @@ QStringList column(const Handle &db, const char *sql)
     if (rc != SQLITE_DONE)
         throw Error(db.error());
     return out;
+}
+
+// What the file lacks of the till's ten tables and of the order tables' columns; none when it has them all.
+std::optional<QString> schemaGap(const Handle &db)
+{
+    namespace ot = order_tables;
+    const QStringList tables = column(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    for (const char *name : {"store_profile", "local_users", "cafe_transaction",
+                             "cafe_transaction_menu_order", "cafe_transaction_payment", "categories",
+                             "products", "discounts", "payment_types", "order_statuses"}) {
+        if (!tables.contains(QLatin1String(name)))
+            return QStringLiteral("no table ") + QLatin1String(name);
+    }
+    const auto has = [&db](QLatin1String table, QLatin1String id,
+                           const QList<QLatin1String> &written) -> std::optional<QString> {
+        const QStringList columns =
+            column(db, (QStringLiteral("SELECT name FROM pragma_table_info('") + table + QStringLiteral("')"))
+                           .toUtf8()
+                           .constData());
+        for (const QLatin1String &name : QList<QLatin1String>{id} + written) {
+            if (!columns.contains(name))
+                return table + QStringLiteral(" has no column ") + name;
+        }
+        return std::nullopt;
+    };
+    if (auto gap = has(ot::order::table, ot::order::id, ot::order::written()))
+        return gap;
+    if (auto gap = has(ot::line::table, ot::line::id, ot::line::written()))
+        return gap;
+    return has(ot::payment::table, ot::payment::id, ot::payment::written());
 }
 
 QString asidePath(const QString &path, const QString &stamp)
@@ -216,11 +248,11 @@ std::optional<QString> Backups::problem(const QString &file)
         const QStringList check = column(db, "PRAGMA quick_check");
         if (check != QStringList{QStringLiteral("ok")})
             return QStringLiteral("damaged: ") + check.mid(0, 3).join(QStringLiteral("; "));
-        const QStringList tables =
-            column(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN "
-                       "('store_profile', 'cafe_transaction')");
-        if (tables.size() != 2)
-            return QStringLiteral("not a database of this till");
+        if (const std::optional<QString> missing = schemaGap(db))
+            return QStringLiteral("not a database of this till (") + *missing + u')';
+        const qint64 version = column(db, "PRAGMA user_version").value(0).toLongLong();
+        if (version > schema::kVersion)
+            return QStringLiteral("made by a newer version of the till (schema %1)").arg(version);
     } catch (const Error &e) {
         return e.message();
     }

@@ -41,8 +41,9 @@ public:
 
     // The backups of folder(), newest first.
     static QList<BackupFile> list();
-    // Why the file cannot serve as the till's database (not a database, damaged, not the till's tables);
-    // none when it opens cleanly.
+    // Why the file cannot serve as the till's database: it is not a database, fails SQLite's quick check,
+    // lacks one of the ten tables or a column of the order tables, or was made by a newer schema; none when
+    // it opens cleanly.
     static std::optional<QString> problem(const QString &file);
     // The newest backup of folder() that opens cleanly.
     static std::optional<BackupFile> newestUsable();

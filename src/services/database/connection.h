@@ -27,6 +27,10 @@ public:
     // check); none when the file has not been found damaged since it last opened.
     static std::optional<QString> damage();
 
+    // False when the open file takes no writes (a read-only file, or a folder where the journal cannot be
+    // made); a file busy in another program counts as writable. Opens the file when it is not open yet.
+    static bool isWritable();
+
     // Closes the connection so that the next operation opens the file afresh (tests and tools that switch
     // files; the application never calls it).
     static void close();

@@ -1,8 +1,8 @@
 // Whether the database file takes writes, asked once at start-up so that the sign-in screen can warn
 // before anyone takes an order that could not be saved.
 
+#include "services/database/connection.h"
 #include "services/database/schema.h"
-#include "services/database_service.h"
 #include "utils/error.h"
 
 #include <QSqlError>
@@ -15,7 +15,7 @@ namespace {
 constexpr int kBusy = 5;
 } // namespace
 
-bool DatabaseService::isWritable()
+bool Connection::isWritable()
 {
     QSqlDatabase db = database();
     // A write that is rolled back: stamping the version it already has touches the file's first page, which

@@ -2,7 +2,6 @@
 
 #include "models/order_status.h"
 #include "models/value_checks.h"
-#include "services/cart_service.h"
 #include "services/database/catalogue_store.h"
 #include "services/database/order_tables.h"
 #include "services/database/schema.h"
@@ -17,6 +16,8 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <vector>
 
 namespace selvane {
@@ -53,15 +54,15 @@ qint64 mapPaymentMethodToId(const QList<QVariantMap> &paymentTypes, const QStrin
     return 1;
 }
 
-const ProductVariant &chosenVariant(const CartItem &item)
+const ProductVariant &chosenVariant(const OrderLine &line)
 {
-    if (!item.product() || item.product()->variants.isEmpty())
+    if (!line.product || line.product->variants.isEmpty())
         throw Error(QStringLiteral("A product in the cart has no variant: ") +
-                    (item.product() ? item.product()->name : QStringLiteral("(none)")));
-    const QList<ProductVariant> &variants = item.product()->variants;
-    if (item.size()) {
+                    (line.product ? line.product->name : QStringLiteral("(none)")));
+    const QList<ProductVariant> &variants = line.product->variants;
+    if (line.size) {
         for (const ProductVariant &v : variants) {
-            if (v.code == *item.size())
+            if (v.code == *line.size)
                 return v;
         }
     }
@@ -230,7 +231,12 @@ int compareStored(const QVariant &a, const QVariant &b)
     return x < y ? -1 : (y < x ? 1 : 0);
 }
 
-OrderIndex readHeaders(QSqlQuery &q, QList<OrderEntry> &entries, bool newestFirst = false)
+// What a paged read does with the row it has just read.
+enum class RowStep { Take, Skip, Stop };
+using RowPick = std::function<RowStep(const QVariantList &values)>;
+
+OrderIndex readHeaders(QSqlQuery &q, QList<OrderEntry> &entries, bool newestFirst = false,
+                       const RowPick &pick = {})
 {
     const auto discounts = firstByIntegerId(QStringLiteral("discounts"), QStringLiteral("name, percentage"));
     const auto statuses = firstByIntegerId(QStringLiteral("order_statuses"), QStringLiteral("name"));
@@ -245,6 +251,11 @@ OrderIndex readHeaders(QSqlQuery &q, QList<OrderEntry> &entries, bool newestFirs
     QList<qint64> ids;
     while (q.next()) {
         QVariantList values = rowValues(q, columns, 3);
+        if (const RowStep step = pick ? pick(values) : RowStep::Take; step != RowStep::Take) {
+            if (step == RowStep::Stop)
+                break;
+            continue;
+        }
         const QVariantList *discount = lookup(discounts, values.at(discountColumn));
         const QVariantList *status = lookup(statuses, values.at(statusColumn));
         values << (discount ? discount->at(0) : kNull) << (discount ? discount->at(1) : kNull)
@@ -563,11 +574,13 @@ std::map<qint64, std::string> payloadsOf(const std::vector<qint64> &ids)
 
 } // namespace
 
-qint64 OrderStore::saveOrder(const QString &code, const CartService &cart, const QString &customerName,
-                             const QList<QVariantMap> &payments, const std::optional<QString> &note,
-                             const QString &statusId, std::optional<qint64> transactionId,
-                             const std::optional<UserModel> &user)
+qint64 OrderStore::saveOrder(const Order &order)
 {
+    const std::optional<UserModel> &user = order.cashier;
+    const QString &customerName = order.customerName;
+    const std::optional<QString> &note = order.note;
+    const QString &code = order.code;
+    const std::optional<qint64> &transactionId = order.id;
     const QString now = dates::nowIso();
     const QVariant userId = integerOrNull(user ? user->id : QStringLiteral("0"));
     const QVariant userName = checks::storedText(user ? user->name : QStringLiteral(""));
@@ -575,9 +588,9 @@ qint64 OrderStore::saveOrder(const QString &code, const CartService &cart, const
     const QList<QVariantMap> paymentTypes = CatalogueStore().getAllPaymentTypes();
 
     const QVariant orderDiscountId =
-        integerOrNull(cart.orderDiscount ? cart.orderDiscount->id : QStringLiteral("0"));
-    const QVariant status = integerOrNull(statusId);
-    const double total = cart.total();
+        integerOrNull(order.orderDiscount ? order.orderDiscount->id : QStringLiteral("0"));
+    const QVariant status(order.status);
+    const double total = order.grandTotal;
 
     Transaction tx;
     qint64 orderId = 0;
@@ -614,43 +627,41 @@ qint64 OrderStore::saveOrder(const QString &code, const CartService &cart, const
     QSqlQuery lineInsert = sql::prepare(sql::insert(ot::line::table, ot::line::written()));
     std::optional<QSqlQuery> noteInsert;
     qint64 position = 0;
-    for (const CartLine &line : cart.cartItems()) {
-        const CartItem &item = line.first;
-        const ProductVariant &variant = chosenVariant(item);
-        const double unitDiscount = (item.price() * item.discountPercentage()) / 100;
-        const QVariant discountId =
-            integerOrNull(item.discount() ? item.discount()->id : QStringLiteral("0"));
+    for (const OrderLine &line : order.lines) {
+        const ProductVariant &variant = chosenVariant(line);
+        const double unitDiscount = line.unitDiscount();
+        const QVariant discountId = integerOrNull(line.discount ? line.discount->id : QStringLiteral("0"));
         const QVariant pricelistId = integerOrNull(variant.id);
-        for (qint64 unit = 0; unit < line.second; ++unit) {
+        for (qint64 unit = 0; unit < line.quantity; ++unit) {
             lineInsert.bindValue(0, orderId);
             lineInsert.bindValue(1, pricelistId);
-            lineInsert.bindValue(2, item.price());
+            lineInsert.bindValue(2, line.unitPrice);
             lineInsert.bindValue(3, now);
             lineInsert.bindValue(4, 1);
             lineInsert.bindValue(5, userId);
             lineInsert.bindValue(6, unitDiscount);
             lineInsert.bindValue(7, discountId);
             sql::exec(lineInsert);
-            if (item.note() && !item.note()->isEmpty()) {
+            if (line.note && !line.note->isEmpty()) {
                 if (!noteInsert)
                     noteInsert = sql::prepare(sql::insert(ot::lineNote::table, ot::lineNote::written()));
                 // In the column order of ot::lineNote::written().
-                sql::exec(*noteInsert, {orderId, position, pricelistId, checks::storedText(*item.note())});
+                sql::exec(*noteInsert, {orderId, position, pricelistId, checks::storedText(*line.note)});
             }
             ++position;
         }
     }
 
     double paid = 0.0;
-    for (const QVariantMap &payment : payments)
-        paid += payment.value(QStringLiteral("amount")).toDouble();
+    for (const Payment &payment : order.payments)
+        paid += payment.amount;
     double change = paid - total;
 
     // In the column order of ot::payment::written().
     QSqlQuery paymentInsert = sql::prepare(sql::insert(ot::payment::table, ot::payment::written()));
-    for (const QVariantMap &payment : payments) {
-        const double amount = payment.value(QStringLiteral("amount")).toDouble();
-        const QString method = payment.value(QStringLiteral("method")).toString();
+    for (const Payment &payment : order.payments) {
+        const double amount = payment.amount;
+        const QString &method = payment.method;
         double stored = amount;
         // Change is given in cash only: an overpayment by any other method is kept in full.
         if (change > 0 && method == QLatin1String("Cash")) {
@@ -701,6 +712,64 @@ QList<OrderEntry> OrderStore::getNewestOrderHeaders(qsizetype count)
                      ot::order::id + QStringLiteral(" DESC LIMIT ?"),
                  {qint64(count)});
     readHeaders(headers, entries);
+    return entries;
+}
+
+QList<OrderEntry> OrderStore::getOrderHeaderPage(OrderHeaderCursor &cursor, qsizetype maxRows,
+                                                 QDeadlineTimer deadline)
+{
+    QList<OrderEntry> entries;
+    const QString newestFirst = QStringLiteral(" ORDER BY ") + ot::order::date + QStringLiteral(" DESC, ") +
+                                ot::order::id + QStringLiteral(" DESC");
+    // Each page walks the date index backwards from where the last one stopped: orders with a date first
+    // (those of the last date already read are passed over), then those without one, highest id first.
+    while (!cursor.done && entries.size() < maxRows) {
+        QString where;
+        QVariantList binds;
+        const bool datedPhase = cursor.started && !cursor.date.isNull();
+        if (datedPhase) {
+            where = QStringLiteral(" AND ") + ot::order::date + QStringLiteral(" <= ?");
+            binds << cursor.date;
+        } else if (cursor.started) {
+            where = QStringLiteral(" AND ") + ot::order::date + QStringLiteral(" IS NULL AND ") +
+                    ot::order::id + QStringLiteral(" < ?");
+            binds << cursor.id;
+        }
+        QSqlQuery q = sql::run(headerSelect() + where + newestFirst, binds);
+        const QVariant lastDate = cursor.date;
+        const qint64 lastId = cursor.id;
+        const qsizetype before = entries.size();
+        bool stopped = false;
+        qsizetype seen = 0;
+        // Column positions of headerSelect(): id first, date fourth.
+        readHeaders(q, entries, false, [&](const QVariantList &values) {
+            if (datedPhase && compareStored(values.at(3), lastDate) == 0 &&
+                values.at(0).toLongLong() >= lastId)
+                return RowStep::Skip;
+            if (before + seen >= maxRows || (seen % 64 == 0 && seen > 0 && deadline.hasExpired())) {
+                stopped = true;
+                return RowStep::Stop;
+            }
+            ++seen;
+            return RowStep::Take;
+        });
+        q.finish();
+        if (entries.size() > before) {
+            const Row &last = entries.constLast().transaction;
+            cursor.started = true;
+            cursor.date = last.value(ot::order::date);
+            cursor.id = last.value(ot::order::id).toLongLong();
+        }
+        if (stopped)
+            break;
+        if (datedPhase) {
+            // The dated orders are all read; those without a date follow.
+            cursor.date = QVariant();
+            cursor.id = std::numeric_limits<qint64>::max();
+        } else {
+            cursor.done = true;
+        }
+    }
     return entries;
 }
 

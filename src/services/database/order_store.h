@@ -1,8 +1,9 @@
 #pragma once
 
-#include "models/user_model.h"
+#include "models/order.h"
 #include "services/database/sales_records.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -16,24 +17,18 @@
 
 namespace selvane {
 
-class CartService;
-
 // The orders: `cafe_transaction` with its lines (`cafe_transaction_menu_order`, one row per unit) and its
 // payments (`cafe_transaction_payment`). Saving at the checkout, the order history, voiding, and what the
 // upload reads and marks. Holds nothing; throws selvane::Error (the driver's text) when the database fails.
 class OrderStore
 {
 public:
-    // Stores a cart as an order in one database transaction and returns its id: a new order, or over the
-    // existing order `transactionId` (first date, creation date and first user kept; lines and payments
-    // replaced). `user` is recorded as the order's user (none: id 0 and an empty name). One line row per
-    // unit; change is taken off "Cash" payments. Payments are maps of "method" (text) and "amount" (real).
-    // Throws, leaving nothing of the call behind, when anything fails, including an existing id that names
-    // no order.
-    qint64 saveOrder(const QString &code, const CartService &cart, const QString &customerName,
-                     const QList<QVariantMap> &payments, const std::optional<QString> &note,
-                     const QString &statusId, std::optional<qint64> transactionId,
-                     const std::optional<UserModel> &user);
+    // Stores an order in one database transaction and returns its id: a new order when it has no id, or
+    // over the existing order of its id (first date, creation date and first user kept; lines and payments
+    // replaced). Its cashier is recorded as the order's user (none: id 0 and an empty name). One line row
+    // per unit; change is taken off "Cash" payments. Throws, leaving nothing of the call behind, when
+    // anything fails, including an id that names no order.
+    qint64 saveOrder(const Order &order);
     // All live orders, newest transaction_DATE first.
     QList<OrderEntry> getOrderHistory();
     // The same orders in the same order with only the header columns a list shows and filters by (id, code,
@@ -42,6 +37,11 @@ public:
     QList<OrderEntry> getOrderHeaders();
     // The first `count` of getOrderHeaders(), read without reading the others.
     QList<OrderEntry> getNewestOrderHeaders(qsizetype count);
+    // The next orders of getOrderHeaders() after `cursor`, in the same order and with the same columns: at
+    // most `maxRows`, fewer once `deadline` has passed. Moves the cursor; it is done when every order is
+    // read.
+    QList<OrderEntry> getOrderHeaderPage(OrderHeaderCursor &cursor, qsizetype maxRows,
+                                         QDeadlineTimer deadline);
     // The orders of these ids exactly as getOrderHistory gives them, in the order of the ids; ids that name
     // no order are left out.
     QList<OrderEntry> getOrderContents(const QList<qint64> &ids);

@@ -224,4 +224,19 @@ PaymentMethodTotals ReportQueries::getSalesByPaymentMethod(const QDateTime &star
     return totals;
 }
 
+QList<qint64> ReportQueries::finishedOrderIdsOn(const QDate &day)
+{
+    QList<qint64> ids;
+    for (const QVariantMap &row : sql::rows(
+             QStringLiteral("SELECT ") + ot::order::id + QStringLiteral(" AS id FROM ") + ot::order::table +
+                 QStringLiteral(" WHERE ") + ot::order::notDeleted + QStringLiteral(" = 1 AND ") +
+                 ot::order::voidFlag + QStringLiteral(" = 0 AND ") + ot::order::statusId +
+                 QStringLiteral(" = ") + QString::number(order_status::kFinished) +
+                 QStringLiteral(" AND date(") + ot::order::date + QStringLiteral(") = date(?) ORDER BY ") +
+                 ot::order::date + QStringLiteral(", ") + ot::order::id,
+             {day.toString(Qt::ISODate)}))
+        ids << row.value(QStringLiteral("id")).toLongLong();
+    return ids;
+}
+
 } // namespace selvane

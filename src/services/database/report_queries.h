@@ -15,6 +15,9 @@ public:
     SalesSummary getTodaysSalesSummary();
     // Money taken per payment method over the calendar days of start to end, both inclusive.
     PaymentMethodTotals getSalesByPaymentMethod(const QDateTime &start, const QDateTime &end);
+    // The finished sales of one calendar day (by their stored date, as the day's summary counts them),
+    // oldest first.
+    QList<qint64> finishedOrderIdsOn(const QDate &day);
 };
 
 } // namespace selvane

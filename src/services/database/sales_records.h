@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/sales_summary.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -53,21 +55,13 @@ struct OrderEntry {
     QList<Row> payments;
 };
 
-// Units and revenue of one product name in today's finished sales.
-struct ProductSales {
-    QString name;
-    qint64 quantity = 0;
-    double totalRevenue = 0.0;
+// Where a paged read of the order headers stands: after the order `id` of date `date` (null among the
+// orders without a date).
+struct OrderHeaderCursor {
+    bool started = false;
+    bool done = false;
+    QVariant date;
+    qint64 id = 0;
 };
-
-struct SalesSummary {
-    double totalSales = 0.0;
-    qint64 transactionCount = 0;
-    // Most units first.
-    QList<ProductSales> popularProducts;
-};
-
-// Payment-method name and the amount taken with it, in the order the store returns them.
-using PaymentMethodTotals = QList<std::pair<QString, double>>;
 
 } // namespace selvane

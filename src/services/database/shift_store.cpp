@@ -219,6 +219,18 @@ QList<ShiftReport> ShiftStore::pastZReports()
     return reports;
 }
 
+QList<qint64> ShiftStore::saleIds(qint64 shiftId)
+{
+    QList<qint64> ids;
+    for (const QVariantMap &row : sql::rows(
+             QStringLiteral("SELECT o.transaction_id AS tid FROM till_shift_order o WHERE o.shift_id = ? "
+                            "AND o.transaction_id IN (") +
+                 kShiftSales + QStringLiteral(") GROUP BY o.transaction_id ORDER BY MIN(o.id)"),
+             {shiftId, shiftId}))
+        ids << row.value(QStringLiteral("tid")).toLongLong();
+    return ids;
+}
+
 std::optional<ShiftReport> ShiftStore::zReport(qint64 zNumber)
 {
     const QVariant text =

@@ -34,6 +34,9 @@ public:
     // Closed shifts' Z reports, newest first.
     QList<ShiftReport> pastZReports();
     std::optional<ShiftReport> zReport(qint64 zNumber);
+    // The finished sales of a shift (sold in it, or held earlier and paid in it), in the order they were
+    // recorded.
+    QList<qint64> saleIds(qint64 shiftId);
 
 private:
     ShiftReport figures(const ShiftRecord &shift, const QString &takenAt);

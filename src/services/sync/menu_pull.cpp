@@ -159,13 +159,13 @@ Json MenuPull::builtInMenu()
     return menu;
 }
 
-QCoro::Task<> MenuPull::run()
+QCoro::Task<> MenuPull::run(StoreClient client)
 {
     std::optional<Json> answer;
     bool reached = false;
     try {
         const QString path = QStringLiteral("/api_get/getMenu");
-        const StoreResponse response = co_await StoreClient().get(path);
+        const StoreResponse response = co_await client.get(path);
         if (response.status != 200)
             throw Error(QStringLiteral("Failed to load menu from server"));
         Json body = StoreClient::parseJson(response.text());

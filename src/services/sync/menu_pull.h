@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/sync/store_client.h"
 #include "utils/json_util.h"
 
 #include <QCoroTask>
@@ -10,8 +11,8 @@ namespace selvane {
 class MenuPull
 {
 public:
-    // Never throws: every failure ends in a log line and keeps the local menu.
-    static QCoro::Task<> run();
+    // Never throws: every failure ends in a log line and keeps the local menu. Requests go through `client`.
+    static QCoro::Task<> run(StoreClient client = StoreClient());
     // The menu used when the server cannot be reached and no category is stored, in the server's form.
     static Json builtInMenu();
     // A price-list price: a JSON number is its own value; a text loses every "." and is read as a decimal

@@ -10,6 +10,8 @@
 #include "utils/error.h"
 #include "utils/log.h"
 
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace selvane {
@@ -138,30 +140,46 @@ PulledPayment paymentFrom(const Json &payment)
 
 } // namespace
 
-QList<Json> OrderPull::records(const Json &body)
+namespace {
+
+// The records of a body, copied out of a body the caller keeps or moved out of one it gives up.
+template <typename Body> QList<Json> recordsOf(Body &body)
 {
+    const auto append = [](QList<Json> &list, auto &element) {
+        if constexpr (std::is_const_v<Body>)
+            list.append(element);
+        else
+            list.append(std::move(element));
+    };
     QList<Json> records;
     if (body.is_array()) {
-        for (const Json &e : body)
-            records.append(e);
+        records.reserve(qsizetype(body.size()));
+        for (auto &e : body)
+            append(records, e);
     } else if (body.is_object()) {
         const auto data = body.find("data");
         const auto transactions = body.find("transactions");
         if (data != body.end() && data->is_array()) {
-            for (const Json &e : *data)
-                records.append(e);
+            for (auto &e : *data)
+                append(records, e);
         } else if (transactions != body.end() && transactions->is_array()) {
-            for (const Json &e : *transactions)
-                records.append(e);
+            for (auto &e : *transactions)
+                append(records, e);
         } else if (body.contains("transaction")) {
-            records.append(body);
+            append(records, body);
         } else {
-            for (const Json &e : body)
-                records.append(e);
+            for (auto &e : body)
+                append(records, e);
         }
     }
     return records;
 }
+
+} // namespace
+
+QList<Json> OrderPull::records(const Json &body) { return recordsOf(body); }
+
+QList<Json> OrderPull::records(Json &&body) { return recordsOf(body); }
 
 int OrderPull::merge(const QList<Json> &records)
 {
@@ -216,16 +234,16 @@ int OrderPull::merge(const QList<Json> &records)
     return stored;
 }
 
-QCoro::Task<> OrderPull::run()
+QCoro::Task<> OrderPull::run(StoreClient client)
 {
-    co_await OrderUpload::run();
+    co_await OrderUpload::run(client);
     try {
         const QString path = QStringLiteral("/api_get/getTransactionToday");
-        const StoreResponse response = co_await StoreClient().get(path);
+        const StoreResponse response = co_await client.get(path);
         if (response.status != 200)
             co_return;
-        const Json body = StoreClient::parseJson(response.text());
-        const int count = merge(records(body));
+        Json body = StoreClient::parseJson(response.text());
+        const int count = merge(records(std::move(body)));
         if (count < 1)
             logLine(
                 QStringLiteral("Sync completed, but no valid transactions were found in the API response."));

@@ -123,15 +123,15 @@ Json OrderUpload::payload(qint64 orderId)
     return payload.empty() ? Json::object() : Json::parse(payload);
 }
 
-QCoro::Task<> OrderUpload::run()
+QCoro::Task<> OrderUpload::run(StoreClient client)
 {
     const UploadGuard guard;
     if (!guard.owns())
         co_return;
-    co_await runUnguarded();
+    co_await runUnguarded(std::move(client));
 }
 
-QCoro::Task<> OrderUpload::runUnguarded()
+QCoro::Task<> OrderUpload::runUnguarded(StoreClient client)
 {
     OrderStore orders;
     const std::vector<qint64> pending = orders.pendingUploadIds();
@@ -170,7 +170,7 @@ QCoro::Task<> OrderUpload::runUnguarded()
                 fields.append({QStringLiteral("post"), QStringLiteral("save_transaction")});
                 fields.append({QStringLiteral("transaction_data"), dataText});
                 const QString path = QStringLiteral("/api/");
-                const StoreResponse response = co_await StoreClient().postForm(path, fields);
+                const StoreResponse response = co_await client.postForm(path, fields);
 
                 // The lines of one answer go out together.
                 lines = QStringList{

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/sync/store_client.h"
 #include "utils/json_util.h"
 
 #include <QCoroTask>
@@ -15,10 +16,10 @@ public:
     // on every path. An error of the first query reaches the caller; errors of single orders are logged.
     // When the server cannot be reached (refused, unknown, no answer within the request deadline) the
     // upload stops there: that order and the ones after it stay pending for the next upload, instead of
-    // each waiting out the same deadline.
-    static QCoro::Task<> run();
+    // each waiting out the same deadline. Requests go through `client`.
+    static QCoro::Task<> run(StoreClient client = StoreClient());
     // The same without taking the guard.
-    static QCoro::Task<> runUnguarded();
+    static QCoro::Task<> runUnguarded(StoreClient client = StoreClient());
     static bool isRunning();
     // The {transaction, items, payments} object sent for one order, every row in column order with values
     // of the kind stored. An empty object when the order does not exist.

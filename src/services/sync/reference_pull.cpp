@@ -30,23 +30,23 @@ template <typename Row> struct ReferenceList {
 };
 
 // The body of a 200 answer as JSON; any other status is a failure with the given message.
-QCoro::Task<Json> fetchJson(QString path, QString failureMessage)
+QCoro::Task<Json> fetchJson(StoreClient client, QString path, QString failureMessage)
 {
-    const StoreResponse response = co_await StoreClient().get(path);
+    const StoreResponse response = co_await client.get(path);
     if (response.status != 200)
         throw Error(failureMessage);
     co_return StoreClient::parseJson(response.text());
 }
 
 // `list` refers to one of the descriptions below, which live as long as the process.
-template <typename Row> QCoro::Task<> pull(const ReferenceList<Row> &list)
+template <typename Row> QCoro::Task<> pull(const ReferenceList<Row> &list, StoreClient client)
 {
     // none: the server's list could not be had; a null answer where that keeps the table: no rows at all.
     std::optional<QList<Row>> rows;
     bool keepTable = false;
     try {
-        const Json body =
-            co_await fetchJson(QString::fromLatin1(list.path), QString::fromLatin1(list.failureMessage));
+        const Json body = co_await fetchJson(client, QString::fromLatin1(list.path),
+                                             QString::fromLatin1(list.failureMessage));
         if (body.is_null() && list.nullKeepsTable) {
             keepTable = true;
         } else {
@@ -200,8 +200,11 @@ const ReferenceList<DiscountModel> kDiscounts{
 
 } // namespace
 
-QCoro::Task<> ReferencePull::statuses() { return pull(kStatuses); }
-QCoro::Task<> ReferencePull::paymentTypes() { return pull(kPaymentTypes); }
-QCoro::Task<> ReferencePull::discounts() { return pull(kDiscounts); }
+QCoro::Task<> ReferencePull::statuses(StoreClient client) { return pull(kStatuses, std::move(client)); }
+QCoro::Task<> ReferencePull::paymentTypes(StoreClient client)
+{
+    return pull(kPaymentTypes, std::move(client));
+}
+QCoro::Task<> ReferencePull::discounts(StoreClient client) { return pull(kDiscounts, std::move(client)); }
 
 } // namespace selvane

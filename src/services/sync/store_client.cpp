@@ -15,6 +15,9 @@
 #include <QUrl>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace selvane {
 
@@ -64,18 +67,25 @@ void appendFormComponent(QByteArray &out, const QString &text)
 {
     static const char hex[] = "0123456789ABCDEF";
     const QByteArray utf8 = text.toUtf8();
+    // Written through a pointer into room for the longest form (every byte as "%XY"), then cut to size:
+    // an order's payload is a thousand bytes and more, and appending them one by one cost more than the
+    // rest of its request.
+    const qsizetype start = out.size();
+    out.resize(start + 3 * utf8.size());
+    char *to = out.data() + start;
     for (const char c : utf8) {
         if (isUnreserved(c)) {
-            out += c;
+            *to++ = c;
         } else if (c == ' ') {
-            out += '+';
+            *to++ = '+';
         } else {
             const auto b = static_cast<unsigned char>(c);
-            out += '%';
-            out += hex[b >> 4];
-            out += hex[b & 0x0F];
+            *to++ = '%';
+            *to++ = hex[b >> 4];
+            *to++ = hex[b & 0x0F];
         }
     }
+    out.truncate(to - out.constData());
 }
 
 // Network-layer and protocol failures carry no usable answer even when a status line arrived (a connection
@@ -109,6 +119,95 @@ QString describe(const QByteArray &method, const QString &path)
 {
     return QString::fromLatin1(method) + u' ' + path;
 }
+
+// Builds the same value as Json::parse, without its cost on large answers: the parser fills each object
+// member by member, and every time an object's member list grows, the members already read (whole records
+// of a day's orders) are copied, since their keys cannot be moved. Here members are gathered in a list of
+// their own and moved into their object once it is complete. A repeated key keeps its first place and takes
+// its last value, as with Json::parse.
+class JsonBuilder
+{
+public:
+    using string_t = Json::string_t;
+
+    bool null() { return place(Json(nullptr)); }
+    bool boolean(bool value) { return place(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return place(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return place(Json(value)); }
+    bool number_float(Json::number_float_t value, const string_t &) { return place(Json(value)); }
+    bool string(string_t &value) { return place(Json(std::move(value))); }
+    bool binary(Json::binary_t &value) { return place(Json::binary(std::move(value))); }
+
+    bool start_object(std::size_t)
+    {
+        m_frames.push_back(Frame{true, {}, 0, Json::array()});
+        return true;
+    }
+    bool key(string_t &name)
+    {
+        Frame &frame = m_frames.back();
+        for (size_t i = 0; i < frame.members.size(); ++i) {
+            if (frame.members[i].first == name) {
+                frame.slot = i;
+                return true;
+            }
+        }
+        frame.slot = frame.members.size();
+        frame.members.emplace_back(std::move(name), Json());
+        return true;
+    }
+    bool end_object()
+    {
+        Frame frame = std::move(m_frames.back());
+        m_frames.pop_back();
+        Json object(Json::value_t::object);
+        auto &members = object.get_ref<Json::object_t &>();
+        members.reserve(frame.members.size());
+        for (auto &[name, value] : frame.members)
+            members.emplace_back(std::move(name), std::move(value));
+        return place(std::move(object));
+    }
+    bool start_array(std::size_t)
+    {
+        m_frames.push_back(Frame{false, {}, 0, Json::array()});
+        return true;
+    }
+    bool end_array()
+    {
+        Json array = std::move(m_frames.back().array);
+        m_frames.pop_back();
+        return place(std::move(array));
+    }
+    template <class Exception> bool parse_error(std::size_t, const std::string &, const Exception &e)
+    {
+        throw e;
+    }
+
+    Json take() { return std::move(m_root); }
+
+private:
+    struct Frame {
+        bool isObject;
+        std::vector<std::pair<std::string, Json>> members;
+        size_t slot; // the member the next value goes to
+        Json array;
+    };
+
+    bool place(Json value)
+    {
+        if (m_frames.empty()) {
+            m_root = std::move(value);
+        } else if (Frame &frame = m_frames.back(); frame.isObject) {
+            frame.members[frame.slot].second = std::move(value);
+        } else {
+            frame.array.get_ref<Json::array_t &>().push_back(std::move(value));
+        }
+        return true;
+    }
+
+    std::vector<Frame> m_frames;
+    Json m_root;
+};
 
 std::chrono::milliseconds s_requestDeadline = StoreClient::kStandardDeadline;
 StoreAnswerer *s_answerer = nullptr;
@@ -155,7 +254,9 @@ Json StoreClient::parseJson(const QString &text)
     if (!json::withinDepth(std::string_view(utf8.constData(), size_t(utf8.size()))))
         throw ResponseFormatError(json::tooDeepMessage());
     try {
-        return Json::parse(utf8.constBegin(), utf8.constEnd());
+        JsonBuilder builder;
+        Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder);
+        return builder.take();
     } catch (const Json::exception &e) {
         throw ResponseFormatError(QString::fromUtf8(e.what()));
     }
@@ -189,21 +290,49 @@ void StoreClient::setRequestDeadline(std::chrono::milliseconds deadline) { s_req
 
 void StoreClient::setAnswerer(StoreAnswerer *answerer) { s_answerer = answerer; }
 
+StoreClient StoreClient::stoppingAtUnreachable()
+{
+    StoreClient client;
+    client.m_reachability = std::make_shared<Reachability>();
+    return client;
+}
+
+bool StoreClient::foundUnreachable() const { return m_reachability && m_reachability->unreachable; }
+
 QCoro::Task<StoreResponse> StoreClient::get(QString path, std::optional<std::chrono::milliseconds> deadline)
 {
     const std::chrono::milliseconds limit = deadline.value_or(requestDeadline());
-    co_return co_await send(QByteArrayLiteral("GET"), path, QByteArray(), limit);
+    // The client may be a temporary of the caller's expression: the coroutine keeps its own share.
+    co_return co_await send(m_reachability, QByteArrayLiteral("GET"), path, QByteArray(), limit);
 }
 
 QCoro::Task<StoreResponse> StoreClient::postForm(QString path, Fields fields,
                                                  std::optional<std::chrono::milliseconds> deadline)
 {
     const std::chrono::milliseconds limit = deadline.value_or(requestDeadline());
-    co_return co_await send(QByteArrayLiteral("POST"), path, encodeForm(fields), limit);
+    co_return co_await send(m_reachability, QByteArrayLiteral("POST"), path, encodeForm(fields), limit);
 }
 
-QCoro::Task<StoreResponse> StoreClient::send(QByteArray method, QString path, QByteArray body,
+QCoro::Task<StoreResponse> StoreClient::send(std::shared_ptr<Reachability> reachability, QByteArray method,
+                                             QString path, QByteArray body,
                                              std::chrono::milliseconds deadline)
+{
+    // An address that cannot be used fails every request at once, each with its own log line.
+    const QUrl url = usableUrl(method, path);
+    if (!reachability)
+        co_return co_await exchange(method, url, path, body, deadline);
+    if (reachability->unreachable)
+        throw ServerUnreachableError(*reachability->unreachable);
+    try {
+        co_return co_await exchange(method, url, path, body, deadline);
+    } catch (const ServerUnreachableError &e) {
+        if (!reachability->unreachable)
+            reachability->unreachable = e.message();
+        throw;
+    }
+}
+
+QUrl StoreClient::usableUrl(const QByteArray &method, const QString &path)
 {
     QString base = AppConfig::serverBaseUrl().trimmed();
     if (base.isEmpty()) {
@@ -215,7 +344,7 @@ QCoro::Task<StoreResponse> StoreClient::send(QByteArray method, QString path, QB
     }
     while (base.endsWith(u'/'))
         base.chop(1);
-    const QUrl url(base + path);
+    QUrl url(base + path);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
         logLine(QStringLiteral("Store server address is not an http or https address: ") + base + u"; " +
@@ -223,7 +352,12 @@ QCoro::Task<StoreResponse> StoreClient::send(QByteArray method, QString path, QB
         throw ServerUnreachableError(
             QStringLiteral("Server unreachable: the store server address is not usable"));
     }
+    return url;
+}
 
+QCoro::Task<StoreResponse> StoreClient::exchange(QByteArray method, QUrl url, QString path, QByteArray body,
+                                                 std::chrono::milliseconds deadline)
+{
     if (s_answerer)
         co_return s_answerer->answer(method, path, body);
 

@@ -8,9 +8,11 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -82,10 +84,20 @@ public:
 // Every request has a wall-clock deadline for the whole exchange: when it passes, the request is aborted
 // and fails (a transfer timeout would only measure silence, and a server that trickles bytes or never
 // answers would hold its caller for ever). Unless the caller names one, it is requestDeadline().
+//
+// A default client sends every request on its own. Copies of a client made by stoppingAtUnreachable() share
+// what they found: once one of their requests finds the server unreachable (refused, unknown, past its
+// deadline), every later request through any of them fails at once with the same error, so that a run of
+// steps meets a dead server once instead of waiting out one deadline per step.
 class StoreClient
 {
 public:
     using Fields = QList<QPair<QString, QString>>;
+
+    StoreClient() = default;
+    static StoreClient stoppingAtUnreachable();
+    // True once a request of this client (or of a copy) found the server unreachable.
+    bool foundUnreachable() const;
 
     // The deadline of every request that names none. Generous: a slow link still gets its answer, but
     // a server that accepted the connection and went silent releases its caller.
@@ -121,8 +133,20 @@ public:
     static QNetworkAccessManager &network();
 
 private:
-    QCoro::Task<StoreResponse> send(QByteArray method, QString path, QByteArray body,
-                                    std::chrono::milliseconds deadline);
+    // The first "Server unreachable" text met by a client made by stoppingAtUnreachable() and its copies.
+    struct Reachability {
+        std::optional<QString> unreachable;
+    };
+
+    static QCoro::Task<StoreResponse> send(std::shared_ptr<Reachability> reachability, QByteArray method,
+                                           QString path, QByteArray body, std::chrono::milliseconds deadline);
+    // The base address joined with the path; throws ServerUnreachableError (after a log line) when the
+    // configured address is missing or not an http(s) address.
+    static QUrl usableUrl(const QByteArray &method, const QString &path);
+    static QCoro::Task<StoreResponse> exchange(QByteArray method, QUrl url, QString path, QByteArray body,
+                                               std::chrono::milliseconds deadline);
+
+    std::shared_ptr<Reachability> m_reachability;
 };
 
 } // namespace selvane

@@ -1,9 +1,9 @@
-#include "screens/history/stored_order_cart.h"
+#include "services/stored_order_cart.h"
 
 #include "models/product_model.h"
 #include "utils/log.h"
 
-#include <QRegularExpression>
+#include <QDateTime>
 
 #include <algorithm>
 #include <cmath>
@@ -67,62 +67,67 @@ QString StoredOrderCart::customerName(const Row &transaction)
     return textOr(transaction.value(QStringLiteral("transaction_CUSTOMER_NAME")), QStringLiteral("Guest"));
 }
 
-QString StoredOrderCart::settledCode(const Row &transaction)
+namespace {
+std::optional<QString> optionalText(const QVariant &v)
 {
-    QString code = textOr(transaction.value(QStringLiteral("transaction_CODE")), QString());
-    const qsizetype at = code.indexOf(QLatin1String("HOLD"));
-    if (at >= 0)
-        code.replace(at, 4, QStringLiteral("HI"));
-    return code;
+    if (!present(v))
+        return std::nullopt;
+    return v.toString();
 }
 
-QString StoredOrderCart::unusedCode(const QString &code, const std::function<bool(const QString &)> &taken,
-                                    int step)
+// The stored date of an order as a time point; none when absent or unreadable.
+std::optional<TimePoint> storedDate(const QVariant &v)
 {
-    if (code.isEmpty() || !taken(code))
-        return code;
-    step = std::max(step, 1);
-    static const QRegularExpression tillForm(QStringLiteral("^([A-Z]+[0-9]{4})([0-9]{1,6})$"));
-    const QRegularExpressionMatch form = tillForm.match(code);
-    if (form.hasMatch() && !(form.captured(2).size() > 1 && form.captured(2).startsWith(u'0'))) {
-        constexpr qint64 kModulus = 1000000;
-        const QString stem = form.captured(1);
-        qint64 number = form.captured(2).toLongLong();
-        for (qint64 tries = 0; tries < kModulus / step; ++tries) {
-            number = (number + step) % kModulus;
-            const QString candidate = stem + QString::number(number);
-            if (!taken(candidate))
-                return candidate;
-        }
-        return code;
-    }
-    qsizetype start = code.size();
-    while (start > 0 && code.at(start - 1) >= u'0' && code.at(start - 1) <= u'9')
-        --start;
-    QString stem = code.left(start);
-    QString digits = code.mid(start);
-    if (digits.size() > 15) { // beyond what a number holds: step a suffix instead
-        stem = code;
-        digits.clear();
-    }
-    qint64 number = digits.isEmpty() ? 1 : digits.toLongLong();
-    for (int tries = 0; tries < 1000000; ++tries) {
-        number += step;
-        const QString candidate =
-            stem + QStringLiteral("%1").arg(number, int(digits.size()), 10, QLatin1Char('0'));
-        if (!taken(candidate))
-            return candidate;
-    }
-    return code;
+    if (!present(v))
+        return std::nullopt;
+    QDateTime date = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+    if (!date.isValid()) // a fraction finer than milliseconds
+        date = QDateTime::fromString(v.toString().left(23), Qt::ISODateWithMs);
+    if (!date.isValid())
+        return std::nullopt;
+    return TimePoint(std::chrono::milliseconds(date.toMSecsSinceEpoch()));
+}
+} // namespace
+
+qint64 StoredOrderCart::id(const Row &transaction)
+{
+    return transaction.value(QStringLiteral("transaction_ID")).toLongLong();
 }
 
-QList<QVariantMap> StoredOrderCart::payments(const OrderEntry &entry)
+std::optional<QString> StoredOrderCart::note(const Row &transaction)
 {
-    QList<QVariantMap> out;
+    return optionalText(transaction.value(QStringLiteral("transaction_NOTE")));
+}
+
+QString StoredOrderCart::statusText(const Row &transaction)
+{
+    return textOr(transaction.value(QStringLiteral("transaction_status_ID")), QString());
+}
+
+Order StoredOrderCart::order(const OrderEntry &entry)
+{
+    const Row &t = entry.transaction;
+    Order order = rebuild(entry).toOrder();
+    order.id = id(t);
+    order.code = textOr(t.value(QStringLiteral("transaction_CODE")), QString());
+    order.customerName = customerName(t);
+    order.note = note(t);
+    order.status = t.value(QStringLiteral("transaction_status_ID")).toLongLong();
+    if (const std::optional<QString> cashier =
+            optionalText(t.value(QStringLiteral("transaction_admin_name"))))
+        order.cashier = UserModel{textOr(t.value(QStringLiteral("transaction_admin_ID")), QString()),
+                                  *cashier, QString(), QString()};
+    order.date = storedDate(t.value(QStringLiteral("transaction_DATE")));
+    order.payments = payments(entry);
+    return order;
+}
+
+QList<Payment> StoredOrderCart::payments(const OrderEntry &entry)
+{
+    QList<Payment> out;
     for (const Row &p : entry.payments)
-        out << QVariantMap{
-            {QStringLiteral("method"), p.value(QStringLiteral("method_name")).toString()},
-            {QStringLiteral("amount"), p.value(QStringLiteral("transaction_payment_NOMINAL")).toDouble()}};
+        out << Payment{p.value(QStringLiteral("method_name")).toString(),
+                       p.value(QStringLiteral("transaction_payment_NOMINAL")).toDouble()};
     return out;
 }
 

@@ -1,4 +1,4 @@
-#include "screens/order/product_card.h"
+#include "screens/order/product_card_delegate.h"
 
 #include "screens/order/order_icons.h"
 
@@ -11,11 +11,15 @@
 
 namespace selvane {
 
-ProductCard::ProductCard(QObject *parent) : QStyledItemDelegate(parent) {}
+ProductCardDelegate::ProductCardDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
-QSize ProductCard::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const { return m_tileSize; }
+QSize ProductCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return m_tileSize;
+}
 
-void ProductCard::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void ProductCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -1,4 +1,4 @@
-#include "screens/users/user_data_source.h"
+#include "screens/users/user_list_model.h"
 
 #include <QBrush>
 #include "ui/theme_service.h"
@@ -8,50 +8,47 @@
 
 namespace selvane {
 
-UserDataSource::UserDataSource(Action onEdit, Action onDelete, QObject *parent)
-    : QAbstractTableModel(parent), m_onEdit(std::move(onEdit)), m_onDelete(std::move(onDelete))
-{}
+UserListModel::UserListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void UserDataSource::setUsers(const QList<QVariantMap> &users)
+void UserListModel::setUsers(const QList<QVariantMap> &users)
 {
     beginResetModel();
     m_users = users;
     endResetModel();
 }
 
-std::optional<QVariantMap> UserDataSource::user(int row) const
+std::optional<QVariantMap> UserListModel::user(int row) const
 {
     if (row < 0 || row >= m_users.size())
         return std::nullopt;
     return m_users.at(row);
 }
 
-void UserDataSource::edit(int row) const
+void UserListModel::edit(int row)
 {
-    if (auto u = user(row); u && m_onEdit)
-        m_onEdit(*u);
+    if (auto u = user(row))
+        Q_EMIT editRequested(*u);
 }
 
-void UserDataSource::remove(int row) const
+void UserListModel::remove(int row)
 {
-    if (auto u = user(row); u && m_onDelete)
-        m_onDelete(*u);
+    if (auto u = user(row))
+        Q_EMIT deleteRequested(*u);
 }
 
-int UserDataSource::rowCount(const QModelIndex &parent) const
+int UserListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_users.size());
 }
 
-int UserDataSource::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
+int UserListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
-QVariant UserDataSource::data(const QModelIndex &index, int role) const
+QVariant UserListModel::data(const QModelIndex &index, int role) const
 {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
     const auto u = user(index.row());
-    if (!u || !index.isValid())
+    if (!u)
         return {};
     const QString accountRole = u->value(QStringLiteral("role")).toString();
     const bool admin = accountRole == QLatin1String("admin");
@@ -88,7 +85,7 @@ QVariant UserDataSource::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QVariant UserDataSource::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant UserListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
@@ -102,7 +99,7 @@ QVariant UserDataSource::headerData(int section, Qt::Orientation orientation, in
     }
 }
 
-int UserDataSource::rowsPerPage(int accounts)
+int UserListModel::rowsPerPage(int accounts)
 {
     if (accounts == 0)
         return 1;

@@ -4,30 +4,30 @@
 #include <QList>
 #include <QVariantMap>
 
-#include <functional>
+#include <optional>
 
 namespace selvane {
 
 // The accounts of the user table: row i is the i-th account, five columns (ID, Username, Nama Lengkap,
-// Role, Aksi). The actions of the "Aksi" column are handed in by the screen that owns the table.
-class UserDataSource : public QAbstractTableModel
+// Role, Aksi). The actions of the "Aksi" column are announced as signals; the screen that owns the table
+// answers them.
+class UserListModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
     enum Column { IdColumn, UsernameColumn, NameColumn, RoleColumn, ActionColumn, ColumnCount };
 
-    using Action = std::function<void(const QVariantMap &user)>;
-
-    UserDataSource(Action onEdit, Action onDelete, QObject *parent = nullptr);
+    explicit UserListModel(QObject *parent = nullptr);
 
     void setUsers(const QList<QVariantMap> &users);
     const QList<QVariantMap> &users() const { return m_users; }
     // The account of a row; none past the end.
     std::optional<QVariantMap> user(int row) const;
 
-    void edit(int row) const;
-    void remove(int row) const;
+    // Announce the account of a row for editing or deleting; nothing past the end.
+    void edit(int row);
+    void remove(int row);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -37,10 +37,12 @@ public:
     // Rows per page: 1 with no accounts, all of them when fewer than 10, otherwise 10.
     static int rowsPerPage(int accounts);
 
+Q_SIGNALS:
+    void editRequested(const QVariantMap &user);
+    void deleteRequested(const QVariantMap &user);
+
 private:
     QList<QVariantMap> m_users;
-    Action m_onEdit;
-    Action m_onDelete;
 };
 
 } // namespace selvane

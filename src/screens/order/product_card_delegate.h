@@ -6,12 +6,12 @@
 namespace selvane {
 
 // Draws one product card of the grid: a product icon above the product's name in bold. No price.
-class ProductCard : public QStyledItemDelegate
+class ProductCardDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
-    explicit ProductCard(QObject *parent = nullptr);
+    explicit ProductCardDelegate(QObject *parent = nullptr);
 
     void setTileSize(const QSize &size) { m_tileSize = size; }
     QSize tileSize() const { return m_tileSize; }

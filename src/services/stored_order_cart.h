@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "services/cart_service.h"
 #include "services/database/sales_records.h"
 
@@ -26,17 +24,18 @@ public:
     static QString orderCode(const Row &transaction);
     // transaction_CUSTOMER_NAME, or "Guest" when absent.
     static QString customerName(const Row &transaction);
-    // The stored payments as {"method", "amount"} maps, in stored order.
-    static QList<QVariantMap> payments(const OrderEntry &entry);
-    // The code a settled held order takes: the first "HOLD" replaced by "HI"; "" when there is none.
-    static QString settledCode(const Row &transaction);
-    // `code`, or when another order already carries it the first free code with its trailing number stepped
-    // up by `step` (width kept): the code is the key the store server replaces by, so two sales under one
-    // code would lose one there. A code of the till's own form (letters, day and month, a number below one
-    // million) steps only its number, modulo one million; a step of ten keeps the till's last digit. An
-    // empty code stays empty.
-    static QString unusedCode(const QString &code, const std::function<bool(const QString &)> &taken,
-                              int step = 1);
+    // The stored order as a typed order: the rebuilt cart's lines, order discount and amounts, with its id,
+    // code (none stays empty), customer ("Guest" when absent), note, status, the cashier's name as stored,
+    // its date (none when absent or unreadable) and its payments.
+    static Order order(const OrderEntry &entry);
+    // transaction_ID.
+    static qint64 id(const Row &transaction);
+    // transaction_NOTE; none when absent.
+    static std::optional<QString> note(const Row &transaction);
+    // transaction_status_ID as text; empty when absent.
+    static QString statusText(const Row &transaction);
+    // The stored payments in stored order.
+    static QList<Payment> payments(const OrderEntry &entry);
 };
 
 } // namespace selvane

@@ -1,0 +1,157 @@
+#include "screens/history/order_history_model.h"
+
+#include "services/stored_order_cart.h"
+#include "services/database_service.h"
+#include "utils/error.h"
+#include "utils/log.h"
+
+#include <QScopedValueRollback>
+
+#include <limits>
+
+namespace selvane {
+
+namespace {
+
+const QString kIdColumn = QStringLiteral("transaction_ID");
+const QString kStatusColumn = QStringLiteral("transaction_status_ID");
+
+QString statusText(const Row &transaction)
+{
+    const QVariant status = transaction.value(kStatusColumn);
+    return status.isNull() || !status.isValid() ? QString() : status.toString();
+}
+
+} // namespace
+
+OrderHistoryModel::OrderHistoryModel(QObject *parent) : QAbstractListModel(parent) {}
+
+int OrderHistoryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_headers.size());
+}
+
+QVariant OrderHistoryModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row &t = m_headers.at(index.row()).transaction;
+    switch (role) {
+    case Qt::DisplayRole:
+    case CodeRole: return StoredOrderCart::orderCode(t);
+    case IdRole: return t.value(kIdColumn);
+    case CustomerRole: return StoredOrderCart::customerName(t);
+    case StatusRole: return statusText(t);
+    case SyncedRole: return t.value(QStringLiteral("is_synced"));
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> OrderHistoryModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(IdRole, "orderId");
+    names.insert(CodeRole, "code");
+    names.insert(CustomerRole, "customer");
+    names.insert(StatusRole, "status");
+    names.insert(SyncedRole, "synced");
+    return names;
+}
+
+bool OrderHistoryModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_cursor.done;
+}
+
+void OrderHistoryModel::fetchMore(const QModelIndex &parent)
+{
+    // Asked from inside this model's own reset or insertion signals, a read would change the rows
+    // before every listener has heard of the change: the asker asks again once it has settled.
+    if (!parent.isValid() && !m_notifying)
+        fetchPage(std::numeric_limits<qsizetype>::max(), kSliceMs);
+}
+
+void OrderHistoryModel::reload()
+{
+    const QScopedValueRollback notifying(m_notifying, true);
+    beginResetModel();
+    m_headers.clear();
+    m_keys.clear();
+    m_contents.clear();
+    m_cursor = OrderHeaderCursor();
+    endResetModel();
+}
+
+void OrderHistoryModel::fetchPage(qsizetype maxRows, int budgetMs)
+{
+    if (m_cursor.done)
+        return;
+    QList<OrderEntry> page;
+    try {
+        page = DatabaseService().getOrderHeaderPage(
+            m_cursor, maxRows, budgetMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(budgetMs));
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Reading the order history failed: ") + errorText(e));
+        m_cursor.done = true;
+    }
+    if (!page.isEmpty()) {
+        const QScopedValueRollback notifying(m_notifying, true);
+        const int first = int(m_headers.size());
+        beginInsertRows({}, first, first + int(page.size()) - 1);
+        m_keys.reserve(m_keys.size() + page.size());
+        for (const OrderEntry &entry : std::as_const(page))
+            m_keys.append(OrderHistoryFilter::keyOf(StoredOrderCart::orderCode(entry.transaction),
+                                                    StoredOrderCart::customerName(entry.transaction),
+                                                    statusText(entry.transaction)));
+        m_headers.append(std::move(page));
+        endInsertRows();
+    }
+    if (m_cursor.done)
+        Q_EMIT completed();
+}
+
+void OrderHistoryModel::fetchAll()
+{
+    while (!m_cursor.done)
+        fetchPage(std::numeric_limits<qsizetype>::max(), -1);
+}
+
+qint64 OrderHistoryModel::idAt(int row) const
+{
+    return m_headers.at(row).transaction.value(kIdColumn).toLongLong();
+}
+
+void OrderHistoryModel::loadContents(const QList<int> &rows)
+{
+    QList<qint64> batch;
+    QList<int> batchRows;
+    for (int row : rows) {
+        const qint64 id = idAt(row);
+        if (!m_contents.contains(id) && !batch.contains(id)) {
+            batch << id;
+            batchRows << row;
+        }
+    }
+    if (batch.isEmpty())
+        return;
+    try {
+        for (OrderEntry &entry : DatabaseService().getOrderContents(batch)) {
+            const qint64 id = entry.transaction.value(kIdColumn).toLongLong();
+            m_contents.insert(id, std::move(entry));
+        }
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Reading the contents of orders failed: ") + errorText(e));
+    }
+    for (int row : std::as_const(batchRows))
+        if (!m_contents.contains(idAt(row)))
+            m_contents.insert(idAt(row), m_headers.at(row));
+    Q_EMIT contentsLoaded(batch.size());
+}
+
+const OrderEntry &OrderHistoryModel::contents(int row) const
+{
+    const auto found = m_contents.constFind(idAt(row));
+    return found != m_contents.constEnd() ? *found : m_headers.at(row);
+}
+
+} // namespace selvane

@@ -1,0 +1,48 @@
+#include "ui/csv_file_export.h"
+
+#include "ui/notice.h"
+#include "ui/show_dialog.h"
+#include "utils/error.h"
+#include "utils/log.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+
+namespace selvane {
+
+QCoro::Task<> CsvFileExport::run(QWidget *parent, QString suggestedName, QString what,
+                                 std::function<QByteArray()> make)
+{
+    QPointer<QWidget> host(parent);
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("Export CSV"));
+    dialog->setObjectName(QStringLiteral("exportCsvFileDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(QStringLiteral("CSV (*.csv)"));
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    dialog->setDirectory(QDir::homePath());
+    dialog->selectFile(suggestedName);
+    const int result = co_await showDialog(dialog);
+    if (!dialog)
+        co_return;
+    const QString target = result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+    dialog->deleteLater();
+    if (!host || target.isEmpty())
+        co_return;
+    try {
+        const QByteArray bytes = make();
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw Error(file.errorString());
+        Notice::show(host, QStringLiteral("Exported %1 to %2").arg(what, QDir::toNativeSeparators(target)),
+                     Notice::Kind::Success);
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("CSV export failed: ") + errorText(e));
+        Notice::show(host, QStringLiteral("Export failed: ") + errorText(e), Notice::Kind::Error);
+    }
+}
+
+} // namespace selvane
