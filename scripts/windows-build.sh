@@ -203,6 +203,16 @@ windows_tests() {
     echo '# Runs a Windows test program under Wine for CTest (written by scripts/windows-build.sh test).'
     echo "export WINEPREFIX='$dir/wineprefix-tests' WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='"
     echo "export WINEPATH='$winepath' QT_PLUGIN_PATH='Z:${prefix//\//\\}\\plugins'"
+    # A Qt Test program's own report does not reach a Linux pipe from Wine: it goes to a file, shown after.
+    echo 'case "$(basename "$1")" in'
+    echo '  test_fuzz_*) exec wine "$@" ;;'
+    echo '  test_*.exe)'
+    echo "    report=\"$dir/test-reports/\$(basename \"\$1\" .exe).txt\""
+    echo '    mkdir -p "$(dirname "$report")" && rm -f "$report"'
+    echo "    wine \"\$@\" -o \"Z:${dir//\//\\}\\\\test-reports\\\\\$(basename \"\$1\" .exe).txt,txt\"; rc=\$?"
+    echo '    [ -f "$report" ] && tr -d "\r" <"$report"'
+    echo '    exit $rc ;;'
+    echo 'esac'
     echo 'exec wine "$@"'
   } >"$runner"
   chmod +x "$runner"
@@ -226,6 +236,10 @@ windows_tests() {
   # environment (HKCU\Environment) gives them the offscreen platform and the Qt plugins.
   "$runner" reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null 2>&1
   "$runner" reg add 'HKCU\Environment' /v QT_PLUGIN_PATH /d "Z:${prefix//\//\\}\\plugins" /f >/dev/null 2>&1
+  # The offscreen platform on Windows reads its fonts from one folder: the DejaVu fonts that the Linux
+  # suite's offscreen runs use through fontconfig, so that texts take the same widths.
+  [ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || die "the DejaVu fonts are missing (fonts-dejavu-core)"
+  "$runner" reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d 'Z:\usr\share\fonts\truetype\dejavu' /f >/dev/null 2>&1
   WINEPREFIX="$dir/wineprefix-tests" wineserver -w
   log "Wine prefix ready in $((SECONDS - t)) s"
   # The per-user folders that tests leave in the prefix (the till's data folder, that of the tests in

@@ -141,6 +141,9 @@ private Q_SLOTS:
 
     void cancellingTheDialogIsNotAnError()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows shows its own print dialog, not a widget that a test can answer");
+#endif
         QtPrintService service(choosePrinter);
         bool done = false;
         bool printed = true;

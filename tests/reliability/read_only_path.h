@@ -6,6 +6,7 @@
 // on destruction, so that the temporary folder can be removed.
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #ifndef _WIN32
@@ -31,6 +32,11 @@ public:
             if (QFile::setPermissions(m_path, m_permissions & ~writes))
                 m_how = How::Permissions;
         }
+        // The permission bits bind only where they are enforced: Wine run by root sets the read-only
+        // attribute and still opens the file for writing.
+        QFile probe(m_path);
+        if (m_how == How::Permissions && QFileInfo(m_path).isFile() && probe.open(QIODevice::ReadWrite))
+            release();
     }
     ~ReadOnlyPath() { release(); }
     ReadOnlyPath(const ReadOnlyPath &) = delete;

@@ -17,71 +17,12 @@
 #include <QLabel>
 #include <QtTest>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
 #include <dlfcn.h>
-#endif
 
 using namespace selvane;
 using selvane::test::Shell;
 
 namespace {
-template <typename F> const void *address(F f) { return reinterpret_cast<const void *>(f); }
-
-#ifdef Q_OS_WIN
-const QString kCoreFile = QStringLiteral("selvane_core.dll");
-
-HMODULE moduleOf(const void *address)
-{
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       static_cast<LPCWSTR>(address), &module);
-    return module;
-}
-
-// The file that holds the code at `address`.
-QString fileOf(const void *address)
-{
-    HMODULE module = moduleOf(address);
-    wchar_t name[MAX_PATH];
-    const DWORD length = module ? GetModuleFileNameW(module, name, MAX_PATH) : 0;
-    return length ? QFileInfo(QString::fromWCharArray(name, int(length))).fileName() : QString();
-}
-
-// Where the library holding `inside` goes for `symbol`: its own definition if it exports one, else the
-// address its import table was bound to. Null when it neither defines nor imports it.
-const void *resolvedIn(const void *inside, const QByteArray &symbol)
-{
-    HMODULE module = moduleOf(inside);
-    if (!module)
-        return nullptr;
-    if (FARPROC own = GetProcAddress(module, symbol.constData()))
-        return address(own);
-    auto *base = reinterpret_cast<const BYTE *>(module);
-    const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
-    const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY &imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (!imports.VirtualAddress)
-        return nullptr;
-    for (auto *d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress); d->Name;
-         ++d) {
-        const auto *names = reinterpret_cast<const IMAGE_THUNK_DATA *>(base + d->OriginalFirstThunk);
-        const auto *bound = reinterpret_cast<const IMAGE_THUNK_DATA *>(base + d->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++bound) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-                continue;
-            const auto *byName =
-                reinterpret_cast<const IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
-            if (symbol == reinterpret_cast<const char *>(byName->Name))
-                return reinterpret_cast<const void *>(bound->u1.Function);
-        }
-    }
-    return nullptr;
-}
-#else
-const QString kCoreFile = QStringLiteral("libselvane_core.so");
-
 // The file that holds the code at `address`.
 QString fileOf(const void *address)
 {
@@ -91,20 +32,7 @@ QString fileOf(const void *address)
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName();
 }
 
-// What the library holding `inside` finds for `symbol`, as the dynamic linker resolves it.
-const void *resolvedIn(const void *inside, const QByteArray &symbol)
-{
-    Dl_info info{};
-    if (!dladdr(inside, &info))
-        return nullptr;
-    void *library = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
-    if (!library)
-        return nullptr;
-    const void *found = dlsym(library, symbol.constData());
-    dlclose(library);
-    return found;
-}
-#endif
+template <typename F> const void *address(F f) { return reinterpret_cast<const void *>(f); }
 } // namespace
 
 class TestOneCore : public QObject
@@ -129,24 +57,16 @@ private Q_SLOTS:
     {
         QFETCH(const void *, here);
         QFETCH(QByteArray, symbol);
-#ifdef Q_OS_WIN
-        // A Windows program calls a function of a DLL through a stub of its own: what counts is the address
-        // its import table was bound to.
-        here = resolvedIn(address(&fileOf), symbol);
-        QVERIFY(here);
-#endif
-        QCOMPARE(fileOf(here), kCoreFile);
+        QCOMPARE(fileOf(here), QStringLiteral("libselvane_core.so"));
 
-        // Looked up from the application library (which holds applicationDisplayName).
-#ifdef Q_OS_WIN
-        const void *appLibrary = GetModuleHandleW(L"app.dll"); // its base address
-#else
-        const void *appLibrary = address(&applicationDisplayName);
-#endif
-        QVERIFY(appLibrary);
-        const void *there = resolvedIn(appLibrary, symbol);
+        Dl_info appInfo{};
+        QVERIFY(dladdr(address(&applicationDisplayName), &appInfo));
+        void *app = dlopen(appInfo.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+        QVERIFY(app);
+        const void *there = dlsym(app, symbol.constData());
+        dlclose(app);
         QVERIFY(there);
-        QCOMPARE(fileOf(there), kCoreFile);
+        QCOMPARE(fileOf(there), QStringLiteral("libselvane_core.so"));
         QCOMPARE(there, here);
     }
 

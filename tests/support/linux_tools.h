@@ -8,10 +8,11 @@
 #include <QTest>
 
 #ifdef _WIN32
-#define SELVANE_NEEDS_LINUX_TOOLS()                                                                           \
-    QSKIP("reads its result back with a Linux program, whose output a Windows program under Wine cannot read")
+#define SELVANE_NEEDS_LINUX_TOOLS()                                                                          \
+    QSKIP("reads its result back with a Linux program, whose output a Windows program under Wine cannot "    \
+          "read")
 #else
-#define SELVANE_NEEDS_LINUX_TOOLS()                                                                           \
-    do {                                                                                                      \
+#define SELVANE_NEEDS_LINUX_TOOLS()                                                                          \
+    do {                                                                                                     \
     } while (false)
 #endif
