@@ -16,20 +16,16 @@ ctest --test-dir build --output-on-failure -j2
 # Each reader of store-server answers under libFuzzer for a bounded time (a third build tree, build-fuzz).
 ./scripts/fuzz.sh
 
-# The till for Windows (scripts/windows-build.sh): the package (portable folder, zip, installer) and the
-# end-to-end check under Wine (install, sign in, one cash sale, the sale read back). They need the Windows
-# libraries of scripts/windows-deps.sh, cached under the hash of that script; their first build takes
-# about an hour on two cores, which beside the rest of this run would not stay well inside CI's time.
+# The till for Windows (scripts/windows-build.sh): the package (portable folder, zip, installer), the test
+# suite cross-built and run under Wine, and the end-to-end check under Wine (install, sign in, one cash
+# sale, the sale read back). They need the Windows libraries of scripts/windows-deps.sh, cached under the
+# hash of that script; their first build takes about an hour on two cores, which beside the rest of this
+# run would not stay well inside CI's time.
 windows_deps="${SELVANE_WINDOWS_DEPS_CACHE:-$HOME/.cache/selvane/windows-deps}/$(sha256sum scripts/windows-deps.sh | cut -c1-16)"
-# The test suite cross-built and run under Wine: switch on (windows_suite=on) once windows-build.sh has its
-# "test" mode.
-windows_suite=off
 if [ -f "$windows_deps/.complete" ]; then
   ./scripts/windows-build.sh package build-windows
-  if [ "$windows_suite" = on ]; then
-    ./scripts/windows-build.sh test build-windows
-  fi
+  ./scripts/windows-build.sh test build-windows
   ./scripts/windows-build.sh e2e build-windows
 else
-  echo "test.sh: Windows package and Wine checks skipped: no Windows libraries in $windows_deps; build them once with scripts/windows-deps.sh (about an hour on two cores)"
+  echo "test.sh: Windows package, Wine test suite and end-to-end check skipped: no Windows libraries in $windows_deps; build them once with scripts/windows-deps.sh (about an hour on two cores)"
 fi

@@ -7,6 +7,9 @@
 #   scripts/windows-build.sh build DIR   the project into DIR/build (CMake, Ninja) and DIR/halvora:
 #                                         halvora.exe with the Qt engine, data\app.dll, the DLLs and plugins
 #   scripts/windows-build.sh wine DIR    starts DIR/halvora/halvora.exe and waits for the window "halvora"
+#   scripts/windows-build.sh test DIR    the project with its tests into DIR/build-tests, then the tests
+#                                         through CTest under Wine (a private prefix, DIR/wineprefix-tests),
+#                                         offscreen; prints the tests left out on Windows and why
 #   scripts/windows-build.sh package DIR the build, then DIR/package: the portable folder selvane-pos\ (the
 #                                         programs, only the DLLs and plugins they load, licences), its zip
 #                                         and the installer made with NSIS (scripts/windows-installer.nsi)
@@ -29,7 +32,7 @@ jobs="${SELVANE_WINDOWS_JOBS:-2}"
 
 log() { echo "windows-build: $*" >&2; }
 die() { log "$*"; exit 1; }
-usage() { die "usage: $0 smoke|build|wine|package|e2e|startup DIR"; }
+usage() { die "usage: $0 smoke|build|wine|package|e2e|startup|test DIR"; }
 [ $# -eq 2 ] || { [ "${1:-}" = __wine_window ] && [ $# -eq 5 ]; } || usage
 command="$1"
 dir="$(mkdir -p "$2" && cd "$2" && pwd)"
@@ -59,20 +62,16 @@ configure_and_build() {
   nice -n 15 cmake --build "$bld" -j"$jobs" --target "$@"
 }
 
-# deploy DIR: puts beside the programs and DLLs in DIR the Qt plugins the till uses and every DLL of the
-# prefix and of the MinGW runtime that they load, found by walking their import tables.
-deploy() {
+# runtime_folder: the folder of the MinGW C++ runtime DLLs.
+runtime_folder() { dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)"; }
+
+# copy_imports DIR FOLDER...: copies into DIR every DLL that its programs and DLLs import, at any depth,
+# found in the FOLDERs (the first that has it); prints one line per DLL imported: "ship NAME", or
+# "windows NAME" for one that none of the folders has (Windows itself provides it).
+copy_imports() {
   local d="$1" f name dll folder
-  local plugins=(platforms/qwindows.dll sqldrivers/qsqlite.dll)
-  for f in "$prefix"/plugins/imageformats/*.dll "$prefix"/plugins/styles/*.dll; do
-    [ -f "$f" ] && plugins+=("${f#"$prefix/plugins/"}")
-  done
-  for f in "${plugins[@]}"; do
-    mkdir -p "$d/$(dirname "$f")"
-    cp "$prefix/plugins/$f" "$d/$f"
-  done
-  local folders=("$prefix/bin" "$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")"
-    "/usr/$triple/lib")
+  shift
+  local folders=("$@")
   local -A seen=()
   local queue=()
   while IFS= read -r -d '' f; do queue+=("$f"); done < <(find "$d" \( -iname '*.exe' -o -iname '*.dll' \) -print0)
@@ -86,11 +85,30 @@ deploy() {
       for folder in "${folders[@]}"; do
         [ -f "$folder/$name" ] && { dll="$folder/$name"; break; }
       done
-      [ -n "$dll" ] || continue # a DLL of Windows itself
+      if [ -z "$dll" ]; then
+        echo "windows $name"
+        continue
+      fi
       [ -f "$d/$name" ] || cp "$dll" "$d/$name"
+      echo "ship $name"
       queue+=("$d/$name")
     done
   done
+}
+
+# deploy DIR: puts beside the programs and DLLs in DIR the Qt plugins the till uses and every DLL of the
+# prefix and of the MinGW runtime that they load, found by walking their import tables.
+deploy() {
+  local d="$1" f
+  local plugins=(platforms/qwindows.dll sqldrivers/qsqlite.dll)
+  for f in "$prefix"/plugins/imageformats/*.dll "$prefix"/plugins/styles/*.dll; do
+    [ -f "$f" ] && plugins+=("${f#"$prefix/plugins/"}")
+  done
+  for f in "${plugins[@]}"; do
+    mkdir -p "$d/$(dirname "$f")"
+    cp "$prefix/plugins/$f" "$d/$f"
+  done
+  copy_imports "$d" "$prefix/bin" "$(runtime_folder)" "/usr/$triple/lib" >/dev/null
 }
 
 # wine_window PROGRAM TITLE PNG: runs PROGRAM (inside a virtual display), waits for its visible window
@@ -164,6 +182,80 @@ build() {
   log "built $dir/halvora/halvora.exe in $((SECONDS - started)) s"
 }
 
+# windows_tests: the project with SELVANE_WINDOWS_TESTS into DIR/build-tests, then CTest runs each test
+# program through Wine (CMAKE_CROSSCOMPILING_EMULATOR, DIR/wine-test-run.sh) in the private prefix
+# DIR/wineprefix-tests, on the offscreen platform, one test at a time: on Windows the tests of a prefix
+# share one per-user data folder. The fake store server runs inside the test programs on 127.0.0.1.
+windows_tests() {
+  local started=$SECONDS bld="$dir/build-tests" runner="$dir/wine-test-run.sh" rc=0
+  command -v wine >/dev/null || die "wine is missing (scripts/install-deps.sh installs it)"
+  deps
+  [ -f "$prefix/plugins/platforms/qoffscreen.dll" ] || die "the Windows Qt in $prefix has no offscreen platform"
+  local runtime folder winepath=""
+  runtime="$(runtime_folder)"
+  # Windows paths of the folders whose DLLs the tests load: ours, the application library's, Qt's and the
+  # other libraries', the MinGW runtime's.
+  for folder in "$bld/bin" "$bld/bin/data" "$prefix/bin" "$runtime" "/usr/$triple/lib"; do
+    winepath+="${winepath:+;}Z:${folder//\//\\}"
+  done
+  {
+    echo '#!/bin/sh'
+    echo '# Runs a Windows test program under Wine for CTest (written by scripts/windows-build.sh test).'
+    echo "export WINEPREFIX='$dir/wineprefix-tests' WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='"
+    echo "export WINEPATH='$winepath' QT_PLUGIN_PATH='Z:${prefix//\//\\}\\plugins'"
+    # A Qt Test program's own report does not reach a Linux pipe from Wine: it goes to a file, shown after.
+    echo 'case "$(basename "$1")" in'
+    echo '  test_fuzz_*) exec wine "$@" ;;'
+    echo '  test_*.exe)'
+    echo "    report=\"$dir/test-reports/\$(basename \"\$1\" .exe).txt\""
+    echo '    mkdir -p "$(dirname "$report")" && rm -f "$report"'
+    echo "    wine \"\$@\" -o \"Z:${dir//\//\\}\\\\test-reports\\\\\$(basename \"\$1\" .exe).txt,txt\"; rc=\$?"
+    echo '    [ -f "$report" ] && tr -d "\r" <"$report"'
+    echo '    exit $rc ;;'
+    echo 'esac'
+    echo 'exec wine "$@"'
+  } >"$runner"
+  chmod +x "$runner"
+  if [ -f "$bld/CMakeCache.txt" ] &&
+    ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$toolchain" "$bld/CMakeCache.txt"; then
+    rm -rf "$bld"
+  fi
+  local launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$root" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    "${launcher[@]}" -DSELVANE_WINDOWS_TESTS=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$runner" \
+    >"$bld.configure.log" 2>&1 || { tail -40 "$bld.configure.log" >&2; exit 1; }
+  nice -n 15 cmake --build "$bld" -j"$jobs"
+  log "built the project and its tests in $((SECONDS - started)) s"
+
+  local t=$SECONDS
+  "$runner" wineboot -i >/dev/null 2>&1 || true
+  # Wine does not hand QT_* variables of the Linux environment to Windows programs: the prefix's own
+  # environment (HKCU\Environment) gives them the offscreen platform and the Qt plugins.
+  "$runner" reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null 2>&1
+  "$runner" reg add 'HKCU\Environment' /v QT_PLUGIN_PATH /d "Z:${prefix//\//\\}\\plugins" /f >/dev/null 2>&1
+  # The offscreen platform on Windows reads its fonts from one folder: the DejaVu fonts that the Linux
+  # suite's offscreen runs use through fontconfig, so that texts take the same widths.
+  [ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || die "the DejaVu fonts are missing (fonts-dejavu-core)"
+  "$runner" reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d 'Z:\usr\share\fonts\truetype\dejavu' /f >/dev/null 2>&1
+  WINEPREFIX="$dir/wineprefix-tests" wineserver -w
+  log "Wine prefix ready in $((SECONDS - t)) s"
+  # The per-user folders that tests leave in the prefix (the till's data folder, that of the tests in
+  # QStandardPaths' test mode, those of the fuzz programs): each run starts without them.
+  rm -rf "$dir/wineprefix-tests/drive_c/users/"*/AppData/Roaming/{Selvane,qttest,test_*}
+  t=$SECONDS
+  # SELVANE_CTEST_ARGS: further ctest arguments, e.g. "-R test_cart" (split at spaces).
+  # shellcheck disable=SC2086
+  (cd "$bld" && ctest --output-on-failure --timeout 900 ${SELVANE_CTEST_ARGS:-}) || rc=$?
+  log "tests under Wine took $((SECONDS - t)) s"
+  log "left out on Windows (tests/windows/not-run-on-windows.txt):"
+  grep -v '^#' "$root/tests/windows/not-run-on-windows.txt" >&2
+  WINEPREFIX="$dir/wineprefix-tests" wineserver -k >/dev/null 2>&1 || true
+  return "$rc"
+}
+
 # package_plugins APP: the Qt plugins the till loads, beside halvora.exe in APP. The Windows platform and the
 # SQLite driver always; the Windows TLS back-end for a store server on https; an image-format plugin for each
 # kind of picture among the application's resources (a store logo; PNG needs none). The style is Fusion,
@@ -190,37 +282,6 @@ package_plugins() {
   for f in "${plugins[@]}"; do
     mkdir -p "$app/$(dirname "$f")"
     cp "$prefix/plugins/$f" "$app/$f"
-  done
-}
-
-# package_imports APP BIN: copies into APP every DLL that its programs and DLLs import, at any depth, from
-# BIN (the build's own DLLs), the prefix and the MinGW runtime. Prints one line per DLL imported:
-# "ship NAME" or "windows NAME" for one that Windows itself provides.
-package_imports() {
-  local app="$1" bin="$2" f name dll folder
-  local folders=("$bin" "$prefix/bin" "$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")"
-    "/usr/$triple/lib")
-  local -A seen=()
-  local queue=()
-  while IFS= read -r -d '' f; do queue+=("$f"); done < <(find "$app" -iname '*.exe' -print0 -o -iname '*.dll' -print0)
-  while [ ${#queue[@]} -gt 0 ]; do
-    f="${queue[0]}"
-    queue=("${queue[@]:1}")
-    for name in $($triple-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p' | tr -d '\r'); do
-      [ -n "${seen[${name,,}]:-}" ] && continue
-      seen[${name,,}]=1
-      dll=""
-      for folder in "${folders[@]}"; do
-        [ -f "$folder/$name" ] && { dll="$folder/$name"; break; }
-      done
-      if [ -z "$dll" ]; then
-        echo "windows $name"
-        continue
-      fi
-      cp "$dll" "$app/$name"
-      echo "ship $name"
-      queue+=("$app/$name")
-    done
   done
 }
 
@@ -251,7 +312,7 @@ package() {
   cp "$bin/halvora.exe" "$app/"
   cp "$bin/data/app.dll" "$app/data/"
   package_plugins "$app"
-  package_imports "$app" "$bin" | sort -u >"$out/imports.txt"
+  copy_imports "$app" "$bin" "$prefix/bin" "$(runtime_folder)" "/usr/$triple/lib" | sort -u >"$out/imports.txt"
   package_licences "$app"
   # Shipped without their symbol tables (the build keeps its own copies with them).
   find "$app" \( -iname '*.exe' -o -iname '*.dll' \) -exec $triple-strip --strip-unneeded {} +
@@ -592,6 +653,7 @@ case "$command" in
     exec xvfb-run -a -s "-screen 0 1920x1200x24" "$self" __wine_window "$dir" \
       "$dir/halvora/halvora.exe" halvora "$dir/halvora.png"
     ;;
+  test) windows_tests ;;
   __wine_window) wine_window "$3" "$4" "$5" ;;
   *) usage ;;
 esac

@@ -9,6 +9,7 @@
 #include "screens/order/item_options_dialog.h"
 #include "screens/products/product_list_content.h"
 #include "services/cart_service.h"
+#include "utils/json_util.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -338,8 +339,10 @@ private Q_SLOTS:
         QCOMPARE(saved->variants.size(), 3);
         QCOMPARE(saved->variants.at(0).id, QStringLiteral("31"));
         QCOMPARE(saved->variants.at(0).price, 19000.0);
-        QCOMPARE(saved->variants.at(1).toMap(), three.variants.at(1).toMap());
-        QCOMPARE(saved->variants.at(2).toMap(), three.variants.at(2).toMap());
+        QCOMPARE(json::dumpCompactText(saved->variants.at(1).toMap()),
+                 json::dumpCompactText(three.variants.at(1).toMap()));
+        QCOMPARE(json::dumpCompactText(saved->variants.at(2).toMap()),
+                 json::dumpCompactText(three.variants.at(2).toMap()));
         QCOMPARE(products().last().id, QStringLiteral("p3")); // updated in place
     }
 

@@ -150,12 +150,21 @@ private Q_SLOTS:
         QTest::newRow("address") << network << QStringLiteral(" 10.0.0.7 ") << QString();
         QTest::newRow("name") << network << QStringLiteral("printer-1.cafe.lan") << QString();
         QTest::newRow("IPv6") << network << QStringLiteral("fe80::1") << QString();
+#ifdef Q_OS_WIN // a USB printer is an installed printer, named as Windows lists it
+        QTest::newRow("no name") << usb << QString()
+                                 << QStringLiteral("Enter the name of the installed printer");
+        QTest::newRow("comma in the name")
+            << usb << QStringLiteral("Kasir,1")
+            << QStringLiteral("\"Kasir,1\" is not a printer's name: it holds \",\" or \"!\"");
+        QTest::newRow("name") << usb << QStringLiteral("POS-58 Kasir") << QString();
+#else
         QTest::newRow("no device") << usb << QString()
                                    << QStringLiteral("Enter the printer's device, such as /dev/usb/lp0");
         QTest::newRow("not a path") << usb << QStringLiteral("usb/lp0")
                                     << QStringLiteral(
                                            "\"usb/lp0\" is not a device path such as /dev/usb/lp0");
         QTest::newRow("device") << usb << QStringLiteral("/dev/usb/lp0") << QString();
+#endif
     }
     void counterPrinterHostAndDevice()
     {

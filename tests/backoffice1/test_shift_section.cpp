@@ -177,9 +177,11 @@ private Q_SLOTS:
         // Printed through the receipt's page path.
         press(waitDialog(QStringLiteral("shiftReportDialog")), "printButton");
         QTRY_COMPARE(w.printService.jobs.size(), 1);
+#ifndef _WIN32 // read back with pdftotext (support/linux_tools.h)
         const QString printed = PdfFile(w.pdf.document(w.printService.jobs.first().pages)).text();
         QVERIFY2(printed.contains(QStringLiteral("Z REPORT #1")), qPrintable(printed));
         QVERIFY2(withoutSpace(printed).contains(QStringLiteral("Short-1.000")), qPrintable(printed));
+#endif
         QTRY_COMPARE(done.size(), 4);
 
         QCOMPARE(w.db.scalar(QStringLiteral("SELECT z_number FROM till_shift")).toInt(), 1);

@@ -94,6 +94,7 @@ private Q_SLOTS:
         const QString path = env.databasePath();
         DatabaseService::closeConnection();
 
+#ifndef _WIN32 // the sqlite3 shell (support/linux_tools.h)
         QProcess dump;
         dump.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".dump")});
         QVERIFY(dump.waitForFinished(20000));
@@ -102,6 +103,7 @@ private Q_SLOTS:
         QVERIFY(text.contains("$argon2id$"));
         QVERIFY(!text.contains(password));
         QVERIFY(!text.contains(pin));
+#endif
         QFile raw(path);
         QVERIFY(raw.open(QIODevice::ReadOnly));
         const QByteArray bytes = raw.readAll();

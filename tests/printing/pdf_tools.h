@@ -1,6 +1,9 @@
 #pragma once
 
-// Reads PDF bytes with the poppler command-line tools, as a person's PDF reader would.
+// Reads PDF bytes with the poppler command-line tools, as a person's PDF reader would (Linux only: see
+// support/linux_tools.h).
+
+#include "support/linux_tools.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -15,9 +15,11 @@
 
 #include <QCoroTask>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 using namespace selvane;
 using namespace selvane::test;
@@ -75,7 +77,9 @@ QString longReceipt(int lines)
     return text + QStringLiteral("[SECTION_BREAK]\nSTAFF\n");
 }
 
-// The far side of a pseudo-terminal standing in for a USB printer that answers status queries.
+#ifndef _WIN32
+// The far side of a pseudo-terminal standing in for a USB printer that answers status queries (none on
+// Windows, where a USB receipt printer is reached through the spooler).
 class FakeUsbPrinter
 {
 public:
@@ -113,6 +117,7 @@ private:
     int m_master;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
+#endif
 
 } // namespace
 
@@ -305,6 +310,7 @@ private Q_SLOTS:
                  qPrintable(QString::number(elapsed)));
     }
 
+#ifndef _WIN32 // device files: on Windows a USB printer is an installed printer, reached through the spooler
     void usbDeviceFileGetsTheJob()
     {
         QTemporaryDir dir;
@@ -327,7 +333,9 @@ private Q_SLOTS:
                      "the printer device %1 cannot be opened: No such file or directory; no line went out")
                      .arg(printer.device));
     }
+#endif
 
+#ifndef _WIN32 // a pseudo-terminal stands in for the device file
     void usbDeviceIsReadBackForItsPaper()
     {
         CounterPrinterModel printer;
@@ -355,6 +363,7 @@ private Q_SLOTS:
             QVERIFY(!device.received.contains("Latte"));
         }
     }
+#endif
 
     void windowsPrinterThroughTheSpooler()
     {

@@ -71,6 +71,7 @@ private Q_SLOTS:
     }
     void drawsEveryPageAsOneJob()
     {
+        SELVANE_NEEDS_LINUX_TOOLS();
         QFETCH(qint64, paperSize);
         QFETCH(int, width);
         QFETCH(double, pagePoints);
@@ -124,6 +125,7 @@ private Q_SLOTS:
             QtPrintService::drawPages(printer, pages);
         }
         // pdftotext's bounding boxes give each word's left and right edge in points.
+        SELVANE_NEEDS_LINUX_TOOLS();
         QProcess box;
         box.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), out, QStringLiteral("-")});
         QVERIFY(box.waitForFinished(30000));
@@ -139,6 +141,9 @@ private Q_SLOTS:
 
     void cancellingTheDialogIsNotAnError()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows shows its own print dialog, not a widget that a test can answer");
+#endif
         QtPrintService service(choosePrinter);
         bool done = false;
         bool printed = true;

@@ -335,6 +335,7 @@ private Q_SLOTS:
     }
     void receiptLinesStandWholeInThePdf()
     {
+        SELVANE_NEEDS_LINUX_TOOLS();
         QFETCH(qint64, paperSize);
         QFETCH(int, width);
         QFETCH(double, pagePoints);
@@ -443,6 +444,7 @@ private Q_SLOTS:
     }
     void emojiReceiptKeepsItsColumnsAndReadsBack()
     {
+        SELVANE_NEEDS_LINUX_TOOLS();
         QFETCH(qint64, paperSize);
         QFETCH(int, width);
         const QString text = receiptText(QStringLiteral("Kedai \U0001F370 Caf\u00e9"),
@@ -504,6 +506,7 @@ private Q_SLOTS:
             QVERIFY2(e.message().contains(QLatin1String("libharu error")), qPrintable(e.message()));
         }
         // The builder still works afterwards.
+        SELVANE_NEEDS_LINUX_TOOLS();
         QCOMPARE(test::PdfFile(m_pdf.document(ReceiptPages::fromText(QStringLiteral("A"), 58))).pages(), 1);
     }
 

@@ -246,7 +246,9 @@ private Q_SLOTS:
 
             qint64 confirmedThisRound = 0;
             const QList<QByteArray> lines = writer.readAllStandardOutput().split('\n');
-            for (const QByteArray &line : lines) {
+            for (const QByteArray &raw : lines) {
+                // Windows' C runtime writes a text stream's line ends as "\r\n".
+                const QByteArray line = raw.trimmed();
                 const QList<QByteArray> parts = line.split(' ');
                 if (parts.value(0) == "READY" && parts.size() >= 2) {
                     databasePath = QString::fromUtf8(line.mid(6));

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QImageReader>
 #include <QtTest>
 
 using namespace selvane;
@@ -347,6 +348,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, logoPath);
         QFETCH(QString, kind);
+        if (logoPath.endsWith(QLatin1String(".svg")) &&
+            !QImageReader::supportedImageFormats().contains("svg"))
+            QSKIP("this Qt has no SVG image plugin (the Windows libraries are built without Qt SVG)");
         Shell s(false);
         // A real picture on disk, reachable only by leaving the image resources.
         const QString onDisk = s.env.dir() + QStringLiteral("/logo.png");
