@@ -1,5 +1,7 @@
 #include "app/app_info.h"
 
+#include <QCoreApplication>
+
 namespace selvane {
-QString applicationDisplayName() { return QStringLiteral("Selvane POS"); }
+QString applicationDisplayName() { return QCoreApplication::translate("Application", "Selvane POS"); }
 } // namespace selvane

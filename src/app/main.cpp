@@ -24,7 +24,7 @@ namespace {
 void prepareRuntime()
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        throw Error(QStringLiteral("The UI runtime has not been started"));
+        throw Error(QCoreApplication::translate("Application", "The UI runtime has not been started"));
     if (QCoreApplication::organizationName().isEmpty())
         QCoreApplication::setOrganizationName(QStringLiteral("Selvane"));
     QCoreApplication::setApplicationName(QStringLiteral("selvane-pos"));
@@ -46,7 +46,7 @@ void loadSqlite()
     const QString probe = QStringLiteral("selvane-sqlite-probe");
     {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
-            throw Error(QStringLiteral("The SQLite driver is not available"));
+            throw Error(QCoreApplication::translate("Application", "The SQLite driver is not available"));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), probe);
         db.setDatabaseName(QStringLiteral(":memory:"));
         const bool opened = db.open();
@@ -55,7 +55,8 @@ void loadSqlite()
         if (!opened) {
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(probe);
-            throw Error(QStringLiteral("SQLite could not be loaded: ") + error);
+            throw Error(
+                QCoreApplication::translate("Application", "SQLite could not be loaded: %1").arg(error));
         }
     }
     QSqlDatabase::removeDatabase(probe);

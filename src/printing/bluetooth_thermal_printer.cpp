@@ -4,6 +4,7 @@
 #include "utils/error.h"
 #include "utils/log.h"
 
+#include <QCoreApplication>
 #include <QBluetoothAddress>
 #include <QBluetoothSocket>
 #include <QBluetoothUuid>
@@ -46,7 +47,9 @@ QCoro::Task<QDBusMessage> callBus(QDBusMessage message)
 {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) {
-        throw Error(QStringLiteral("Bluetooth is not available: the system message bus cannot be reached"));
+        throw Error(QCoreApplication::translate(
+            "BluetoothThermalPrinter",
+            "Bluetooth is not available: the system message bus cannot be reached"));
     }
     QDBusPendingCallWatcher watcher(
         bus.asyncCall(message, int(BluetoothThermalPrinter::kBusTimeLimit.count())));
@@ -56,9 +59,11 @@ QCoro::Task<QDBusMessage> callBus(QDBusMessage message)
     if (reply.type() == QDBusMessage::ErrorMessage) {
         if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
             reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-            throw Error(
-                QStringLiteral("Bluetooth is not available: the Bluetooth service (BlueZ) is not running"));
-        throw Error(QStringLiteral("Bluetooth is not available: ") + reply.errorMessage());
+            throw Error(QCoreApplication::translate(
+                "BluetoothThermalPrinter",
+                "Bluetooth is not available: the Bluetooth service (BlueZ) is not running"));
+        throw Error(QCoreApplication::translate("BluetoothThermalPrinter", "Bluetooth is not available: %1")
+                        .arg(reply.errorMessage()));
     }
     co_return reply;
 }
@@ -123,8 +128,9 @@ QCoro::Task<> BluetoothThermalPrinter::requireBluez()
     ping << kBluez;
     const QDBusMessage reply = co_await callBus(ping);
     if (reply.arguments().isEmpty() || !reply.arguments().constFirst().toBool())
-        throw Error(
-            QStringLiteral("Bluetooth is not available: the Bluetooth service (BlueZ) is not running"));
+        throw Error(QCoreApplication::translate(
+            "BluetoothThermalPrinter",
+            "Bluetooth is not available: the Bluetooth service (BlueZ) is not running"));
 }
 
 QCoro::Task<bool> BluetoothThermalPrinter::isConnected()
@@ -188,11 +194,13 @@ QCoro::Task<> BluetoothThermalPrinter::write(QByteArray bytes)
 {
     if (!socketConnected()) {
         co_await requireBluez();
-        throw Error(QStringLiteral("The printer is not connected"));
+        throw Error(QCoreApplication::translate("BluetoothThermalPrinter", "The printer is not connected"));
     }
     QPointer<QBluetoothSocket> socket = m_socket;
     if (socket->write(bytes) != bytes.size())
-        throw Error(QStringLiteral("The printer did not take the line: ") + socket->errorString());
+        throw Error(
+            QCoreApplication::translate("BluetoothThermalPrinter", "The printer did not take the line: %1")
+                .arg(socket->errorString()));
     // Wait until the socket has handed every byte on, so that a printer that stops reading makes this
     // line fail instead of piling up lines in memory.
     while (socket && socket->bytesToWrite() > 0) {
@@ -204,11 +212,13 @@ QCoro::Task<> BluetoothThermalPrinter::write(QByteArray bytes)
         QTimer::singleShot(kWriteTimeLimit, o, [o] { o->finish(false); });
         co_await qCoro(o, &Outcome::finished);
         if (!*o->result || !socket || socket->state() != QBluetoothSocket::SocketState::ConnectedState)
-            throw Error(
-                QStringLiteral("The printer did not take the line in time or the connection was lost"));
+            throw Error(QCoreApplication::translate(
+                "BluetoothThermalPrinter",
+                "The printer did not take the line in time or the connection was lost"));
     }
     if (!socket)
-        throw Error(QStringLiteral("The printer connection was lost"));
+        throw Error(
+            QCoreApplication::translate("BluetoothThermalPrinter", "The printer connection was lost"));
 }
 
 QCoro::Task<> BluetoothThermalPrinter::printLine(QString text, int size, int alignment)

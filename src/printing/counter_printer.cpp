@@ -10,6 +10,7 @@
 #include "printing/device_printer_link.h"
 #endif
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QTimer>
 
@@ -34,17 +35,19 @@ public:
     {}
     QString name() const override
     {
-        return QStringLiteral("the Bluetooth printer ") +
-               m_device.name.value_or(m_device.address.value_or(QStringLiteral("Unknown Device")));
+        return QCoreApplication::translate("CounterPrinter", "the Bluetooth printer %1")
+            .arg(m_device.name.value_or(
+                m_device.address.value_or(QCoreApplication::translate("CounterPrinter", "Unknown Device"))));
     }
     QCoro::Task<> open() override
     {
         if (!m_device.address)
-            throw Error(QStringLiteral("no Bluetooth printer is chosen in the settings"));
+            throw Error(QCoreApplication::translate("CounterPrinter",
+                                                    "no Bluetooth printer is chosen in the settings"));
         const ReceiptService receipts = m_receipts;
         const PairedDevice device = m_device;
         if (!co_await receipts.connectToDevice(device))
-            throw Error(name() + QStringLiteral(" did not connect"));
+            throw Error(QCoreApplication::translate("CounterPrinter", "%1 did not connect").arg(name()));
     }
     QCoro::Task<> write(QByteArray bytes) override { co_await m_receipts.printer().writeRaw(bytes); }
 
@@ -101,8 +104,8 @@ CounterJob CounterJob::receipt(const QString &receiptText, const CounterPrinterM
     const QStringList sections = receiptText.split(QStringLiteral("[SECTION_BREAK]"));
     bool tearPause = false;
     for (qsizetype i = 0; i < sections.size(); ++i) {
-        QString status =
-            i == 0 ? QStringLiteral("Printing Customer Copy...") : QStringLiteral("Printing Staff Copy...");
+        QString status = i == 0 ? QCoreApplication::translate("CounterPrinter", "Printing Customer Copy...")
+                                : QCoreApplication::translate("CounterPrinter", "Printing Staff Copy...");
         // Only the section as a whole is trimmed: a centred line keeps the blanks that centre it.
         const QStringList lines = ReceiptPages::trimSection(sections.at(i)).split(QLatin1Char('\n'));
         for (const QString &line : lines) {
@@ -120,12 +123,15 @@ CounterJob CounterJob::receipt(const QString &receiptText, const CounterPrinterM
                 job.pieces.append({EscPosEncoder::cut(), false, {}, false});
             } else {
                 // The next piece waits for the tearing; the status says so first.
-                job.pieces.append({{}, false, QStringLiteral("Please cut/tear paper..."), false});
+                job.pieces.append({{},
+                                   false,
+                                   QCoreApplication::translate("CounterPrinter", "Please cut/tear paper..."),
+                                   false});
                 tearPause = true;
             }
         }
     }
-    job.pieces.append({{}, false, QStringLiteral("Finishing..."), tearPause});
+    job.pieces.append({{}, false, QCoreApplication::translate("CounterPrinter", "Finishing..."), tearPause});
     addFeeds(job, encoder, 3);
     if (printer.cutter)
         job.pieces.append({EscPosEncoder::cut(), false, {}, false});
@@ -168,18 +174,20 @@ std::unique_ptr<PrinterLink> CounterPrinter::linkFor(const CounterPrinterModel &
             receipts, PairedDevice{profile.selectedPrinterName, profile.selectedPrinterMac, 0, false});
     case CounterPrinterModel::Kind::None: break;
     }
-    throw Error(QStringLiteral("no counter printer is set up"));
+    throw Error(QCoreApplication::translate("CounterPrinter", "no counter printer is set up"));
 }
 
 QString CounterPrinter::actionText(const CounterPrinterModel &printer)
 {
     switch (printer.kind) {
-    case CounterPrinterModel::Kind::Network: return QStringLiteral("Print (Network)");
+    case CounterPrinterModel::Kind::Network:
+        return QCoreApplication::translate("CounterPrinter", "Print (Network)");
     case CounterPrinterModel::Kind::Usb:
         return printer.device.startsWith(QLatin1Char('/')) || printer.device.trimmed().isEmpty()
-                   ? QStringLiteral("Print (USB)")
+                   ? QCoreApplication::translate("CounterPrinter", "Print (USB)")
                    : printer.device.trimmed();
-    case CounterPrinterModel::Kind::Bluetooth: return QStringLiteral("Print (Bluetooth)");
+    case CounterPrinterModel::Kind::Bluetooth:
+        return QCoreApplication::translate("CounterPrinter", "Print (Bluetooth)");
     case CounterPrinterModel::Kind::None: break;
     }
     return {};
@@ -199,9 +207,12 @@ QCoro::Task<> CounterPrinter::print(std::unique_ptr<PrinterLink> link, CounterJo
     const int total = job.lineCount();
     int sent = 0;
     const auto failure = [&](const QString &cause) {
-        const QString count = sent == 0 ? QStringLiteral("no line went out")
-                                        : QStringLiteral("%1 of %2 lines went out").arg(sent).arg(total);
-        return Error(cause + QStringLiteral("; ") + count);
+        const QString count = sent == 0
+                                  ? QCoreApplication::translate("CounterPrinter", "no line went out")
+                                  : QCoreApplication::translate("CounterPrinter", "%1 of %2 lines went out")
+                                        .arg(sent)
+                                        .arg(total);
+        return Error(QCoreApplication::translate("CounterPrinter", "%1; %2").arg(cause, count));
     };
     const auto messageOf = [](const std::exception &e) {
         const auto *error = dynamic_cast<const Error *>(&e);
@@ -216,14 +227,17 @@ QCoro::Task<> CounterPrinter::print(std::unique_ptr<PrinterLink> link, CounterJo
             const std::optional<quint8> cause = co_await link->ask(kAskOfflineCause, kStatusDeadline);
             answers = cause && isStatus(*cause);
             if (answers && (*cause & 0x04))
-                refusal = link->name() + QStringLiteral(" has its cover open");
+                refusal =
+                    QCoreApplication::translate("CounterPrinter", "%1 has its cover open").arg(link->name());
             else if (answers && (*cause & 0x20))
-                refusal = link->name() + QStringLiteral(" is out of paper");
+                refusal =
+                    QCoreApplication::translate("CounterPrinter", "%1 is out of paper").arg(link->name());
             if (answers && refusal.isEmpty()) {
                 const std::optional<quint8> paper = co_await link->ask(kAskPaper, kStatusDeadline);
                 answers = paper && isStatus(*paper);
                 if (answers && paperOut(*paper))
-                    refusal = link->name() + QStringLiteral(" is out of paper");
+                    refusal =
+                        QCoreApplication::translate("CounterPrinter", "%1 is out of paper").arg(link->name());
             }
         }
     } catch (const std::exception &e) {
@@ -249,11 +263,13 @@ QCoro::Task<> CounterPrinter::print(std::unique_ptr<PrinterLink> link, CounterJo
             // printer that has answered before and now stays silent has stopped reading.
             const std::optional<quint8> paper = co_await link->ask(kAskPaper, PrinterLink::writeDeadline());
             if (!paper)
-                throw Error(link->name() + QStringLiteral(" stopped taking data"));
+                throw Error(QCoreApplication::translate("CounterPrinter", "%1 stopped taking data")
+                                .arg(link->name()));
             answers = isStatus(*paper);
             if (answers && paperOut(*paper)) {
                 sent += chunkLines;
-                throw Error(link->name() + QStringLiteral(" ran out of paper"));
+                throw Error(
+                    QCoreApplication::translate("CounterPrinter", "%1 ran out of paper").arg(link->name()));
             }
         }
         sent += chunkLines;

@@ -2,6 +2,7 @@
 
 #include "utils/error.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
 
@@ -24,7 +25,10 @@ DevicePrinterLink::~DevicePrinterLink()
         ::close(m_fd);
 }
 
-QString DevicePrinterLink::name() const { return QStringLiteral("the printer device ") + m_path; }
+QString DevicePrinterLink::name() const
+{
+    return QCoreApplication::translate("PrinterLink", "the printer device %1").arg(m_path);
+}
 
 QCoro::Task<> DevicePrinterLink::open()
 {
@@ -34,7 +38,8 @@ QCoro::Task<> DevicePrinterLink::open()
     if (m_fd < 0 && (errno == EACCES || errno == EISDIR || errno == EINVAL))
         m_fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
-        throw Error(name() + QStringLiteral(" cannot be opened: ") + systemError(errno));
+        throw Error(QCoreApplication::translate("PrinterLink", "%1 cannot be opened: %2")
+                        .arg(name(), systemError(errno)));
     struct stat info {};
     m_readsBack = readable && ::fstat(m_fd, &info) == 0 && S_ISCHR(info.st_mode);
     // A serial line passes the bytes as they are: no line-ending translation, no echo.
@@ -71,11 +76,11 @@ QCoro::Task<> DevicePrinterLink::write(QByteArray bytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            throw Error(QStringLiteral("writing to ") + name() + QStringLiteral(" failed: ") +
-                        systemError(errno));
+            throw Error(QCoreApplication::translate("PrinterLink", "writing to %1 failed: %2")
+                            .arg(name(), systemError(errno)));
         // The printer's buffer is full: wait until it takes more.
         if (!co_await waitFor(QSocketNotifier::Write, writeDeadline()))
-            throw Error(name() + QStringLiteral(" stopped taking data"));
+            throw Error(QCoreApplication::translate("PrinterLink", "%1 stopped taking data").arg(name()));
     }
 }
 
@@ -102,8 +107,8 @@ QCoro::Task<> DevicePrinterLink::close()
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0 && errno != EINTR)
-            throw Error(QStringLiteral("writing to ") + name() + QStringLiteral(" failed: ") +
-                        systemError(errno));
+            throw Error(QCoreApplication::translate("PrinterLink", "writing to %1 failed: %2")
+                            .arg(name(), systemError(errno)));
     }
     co_return;
 }

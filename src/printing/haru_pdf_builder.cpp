@@ -2,6 +2,7 @@
 
 #include "utils/error.h"
 
+#include <QCoreApplication>
 #include <hpdf.h>
 
 #include <memory>
@@ -42,7 +43,8 @@ using Doc = std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, DocFree>;
 void check(const HaruErrors &errors)
 {
     if (errors.errorNo != 0) {
-        throw Error(QStringLiteral("The PDF could not be built (libharu error 0x%1, detail %2)")
+        throw Error(QCoreApplication::translate("PdfBuilder",
+                                                "The PDF could not be built (libharu error 0x%1, detail %2)")
                         .arg(qulonglong(errors.errorNo), 4, 16, QLatin1Char('0'))
                         .arg(qulonglong(errors.detailNo)));
     }
@@ -75,7 +77,8 @@ QByteArray HaruPdfBuilder::document(const ReceiptPages &pages)
     HaruErrors errors;
     Doc doc(HPDF_New(&noteHaruError, &errors));
     if (!doc)
-        throw Error(QStringLiteral("The PDF could not be built: libharu could not start a document"));
+        throw Error(QCoreApplication::translate(
+            "PdfBuilder", "The PDF could not be built: libharu could not start a document"));
     HPDF_SetCompressionMode(doc.get(), HPDF_COMP_ALL);
     HPDF_Font font = HPDF_GetFont(doc.get(), "Courier", "WinAnsiEncoding");
     check(errors);

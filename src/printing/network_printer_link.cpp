@@ -2,6 +2,8 @@
 
 #include "utils/error.h"
 
+#include <QCoreApplication>
+
 namespace selvane {
 
 NetworkPrinterLink::~NetworkPrinterLink()
@@ -12,10 +14,14 @@ NetworkPrinterLink::~NetworkPrinterLink()
 
 QString NetworkPrinterLink::name() const
 {
-    return QStringLiteral("the printer at ") + m_host + QLatin1Char(':') + QString::number(m_port);
+    return QCoreApplication::translate("PrinterLink", "the printer at %1:%2")
+        .arg(m_host, QString::number(m_port));
 }
 
-Error NetworkPrinterLink::lost() const { return Error(name() + QStringLiteral(" dropped the connection")); }
+Error NetworkPrinterLink::lost() const
+{
+    return Error(QCoreApplication::translate("PrinterLink", "%1 dropped the connection").arg(name()));
+}
 
 QCoro::Task<> NetworkPrinterLink::open()
 {
@@ -29,14 +35,18 @@ QCoro::Task<> NetworkPrinterLink::open()
     const LinkWait::Result result = co_await wait.wait(kConnectDeadline);
     if (result == LinkWait::Result::TimedOut) {
         socket->abort();
-        throw Error(name() + QStringLiteral(" did not accept the connection within 3 seconds"));
+        throw Error(
+            QCoreApplication::translate("PrinterLink", "%1 did not accept the connection within 3 seconds")
+                .arg(name()));
     }
     if (result == LinkWait::Result::Failed || socket->state() != QAbstractSocket::ConnectedState) {
         const bool refused = socket->error() == QAbstractSocket::ConnectionRefusedError;
-        const QString why = refused ? QStringLiteral(" refused the connection")
-                                    : QStringLiteral(" cannot be reached: ") + socket->errorString();
+        const QString why =
+            refused ? QCoreApplication::translate("PrinterLink", "%1 refused the connection").arg(name())
+                    : QCoreApplication::translate("PrinterLink", "%1 cannot be reached: %2")
+                          .arg(name(), socket->errorString());
         socket->abort();
-        throw Error(name() + why);
+        throw Error(why);
     }
 }
 
@@ -59,7 +69,7 @@ QCoro::Task<> NetworkPrinterLink::write(QByteArray bytes)
                          [&wait] { wait.finish(LinkWait::Result::Failed); });
         const LinkWait::Result result = co_await wait.wait(writeDeadline());
         if (result == LinkWait::Result::TimedOut)
-            throw Error(name() + QStringLiteral(" stopped taking data"));
+            throw Error(QCoreApplication::translate("PrinterLink", "%1 stopped taking data").arg(name()));
         if (result == LinkWait::Result::Failed || socket->state() != QAbstractSocket::ConnectedState)
             throw lost();
     }

@@ -2,6 +2,7 @@
 
 #include "utils/error.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
@@ -47,7 +48,7 @@ QCoro::Task<bool> QtPrintService::printPages(QString jobName, ReceiptPages pages
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
     if (!m_chooser)
-        throw Error(QStringLiteral("No printer can be chosen here"));
+        throw Error(QCoreApplication::translate("PrintService", "No printer can be chosen here"));
     if (!co_await m_chooser(*printer))
         co_return false;
     drawPages(*printer, pages);
@@ -63,7 +64,7 @@ void QtPrintService::drawPages(QPrinter &printer, const ReceiptPages &pages)
     setSheet(printer, format, pages.pageHeight(0));
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Error(QStringLiteral("The printer could not be started"));
+        throw Error(QCoreApplication::translate("PrintService", "The printer could not be started"));
 
     // Device pixels per point; the page model speaks in points.
     const double scale = printer.resolution() / 72.0;
@@ -82,7 +83,8 @@ void QtPrintService::drawPages(QPrinter &printer, const ReceiptPages &pages)
             setSheet(printer, format, pages.pageHeight(p));
             if (!printer.newPage()) {
                 painter.end();
-                throw Error(QStringLiteral("The printer could not start another page"));
+                throw Error(
+                    QCoreApplication::translate("PrintService", "The printer could not start another page"));
             }
         }
         painter.resetTransform();

@@ -2,6 +2,8 @@
 
 #include "utils/error.h"
 
+#include <QCoreApplication>
+
 namespace selvane {
 
 SpoolerPrinterLink::~SpoolerPrinterLink()
@@ -22,8 +24,9 @@ QString SpoolerPrinterLink::windowsError(spooler::SpoolerApi &api) const
 {
     const spooler::Dword code = api.GetLastError();
     if (code == spooler::kErrorNotSupported)
-        return QStringLiteral(" (installed printers are reached through the Windows print spooler only)");
-    return QStringLiteral(" (Windows error ") + QString::number(code) + QLatin1Char(')');
+        return QCoreApplication::translate(
+            "PrinterLink", " (installed printers are reached through the Windows print spooler only)");
+    return QCoreApplication::translate("PrinterLink", " (Windows error %1)").arg(code);
 }
 
 QCoro::Task<> SpoolerPrinterLink::open()
@@ -31,14 +34,16 @@ QCoro::Task<> SpoolerPrinterLink::open()
     spooler::SpoolerApi &api = spooler::SpoolerApi::instance();
     spooler::Handle printer = nullptr;
     if (!api.OpenPrinterW(m_printerName.toStdWString(), &printer) || !printer)
-        throw Error(name() + QStringLiteral(" cannot be opened") + windowsError(api));
+        throw Error(QCoreApplication::translate("PrinterLink", "%1 cannot be opened%2")
+                        .arg(name(), windowsError(api)));
     m_printer = printer;
     const spooler::DocInfo1 doc{L"Selvane receipt", L"RAW"};
     if (api.StartDocPrinterW(m_printer, doc) == 0) {
         const QString why = windowsError(api);
         api.ClosePrinter(m_printer);
         m_printer = nullptr;
-        throw Error(name() + QStringLiteral(" did not start a print job") + why);
+        throw Error(
+            QCoreApplication::translate("PrinterLink", "%1 did not start a print job%2").arg(name(), why));
     }
     m_inDocument = true;
     co_return;
@@ -50,7 +55,8 @@ QCoro::Task<> SpoolerPrinterLink::write(QByteArray bytes)
     spooler::Dword written = 0;
     if (!api.WritePrinter(m_printer, bytes.constData(), spooler::Dword(bytes.size()), &written) ||
         written != spooler::Dword(bytes.size()))
-        throw Error(name() + QStringLiteral(" did not take the job") + windowsError(api));
+        throw Error(QCoreApplication::translate("PrinterLink", "%1 did not take the job%2")
+                        .arg(name(), windowsError(api)));
     co_return;
 }
 
@@ -68,7 +74,8 @@ QCoro::Task<> SpoolerPrinterLink::close()
         m_printer = nullptr;
     }
     if (!ended)
-        throw Error(name() + QStringLiteral(" did not finish the print job") + why);
+        throw Error(
+            QCoreApplication::translate("PrinterLink", "%1 did not finish the print job%2").arg(name(), why));
     co_return;
 }
 

@@ -5,6 +5,7 @@
 #include "utils/error.h"
 #include "utils/log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,7 +18,8 @@ QCoro::Task<> CsvFileExport::run(QWidget *parent, QString suggestedName, QString
                                  std::function<QByteArray()> make)
 {
     QPointer<QWidget> host(parent);
-    QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("Export CSV"));
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(parent, QCoreApplication::translate("CsvFileExport", "Export CSV"));
     dialog->setObjectName(QStringLiteral("exportCsvFileDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -37,11 +39,15 @@ QCoro::Task<> CsvFileExport::run(QWidget *parent, QString suggestedName, QString
         QSaveFile file(target);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw Error(file.errorString());
-        Notice::show(host, QStringLiteral("Exported %1 to %2").arg(what, QDir::toNativeSeparators(target)),
+        Notice::show(host,
+                     QCoreApplication::translate("CsvFileExport", "Exported %1 to %2")
+                         .arg(what, QDir::toNativeSeparators(target)),
                      Notice::Kind::Success);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("CSV export failed: ") + errorText(e));
-        Notice::show(host, QStringLiteral("Export failed: ") + errorText(e), Notice::Kind::Error);
+        Notice::show(host,
+                     QCoreApplication::translate("CsvFileExport", "Export failed: %1").arg(errorText(e)),
+                     Notice::Kind::Error);
     }
 }
 

@@ -23,7 +23,7 @@ TitleBar::TitleBar(const QString &title, bool withMenuButton, QWidget *parent) :
             menu->setIcon(icons::icon(IconKind::Menu, t.onPrimary, 24));
         });
         m_menu->setIconSize(QSize(24, 24));
-        m_menu->setToolTip(QStringLiteral("Menu"));
+        m_menu->setToolTip(tr("Menu"));
         m_menu->setCursor(Qt::PointingHandCursor);
         connect(m_menu, &QToolButton::clicked, this, &TitleBar::menuRequested);
         row->addWidget(m_menu);

@@ -8,6 +8,7 @@
 #include "widgets/printer_selection_dialog.h"
 #include "widgets/printing_status_dialog.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -80,7 +81,9 @@ QCoro::Task<> BluetoothPrintFlow::showPrinterSelectionDialog(QWidget *screen, Re
     if (!self)
         co_return;
     if (devices.isEmpty()) {
-        Notice::show(self, QStringLiteral("No paired Bluetooth printers found."), Notice::Kind::Warning);
+        Notice::show(self,
+                     QCoreApplication::translate("BluetoothPrintFlow", "No paired Bluetooth printers found."),
+                     Notice::Kind::Warning);
         co_return;
     }
     // The dialog it was to stack on may have closed while the devices were read: the print the cashier
@@ -98,7 +101,7 @@ QCoro::Task<> BluetoothPrintFlow::showPrinterSelectionDialog(QWidget *screen, Re
         co_return;
 
     if (printStatus)
-        printStatus->setText(QStringLiteral("Connecting to printer..."));
+        printStatus->setText(QCoreApplication::translate("BluetoothPrintFlow", "Connecting to printer..."));
     if (!self)
         co_return;
     auto *statusDialog = new PrintingStatusDialog(printStatus, over ? over.data() : self.data());
@@ -113,7 +116,9 @@ QCoro::Task<> BluetoothPrintFlow::showPrinterSelectionDialog(QWidget *screen, Re
         if (!connected) {
             closer->close();
             if (self)
-                Notice::show(self, QStringLiteral("Failed to connect to printer."), Notice::Kind::Error);
+                Notice::show(
+                    self, QCoreApplication::translate("BluetoothPrintFlow", "Failed to connect to printer."),
+                    Notice::Kind::Error);
             co_return;
         }
         const std::function<void(const QString &)> onStatus = [printStatus, closer](const QString &text) {
@@ -130,7 +135,10 @@ QCoro::Task<> BluetoothPrintFlow::showPrinterSelectionDialog(QWidget *screen, Re
         logLine(QStringLiteral("Printing on the Bluetooth printer failed: ") + errorText(e));
         closer->close();
         if (self && showPrintingErrors)
-            Notice::show(self, QStringLiteral("Printing failed: ") + errorText(e), Notice::Kind::Error);
+            Notice::show(
+                self,
+                QCoreApplication::translate("BluetoothPrintFlow", "Printing failed: %1").arg(errorText(e)),
+                Notice::Kind::Error);
     }
 }
 

@@ -38,7 +38,7 @@ CashEntryDialog::CashEntryDialog(const QString &objectName, const QString &title
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cashCancelButton"));
     m_confirm = new QPushButton(confirmText, this);
     m_confirm->setObjectName(QStringLiteral("cashConfirmButton"));
@@ -73,8 +73,9 @@ std::optional<double> CashEntryDialog::parse(const QString &text)
 namespace {
 void shiftError(const QString &text, QWidget *parent)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Shift Error"),
-                                QStringLiteral("An error occurred: ") + text, QMessageBox::Ok, parent);
+    auto *box =
+        new QMessageBox(QMessageBox::Warning, CashEntryDialog::tr("Shift Error"),
+                        CashEntryDialog::tr("An error occurred: %1").arg(text), QMessageBox::Ok, parent);
     box->setObjectName(QStringLiteral("shiftErrorDialog"));
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -92,10 +93,11 @@ QCoro::Task<bool> ensureOpenShift(QWidget *parent)
         co_return false;
     }
     QPointer<QWidget> self(parent);
-    auto *dialog = new CashEntryDialog(QStringLiteral("openShiftDialog"), QStringLiteral("Open Shift"),
-                                       QStringLiteral("No shift is open. Count the cash in the drawer and "
-                                                      "enter it to open a shift."),
-                                       QStringLiteral("Open Shift"), parent);
+    auto *dialog =
+        new CashEntryDialog(QStringLiteral("openShiftDialog"), CashEntryDialog::tr("Open Shift"),
+                            CashEntryDialog::tr("No shift is open. Count the cash in the drawer and "
+                                                "enter it to open a shift."),
+                            CashEntryDialog::tr("Open Shift"), parent);
     QPointer<CashEntryDialog> guard(dialog);
     co_await showDialog(dialog);
     if (!guard || !self)
@@ -110,7 +112,7 @@ QCoro::Task<bool> ensureOpenShift(QWidget *parent)
         shiftError(errorText(e), parent);
         co_return false;
     }
-    Notice::show(parent, QStringLiteral("Shift opened."), Notice::Kind::Success);
+    Notice::show(parent, CashEntryDialog::tr("Shift opened."), Notice::Kind::Success);
     co_return true;
 }
 

@@ -2,7 +2,7 @@
 
 namespace selvane {
 
-PrintStatus::PrintStatus(QObject *parent) : QObject(parent), m_text(QStringLiteral("Starting...")) {}
+PrintStatus::PrintStatus(QObject *parent) : QObject(parent), m_text(tr("Starting...")) {}
 
 void PrintStatus::setText(const QString &text)
 {

@@ -16,7 +16,7 @@ QWidget *deviceRow(const PairedDevice &device, QWidget *parent)
     row->setObjectName(QStringLiteral("printerRow"));
     auto *icon = new QLabel(row);
     icon->setPixmap(icons::pixmap(IconKind::Print, row->palette().color(QPalette::WindowText), 28));
-    auto *name = new QLabel(device.name.value_or(QStringLiteral("Unknown Device")), row);
+    auto *name = new QLabel(device.name.value_or(PrinterSelectionDialog::tr("Unknown Device")), row);
     name->setObjectName(QStringLiteral("printerName"));
     name->setTextFormat(Qt::PlainText); // device names come from the platform
     QFont bold = name->font();
@@ -43,7 +43,7 @@ PrinterSelectionDialog::PrinterSelectionDialog(const QList<PairedDevice> &device
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("printerSelectionDialog"));
-    setWindowTitle(QStringLiteral("Select Printer"));
+    setWindowTitle(tr("Select Printer"));
     setMinimumWidth(320);
 
     m_list = new QListWidget(this);
@@ -52,7 +52,7 @@ PrinterSelectionDialog::PrinterSelectionDialog(const QList<PairedDevice> &device
     for (const PairedDevice &device : devices) {
         auto *item = new QListWidgetItem(m_list);
         // The item's own text is what accessibility tools read; the row widget draws it.
-        item->setData(Qt::AccessibleTextRole, device.name.value_or(QStringLiteral("Unknown Device")));
+        item->setData(Qt::AccessibleTextRole, device.name.value_or(tr("Unknown Device")));
         QWidget *row = deviceRow(device, m_list);
         item->setSizeHint(row->sizeHint());
         m_list->setItemWidget(item, row);

@@ -12,7 +12,7 @@ namespace selvane {
 PrintingStatusDialog::PrintingStatusDialog(PrintStatus *status, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("printingStatusDialog"));
-    setWindowTitle(QStringLiteral("Printer Status"));
+    setWindowTitle(tr("Printer Status"));
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     setMinimumWidth(280);
 

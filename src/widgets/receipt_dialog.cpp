@@ -62,9 +62,9 @@ ReceiptDialog::ReceiptDialog(const QString &receiptText, qint64 paperSize,
       m_screen(screen)
 {
     setObjectName(QStringLiteral("receiptDialog"));
-    setWindowTitle(QStringLiteral("RECEIPT"));
+    setWindowTitle(tr("RECEIPT"));
     auto *column = new QVBoxLayout(this);
-    auto *title = m_title = new QLabel(QStringLiteral("RECEIPT"), this);
+    auto *title = m_title = new QLabel(tr("RECEIPT"), this);
     title->setObjectName(QStringLiteral("receiptTitle"));
     title->setAlignment(Qt::AlignCenter);
     QFont bold = title->font();
@@ -86,11 +86,11 @@ ReceiptDialog::ReceiptDialog(const QString &receiptText, qint64 paperSize,
     column->addWidget(body, 1);
 
     auto *buttons = new QHBoxLayout;
-    auto *bluetooth = new QPushButton(QStringLiteral("Bluetooth"), this);
+    auto *bluetooth = new QPushButton(tr("Bluetooth"), this);
     bluetooth->setObjectName(QStringLiteral("bluetoothButton"));
-    m_print = new QPushButton(QStringLiteral("Print"), this);
+    m_print = new QPushButton(tr("Print"), this);
     m_print->setObjectName(QStringLiteral("printButton"));
-    auto *cancel = m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *cancel = m_cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     for (QPushButton *b : {bluetooth, m_print}) {
         b->setAutoDefault(false);
@@ -116,7 +116,7 @@ void ReceiptDialog::setReportTitle(const QString &title)
 {
     setWindowTitle(title);
     m_title->setText(title);
-    m_cancel->setText(QStringLiteral("Close"));
+    m_cancel->setText(tr("Close"));
     m_cancel->setObjectName(QStringLiteral("closeButton"));
 }
 

@@ -9,6 +9,7 @@
 #include "widgets/print_status.h"
 #include "widgets/printing_status_dialog.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
@@ -48,7 +49,7 @@ QCoro::Task<> PlatformReceiptPrinter::printCounter(QString receiptText, bool ope
     QPointer<QWidget> over(m_options.stackOnOpenDialog ? QApplication::activeModalWidget() : nullptr);
     if (!over)
         over = screen;
-    status->setText(QStringLiteral("Connecting to printer..."));
+    status->setText(QCoreApplication::translate("ReceiptPrinter", "Connecting to printer..."));
     QPointer<PrintingStatusDialog> dialog = new PrintingStatusDialog(status, over);
     dialog->open();
     const auto closeDialog = [dialog] {
@@ -74,7 +75,9 @@ QCoro::Task<> PlatformReceiptPrinter::printCounter(QString receiptText, bool ope
         logLine(QStringLiteral("Printing on the counter printer failed: ") + errorText(e));
         closeDialog();
         if (self)
-            Notice::show(self, QStringLiteral("Printing failed: ") + errorText(e), Notice::Kind::Error);
+            Notice::show(
+                self, QCoreApplication::translate("ReceiptPrinter", "Printing failed: %1").arg(errorText(e)),
+                Notice::Kind::Error);
     }
 }
 

@@ -117,7 +117,7 @@ Sidebar::Sidebar(SidebarSection highlighted, QWidget *parent) : QWidget(parent)
     footerRow->setContentsMargins(20, 12, 12, 16);
     auto *who = new QVBoxLayout;
     who->setSpacing(2);
-    m_dutyCaption = new QLabel(QStringLiteral("Cashier on Duty"), footer);
+    m_dutyCaption = new QLabel(tr("Cashier on Duty"), footer);
     m_dutyCaption->setObjectName(QStringLiteral("sidebarDutyCaption"));
     m_dutyCaption->setProperty("role", QStringLiteral("muted"));
     m_userName = new QLabel(footer);
@@ -129,7 +129,7 @@ Sidebar::Sidebar(SidebarSection highlighted, QWidget *parent) : QWidget(parent)
     footerRow->addLayout(who, 1);
     m_logoutButton = new QToolButton(footer);
     m_logoutButton->setObjectName(QStringLiteral("logoutButton"));
-    m_logoutButton->setToolTip(QStringLiteral("Logout"));
+    m_logoutButton->setToolTip(tr("Logout"));
     m_logoutButton->setCursor(Qt::PointingHandCursor);
     connect(m_logoutButton, &QToolButton::clicked, this, &Sidebar::logoutRequested);
     footerRow->addWidget(m_logoutButton);
@@ -195,9 +195,8 @@ void Sidebar::apply()
     const bool compact = m_state.compact;
     m_storeName->setText(m_state.storeName.trimmed().isEmpty() ? QStringLiteral("Selvane")
                                                                : m_state.storeName);
-    m_storeAddress->setFullText(m_state.storeAddress.trimmed().isEmpty()
-                                    ? QStringLiteral("Sistem Kasir Mandiri")
-                                    : m_state.storeAddress);
+    m_storeAddress->setFullText(m_state.storeAddress.trimmed().isEmpty() ? tr("Sistem Kasir Mandiri")
+                                                                         : m_state.storeAddress);
     if (m_state.profileRead)
         m_logo->setPixmap(logo::picture(m_state.logoPath, currentTheme().onPrimary, 32));
     m_logo->setProperty("logoKind", logo::pictureKind(m_state.logoPath));
@@ -207,7 +206,7 @@ void Sidebar::apply()
         i->setHighlighted(i->section() == m_state.highlighted);
         i->setCompact(compact);
     }
-    m_userName->setText(m_state.user ? m_state.user->name : QStringLiteral("Guest Cashier"));
+    m_userName->setText(m_state.user ? m_state.user->name : tr("Guest Cashier"));
     const int logoutSize = compact ? 18 : 24;
     m_logoutButton->setIcon(icons::icon(IconKind::Logout, currentTheme().muted, logoutSize));
     m_logoutButton->setIconSize(QSize(logoutSize, logoutSize));

@@ -2,6 +2,7 @@
 // deletions, and a product made here sold at the till.
 
 #include "backoffice_fixture.h"
+#include "support/compare.h"
 #include "support/saved_orders.h"
 #include "support/test_db.h"
 
@@ -295,7 +296,7 @@ private Q_SLOTS:
         QCOMPARE(v.name, QStringLiteral("Reguler"));
         QCOMPARE(v.price, 18500.5);
         QCOMPARE(v.code, QStringLiteral("ES-KOPI-SUSU"));
-        QVERIFY(cardNames(s).contains(QStringLiteral("Es Kopi Susu")));
+        QVERIFY_CONTAINS(cardNames(s), QStringLiteral("Es Kopi Susu"));
         QCOMPARE(card(s, added->id)->findChild<QLabel *>(QStringLiteral("productPrice"))->text(),
                  QStringLiteral("Rp 18.501"));
         QCOMPARE(s.notice(), QString()); // no server configured: nothing to warn about

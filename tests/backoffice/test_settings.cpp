@@ -2,6 +2,7 @@
 // the test print on the (fake) Bluetooth printer.
 
 #include "backoffice_fixture.h"
+#include "support/compare.h"
 #include "printing/escpos_encoder.h"
 #include "support/test_db.h"
 
@@ -240,8 +241,8 @@ private Q_SLOTS:
                  qPrintable(s.notice()));
         QCOMPARE(s.noticeKind(), Notice::Kind::Error);
         const QString everything = s.notice() + s.env.logLines().join(QLatin1Char('\n'));
-        QVERIFY(!everything.contains(QStringLiteral("918273")));
-        QVERIFY(!everything.contains(QStringLiteral("argon2")));
+        QVERIFY_EXCLUDES(everything, QStringLiteral("918273"));
+        QVERIFY_EXCLUDES(everything, QStringLiteral("argon2"));
         QCOMPARE(s.find<QLineEdit>(QStringLiteral("recoveryPinEdit"))->text(), QStringLiteral("918273"));
         QVERIFY(s.find<QPushButton>(QStringLiteral("saveSettingsButton"))->isEnabled());
         QCOMPARE(ThemeService::instance().currentPreset(), QStringLiteral("coffee"));
@@ -470,7 +471,7 @@ private Q_SLOTS:
         Notice::find(s.content)->hide();
         click(s.find(QStringLiteral("testPrintButton")));
         QTRY_VERIFY(!s.notice().isEmpty());
-        QVERIFY(fake.log.contains(QStringLiteral("line 2 1 |Selvane Store|")));
+        QVERIFY_CONTAINS(fake.log, QStringLiteral("line 2 1 |Selvane Store|"));
     }
 
     // The printer takes no line breaks (its encoder would print "?"): an address typed over two lines
@@ -608,7 +609,7 @@ private Q_SLOTS:
         const QStringList aside = QDir(QFileInfo(s.env.databasePath()).path())
                                       .entryList({QStringLiteral("selvane.db.replaced-*")}, QDir::Files);
         QCOMPARE(aside.size(), 1);
-        QVERIFY(s.notice().contains(aside.first()));
+        QVERIFY_CONTAINS(s.notice(), aside.first());
         QVERIFY(loaded.count() > 0 || loaded.wait(5000)); // the form reads the restored profile
     }
 

@@ -1,6 +1,7 @@
 // User management: the paged table, the add / edit dialog, deletion and the last administrator.
 
 #include "backoffice_fixture.h"
+#include "support/compare.h"
 #include "support/test_db.h"
 
 #include "screens/users/user_list_model.h"
@@ -92,7 +93,7 @@ private Q_SLOTS:
         // No cell of any column, in any role, carries the stored hash.
         for (int c = 0; c < 5; ++c)
             for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::EditRole)})
-                QVERIFY(!m->data(m->index(0, c), role).toString().contains(QStringLiteral("argon2")));
+                QVERIFY_EXCLUDES(m->data(m->index(0, c), role).toString(), QStringLiteral("argon2"));
         auto *users = static_cast<UserListModel *>(m);
         QVERIFY(!users->user(1));
         // The row actions are announced with the account of their row, and nothing past the end.
@@ -188,7 +189,7 @@ private Q_SLOTS:
         click(dialog->findChild<QPushButton *>(QStringLiteral("userSaveButton")));
         QTRY_VERIFY(s.notice().startsWith(QStringLiteral("Gagal: ")));
         QVERIFY2(s.notice().contains(QStringLiteral("UNIQUE")), qPrintable(s.notice()));
-        QVERIFY(!s.notice().contains(QStringLiteral("Very-Secret-42")));
+        QVERIFY_EXCLUDES(s.notice(), QStringLiteral("Very-Secret-42"));
         QCOMPARE(s.noticeKind(), Notice::Kind::Error);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("userNameEdit"))->text(),
@@ -262,7 +263,7 @@ private Q_SLOTS:
         type(dialog, QStringLiteral("userNameEdit"), QStringLiteral("Budi"));
         QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("userNameEdit")), Qt::Key_Return);
         QVERIFY(dialog->isVisible());
-        QVERIFY(!usernames().contains(QStringLiteral("budi")));
+        QVERIFY_EXCLUDES(usernames(), QStringLiteral("budi"));
         type(dialog, QStringLiteral("userPasswordEdit"), QStringLiteral("pw-budi"));
         QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("userPasswordEdit")), Qt::Key_Return);
         QTRY_COMPARE(s.notice(), QStringLiteral("Berhasil menyimpan pengguna"));
@@ -393,8 +394,8 @@ private Q_SLOTS:
             QTRY_VERIFY(s.notice().startsWith(QStringLiteral("Gagal: ")));
             QVERIFY2(s.notice().contains(QStringLiteral("readonly")), qPrintable(s.notice()));
             const QString everything = s.notice() + s.env.logLines().join(QLatin1Char('\n'));
-            QVERIFY(!everything.contains(secret));
-            QVERIFY(!everything.contains(QStringLiteral("argon2")));
+            QVERIFY_EXCLUDES(everything, secret);
+            QVERIFY_EXCLUDES(everything, QStringLiteral("argon2"));
             QVERIFY(dialog->isVisible());
             dialog->reject();
             QTRY_VERIFY(!dialog->isVisible());

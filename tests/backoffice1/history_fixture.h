@@ -1,14 +1,13 @@
 #pragma once
 
-// The order history on its own window, on a fresh temporary store with the fake store server, a recording
-// print service and a recording thermal printer installed as the process-wide ones.
+// The order history on its own window, on the order page's world (a fresh store with the fake store server)
+// with the recording printers installed as the process-wide ones.
 
 #include "pos_fixture.h"
-#include "support/saved_orders.h"
-#include "printing/haru_pdf_builder.h"
 #include "screens/history/order_card.h"
 #include "screens/history/order_history_content.h"
-#include "support/fake_printing.h"
+#include "support/recording_printing.h"
+#include "support/saved_orders.h"
 #include "widgets/bluetooth_print_flow.h"
 #include "widgets/elided_label.h"
 
@@ -32,7 +31,7 @@ inline QByteArray historyMenu()
 })");
 }
 
-class HistoryWorld
+class HistoryWorld : public RecordingPrinting
 {
 public:
     HistoryWorld() : pos(memberDiscount())
@@ -77,8 +76,7 @@ public:
                 const QList<Payment> &payments = {}, const QString &customer = QStringLiteral("Sari"))
     {
         test::saveOrder(pos.db, code, cart, customer, payments, std::nullopt, status);
-        return pos.raw.scalar(QStringLiteral("SELECT MAX(transaction_ID) FROM cafe_transaction"))
-            .toLongLong();
+        return pos.db.scalar(QStringLiteral("SELECT MAX(transaction_ID) FROM cafe_transaction")).toLongLong();
     }
 
     bool open()
@@ -119,25 +117,15 @@ public:
         auto *b = card->findChild<QAbstractButton *>(QString::fromLatin1(name));
         return b && b->isVisibleTo(card) ? b : nullptr;
     }
-    QString noticeText() const
-    {
-        Notice *n = Notice::find(screen.get());
-        return n && n->isVisible() ? n->text() : QString();
-    }
+    QString noticeText() const { return test::noticeText(screen.get()); }
     QVariantMap row(qint64 id)
     {
         const auto rows =
-            pos.raw.select(QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_ID = ?"), {id});
+            pos.db.select(QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_ID = ?"), {id});
         return rows.isEmpty() ? QVariantMap() : rows.first();
     }
 
     PosWorld pos;
-    FakeThermalPrinter thermal;
-    FakePrintService printService;
-    HaruPdfBuilder pdf;
-    InstanceGuard<ThermalPrinter> thermalGuard{thermal};
-    InstanceGuard<PrintService> printGuard{printService};
-    InstanceGuard<PdfBuilder> pdfGuard{pdf};
     std::unique_ptr<OrderHistoryContent> screen;
 };
 

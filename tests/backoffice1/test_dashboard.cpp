@@ -2,6 +2,7 @@
 // store server, the failure rules, the refresh rule on an injected clock and the layout by window width.
 
 #include "pos_fixture.h"
+#include "support/checkout_driver.h"
 #include "support/saved_orders.h"
 
 #include "app/halvora_app.h"
@@ -80,11 +81,7 @@ public:
     {
         return screen->findChild<QToolButton *>(QStringLiteral("refreshButton"));
     }
-    QString noticeText() const
-    {
-        Notice *n = Notice::find(screen.get());
-        return n && n->isVisible() ? n->text() : QString();
-    }
+    QString noticeText() const { return test::noticeText(screen.get()); }
 
     PosWorld pos;
     std::unique_ptr<DashboardContent> screen;
@@ -166,13 +163,13 @@ private Q_SLOTS:
         QVERIFY(w.shown("productSalesList"));
 
         // A store error inside the synchronisation (the statuses cannot be stored) with figures on screen.
-        w.pos.raw.exec(QStringLiteral("DROP TABLE order_statuses"));
+        w.pos.db.exec(QStringLiteral("DROP TABLE order_statuses"));
         QVERIFY(w.reload());
         QVERIFY(!w.shown("dashboardError"));
         QCOMPARE(w.text("totalSalesValue"), QStringLiteral("Rp 10.000"));
 
         // The same failure with nothing to show.
-        w.pos.raw.exec(QStringLiteral("DELETE FROM cafe_transaction"));
+        w.pos.db.exec(QStringLiteral("DELETE FROM cafe_transaction"));
         QVERIFY(w.reload());
         QVERIFY(w.shown("dashboardError"));
         QVERIFY(w.text("dashboardError").startsWith(QStringLiteral("Error loading sales data: ")));
@@ -321,16 +318,7 @@ private Q_SLOTS:
         order->addToCart(tubruk);
         QTRY_COMPARE(order->state().cart->itemCount(), 1);
         QTest::mouseClick(order->findChild<QPushButton *>(QStringLiteral("checkoutButton")), Qt::LeftButton);
-        auto *checkout = waitDialog<QDialog>(QStringLiteral("checkoutDialog"));
-        QVERIFY(checkout);
-        QTest::keyClicks(checkout->findChild<QLineEdit *>(QStringLiteral("customerNameEdit")),
-                         QStringLiteral("Sari"));
-        QTest::keyClicks(checkout->findChild<QLineEdit *>(QStringLiteral("amountEdit")),
-                         QStringLiteral("10000"));
-        QTest::mouseClick(checkout->findChild<QToolButton *>(QStringLiteral("addPaymentButton")),
-                          Qt::LeftButton);
-        QTest::mouseClick(checkout->findChild<QPushButton *>(QStringLiteral("completeButton")),
-                          Qt::LeftButton);
+        completeCheckout(QStringLiteral("Sari"), {QStringLiteral("10000")});
         QDialog *receipt = waitDialog(QStringLiteral("receiptDialog"));
         QVERIFY(receipt);
         QTest::mouseClick(receipt->findChild<QPushButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);

@@ -3,12 +3,15 @@
 // recording printers.
 
 #include "history_fixture.h"
+#include "support/compare.h"
+#include "support/checkout_driver.h"
 #include "support/saved_orders.h"
 
 #include "services/order_history_service.h"
 #include "services/stored_order_cart.h"
 #include "support/csv_reader.h"
 #include "support/fake_network_printer.h"
+#include "ui/theme_service.h"
 #include "utils/dates.h"
 #include "utils/formatters.h"
 #include "widgets/checkout_dialog.h"
@@ -31,29 +34,6 @@ using namespace selvane::test;
 
 namespace {
 
-// Fills the open checkout dialog with one payment per "method:amount" and completes it.
-void completeCheckout(const QStringList &payments)
-{
-    auto *dialog = waitDialog<CheckoutDialog>(QStringLiteral("checkoutDialog"));
-    QVERIFY(dialog);
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("customerNameEdit"));
-    if (name->text().isEmpty())
-        QTest::keyClicks(name, QStringLiteral("Sari"));
-    for (const QString &p : payments) {
-        auto *method = dialog->findChild<QComboBox *>(QStringLiteral("methodCombo"));
-        const int index = method->findText(p.section(u':', 0, 0));
-        QVERIFY(index >= 0);
-        method->setCurrentIndex(index);
-        emit method->activated(index);
-        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("amountEdit")), p.section(u':', 1));
-        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("addPaymentButton")),
-                          Qt::LeftButton);
-    }
-    auto *complete = dialog->findChild<QPushButton *>(QStringLiteral("completeButton"));
-    QVERIFY(complete->isEnabled());
-    QTest::mouseClick(complete, Qt::LeftButton);
-}
-
 // A dialog as the till draws them: a window with a frame that carries its title, and the same title as
 // the heading inside.
 bool looksLikeADialog(QDialog *dialog)
@@ -66,13 +46,6 @@ bool looksLikeADialog(QDialog *dialog)
             label->text() == dialog->windowTitle() && label->isVisible())
             return true;
     return false;
-}
-
-void press(QWidget *in, const char *name)
-{
-    auto *b = in->findChild<QAbstractButton *>(QString::fromLatin1(name));
-    QVERIFY2(b, name);
-    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 // Chooses the first printer of the open "Select Printer" dialog.
@@ -109,6 +82,15 @@ QString cardText(OrderCard *card)
         if (HistoryWorld::cardButton(card, name))
             parts << QString::fromLatin1(name);
     return parts.join(QStringLiteral(" | "));
+}
+
+// Whole rupiah with a point between thousands, as a card shows a total ("48.600").
+QString thousands(double amount)
+{
+    QString digits = QString::number(qint64(amount));
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u'.');
+    return digits;
 }
 
 QVariantList rowsOf(const QList<Row> &rows)
@@ -151,7 +133,7 @@ private Q_SLOTS:
         QTRY_COMPARE(w.pos.screen->state().cart->itemCount(), 1);
         QVERIFY(w.pos.button("checkoutButton")->isEnabled());
         QTest::mouseClick(w.pos.button("checkoutButton"), Qt::LeftButton);
-        completeCheckout({QStringLiteral("Cash:10000")});
+        completeCheckout(QStringLiteral("Sari"), {QStringLiteral("Cash:10000")});
         QDialog *receipt = waitDialog(QStringLiteral("receiptDialog"));
         QVERIFY(receipt);
 
@@ -178,12 +160,12 @@ private Q_SLOTS:
         w.save(QStringLiteral("HI0001"), cart, QStringLiteral("4"), cash, QStringLiteral("Sari"));
         const qint64 guest =
             w.save(QStringLiteral("HOLD0002"), cart, QStringLiteral("2"), {}, QStringLiteral("x"));
-        w.pos.raw.exec(QStringLiteral("UPDATE cafe_transaction SET transaction_CUSTOMER_NAME = NULL "
-                                      "WHERE transaction_ID = ?"),
-                       {guest});
+        w.pos.db.exec(QStringLiteral("UPDATE cafe_transaction SET transaction_CUSTOMER_NAME = NULL "
+                                     "WHERE transaction_ID = ?"),
+                      {guest});
         const qint64 odd =
             w.save(QStringLiteral("HI0003"), cart, QStringLiteral("4"), cash, QStringLiteral("Ömer"));
-        w.pos.raw.exec(
+        w.pos.db.exec(
             QStringLiteral("UPDATE cafe_transaction SET transaction_status_ID = 9 WHERE transaction_ID = ?"),
             {odd});
         QVERIFY(w.open());
@@ -258,13 +240,26 @@ private Q_SLOTS:
         const QStringList products{QStringLiteral("Kopi A"), QStringLiteral("Kopi B"),
                                    QStringLiteral("Kopi Susu")};
         const int count = 70;
+        // What each card must show besides its title, worked out from what is seeded: its lines, its total,
+        // its status and whether it was uploaded.
+        struct Seeded {
+            QStringList lines;
+            double total = 0;
+            QVariant status;
+            bool synced = false;
+        };
+        QHash<qint64, Seeded> seeded;
         for (int i = 0; i < count; ++i) {
             CartService cart;
+            Seeded expected;
             for (int l = 0; l <= i % 3; ++l) {
                 const ProductRef p = w.product(products.at((i + l) % 3));
-                cart.addToCart(p, p->variants.at(l % p->variants.size()).price,
-                               p->variants.at(l % p->variants.size()).code,
-                               (i + l) % 4 == 0 ? w.discount(QStringLiteral("Member")) : nullptr);
+                const bool member = (i + l) % 4 == 0;
+                const double price = p->variants.at(l % p->variants.size()).price;
+                cart.addToCart(p, price, p->variants.at(l % p->variants.size()).code,
+                               member ? w.discount(QStringLiteral("Member")) : nullptr);
+                expected.lines << QStringLiteral("• ") + p->name + QStringLiteral(" x1");
+                expected.total += member ? price * 9 / 10 : price;
             }
             const QVariant status = statuses.at(i % statuses.size());
             const qint64 id =
@@ -277,15 +272,18 @@ private Q_SLOTS:
                 i == 17 ? QVariant(QMetaType::fromType<QString>())
                         : QVariant(QStringLiteral("2026-03-01T08:%1:00").arg(i / 3, 2, 10, QLatin1Char('0')));
             const QString customer = customers.at(i % customers.size());
-            w.pos.raw.exec(
+            w.pos.db.exec(
                 QStringLiteral("UPDATE cafe_transaction SET transaction_DATE = ?, transaction_status_ID = ?, "
                                "transaction_CUSTOMER_NAME = ?, transaction_NOT_DELETED = ?, is_synced = ? "
                                "WHERE transaction_ID = ?"),
                 {date, status,
                  customer.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(customer),
                  i % 23 == 5 ? 0 : 1, i % 2, id});
+            expected.status = status;
+            expected.synced = i % 2 == 1;
+            seeded.insert(id, expected);
             if (i == 40)
-                w.pos.raw.exec(
+                w.pos.db.exec(
                     QStringLiteral(
                         "UPDATE cafe_transaction SET transaction_CODE = NULL WHERE transaction_ID = ?"),
                     {id});
@@ -342,15 +340,36 @@ private Q_SLOTS:
         // What each card must show, read with plain SQL: the code (the id when there is none), the customer
         // ("Guest" when there is none) and the status, newest date first, the higher id first on equal
         // dates, orders without a date last.
-        const QList<QVariantMap> stored = w.pos.raw.select(QStringLiteral(
+        const QList<QVariantMap> stored = w.pos.db.select(QStringLiteral(
             "SELECT transaction_ID AS id, COALESCE(transaction_CODE, CAST(transaction_ID AS TEXT)) AS code, "
             "COALESCE(transaction_CUSTOMER_NAME, 'Guest') AS customer, transaction_status_ID AS status "
             "FROM cafe_transaction WHERE transaction_NOT_DELETED = 1 "
             "ORDER BY transaction_DATE IS NULL, transaction_DATE DESC, transaction_ID DESC"));
         QCOMPARE(stored.size(), history.size());
-        QHash<qint64, OrderEntry> byId;
-        for (const OrderEntry &e : history)
-            byId.insert(e.transaction.value(QStringLiteral("transaction_ID")).toLongLong(), e);
+        // The status names the fake store server gives, and the theme's colour for each kind of status.
+        const QHash<QString, QString> statusNames{{QStringLiteral("1"), QStringLiteral("Baru")},
+                                                  {QStringLiteral("2"), QStringLiteral("Diproses")},
+                                                  {QStringLiteral("4"), QStringLiteral("Selesai")},
+                                                  {QStringLiteral("5"), QStringLiteral("Dibatalkan")}};
+        const ThemeData &theme = currentTheme();
+        const QHash<QString, QColor> statusColours{{QStringLiteral("2"), theme.warning},
+                                                   {QStringLiteral("4"), theme.success},
+                                                   {QStringLiteral("5"), theme.error}};
+        const auto expectedCard = [&](const QVariantMap &row) {
+            const Seeded &order = seeded.value(row.value(QStringLiteral("id")).toLongLong());
+            const QString status = order.status.isNull() ? QString() : order.status.toString();
+            QStringList parts{QStringLiteral("Order #") + row.value(QStringLiteral("code")).toString() +
+                                  QStringLiteral(" - ") + row.value(QStringLiteral("customer")).toString(),
+                              statusNames.value(status, QStringLiteral("Unknown")),
+                              statusColours.value(status, theme.neutral).name(),
+                              order.synced ? QStringLiteral("true") : QStringLiteral("false"),
+                              order.lines.join(u'\n'),
+                              QStringLiteral("Total: Rp ") + thousands(order.total)};
+            if (status == QLatin1String("2"))
+                parts << QStringLiteral("voidButton") << QStringLiteral("payButton");
+            parts << QStringLiteral("printReceiptButton");
+            return parts.join(QStringLiteral(" | "));
+        };
         for (const Case &c : cases) {
             status->setCurrentIndex(status->findData(c.status));
             search->setText(c.query);
@@ -372,17 +391,8 @@ private Q_SLOTS:
             }
             const QList<OrderCard *> shown = w.screen->shownCards();
             QCOMPARE(shown.size(), expected.size());
-            for (qsizetype i = 0; i < expected.size(); ++i) {
-                const QVariantMap &row = expected.at(i);
-                QCOMPARE(shown.at(i)->findChild<ElidedLabel *>(QStringLiteral("orderTitle"))->fullText(),
-                         QStringLiteral("Order #") + row.value(QStringLiteral("code")).toString() +
-                             QStringLiteral(" - ") + row.value(QStringLiteral("customer")).toString());
-                // The rest of a card drawn as the list scrolls is the card of the whole read's order.
-                OrderCard reference;
-                reference.setEntry(OrderHistoryService::storedOrder(
-                    byId.value(row.value(QStringLiteral("id")).toLongLong())));
-                QCOMPARE(cardText(shown.at(i)), cardText(&reference));
-            }
+            for (qsizetype i = 0; i < expected.size(); ++i)
+                QCOMPARE(cardText(shown.at(i)), expectedCard(expected.at(i)));
         }
         // Contents were read in small batches.
         QVERIFY(contentReads.size() > 2);
@@ -425,7 +435,8 @@ private Q_SLOTS:
         cart.addToCart(w.product(QStringLiteral("Kopi B")), 15000, QStringLiteral("reg"));
         if (orderDiscount)
             cart.orderDiscount = member;
-        const double stored = cart.total();
+        // Three at 15000 less 10 % each and one at 15000, or 60000 less 10 % on the order.
+        const double stored = orderDiscount ? 54000.0 : 55500.0;
         const qint64 id = w.save(QStringLiteral("HOLD0001"), cart, QStringLiteral("2"));
         if (tableChange == QLatin1String("withdrawn"))
             w.pos.db.saveDiscounts({});
@@ -446,7 +457,7 @@ private Q_SLOTS:
         test::saveOrder(w.pos.db, QStringLiteral("HI0001"), rebuilt, QStringLiteral("Sari"), {}, std::nullopt,
                         QStringLiteral("4"), id);
         QVERIFY(qAbs(w.row(id).value(QStringLiteral("transaction_GRAND_TOTAL")).toDouble() - stored) < 0.01);
-        const auto ids = w.pos.raw.select(
+        const auto ids = w.pos.db.select(
             QStringLiteral(
                 "SELECT transaction_menu_order_pricelist_ID AS p FROM cafe_transaction_menu_order "
                 "WHERE transaction_menu_order_transaction_ID = ? ORDER BY transaction_menu_order_ID"),
@@ -479,7 +490,7 @@ private Q_SLOTS:
         QCOMPARE(Formatters::formatPercent(rebuilt.orderDiscount->percentage), QStringLiteral("7.0"));
         QCOMPARE(Formatters::formatPercent(rebuilt.cartItems().at(0).first.discountPercentage()),
                  QStringLiteral("5.0"));
-        QCOMPARE(rebuilt.total(), cart.total());
+        QCOMPARE(rebuilt.total(), 7112.175); // 8050 less 5 % is 7647.5, less 7 % is 7112.175
     }
 
     // Settling offers today's discounts as they are now: the order's own rebuilt discount is none of them,
@@ -526,7 +537,7 @@ private Q_SLOTS:
         QCOMPARE(rebuilt.cartItems().at(0).first.size().value_or(QString()), QStringLiteral("KSA"));
         test::saveOrder(w.pos.db, QStringLiteral("HI0001"), rebuilt, QStringLiteral("Sari"), {}, std::nullopt,
                         QStringLiteral("4"), id);
-        QCOMPARE(w.pos.raw
+        QCOMPARE(w.pos.db
                      .scalar(QStringLiteral("SELECT transaction_menu_order_pricelist_ID FROM "
                                             "cafe_transaction_menu_order WHERE "
                                             "transaction_menu_order_transaction_ID = ?"),
@@ -551,13 +562,13 @@ private Q_SLOTS:
         QVERIFY(checkout);
         QCOMPARE(checkout->findChild<QLineEdit *>(QStringLiteral("customerNameEdit"))->text(),
                  QStringLiteral("Sari"));
-        completeCheckout({QStringLiteral("Cash:30000")});
+        completeCheckout(QStringLiteral("Sari"), {QStringLiteral("Cash:30000")});
         QDialog *receipt = waitDialog(QStringLiteral("receiptDialog"));
         QVERIFY(receipt);
         const QString text =
             receipt->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))->toPlainText();
-        QVERIFY(text.contains(QStringLiteral("HI0007")));
-        QVERIFY(!text.contains(QStringLiteral("Kasir Satu")));
+        QVERIFY_CONTAINS(text, QStringLiteral("HI0007"));
+        QVERIFY_EXCLUDES(text, QStringLiteral("Kasir Satu"));
         press(receipt, "cancelButton");
         QTRY_COMPARE(w.noticeText(), QStringLiteral("Order completed successfully."));
 
@@ -604,7 +615,7 @@ private Q_SLOTS:
         QTest::keyClicks(prompt->findChild<QLineEdit *>(QStringLiteral("cashAmountEdit")),
                          QStringLiteral("50000"));
         press(prompt, "cashConfirmButton");
-        completeCheckout({QStringLiteral("Cash:50000")});
+        completeCheckout(QStringLiteral("Sari"), {QStringLiteral("Cash:50000")});
         QDialog *receipt = waitDialog(QStringLiteral("receiptDialog"));
         QVERIFY(receipt);
         press(receipt, "cancelButton");
@@ -617,7 +628,7 @@ private Q_SLOTS:
         press(ask, "confirmVoidButton");
         QTRY_COMPARE(w.row(doomed).value(QStringLiteral("transaction_status_ID")).toInt(), 5);
 
-        const auto events = w.pos.raw.select(QStringLiteral(
+        const auto events = w.pos.db.select(QStringLiteral(
             "SELECT s.z_number AS z, s.opening_cash AS cash, o.event AS e, o.transaction_id AS id "
             "FROM till_shift_order o JOIN till_shift s ON s.id = o.shift_id ORDER BY o.id"));
         QStringList seen;
@@ -652,7 +663,7 @@ private Q_SLOTS:
         const qint64 id = w.save(QStringLiteral("HOLD0009"), cart, QStringLiteral("2"));
         QVERIFY(w.open());
         QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0009")), "payButton"), Qt::LeftButton);
-        completeCheckout({QStringLiteral("Cash:45000")});
+        completeCheckout(QStringLiteral("Sari"), {QStringLiteral("Cash:45000")});
         QDialog *receipt = waitDialog(QStringLiteral("receiptDialog"));
         QVERIFY(receipt);
         const QStringList copies = receipt->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))
@@ -693,7 +704,7 @@ private Q_SLOTS:
         QVERIFY(w.open());
         QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0003")), "payButton"), Qt::LeftButton);
         QVERIFY(waitDialog<CheckoutDialog>(QStringLiteral("checkoutDialog")));
-        completeCheckout({QStringLiteral("Cash:15000")});
+        completeCheckout(QStringLiteral("Sari"), {QStringLiteral("Cash:15000")});
         QPointer<QDialog> receipt = waitDialog(QStringLiteral("receiptDialog"));
         QVERIFY(receipt);
 
@@ -734,7 +745,7 @@ private Q_SLOTS:
         QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0703123455")), "payButton"),
                           Qt::LeftButton);
         QVERIFY(waitDialog<CheckoutDialog>(QStringLiteral("checkoutDialog")));
-        completeCheckout({QStringLiteral("Cash:15000")});
+        completeCheckout(QStringLiteral("Sari"), {QStringLiteral("Cash:15000")});
         QDialog *receipt = waitDialog(QStringLiteral("receiptDialog"));
         QVERIFY(receipt);
         press(receipt, "cancelButton");
@@ -774,9 +785,8 @@ private Q_SLOTS:
         QSignalSpy finished(w.screen.get(), &OrderHistoryContent::exportFinished);
         QTest::mouseClick(w.screen->findChild<QPushButton *>(QStringLiteral("exportCsvButton")),
                           Qt::LeftButton);
-        QFileDialog *dialog = nullptr;
-        QVERIFY(QTest::qWaitFor(
-            [&] { return (dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())); }, 5000));
+        auto *dialog = openDialog<QFileDialog>();
+        QVERIFY(dialog);
         dialog->selectFile(target);
         QMetaObject::invokeMethod(dialog, "accept");
         QVERIFY(finished.wait(5000));
@@ -787,7 +797,7 @@ private Q_SLOTS:
         QVERIFY(csv);
         QVERIFY(csv->bom && csv->crlfOnly);
         QList<QStringList> expected;
-        for (const QVariantMap &r : w.pos.raw.select(QStringLiteral(
+        for (const QVariantMap &r : w.pos.db.select(QStringLiteral(
                  "SELECT t.transaction_CODE AS code, t.transaction_DATE AS date, t.transaction_CUSTOMER_NAME "
                  "AS "
                  "name, s.name AS status, t.transaction_GRAND_TOTAL AS total FROM cafe_transaction t LEFT "
@@ -819,9 +829,9 @@ private Q_SLOTS:
         QVERIFY(w.open());
         QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0001")), "payButton"), Qt::LeftButton);
         QVERIFY(waitDialog<CheckoutDialog>(QStringLiteral("checkoutDialog")));
-        w.pos.raw.exec(QStringLiteral("DROP TABLE store_profile"));
+        w.pos.db.exec(QStringLiteral("DROP TABLE store_profile"));
         QSignalSpy done(w.screen.get(), &OrderHistoryContent::actionFinished);
-        completeCheckout({QStringLiteral("Cash:15000")});
+        completeCheckout(QStringLiteral("Sari"), {QStringLiteral("Cash:15000")});
         QVERIFY(done.wait(5000));
         QVERIFY(w.noticeText().startsWith(QStringLiteral("Order HI0001 is paid")));
         QCOMPARE(Notice::find(w.screen.get())->kind(), Notice::Kind::Error);
@@ -873,7 +883,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!w.pos.server.postRequests("save_transaction").isEmpty());
 
         // The second order is paid elsewhere while its card still offers "Void": refused.
-        w.pos.raw.exec(
+        w.pos.db.exec(
             QStringLiteral("UPDATE cafe_transaction SET transaction_status_ID = 4 WHERE transaction_ID = ?"),
             {second});
         QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0002")), "voidButton"), Qt::LeftButton);
@@ -892,8 +902,8 @@ private Q_SLOTS:
         CartService cart = w.oneCoffee();
         const qint64 id = w.save(QStringLiteral("HOLD0001"), cart, QStringLiteral("2"));
         QVERIFY(w.open());
-        w.pos.raw.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON cafe_transaction "
-                                      "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+        w.pos.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON cafe_transaction "
+                                     "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
         QSignalSpy done(w.screen.get(), &OrderHistoryContent::actionFinished);
         QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0001")), "voidButton"), Qt::LeftButton);
         auto *ask = waitDialog(QStringLiteral("voidConfirmDialog"));
@@ -902,7 +912,7 @@ private Q_SLOTS:
         QVERIFY(done.wait(5000));
         QVERIFY2(w.noticeText().startsWith(QStringLiteral("Order HOLD0001 could not be voided: ")),
                  qPrintable(w.noticeText()));
-        QVERIFY(w.noticeText().contains(QStringLiteral("disk is full")));
+        QVERIFY_CONTAINS(w.noticeText(), QStringLiteral("disk is full"));
         QCOMPARE(w.row(id).value(QStringLiteral("transaction_status_ID")).toInt(), 2);
         QVERIFY(w.cardButton(w.card(QStringLiteral("HOLD0001")), "voidButton"));
     }
@@ -941,7 +951,7 @@ private Q_SLOTS:
         QVERIFY(done.wait(5000));
         const QString printed = printedLines(w.thermal).join(u'\n');
         QVERIFY2(printed.contains(QStringLiteral("01-03-2026 08:30")), qPrintable(printed));
-        QVERIFY(printed.contains(QStringLiteral("Kasir Satu")));
+        QVERIFY_CONTAINS(printed, QStringLiteral("Kasir Satu"));
         QStringList totals;
         for (const QString &line : printedLines(w.thermal))
             if (line.trimmed().startsWith(QStringLiteral("TOTAL:")))
@@ -960,7 +970,7 @@ private Q_SLOTS:
         QCOMPARE(w.printService.jobs.size(), 1);
         QCOMPARE(w.printService.jobs.first().name, QStringLiteral("receipt.pdf"));
         QCOMPARE(w.printService.jobs.first().pages.format().charactersPerLine, 42);
-        QVERIFY(w.printService.jobs.first().pages.pages().first().contains(QString(42, u'-')));
+        QVERIFY_CONTAINS(w.printService.jobs.first().pages.pages().first(), QString(42, u'-'));
         QVERIFY(w.noticeText().isEmpty() || !w.noticeText().startsWith(QStringLiteral("Printing failed")));
     }
 
@@ -990,9 +1000,9 @@ private Q_SLOTS:
         press(choice, "counterPrintButton");
         QTRY_VERIFY_WITH_TIMEOUT(fake.closedByTill, 10000);
         QVERIFY2(fake.printed.contains("HI0002"), fake.printed.constData());
-        QVERIFY(fake.printed.contains("Kopi A"));
+        QVERIFY_CONTAINS(fake.printed, "Kopi A");
         QVERIFY(fake.printed.startsWith(QByteArray::fromHex("1b40 1b7402")));
-        QVERIFY(!fake.printed.contains(QByteArray::fromHex("1b70")));
+        QVERIFY_EXCLUDES(fake.printed, QByteArray::fromHex("1b70"));
         QCOMPARE(fake.printed.count(QByteArray::fromHex("1d5601")), 2);
         QCOMPARE(w.thermal.entries(QStringLiteral("line ")), QStringList());
         QVERIFY(!w.noticeText().startsWith(QStringLiteral("Printing failed")));

@@ -29,14 +29,14 @@ class TestOrderHistoryModel : public QObject
                 date = QVariant(QMetaType::fromType<QString>());
             if (i == 20)
                 date = qint64(20260301);
-            w.pos.raw.exec(QStringLiteral("UPDATE cafe_transaction SET transaction_DATE = ?, "
-                                          "transaction_status_ID = ?, transaction_NOT_DELETED = ? "
-                                          "WHERE transaction_ID = ?"),
-                           {date, statuses.at(i % statuses.size()), i % 11 == 7 ? 0 : 1, id});
+            w.pos.db.exec(QStringLiteral("UPDATE cafe_transaction SET transaction_DATE = ?, "
+                                         "transaction_status_ID = ?, transaction_NOT_DELETED = ? "
+                                         "WHERE transaction_ID = ?"),
+                          {date, statuses.at(i % statuses.size()), i % 11 == 7 ? 0 : 1, id});
         }
         // The list's order, asked of SQLite itself.
         QList<qint64> ids;
-        for (const QVariantMap &r : w.pos.raw.select(QStringLiteral(
+        for (const QVariantMap &r : w.pos.db.select(QStringLiteral(
                  "SELECT transaction_ID FROM cafe_transaction WHERE transaction_NOT_DELETED = 1 "
                  "ORDER BY transaction_DATE DESC, transaction_ID DESC")))
             ids << r.value(QStringLiteral("transaction_ID")).toLongLong();
@@ -129,8 +129,8 @@ private Q_SLOTS:
 
         // Contents are read once per order, in batches, and an order gone meanwhile keeps its header.
         QSignalSpy contents(&model, &OrderHistoryModel::contentsLoaded);
-        w.pos.raw.exec(QStringLiteral("DELETE FROM cafe_transaction WHERE transaction_ID = ?"),
-                       {model.idAt(1)});
+        w.pos.db.exec(QStringLiteral("DELETE FROM cafe_transaction WHERE transaction_ID = ?"),
+                      {model.idAt(1)});
         model.loadContents({0, 1, 2});
         model.loadContents({1, 2, 3});
         QCOMPARE(contents.size(), 2);

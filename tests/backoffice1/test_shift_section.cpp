@@ -1,14 +1,12 @@
 #include "screens/settings/shift_section.h"
-#include "support/saved_orders.h"
-#include "printing/haru_pdf_builder.h"
-#include "services/auth_service.h"
 #include "services/cart_service.h"
 #include "services/receipt_service.h"
 #include "services/shift_service.h"
 #include "support/csv_reader.h"
-#include "support/fake_printing.h"
-#include "support/test_db.h"
-#include "support/test_env.h"
+#include "support/fixture_base.h"
+#include "support/recording_printing.h"
+#include "support/saved_orders.h"
+#include "support/widget_driver.h"
 #include "widgets/receipt_printer.h"
 #include "../printing/pdf_tools.h"
 
@@ -30,34 +28,12 @@ using namespace selvane::test;
 
 namespace {
 
-template <typename T = QDialog> T *waitDialog(const QString &name, int ms = 5000)
-{
-    T *dialog = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == name && w->isVisible() && (dialog = qobject_cast<T *>(w)))
-                    return true;
-            return false;
-        },
-        ms);
-    return dialog;
-}
-
-void press(QWidget *in, const char *name)
-{
-    auto *button = in->findChild<QPushButton *>(QString::fromLatin1(name));
-    QVERIFY2(button, name);
-    QVERIFY2(button->isEnabled(), name);
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
 void typeCash(const QString &dialogName, const QString &amount)
 {
     QDialog *dialog = waitDialog(dialogName);
     QVERIFY2(dialog, qPrintable(dialogName));
     QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("cashAmountEdit")), amount);
-    press(dialog, "cashConfirmButton");
+    pressEnabled(dialog, "cashConfirmButton");
 }
 
 // A report line on 58 mm paper: the label on the left, the value ending in column 32.
@@ -79,15 +55,7 @@ class TestShiftSection : public QObject
 {
     Q_OBJECT
 
-    struct World {
-        TestEnv env;
-        Db db;
-        FakeThermalPrinter thermal;
-        FakePrintService printService;
-        HaruPdfBuilder pdf;
-        InstanceGuard<ThermalPrinter> thermalGuard{thermal};
-        InstanceGuard<PrintService> printGuard{printService};
-        InstanceGuard<PdfBuilder> pdfGuard{pdf};
+    struct World : FixtureBase, RecordingPrinting {
         std::unique_ptr<ShiftSection> card;
 
         World()
@@ -136,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(!w.button("xReportButton")->isEnabled());
         QVERIFY(!w.button("zReportButton")->isEnabled());
 
-        press(w.card.get(), "openShiftButton");
+        pressEnabled(w.card.get(), "openShiftButton");
         typeCash(QStringLiteral("openShiftDialog"), QStringLiteral("100.000"));
         QTRY_COMPARE(done.size(), 1);
         QVERIFY(w.card->findChild<QLabel *>(QStringLiteral("shiftStatus"))
@@ -147,27 +115,27 @@ private Q_SLOTS:
         w.sell(QStringLiteral("HI-1"), QStringLiteral("4"), {Payment{QStringLiteral("Cash"), 20000.0}});
         w.sell(QStringLiteral("HOLD-2"), QStringLiteral("2"), {});
 
-        press(w.card.get(), "xReportButton");
+        pressEnabled(w.card.get(), "xReportButton");
         const QString x = shownReport();
         QVERIFY2(x.contains(QStringLiteral("X REPORT")), qPrintable(x));
         QVERIFY2(x.contains(row(QStringLiteral("Cash expected"), QStringLiteral("118.000"))), qPrintable(x));
         QVERIFY2(x.contains(row(QStringLiteral("Held orders open (1)"), QStringLiteral("18.000"))),
                  qPrintable(x));
-        press(waitDialog(QStringLiteral("shiftReportDialog")), "closeButton");
+        pressEnabled(waitDialog(QStringLiteral("shiftReportDialog")), "closeButton");
         QTRY_COMPARE(done.size(), 2);
 
         // A held order still open: the Z waits for a yes, and a no closes nothing.
-        press(w.card.get(), "zReportButton");
+        pressEnabled(w.card.get(), "zReportButton");
         QDialog *warning = waitDialog(QStringLiteral("heldOrdersWarningDialog"));
         QVERIFY(warning);
-        press(warning, "confirmCancelButton");
+        pressEnabled(warning, "confirmCancelButton");
         QTRY_COMPARE(done.size(), 3);
         QCOMPARE(
             w.db.scalar(QStringLiteral("SELECT COUNT(*) FROM till_shift WHERE closed_at IS NULL")).toInt(),
             1);
 
-        press(w.card.get(), "zReportButton");
-        press(waitDialog(QStringLiteral("heldOrdersWarningDialog")), "confirmDeleteButton");
+        pressEnabled(w.card.get(), "zReportButton");
+        pressEnabled(waitDialog(QStringLiteral("heldOrdersWarningDialog")), "confirmDeleteButton");
         typeCash(QStringLiteral("countedCashDialog"), QStringLiteral("117000"));
         const QString z = shownReport();
         QVERIFY2(z.contains(QStringLiteral("Z REPORT #1")), qPrintable(z));
@@ -175,7 +143,7 @@ private Q_SLOTS:
         QVERIFY2(z.contains(row(QStringLiteral("Short"), QStringLiteral("-1.000"))), qPrintable(z));
 
         // Printed through the receipt's page path.
-        press(waitDialog(QStringLiteral("shiftReportDialog")), "printButton");
+        pressEnabled(waitDialog(QStringLiteral("shiftReportDialog")), "printButton");
         QTRY_COMPARE(w.printService.jobs.size(), 1);
 #ifndef _WIN32 // read back with pdftotext (support/linux_tools.h)
         const QString printed = PdfFile(w.pdf.document(w.printService.jobs.first().pages)).text();
@@ -190,9 +158,9 @@ private Q_SLOTS:
         auto *list = w.card->findChild<QListWidget *>(QStringLiteral("zReportList"));
         QCOMPARE(list->count(), 1);
         list->setCurrentRow(0);
-        press(w.card.get(), "reprintZButton");
+        pressEnabled(w.card.get(), "reprintZButton");
         QCOMPARE(shownReport(), z);
-        press(waitDialog(QStringLiteral("shiftReportDialog")), "closeButton");
+        pressEnabled(waitDialog(QStringLiteral("shiftReportDialog")), "closeButton");
         QTRY_COMPARE(done.size(), 5);
     }
 
@@ -203,11 +171,11 @@ private Q_SLOTS:
         ShiftService().open(50000, QStringLiteral("Ayu"));
         QVERIFY(w.open());
         QSignalSpy done(w.card.get(), &ShiftSection::actionFinished);
-        press(w.card.get(), "zReportButton");
+        pressEnabled(w.card.get(), "zReportButton");
         QDialog *ask = waitDialog(QStringLiteral("countedCashDialog"));
         QVERIFY(ask);
         QVERIFY(!waitDialog(QStringLiteral("heldOrdersWarningDialog"), 100));
-        press(ask, "cashCancelButton");
+        pressEnabled(ask, "cashCancelButton");
         QTRY_COMPARE(done.size(), 1);
         QVERIFY(ShiftService().isOpen());
     }
@@ -227,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(w.open());
         QSignalSpy done(w.card.get(), &ShiftSection::actionFinished);
         const auto exportTo = [&](const char *button, const QString &file) {
-            press(w.card.get(), button);
+            pressEnabled(w.card.get(), button);
             auto *dialog = waitDialog<QFileDialog>(QStringLiteral("exportCsvFileDialog"));
             QVERIFY(dialog);
             if (file.isEmpty()) {

@@ -3,10 +3,8 @@
 // A till with a small catalogue, reference data and a fixed clock, on a fresh database file.
 
 #include "services/cart_service.h"
-#include "services/database_service.h"
+#include "support/fixture_base.h"
 #include "support/saved_orders.h"
-#include "support/test_db.h"
-#include "support/test_env.h"
 #include "utils/dates.h"
 #include "utils/json_util.h"
 
@@ -19,25 +17,12 @@ inline TimePoint localTime(int y, int mo, int d, int h, int mi, int s = 0, int m
     return dates::fromLocalDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::LocalTime), micros);
 }
 
-inline std::shared_ptr<ProductModel> makeProduct(const QString &id, const QString &name,
-                                                 const QList<ProductVariant> &variants)
-{
-    auto p = std::make_shared<ProductModel>();
-    p->id = id;
-    p->name = name;
-    p->categoryId = QStringLiteral("cat1");
-    p->variants = variants;
-    return p;
-}
-
 inline QString real(const QVariant &v)
 {
     return v.isNull() ? QStringLiteral("null") : json::formatRealText(v.toDouble());
 }
 
-struct SalesShop {
-    TestEnv env;
-    test::Db db;
+struct SalesShop : FixtureBase {
     FixedClock clock{localTime(2025, 5, 3, 14, 7, 0, 250, 731)};
     ClockGuard guard{clock};
 
@@ -73,15 +58,6 @@ struct SalesShop {
         for (int i = 0; i < statuses.size(); ++i)
             db.exec(QStringLiteral("INSERT INTO order_statuses (id, name) VALUES (?, ?)"),
                     {QString::number(i + 1), statuses.at(i)});
-    }
-
-    QList<QVariantMap> rows(const QString &sql, const QVariantList &binds = {})
-    {
-        return db.select(sql, binds);
-    }
-    qint64 count(const char *table)
-    {
-        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toLongLong();
     }
 };
 

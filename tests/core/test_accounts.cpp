@@ -1,4 +1,5 @@
 #include "services/database_service.h"
+#include "support/compare.h"
 #include "utils/password_hash.h"
 #include "support/test_db.h"
 #include "support/test_env.h"
@@ -64,7 +65,7 @@ private Q_SLOTS:
             AppConfig::initialAdminPassword();
             QFAIL("a list value was accepted");
         } catch (const Error &e) {
-            QVERIFY(e.message().contains(QLatin1String("double quotes")));
+            QVERIFY_CONTAINS(e.message(), QLatin1String("double quotes"));
         }
         writeIni("admin_password=\"kopi,susu;aren \\\"x\\\" \"");
         test::Db db;
@@ -103,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(users.last().value(QStringLiteral("username")).toString(), QStringLiteral("budi"));
         QCOMPARE(users.last().value(QStringLiteral("name")).toString(), QStringLiteral("Budi"));
         for (const auto &u : users)
-            QVERIFY(!u.contains(QStringLiteral("password")));
+            QVERIFY_EXCLUDES(u, QStringLiteral("password"));
         QVERIFY(db.authenticateLocal(QStringLiteral("budi"), QStringLiteral(" pw ")).has_value());
         QVERIFY(!db.authenticateLocal(QStringLiteral("budi"), QStringLiteral("pw")).has_value());
 

@@ -2,6 +2,7 @@
 // keeps the replaced file aside.
 
 #include "sales_fixture.h"
+#include "support/compare.h"
 
 #include "utils/error.h"
 
@@ -291,7 +292,7 @@ private Q_SLOTS:
         QCOMPARE(listed, expected);
         QStringList onDisk = QDir(folder).entryList(QDir::Files, QDir::Name);
         QCOMPARE(onDisk.size(), 15);
-        QVERIFY(onDisk.contains(QStringLiteral("keep-me.db")));
+        QVERIFY_CONTAINS(onDisk, QStringLiteral("keep-me.db"));
     }
 
     // Two backups in one second get names that still sort newest first.

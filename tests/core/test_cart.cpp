@@ -1,4 +1,5 @@
 #include "services/cart_service.h"
+#include "support/compare.h"
 
 #include <QTest>
 
@@ -51,11 +52,11 @@ private Q_SLOTS:
         cart.addToCart(latte, 15000, QStringLiteral("REG"), member);
         cart.orderDiscount = discount(5, QStringLiteral("2"));
 
-        QVERIFY(cart.subtotal() == 50000.0);
-        QVERIFY(cart.itemDiscountsAmount() == 3000.0);
-        QVERIFY(cart.totalNoDiscount() == 47000.0);
-        QVERIFY(cart.discountAmount() == 2350.0);
-        QVERIFY(cart.total() == 44650.0);
+        QCOMPARE_EXACT(cart.subtotal(), 50000.0);
+        QCOMPARE_EXACT(cart.itemDiscountsAmount(), 3000.0);
+        QCOMPARE_EXACT(cart.totalNoDiscount(), 47000.0);
+        QCOMPARE_EXACT(cart.discountAmount(), 2350.0);
+        QCOMPARE_EXACT(cart.total(), 44650.0);
         QCOMPARE(cart.itemCount(), 3);
 
         // Lines keep the order in which they were first added.
@@ -74,13 +75,13 @@ private Q_SLOTS:
         const auto seven = discount(7);
         for (int i = 0; i < 3; ++i)
             cart.addToCart(p, 15000, std::nullopt, seven);
-        QVERIFY(cart.itemDiscountsAmount() == 3150.0);
-        QVERIFY(cart.total() == 41850.0);
+        QCOMPARE_EXACT(cart.itemDiscountsAmount(), 3150.0);
+        QCOMPARE_EXACT(cart.total(), 41850.0);
 
         // A percentage above 100 is applied as stored.
         CartService over;
         over.addToCart(p, 1000, std::nullopt, discount(150));
-        QVERIFY(over.total() == -500.0);
+        QCOMPARE_EXACT(over.total(), -500.0);
     }
 
     void lineIdentity_data()
@@ -179,15 +180,20 @@ private Q_SLOTS:
         CartService cart;
         cart.setDiscount(discount(10));
         // Whatever the order discount, an empty cart has nothing to pay.
-        QVERIFY(cart.total() == 0.0 && cart.discountAmount() == 0.0 && cart.subtotal() == 0.0);
+        QCOMPARE_EXACT(cart.total(), 0.0);
+        QCOMPARE_EXACT(cart.discountAmount(), 0.0);
+        QCOMPARE_EXACT(cart.subtotal(), 0.0);
         cart.addToCart(product(QStringLiteral("p1")), 20000, std::nullopt, discount(10));
-        QVERIFY(cart.total() == 16200.0);
+        QCOMPARE_EXACT(cart.total(), 16200.0);
 
         cart.clear();
         QVERIFY(!cart.orderDiscount);
         QVERIFY(cart.isEmpty());
-        QVERIFY(cart.subtotal() == 0.0 && cart.itemDiscountsAmount() == 0.0 && cart.discountAmount() == 0.0 &&
-                cart.total() == 0.0 && cart.totalNoDiscount() == 0.0);
+        QCOMPARE_EXACT(cart.subtotal(), 0.0);
+        QCOMPARE_EXACT(cart.itemDiscountsAmount(), 0.0);
+        QCOMPARE_EXACT(cart.discountAmount(), 0.0);
+        QCOMPARE_EXACT(cart.total(), 0.0);
+        QCOMPARE_EXACT(cart.totalNoDiscount(), 0.0);
         QCOMPARE(cart.itemCount(), 0);
     }
 

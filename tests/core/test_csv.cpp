@@ -1,6 +1,7 @@
 // The CSV writer on its own, and the order export read back with an independent RFC 4180 reader.
 
 #include "sales_fixture.h"
+#include "support/compare.h"
 #include "support/csv_reader.h"
 
 #include "services/order_export.h"
@@ -139,7 +140,7 @@ private Q_SLOTS:
                                        guarded(s.value(QStringLiteral("transaction_NOTE")).toString()),
                                        QStringLiteral("No")}));
             QCOMPARE(s.value(QStringLiteral("paid")).toDouble(), two ? 40000.0 : 18000.0);
-            QVERIFY(row.at(1).contains(u'T')); // ISO date text
+            QVERIFY_CONTAINS(row.at(1), u'T'); // ISO date text
         }
     }
 };

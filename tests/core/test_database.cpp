@@ -1,4 +1,5 @@
 #include "services/database/schema.h"
+#include "support/compare.h"
 #include "services/database_service.h"
 #include "support/test_db.h"
 #include "support/test_env.h"
@@ -72,7 +73,7 @@ private Q_SLOTS:
         QCOMPARE(products.size(), 4);
         QCOMPARE(products.at(0).name, QStringLiteral("Kopi Susu Aren"));
         QCOMPARE(products.at(0).variants.first().code, QStringLiteral("KSA-REG"));
-        QVERIFY(products.at(3).defaultPrice() == 12000.0);
+        QCOMPARE_EXACT(products.at(3).defaultPrice(), 12000.0);
 
         const StoreProfileModel profile = db.getStoreProfile();
         QCOMPARE(profile.themePreset, QStringLiteral("coffee"));
@@ -99,6 +100,7 @@ private Q_SLOTS:
         dump.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".dump")});
         QVERIFY(dump.waitForFinished(20000));
         const QByteArray text = dump.readAllStandardOutput();
+        // A whole dump or file is too long to print: these stay plain checks.
         QVERIFY(text.contains("CREATE TABLE"));
         QVERIFY(text.contains("$argon2id$"));
         QVERIFY(!text.contains(password));
@@ -141,11 +143,11 @@ private Q_SLOTS:
             db.getCategories();
             QFAIL("the open should fail");
         } catch (const Error &e) {
-            QVERIFY(e.message().contains(QLatin1String("SELVANE_ADMIN_PASSWORD")));
+            QVERIFY_CONTAINS(e.message(), QLatin1String("SELVANE_ADMIN_PASSWORD"));
         }
         QCOMPARE(env.logLines().size(), 1);
-        QVERIFY(env.logLines().first().contains(QLatin1String("SELVANE_ADMIN_PASSWORD")));
-        QVERIFY(!env.logLines().first().contains(QLatin1String(test::TestEnv::kRecoveryPin)));
+        QVERIFY_CONTAINS(env.logLines().first(), QLatin1String("SELVANE_ADMIN_PASSWORD"));
+        QVERIFY_EXCLUDES(env.logLines().first(), QLatin1String(test::TestEnv::kRecoveryPin));
 
         {
             QSqlDatabase raw = rawConnection(env.databasePath(), QStringLiteral("raw"));
@@ -204,7 +206,7 @@ private Q_SLOTS:
             db.getCategories();
             QFAIL("the open should fail");
         } catch (const Error &e) {
-            QVERIFY(e.message().contains(QLatin1String("SELVANE_RECOVERY_PIN")));
+            QVERIFY_CONTAINS(e.message(), QLatin1String("SELVANE_RECOVERY_PIN"));
         }
     }
 
@@ -287,7 +289,7 @@ private Q_SLOTS:
         db.exec(QStringLiteral("INSERT INTO discounts VALUES ('3', 'Member', 12.5), ('4', NULL, NULL)"));
         const auto discounts = db.getDiscounts();
         QCOMPARE(discounts.size(), 2);
-        QVERIFY(discounts.at(0).percentage == 12.5);
+        QCOMPARE_EXACT(discounts.at(0).percentage, 12.5);
         QCOMPARE(discounts.at(1).name, QString());
         db.exec(QStringLiteral("INSERT INTO order_statuses VALUES ('4', 'Selesai')"));
         QCOMPARE(db.getOrderStatuses().first().value(QStringLiteral("name")).toString(),
@@ -356,8 +358,8 @@ private Q_SLOTS:
                     {QStringLiteral("secret-value-42")});
             QFAIL("should fail");
         } catch (const Error &e) {
-            QVERIFY(e.message().contains(QLatin1String("no_such_table")));
-            QVERIFY(!e.message().contains(QLatin1String("secret-value-42")));
+            QVERIFY_CONTAINS(e.message(), QLatin1String("no_such_table"));
+            QVERIFY_EXCLUDES(e.message(), QLatin1String("secret-value-42"));
         }
     }
 };

@@ -1,4 +1,5 @@
 #include "sales_fixture.h"
+#include "support/compare.h"
 
 #include "services/receipt_service.h"
 
@@ -104,8 +105,8 @@ private Q_SLOTS:
         QCOMPARE(lines.at(4), sep);
         QCOMPARE(lines.at(1), ReceiptService::padCenter(QStringLiteral("Corner Cafe"), width));
         QCOMPARE(lines.at(1).size(), width);
-        QVERIFY(lines.contains(QStringLiteral("Item").leftJustified(width)));
-        QVERIFY(lines.contains(QStringLiteral("Item").leftJustified(width - 4) + QStringLiteral(" Qty")));
+        QVERIFY_CONTAINS(lines, QStringLiteral("Item").leftJustified(width));
+        QVERIFY_CONTAINS(lines, QStringLiteral("Item").leftJustified(width - 4) + QStringLiteral(" Qty"));
         QVERIFY(
             lines.contains(QStringLiteral("TOTAL:") + QStringLiteral("22.000").rightJustified(width - 6)));
         QCOMPARE(lines.filter(sep).size(), 11);
@@ -121,12 +122,12 @@ private Q_SLOTS:
             cart.addToCart(product(name), 30000, QStringLiteral("LRG"));
         const QStringList lines = linesOf(receipt(cart, QStringLiteral("QRIS:360000"), profile));
         QCOMPARE(lines.at(1), QStringLiteral("The Very Long Named Neighbourhoo"));
-        QVERIFY(lines.contains(QStringLiteral("THE VERY LONG NAMED NEIGHBOURHOO")));
-        QVERIFY(lines.contains(QStringLiteral("Iced Caramel Macchiato Oat Milk ")));
-        QVERIFY(lines.contains(QStringLiteral("Iced Caramel Macchiato Oat M  12")));
+        QVERIFY_CONTAINS(lines, QStringLiteral("THE VERY LONG NAMED NEIGHBOURHOO"));
+        QVERIFY_CONTAINS(lines, QStringLiteral("Iced Caramel Macchiato Oat Milk "));
+        QVERIFY_CONTAINS(lines, QStringLiteral("Iced Caramel Macchiato Oat M  12"));
         // Value lines are not cut: they grow past the width.
-        QVERIFY(lines.contains(QStringLiteral("12 X 30.000 = 360.000").rightJustified(32)));
-        QVERIFY(lines.contains(QStringLiteral("Date             : 03-05-2025 14:07")));
+        QVERIFY_CONTAINS(lines, QStringLiteral("12 X 30.000 = 360.000").rightJustified(32));
+        QVERIFY_CONTAINS(lines, QStringLiteral("Date             : 03-05-2025 14:07"));
     }
 
     void returnLine_data()
@@ -191,8 +192,8 @@ private Q_SLOTS:
         const QStringList lines =
             linesOf(receipt(cart, QStringLiteral("Cash:5000"), cornerCafe(), std::nullopt, date));
         QCOMPARE(lines.filter(QStringLiteral("Printed Date     : 03-05-2025 14:07")).size(), printedLines);
-        QVERIFY(lines.contains(QStringLiteral("Date             : ") + dateShown));
-        QVERIFY(lines.contains(QStringLiteral("Date     : ") + dateShown));
+        QVERIFY_CONTAINS(lines, QStringLiteral("Date             : ") + dateShown);
+        QVERIFY_CONTAINS(lines, QStringLiteral("Date     : ") + dateShown);
     }
 
     void optionalLines()
@@ -215,15 +216,15 @@ private Q_SLOTS:
         QCOMPARE(lines.at(1), QString(32, QLatin1Char(' ')));
         QCOMPARE(lines.at(2), QStringLiteral("          Terima Kasih          "));
         QCOMPARE(lines.at(3), QString(32, QLatin1Char('-')));
-        QVERIFY(lines.contains(QStringLiteral("Note             : table 4")));
-        QVERIFY(lines.contains(QStringLiteral("Note     : table 4")));
+        QVERIFY_CONTAINS(lines, QStringLiteral("Note             : table 4"));
+        QVERIFY_CONTAINS(lines, QStringLiteral("Note     : table 4"));
         QVERIFY(lines.filter(QStringLiteral("Cashier")).isEmpty());
         QVERIFY(lines.filter(QStringLiteral("Discount")).isEmpty());
-        QVERIFY(lines.contains(QStringLiteral("Teh ()")));
-        QVERIFY(lines.contains(QStringLiteral("Teh ()").leftJustified(28) + QStringLiteral("   1")));
+        QVERIFY_CONTAINS(lines, QStringLiteral("Teh ()"));
+        QVERIFY_CONTAINS(lines, QStringLiteral("Teh ()").leftJustified(28) + QStringLiteral("   1"));
         QCOMPARE(lines.filter(QStringLiteral("    Note: no ice")).size(), 2);
-        QVERIFY(lines.contains(QStringLiteral("          Sampai jumpa          ")));
-        QVERIFY(lines.contains(QStringLiteral("          - STAFF COPY          ")));
+        QVERIFY_CONTAINS(lines, QStringLiteral("          Sampai jumpa          "));
+        QVERIFY_CONTAINS(lines, QStringLiteral("          - STAFF COPY          "));
     }
 
     // An address typed over several lines: each line centred on its own, blank lines dropped, in both
@@ -260,7 +261,7 @@ private Q_SLOTS:
         const QStringList lines = linesOf(text);
         QCOMPARE(lines.mid(1, 4), header);
         QCOMPARE(lines.at(5), QString(header.first().size(), u'-'));
-        QVERIFY(!text.contains(u'\r'));
+        QVERIFY_EXCLUDES(text, u'\r');
         QCOMPARE(lines.filter(QStringLiteral("Blok C")).size(), 1);
     }
 
@@ -305,12 +306,12 @@ private Q_SLOTS:
                          test::payments(QStringLiteral("\U0001F4B3 Kartu:12000"))),
             profile));
         QCOMPARE(lines.at(1), QString(30, u'S') + QStringLiteral("\U0001F370\U0001F370"));
-        QVERIFY(lines.contains(QStringLiteral("\U0001F375 Teh").leftJustified(29) + QStringLiteral("   1")));
+        QVERIFY_CONTAINS(lines, QStringLiteral("\U0001F375 Teh").leftJustified(29) + QStringLiteral("   1"));
         const QString cake = QStringLiteral("\U0001F370");
-        QVERIFY(lines.contains(QString(26, u'K') + cake + cake + QStringLiteral("   1")));
-        QVERIFY(lines.contains(QString(26, u'K') + cake + cake + cake));
+        QVERIFY_CONTAINS(lines, QString(26, u'K') + cake + cake + QStringLiteral("   1"));
+        QVERIFY_CONTAINS(lines, QString(26, u'K') + cake + cake + cake);
         const QString card = QStringLiteral("\U0001F4B3 Kartu"); // 7 characters, 8 UTF-16 units
-        QVERIFY(lines.contains(card + QString(19, u' ') + QStringLiteral("12.000")));
+        QVERIFY_CONTAINS(lines, card + QString(19, u' ') + QStringLiteral("12.000"));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "models/category_model.h"
+#include "support/compare.h"
 #include "models/discount_model.h"
 #include "models/product_model.h"
 #include "models/store_profile_model.h"
@@ -158,7 +159,7 @@ private Q_SLOTS:
         }
         const ProductModel p = ProductModel::fromMap(row);
         QCOMPARE(p.variants.size(), count);
-        QVERIFY(p.defaultPrice() == defaultPrice);
+        QCOMPARE_EXACT(p.defaultPrice(), defaultPrice);
         if (count == 1 && p.variants.first().id == QLatin1String("7")) {
             QVERIFY(p.variants.first().name.isEmpty());
             QVERIFY(p.variants.first().code.isEmpty());
@@ -189,8 +190,8 @@ private Q_SLOTS:
     {
         const DiscountModel d = DiscountModel::fromMap({{QStringLiteral("percentage"), 10}});
         QCOMPARE(d.id, QString());
-        QVERIFY(d.percentage == 10.0);
-        QVERIFY(DiscountModel::fromMap({}).percentage == 0.0);
+        QCOMPARE_EXACT(d.percentage, 10.0);
+        QCOMPARE_EXACT(DiscountModel::fromMap({}).percentage, 0.0);
         QVERIFY_THROWS_EXCEPTION(Error, DiscountModel::fromMap({{QStringLiteral("id"), 3}}));
     }
 
@@ -225,7 +226,7 @@ private Q_SLOTS:
         QVERIFY(!p.selectedPrinterMac.has_value());
         // The default PIN is the hash form, never the PIN itself.
         QVERIFY(p.recoveryPin.startsWith(QLatin1String("$argon2id$")));
-        QVERIFY(!p.recoveryPin.contains(QLatin1String(test::TestEnv::kRecoveryPin)));
+        QVERIFY_EXCLUDES(p.recoveryPin, QLatin1String(test::TestEnv::kRecoveryPin));
     }
 
     void storeProfileCopyWithKeepsOtherFields()

@@ -1,4 +1,5 @@
 #include "sales_fixture.h"
+#include "support/compare.h"
 
 #include "services/database/variant_lookup.h"
 #include "utils/error.h"
@@ -218,7 +219,7 @@ private Q_SLOTS:
     {
         test::SalesShop shop;
         const SalesSummary s = shop.db.getTodaysSalesSummary();
-        QVERIFY(s.totalSales == 0.0);
+        QCOMPARE_EXACT(s.totalSales, 0.0);
         QCOMPARE(s.transactionCount, 0);
         QVERIFY(s.popularProducts.isEmpty());
         QVERIFY(shop.db.getSalesByPaymentMethod(day(3), day(3)).isEmpty());
@@ -232,7 +233,7 @@ private Q_SLOTS:
         Trade trade;
         trade.db.exec(QStringLiteral("DROP TABLE products"));
         const SalesSummary s = trade.db.getTodaysSalesSummary();
-        QVERIFY(s.totalSales == 0.0);
+        QCOMPARE_EXACT(s.totalSales, 0.0);
         QCOMPARE(s.transactionCount, 0);
         QVERIFY(s.popularProducts.isEmpty());
         QCOMPARE(trade.env.logLines().size(), 1);

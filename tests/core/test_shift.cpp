@@ -1,4 +1,5 @@
 #include "sales_fixture.h"
+#include "support/compare.h"
 
 #include "services/database/backups.h"
 #include "services/shift_service.h"
@@ -361,9 +362,9 @@ private Q_SLOTS:
         profile.paperSize = paper;
         const QString x = ShiftService::reportText(*day.shifts.xReport(), profile);
         const QString z = ShiftService::reportText(day.shifts.closeZ(230000), profile);
-        QVERIFY(x.contains(QStringLiteral("X REPORT")));
-        QVERIFY(z.contains(QStringLiteral("Z REPORT #2")));
-        QVERIFY(!x.contains(QStringLiteral("Cash counted")));
+        QVERIFY_CONTAINS(x, QStringLiteral("X REPORT"));
+        QVERIFY_CONTAINS(z, QStringLiteral("Z REPORT #2"));
+        QVERIFY_EXCLUDES(x, QStringLiteral("Cash counted"));
         QVERIFY2(x.startsWith(heading), qPrintable(x));
         QVERIFY2(z.startsWith(heading), qPrintable(z));
         for (const QString &text : {x, z}) {
@@ -372,9 +373,9 @@ private Q_SLOTS:
                 QVERIFY2(row.size() <= width, qPrintable(row));
         }
         const QString net = QStringLiteral("Net");
-        QVERIFY(z.contains(net + QString(width - 3 - 7, QLatin1Char(' ')) + QStringLiteral("111.060")));
-        QVERIFY(z.contains(QStringLiteral("Short")));
-        QVERIFY(z.contains(QStringLiteral("  Cash (3)")));
+        QVERIFY_CONTAINS(z, net + QString(width - 3 - 7, QLatin1Char(' ')) + QStringLiteral("111.060"));
+        QVERIFY_CONTAINS(z, QStringLiteral("Short"));
+        QVERIFY_CONTAINS(z, QStringLiteral("  Cash (3)"));
     }
 };
 

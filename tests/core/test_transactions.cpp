@@ -70,7 +70,7 @@ private Q_SLOTS:
             test::saveOrder(shop.db, std::nullopt, QStringLiteral("HI1"), cart, QStringLiteral("A"), {},
                             std::nullopt, QStringLiteral("4"), first);
         QCOMPARE(resaved, first);
-        QVERIFY(second != first);
+        QCOMPARE_NE(second, first);
         const QString users =
             QStringLiteral("SELECT transaction_ID, transaction_admin_ID, transaction_admin_name "
                            "FROM cafe_transaction ORDER BY transaction_ID");

@@ -4,6 +4,7 @@
 #include "host/win32/host_startup.h"
 #include "tests/host/fake_win32.h"
 
+#include <QStringList>
 #include <QTest>
 
 #include <memory>
@@ -14,6 +15,15 @@ using namespace selvane::test;
 using namespace selvane::win32;
 
 namespace {
+// Arguments as a list QCOMPARE prints when they differ.
+QStringList listOf(const std::vector<std::string> &arguments)
+{
+    QStringList list;
+    for (const std::string &a : arguments)
+        list << QString::fromStdString(a);
+    return list;
+}
+
 std::string hexOf(const void *p)
 {
     char buffer[32];
@@ -284,7 +294,7 @@ private slots:
             os.commandLine = commandLine;
         else
             os.commandLine.reset();
-        QVERIFY(CommandLineArguments() == arguments);
+        QCOMPARE(listOf(CommandLineArguments()), listOf(arguments));
         QCOMPARE(os.count("CommandLineToArgvW the command line"), 1);
         QCOMPARE(os.count("LocalFree"), splits ? 1 : 0);
     }
@@ -389,7 +399,7 @@ private slots:
         QCOMPARE(engine.assetsPath, std::string("D:\\Till\\data\\assets"));
         QCOMPARE(engine.icuDataPath, std::string("D:\\Till\\data\\icudtl.dat"));
         QCOMPARE(engine.appLibraryPath, std::string("D:\\Till\\data\\app.dll"));
-        QVERIFY(engine.arguments == std::vector<std::string>{"--demo"});
+        QCOMPARE(listOf(engine.arguments), QStringList{QStringLiteral("--demo")});
         QCOMPARE(engine.controllersAlive, 0);
         QCOMPARE(engine.messagesToDeadController, 0);
     }

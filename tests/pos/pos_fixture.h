@@ -1,30 +1,23 @@
 #pragma once
 
-// The order page on its own window, on a fresh temporary store, with the fake store server on loopback as
-// the configured server and a recording receipt printer.
+// The order page on its own window, on the server fixture (a fresh store with the fake store server as the
+// configured server) with a recording receipt printer.
 
-#include "fake_store_server.h"
 #include "screens/order/cart_panel.h"
 #include "screens/order/order_content.h"
 #include "screens/order/product_grid.h"
-#include "services/auth_service.h"
-#include "services/database_service.h"
 #include "services/shift_service.h"
-#include "support/test_db.h"
-#include "support/test_env.h"
-#include "sync/sync_fixture.h"
+#include "support/run_task.h"
+#include "support/server_fixture.h"
+#include "support/widget_driver.h"
 #include "ui/notice.h"
 #include "utils/error.h"
 #include "widgets/receipt_printer.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTest>
 
 #include <memory>
 
@@ -75,31 +68,17 @@ inline QByteArray memberDiscount()
         R"({"discount_percentage_ID":"2","discount_percentage_NAME":"Owner","discount_percentage_PERCENT":"100"}])");
 }
 
-class PosWorld
+class PosWorld : public ServerFixture
 {
 public:
     explicit PosWorld(const QByteArray &discounts = QByteArrayLiteral("[]"))
     {
-        if (!server.listen())
-            qFatal("fake store server cannot listen");
-        qputenv("SELVANE_SERVER_URL", server.baseUrl().toUtf8());
         server.setMenuJson(testMenu());
         server.setDiscountsJson(discounts);
-        AuthService::setCurrentUser(UserModel{QStringLiteral("1"), QStringLiteral("Kasir Satu"),
-                                              QStringLiteral("kasir1"), QStringLiteral("kasir")});
+        signIn(cashier());
         Notice::setDuration(std::chrono::milliseconds(60000));
     }
     ~PosWorld() { screen.reset(); }
-
-    // A port on which nothing listens: every request is refused at once.
-    void useDeadServer()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        qputenv("SELVANE_SERVER_URL", QByteArrayLiteral("http://127.0.0.1:") + QByteArray::number(port));
-    }
 
     // Opens the page and waits until loading has run all its steps.
     bool open(QSize size = QSize(1200, 800), bool waitLoaded = true)
@@ -160,42 +139,19 @@ public:
             if (chip->text() == label)
                 QTest::mouseClick(chip, Qt::LeftButton);
     }
-    QString noticeText() const
-    {
-        Notice *n = Notice::find(screen.get());
-        return n && n->isVisible() ? n->text() : QString();
-    }
+    QString noticeText() const { return test::noticeText(screen.get()); }
     QString value(const char *name) const
     {
         QLabel *label = find<QLabel>(QString::fromLatin1(name));
         return label ? label->text() : QStringLiteral("<none>");
     }
-    qint64 scalar(const QString &sql) { return raw.scalar(sql).toLongLong(); }
+    qint64 scalar(const QString &sql) { return db.scalar(sql).toLongLong(); }
 
     // The till has a shift open when the page opens, as it has at the counter; a test of the first sale of
     // a shift clears this.
     bool openShift = true;
-    TestEnv env;
-    fake::FakeStoreServer server;
-    DatabaseService db;
-    Db raw;
     std::shared_ptr<RecordingPrinter> printer = std::make_shared<RecordingPrinter>();
     std::unique_ptr<OrderContent> screen;
 };
-
-// The modal dialog on top with the given objectName, once it is open.
-template <typename T = QDialog> T *waitDialog(const QString &name, int ms = 5000)
-{
-    T *dialog = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == name && w->isVisible() && (dialog = qobject_cast<T *>(w)))
-                    return true;
-            return false;
-        },
-        ms);
-    return dialog;
-}
 
 } // namespace selvane::test

@@ -1,7 +1,6 @@
 // The checkout dialog on real widgets: amounts, payments, the discount choice and its result.
 
 #include "services/cart_service.h"
-#include "utils/formatters.h"
 #include "widgets/checkout_dialog.h"
 
 #include <QApplication>
@@ -139,7 +138,8 @@ private Q_SLOTS:
         for (const QString &p : payments)
             f.pay(p.section(u':', 0, 0), p.section(u':', 1));
         QCOMPARE(f.paymentRows(), payments.size());
-        QCOMPARE(f.text("totalOrderValue"), Formatters::formatPrice(total));
+        // Every total of the table is whole thousands.
+        QCOMPARE(f.text("totalOrderValue"), QString::number(qint64(total) / 1000) + QStringLiteral(".000"));
         QCOMPARE(f.text("discountValue"), QStringLiteral("0"));
         QCOMPARE(f.text("remainingValue"), remaining);
         QCOMPARE(f.shown("returnRow"), !change.isEmpty());

@@ -2,6 +2,8 @@
 // temporary store with the fake store server and a recording printer.
 
 #include "pos_fixture.h"
+#include "support/compare.h"
+#include "support/checkout_driver.h"
 
 #include "screens/order/category_strip.h"
 #include "services/sync/synchroniser.h"
@@ -22,29 +24,6 @@ using namespace selvane;
 using namespace selvane::test;
 
 namespace {
-
-// Fills the open checkout dialog: name, then each "method:amount", then presses "Complete Transaction".
-void completeCheckout(const QString &name, const QStringList &payments, bool press = true)
-{
-    auto *dialog = waitDialog<CheckoutDialog>(QStringLiteral("checkoutDialog"));
-    QVERIFY(dialog);
-    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("customerNameEdit")), name);
-    for (const QString &p : payments) {
-        auto *method = dialog->findChild<QComboBox *>(QStringLiteral("methodCombo"));
-        const int index = method->findText(p.section(u':', 0, 0));
-        QVERIFY(index >= 0);
-        method->setCurrentIndex(index);
-        emit method->activated(index);
-        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("amountEdit")), p.section(u':', 1));
-        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("addPaymentButton")),
-                          Qt::LeftButton);
-    }
-    if (press) {
-        auto *complete = dialog->findChild<QPushButton *>(QStringLiteral("completeButton"));
-        QVERIFY(complete->isEnabled());
-        QTest::mouseClick(complete, Qt::LeftButton);
-    }
-}
 
 QDialog *receiptDialog() { return waitDialog(QStringLiteral("receiptDialog")); }
 
@@ -376,7 +355,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(w.screen->state().cart->isEmpty());
         QCOMPARE(w.noticeText(), QStringLiteral("Order saved for later payment."));
-        const auto rows = w.raw.select(QStringLiteral("SELECT * FROM cafe_transaction"));
+        const auto rows = w.db.select(QStringLiteral("SELECT * FROM cafe_transaction"));
         QCOMPARE(rows.size(), 1);
         QVERIFY(rows.first()
                     .value(QStringLiteral("transaction_CODE"))
@@ -411,22 +390,22 @@ private Q_SLOTS:
         QVERIFY(!receipt->findChild<QLabel *>(QStringLiteral("receiptIcon"))->pixmap().isNull());
         const QString text =
             receipt->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))->toPlainText();
-        QVERIFY(text.contains(QString(48, u'=')));
-        QVERIFY(!text.contains(QStringLiteral("[SECTION_BREAK]")));
-        QVERIFY(text.contains(QStringLiteral("Kasir Satu")));
+        QVERIFY_CONTAINS(text, QString(48, u'='));
+        QVERIFY_EXCLUDES(text, QStringLiteral("[SECTION_BREAK]"));
+        QVERIFY_CONTAINS(text, QStringLiteral("Kasir Satu"));
         // The cart stays until the receipt closes.
         QCOMPARE(w.screen->state().cart->itemCount(), 2);
 
-        const auto tx = w.raw.select(QStringLiteral("SELECT * FROM cafe_transaction"));
+        const auto tx = w.db.select(QStringLiteral("SELECT * FROM cafe_transaction"));
         QCOMPARE(tx.size(), 1);
         const QString code = tx.first().value(QStringLiteral("transaction_CODE")).toString();
         QVERIFY(code.startsWith(QStringLiteral("HI")));
-        QVERIFY(text.contains(code));
+        QVERIFY_CONTAINS(text, code);
         QCOMPARE(tx.first().value(QStringLiteral("transaction_status_ID")).toInt(), 4);
         QCOMPARE(tx.first().value(QStringLiteral("transaction_GRAND_TOTAL")).toDouble(), 20000.0);
         const auto pays =
-            w.raw.select(QStringLiteral("SELECT transaction_payment_NOMINAL AS n FROM "
-                                        "cafe_transaction_payment ORDER BY transaction_payment_ID"));
+            w.db.select(QStringLiteral("SELECT transaction_payment_NOMINAL AS n FROM "
+                                       "cafe_transaction_payment ORDER BY transaction_payment_ID"));
         QCOMPARE(pays.size(), 2);
         QCOMPARE(pays.at(0).value(QStringLiteral("n")).toDouble(), 5000.0);
         QCOMPARE(pays.at(1).value(QStringLiteral("n")).toDouble(), 15000.0);
@@ -442,7 +421,7 @@ private Q_SLOTS:
         QTRY_VERIFY(w.screen->state().cart->isEmpty());
         QCOMPARE(w.printer->pdfJobs, QStringList{w.printer->bluetoothJobs.first()});
         QCOMPARE(w.printer->pdfPaperSizes, QList<qint64>{80});
-        QVERIFY(w.printer->pdfJobs.first().contains(QStringLiteral("[SECTION_BREAK]")));
+        QVERIFY_CONTAINS(w.printer->pdfJobs.first(), QStringLiteral("[SECTION_BREAK]"));
         QCOMPARE(w.noticeText(), QStringLiteral("Checkout complete. Order cleared."));
         QVERIFY(!w.screen->state().isProcessing);
     }
@@ -485,10 +464,9 @@ private Q_SLOTS:
         QVERIFY(receipt);
         const QString text =
             receipt->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))->toPlainText();
-        QVERIFY(text.contains(QStringLiteral("RETURN:                   10.000")));
+        QVERIFY_CONTAINS(text, QStringLiteral("RETURN:                   10.000"));
         const double stored =
-            w.raw
-                .scalar(
+            w.db.scalar(
                     QStringLiteral("SELECT SUM(transaction_payment_NOMINAL) FROM cafe_transaction_payment"))
                 .toDouble();
         QCOMPARE(60000.0 - stored, 10000.0);
@@ -634,12 +612,12 @@ private Q_SLOTS:
         completeCheckout(QStringLiteral("Sari"), {QStringLiteral("Cash:10000")});
         // The store profile cannot be read once the sale is stored.
         QTRY_VERIFY(!w.server.postRequests("save_transaction").isEmpty());
-        w.raw.exec(QStringLiteral("ALTER TABLE store_profile RENAME TO store_profile_gone"));
+        w.db.exec(QStringLiteral("ALTER TABLE store_profile RENAME TO store_profile_gone"));
         auto *message = waitDialog<QMessageBox>(QStringLiteral("receiptErrorDialog"));
         QVERIFY(message);
         const QString code =
-            w.raw.scalar(QStringLiteral("SELECT transaction_CODE FROM cafe_transaction")).toString();
-        QVERIFY(message->text().contains(code));
+            w.db.scalar(QStringLiteral("SELECT transaction_CODE FROM cafe_transaction")).toString();
+        QVERIFY_CONTAINS(message->text(), code);
         QVERIFY(!waitDialog(QStringLiteral("checkoutErrorDialog"), 50));
         QTRY_VERIFY(w.screen->state().cart->isEmpty());
         QVERIFY(!w.screen->state().isProcessing);
@@ -647,7 +625,7 @@ private Q_SLOTS:
         QTest::mouseClick(w.button("checkoutButton"), Qt::LeftButton);
         QVERIFY(!waitDialog(QStringLiteral("checkoutDialog"), 200));
         QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")), 1);
-        w.raw.exec(QStringLiteral("ALTER TABLE store_profile_gone RENAME TO store_profile"));
+        w.db.exec(QStringLiteral("ALTER TABLE store_profile_gone RENAME TO store_profile"));
     }
 
     // A server that takes its time does not keep the cashier from the receipt, and every sale reaches it
@@ -681,7 +659,7 @@ private Q_SLOTS:
         QMap<QString, int> perCode;
         for (const fake::Request &r : w.server.postRequests("save_transaction")) {
             const QString data = r.formValue(QStringLiteral("transaction_data"));
-            const auto rows = w.raw.select(QStringLiteral("SELECT transaction_CODE FROM cafe_transaction"));
+            const auto rows = w.db.select(QStringLiteral("SELECT transaction_CODE FROM cafe_transaction"));
             for (const QVariantMap &row : rows) {
                 const QString code = row.value(QStringLiteral("transaction_CODE")).toString();
                 if (data.contains(QLatin1Char('"') + code + QLatin1Char('"')))
@@ -711,7 +689,7 @@ private Q_SLOTS:
             pressIn(dialog, "savePendingButton");
             QTRY_VERIFY(w.screen->state().cart->isEmpty());
         }
-        const auto rows = w.raw.select(
+        const auto rows = w.db.select(
             QStringLiteral("SELECT transaction_CODE AS c FROM cafe_transaction ORDER BY transaction_ID"));
         QCOMPARE(rows.size(), 2);
         const QString day = dates::toLocalDateTime(clock.now()).toString(QStringLiteral("ddMM"));
@@ -775,14 +753,14 @@ private Q_SLOTS:
         pressIn(receipt, "cancelButton");
         QTRY_VERIFY(w.screen->state().cart->isEmpty());
 
-        const auto shifts = w.raw.select(QStringLiteral("SELECT opening_cash, opened_by FROM till_shift"));
+        const auto shifts = w.db.select(QStringLiteral("SELECT opening_cash, opened_by FROM till_shift"));
         QCOMPARE(shifts.size(), 1);
         QCOMPARE(shifts.first().value(QStringLiteral("opening_cash")).toDouble(), 150000.0);
         QCOMPARE(shifts.first().value(QStringLiteral("opened_by")).toString(), QStringLiteral("Kasir Satu"));
         const auto events =
-            w.raw.select(QStringLiteral("SELECT o.event || ':' || t.transaction_status_ID AS e FROM "
-                                        "till_shift_order o JOIN cafe_transaction t "
-                                        "ON t.transaction_ID = o.transaction_id ORDER BY o.id"));
+            w.db.select(QStringLiteral("SELECT o.event || ':' || t.transaction_status_ID AS e FROM "
+                                       "till_shift_order o JOIN cafe_transaction t "
+                                       "ON t.transaction_ID = o.transaction_id ORDER BY o.id"));
         QStringList seen;
         for (const QVariantMap &row : events)
             seen << row.value(QStringLiteral("e")).toString();

@@ -1,4 +1,5 @@
 #include "printing/counter_printer.h"
+#include "support/compare.h"
 #include "screens/settings/counter_printer_card.h"
 #include "services/database_service.h"
 #include "support/fake_network_printer.h"
@@ -135,7 +136,7 @@ private Q_SLOTS:
 
         QCOMPARE(printFromDialog(cash), QStringLiteral("Print (Bluetooth)"));
         QCOMPARE(noticeText(), QString());
-        QVERIFY(thermal.log.contains(QStringLiteral("connect 00:11:22:33:44:55")));
+        QVERIFY_CONTAINS(thermal.log, QStringLiteral("connect 00:11:22:33:44:55"));
         // Raw bytes only: no line went through the line-by-line Bluetooth printing.
         QCOMPARE(thermal.entries(QStringLiteral("line ")), QStringList());
         QCOMPARE(thermal.raw.toHex(' '), CounterJob::receipt(kReceipt, bluetooth, cash).bytes().toHex(' '));
@@ -143,8 +144,8 @@ private Q_SLOTS:
             QByteArray::fromHex(cash ? "1b40 1b7402 1b700032fa 20" : "1b40 1b7402 20")));
         QCOMPARE(thermal.raw.count(QByteArray::fromHex("1b70")), cash ? 1 : 0);
         QCOMPARE(thermal.raw.count(QByteArray::fromHex("1d5601")), cutter ? 2 : 0);
-        QVERIFY(thermal.raw.contains("Kopi Kita\n"));
-        QVERIFY(thermal.raw.contains("STAFF COPY\n"));
+        QVERIFY_CONTAINS(thermal.raw, "Kopi Kita\n");
+        QVERIFY_CONTAINS(thermal.raw, "STAFF COPY\n");
     }
 
     void failureIsShownInRed()

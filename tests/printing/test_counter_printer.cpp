@@ -1,4 +1,5 @@
 #include "printing/counter_printer.h"
+#include "support/compare.h"
 #include "printing/device_printer_link.h"
 #include "printing/network_printer_link.h"
 #include "services/database_service.h"
@@ -171,8 +172,8 @@ private Q_SLOTS:
         const CounterJob job = CounterJob::receipt(kReceipt, printer, false);
         const QByteArray bytes = job.bytes();
         QVERIFY(bytes.startsWith(hex("1b40 1b7413")));
-        QVERIFY(!bytes.contains(hex("1d56")));
-        QVERIFY(bytes.contains(hex("436173682032302e303030 0a 0a0a0a0a 535441464620434f5059")));
+        QVERIFY_EXCLUDES(bytes, hex("1d56"));
+        QVERIFY_CONTAINS(bytes, hex("436173682032302e303030 0a 0a0a0a0a 535441464620434f5059"));
         QVERIFY(bytes.endsWith(hex("4c617474652031 0a 0a0a0a")));
 
         FakeNetworkPrinter fake;
@@ -225,8 +226,8 @@ private Q_SLOTS:
         QCOMPARE(run(CounterPrinter::linkFor(network(fake.port()), {}), job),
                  message.replace(QStringLiteral("PORT"), QString::number(fake.port())));
         // Not a byte of the job: no drawer opened, no line printed.
-        QVERIFY(!fake.printed.contains(hex("1b70")));
-        QVERIFY(!fake.printed.contains("Latte"));
+        QVERIFY_EXCLUDES(fake.printed, hex("1b70"));
+        QVERIFY_EXCLUDES(fake.printed, "Latte");
     }
 
     void printerThatNeverAcceptsFailsAfterThreeSeconds()
@@ -360,7 +361,7 @@ private Q_SLOTS:
             QCOMPARE(
                 run(CounterPrinter::linkFor(printer, {}), job),
                 QStringLiteral("the printer device %1 is out of paper; no line went out").arg(device.path));
-            QVERIFY(!device.received.contains("Latte"));
+            QVERIFY_EXCLUDES(device.received, "Latte");
         }
     }
 #endif

@@ -2,7 +2,9 @@
 // on real widgets with a recording printer.
 
 #include "services/receipt_service.h"
+#include "support/compare.h"
 #include "support/fake_printing.h"
+#include "support/widget_driver.h"
 #include "ui/notice.h"
 #include "widgets/bluetooth_print_flow.h"
 #include "widgets/print_status.h"
@@ -63,16 +65,7 @@ class TestPrinterDialogs : public QObject
                   &run));
     }
 
-    static PrinterSelectionDialog *selectionDialog()
-    {
-        PrinterSelectionDialog *dialog = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                return (dialog = qobject_cast<PrinterSelectionDialog *>(QApplication::activeModalWidget()));
-            },
-            5000);
-        return dialog;
-    }
+    static PrinterSelectionDialog *selectionDialog() { return test::openDialog<PrinterSelectionDialog>(); }
 
     static void chooseRow(PrinterSelectionDialog *dialog, int row)
     {
@@ -321,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(selection->parentWidget(), m_screen.get());
         chooseRow(selection, 0);
         QTRY_VERIFY(run.done);
-        QVERIFY(m_printer->log.contains(QStringLiteral("line 0 0 |A|")));
+        QVERIFY_CONTAINS(m_printer->log, QStringLiteral("line 0 0 |A|"));
     }
 
     void screenGoneShowsNothing()

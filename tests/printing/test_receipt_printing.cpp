@@ -1,6 +1,7 @@
 // The receipt going out: pages through the print service and as a PDF, and lines on the Bluetooth printer.
 
 #include "pdf_tools.h"
+#include "support/compare.h"
 #include "support/saved_orders.h"
 #include "printing/haru_pdf_builder.h"
 #include "services/printing/receipt_pages.h"
@@ -372,7 +373,7 @@ private Q_SLOTS:
         }
         QVERIFY(longLines >= 2);
         // A full-width line stands whole: the separators and the padded store name.
-        QVERIFY(pdf.text(1).contains(QString(width, u'-')));
+        QVERIFY_CONTAINS(pdf.text(1), QString(width, u'-'));
         QVERIFY(pdf.text(1).trimmed().startsWith(QLatin1String("Corner Cafe")));
         // ... centred, as on the thermal printer: the first line keeps its leading blanks.
         const QString first = pdf.text(1).split(QLatin1Char('\n')).first();
@@ -475,7 +476,7 @@ private Q_SLOTS:
         QVERIFY(checked >= 20);
         QVERIFY(
             lines.contains(ReceiptService::padCenter(QStringLiteral("Kedai \U0001F370 Caf\u00e9"), width)));
-        QVERIFY(lines.contains(QStringLiteral("Kue \U0001F370 Coklat (REG)")));
+        QVERIFY_CONTAINS(lines, QStringLiteral("Kue \U0001F370 Coklat (REG)"));
 
         // The PDF reads back as the receipt, the emoji drawn as its stand-in and "é" as itself.
         const test::PdfFile pdf(service().receiptPdf(text, paperSize));

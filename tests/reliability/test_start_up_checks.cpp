@@ -2,6 +2,7 @@
 // till still starts, so that history can be read.
 
 #include "read_only_path.h"
+#include "support/compare.h"
 #include "screens/shell_fixture.h"
 
 #include "services/database_service.h"
@@ -63,7 +64,7 @@ private Q_SLOTS:
         auto *warning = s.find<QLabel>(QStringLiteral("readOnlyWarning"));
         QVERIFY(warning);
         QTRY_VERIFY(warning->isVisible());
-        QVERIFY(warning->text().contains(QDir::toNativeSeparators(DatabaseService::databasePath())));
+        QVERIFY_CONTAINS(warning->text(), QDir::toNativeSeparators(DatabaseService::databasePath()));
         // The store can still be read: the header shows the stored profile, and an administrator signs in.
         QCOMPARE(s.find<QLabel>(QStringLiteral("storeNameLabel"))->text(), QStringLiteral("Selvane Store"));
         s.signIn(QStringLiteral("admin"), QString::fromLatin1(test::TestEnv::kAdminPassword));
@@ -135,7 +136,7 @@ private Q_SLOTS:
         });
         auto *warning = s.find<QLabel>(QStringLiteral("damagedDatabaseWarning"));
         QTRY_VERIFY(warning->isVisible());
-        QVERIFY(warning->text().contains(QStringLiteral("Tidak ada cadangan")));
+        QVERIFY_CONTAINS(warning->text(), QStringLiteral("Tidak ada cadangan"));
         QVERIFY(!s.find<QPushButton>(QStringLiteral("restoreOfferedBackupButton"))->isVisible());
     }
 };

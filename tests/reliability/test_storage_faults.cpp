@@ -3,6 +3,7 @@
 // nothing behind, and the till says clearly what is wrong.
 
 #include "read_only_path.h"
+#include "support/compare.h"
 #include "support/saved_orders.h"
 
 #include "services/cart_service.h"
@@ -206,7 +207,7 @@ private Q_SLOTS:
         } catch (const Error &e) {
             QVERIFY2(e.message().contains(folder), qPrintable(e.message()));
         }
-        QVERIFY(env.logLines().join(u'\n').contains(folder));
+        QVERIFY_CONTAINS(env.logLines().join(u'\n'), folder);
         QVERIFY(!QFile::exists(QDir(work).filePath(QStringLiteral("selvane.db"))));
     }
 

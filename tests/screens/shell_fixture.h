@@ -1,27 +1,26 @@
 #pragma once
 
-// The whole application in a 1280 x 720 window on a fresh temporary store, as the runner builds it.
+// The whole application in a 1280 x 720 window on the fixture base (a fresh temporary store), as the runner
+// builds it.
 
 #include "app/halvora_app.h"
 #include "app/main.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/login/login_screen.h"
-#include "support/test_env.h"
+#include "support/fixture_base.h"
+#include "support/widget_driver.h"
 #include "ui/navigator.h"
 #include "ui/notice.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QVBoxLayout>
 
 #include <functional>
 
 namespace selvane::test {
 
-class Shell
+class Shell : public FixtureBase
 {
 public:
     // `beforeLaunch` runs on the fresh store before the application starts (a till that has been used).
@@ -65,21 +64,10 @@ public:
 
     Notice *notice() const { return Notice::find(app); }
 
-    TestEnv env; // first, so that it outlives the window
     QWidget window;
     HalvoraApp *app = nullptr;
     bool exposed = false;
 };
-
-// The modal dialog on top, once it is open.
-template <typename T = QDialog> T *openDialog()
-{
-    T *dialog = nullptr;
-    if (!QTest::qWaitFor([&] { return (dialog = qobject_cast<T *>(QApplication::activeModalWidget())); },
-                         5000))
-        return nullptr;
-    return dialog;
-}
 
 inline QString adminPassword() { return QString::fromLatin1(TestEnv::kAdminPassword); }
 inline QString recoveryPin() { return QString::fromLatin1(TestEnv::kRecoveryPin); }

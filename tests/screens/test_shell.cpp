@@ -1,6 +1,7 @@
 // The navigation shell: sidebar entries by role, the order page above the shell, sections and logout.
 
 #include "shell_fixture.h"
+#include "support/compare.h"
 #include "support/saved_orders.h"
 
 #include "screens/dashboard/dashboard_content.h"
@@ -182,21 +183,6 @@ OrderContent *openedOrderContent(Shell &s)
     return order;
 }
 
-// The visible top-level dialog of that objectName, once it is open.
-QDialog *dialogNamed(const QString &name)
-{
-    QDialog *dialog = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == name && w->isVisible() && (dialog = qobject_cast<QDialog *>(w)))
-                    return true;
-            return false;
-        },
-        5000);
-    return dialog;
-}
-
 // Taps a product card and answers its options dialog with a note (none when empty).
 void addItem(OrderContent *order, const QString &name, const QString &note = {})
 {
@@ -208,7 +194,7 @@ void addItem(OrderContent *order, const QString &name, const QString &note = {})
     QVERIFY2(row < shown.size(), qPrintable(name));
     const qint64 units = order->state().cart->itemCount();
     QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cardRect(row).center());
-    QDialog *dialog = dialogNamed(QStringLiteral("itemOptionsDialog"));
+    QDialog *dialog = test::waitDialog(QStringLiteral("itemOptionsDialog"));
     QVERIFY(dialog);
     QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("itemNoteEdit")), note);
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("addToCartButton")), Qt::LeftButton);
@@ -442,7 +428,7 @@ private Q_SLOTS:
             addItem(order, QStringLiteral("Es Teh Manis"));
         // The order discount is chosen in the checkout dialog, which is then left without paying.
         QTest::mouseClick(order->findChild<QPushButton *>(QStringLiteral("checkoutButton")), Qt::LeftButton);
-        QPointer<QDialog> checkout = dialogNamed(QStringLiteral("checkoutDialog"));
+        QPointer<QDialog> checkout = test::waitDialog(QStringLiteral("checkoutDialog"));
         QVERIFY(checkout);
         auto *discount = checkout->findChild<QComboBox *>(QStringLiteral("appliedDiscountCombo"));
         const int workHour = discount->findText(QStringLiteral("Work Hour (10.0%)"));
@@ -472,7 +458,7 @@ private Q_SLOTS:
         QVERIFY(order->findChild<QPushButton *>(QStringLiteral("checkoutButton"))->isEnabled());
         // The checkout dialog shows the kept discount as the one applied.
         QTest::mouseClick(order->findChild<QPushButton *>(QStringLiteral("checkoutButton")), Qt::LeftButton);
-        checkout = dialogNamed(QStringLiteral("checkoutDialog"));
+        checkout = test::waitDialog(QStringLiteral("checkoutDialog"));
         QVERIFY(checkout);
         QCOMPARE(checkout->findChild<QComboBox *>(QStringLiteral("appliedDiscountCombo"))->currentText(),
                  QStringLiteral("Work Hour (10.0%)"));
@@ -669,7 +655,7 @@ private Q_SLOTS:
         db.updateStoreProfile(profile);
         shell->openSidebar();
         QTRY_COMPARE(address->fullText(), QStringLiteral("Jl. Melati 5 Bandung"));
-        QVERIFY(!address->text().contains(u'\n'));
+        QVERIFY_EXCLUDES(address->text(), u'\n');
         auto *name = sidebar->findChild<QLabel *>(QStringLiteral("sidebarStoreName"));
         QCOMPARE(name->text(), QStringLiteral("<b>Kopi</b> & Teh"));
         QCOMPARE(name->textFormat(), Qt::PlainText);

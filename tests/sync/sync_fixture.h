@@ -1,57 +1,20 @@
 #pragma once
 
-// A fresh world for the sync tests: temporary database and settings, a fake store server on 127.0.0.1 whose
-// address is the configured base address, and helpers to run coroutines and to look at tables.
+// The sync tests: a fresh store with the fake store server (the server fixture), request deadlines, and
+// helpers to write transaction rows with plain SQL and to look at tables.
 
-#include "fake_store_server.h"
-#include "services/database_service.h"
 #include "services/sync/store_client.h"
-#include "support/test_db.h"
-#include "support/test_env.h"
+#include "support/run_task.h"
+#include "support/server_fixture.h"
 
-#include <QCoroTask>
-#include <QEventLoop>
 #include <QSqlRecord>
 #include <QStringList>
-#include <QTcpServer>
 #include <QTest>
-
-#include <exception>
-#include <memory>
-#include <optional>
-#include <type_traits>
 
 namespace selvane::test {
 
-class SyncEnv
-{
-public:
-    SyncEnv()
-    {
-        if (!server.listen())
-            qFatal("fake store server cannot listen");
-        useServer();
-    }
-
-    void useServer() { qputenv("SELVANE_SERVER_URL", server.baseUrl().toUtf8()); }
-    // A port on which nothing listens: connections are refused.
-    void useDeadServer()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        qputenv("SELVANE_SERVER_URL", QByteArrayLiteral("http://127.0.0.1:") + QByteArray::number(port));
-    }
-    void useNoServer() { qunsetenv("SELVANE_SERVER_URL"); }
-
-    QStringList log() const { return env.logLines(); }
-    void clearLog() { env.clearLog(); }
-
-    TestEnv env;
-    fake::FakeStoreServer server;
-    test::Db db;
-};
+// The sync tests' world is the server fixture as it is.
+using SyncEnv = ServerFixture;
 
 // Every store-server request that names no deadline of its own gets this one while the guard lives.
 class RequestDeadline
@@ -65,45 +28,6 @@ public:
     RequestDeadline(const RequestDeadline &) = delete;
     RequestDeadline &operator=(const RequestDeadline &) = delete;
 };
-
-namespace detail {
-template <typename T, typename Stored>
-QCoro::Task<> runInto(QCoro::Task<T> task, std::optional<Stored> *result, std::exception_ptr *error,
-                      QEventLoop *loop, bool *done)
-{
-    try {
-        if constexpr (std::is_void_v<T>)
-            co_await task;
-        else
-            result->emplace(co_await task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-    *done = true;
-    loop->quit();
-}
-} // namespace detail
-
-// Runs a task to its end and hands back its result or rethrows its error (tests only: the application itself
-// never waits like this).
-template <typename T> T run(QCoro::Task<T> task)
-{
-    using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
-    std::optional<Stored> result;
-    std::exception_ptr error;
-    QEventLoop loop;
-    bool done = false;
-    if constexpr (std::is_void_v<T>)
-        detail::runInto<void, bool>(std::move(task), nullptr, &error, &loop, &done);
-    else
-        detail::runInto<T, Stored>(std::move(task), &result, &error, &loop, &done);
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
 
 // Every row of a table as one text per row (columns in order, values with their kind), in storage order.
 inline QStringList dumpTable(test::Db &db, const QString &table)

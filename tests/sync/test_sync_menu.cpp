@@ -1,6 +1,7 @@
 // The menu pull.
 
 #include "sync_fixture.h"
+#include "support/compare.h"
 
 using namespace selvane;
 
@@ -88,7 +89,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, price);
         QFETCH(double, expected);
-        QVERIFY(DatabaseService::menuPrice(json::parse(price)) == expected);
+        QCOMPARE_EXACT(DatabaseService::menuPrice(json::parse(price)), expected);
     }
 
     void malformedMenuStoresNothing_data()

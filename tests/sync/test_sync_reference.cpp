@@ -1,6 +1,7 @@
 // Pulls of order statuses, payment types and discounts.
 
 #include "sync_fixture.h"
+#include "support/compare.h"
 #include "utils/error.h"
 
 using namespace selvane;
@@ -183,12 +184,12 @@ private Q_SLOTS:
         const QList<DiscountModel> discounts = env.db.getDiscounts();
         QCOMPARE(discounts.size(), 4);
         QCOMPARE(discounts[0].id, QStringLiteral("1"));
-        QVERIFY(discounts[0].percentage == 12.5);
+        QCOMPARE_EXACT(discounts[0].percentage, 12.5);
         QCOMPARE(discounts[1].id, QStringLiteral("2"));
-        QVERIFY(discounts[1].percentage == 20.0);
-        QVERIFY(discounts[2].percentage == 0.0);
+        QCOMPARE_EXACT(discounts[1].percentage, 20.0);
+        QCOMPARE_EXACT(discounts[2].percentage, 0.0);
         QCOMPARE(discounts[3].name, QStringLiteral(""));
-        QVERIFY(discounts[3].percentage == 0.0);
+        QCOMPARE_EXACT(discounts[3].percentage, 0.0);
         QCOMPARE(env.log(), (QStringList{QStringLiteral("Discounts sync completed"),
                                          QStringLiteral("Payment types sync completed"),
                                          QStringLiteral("Status sync completed")}));

@@ -449,7 +449,7 @@ private Q_SLOTS:
         env.clearLog();
         env.server.clearRequests();
         const QString secondPayload = payloadLine(env.db, id);
-        QVERIFY(secondPayload != firstPayload);
+        QCOMPARE_NE(secondPayload, firstPayload);
         test::run(DatabaseService().syncOrdersToServer());
         QCOMPARE(test::syncedFlag(env.db, id).toInt(), 1);
         QCOMPARE(codesReceived(env.server), QStringList{QStringLiteral("HI01")});

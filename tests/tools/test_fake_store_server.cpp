@@ -1,4 +1,5 @@
 #include "fake_store_server.h"
+#include "support/compare.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -109,13 +110,13 @@ private Q_SLOTS:
 
     void listensOnLoopbackAtAChosenPort()
     {
-        QVERIFY(m_server->port() != 0);
+        QCOMPARE_NE(m_server->port(), 0);
         QCOMPARE(m_server->baseUrl(),
                  QStringLiteral("http://127.0.0.1:") + QString::number(m_server->port()));
         FakeStoreServer second;
         QVERIFY(!second.listen(m_server->port())); // taken
         QVERIFY(second.listen());
-        QVERIFY(second.port() != m_server->port());
+        QCOMPARE_NE(second.port(), m_server->port());
     }
 
     void configuredAnswerIsSentAsGiven_data()
@@ -349,7 +350,7 @@ private Q_SLOTS:
         QCOMPARE(post.method, QByteArray("POST"));
         QCOMPARE(post.path, QByteArray("/api/"));
         QCOMPARE(post.body, body);
-        QVERIFY(post.headers.contains(qMakePair(QByteArray("X-Till-Name"), QByteArray("Kasir Depan"))));
+        QVERIFY_CONTAINS(post.headers, qMakePair(QByteArray("X-Till-Name"), QByteArray("Kasir Depan")));
         QVERIFY(
             post.headers.contains(qMakePair(QByteArray("Content-Length"), QByteArray::number(body.size()))));
         QCOMPARE(post.formValue(QStringLiteral("transaction_data")), QStringLiteral(R"({"transaction":{}})"));
@@ -425,7 +426,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(answer.value(QLatin1String("status")).toString(), QStringLiteral("failed"));
             QVERIFY(!answer.value(QLatin1String("message")).toString().isEmpty());
-            QVERIFY(!answer.contains(QLatin1String("data")));
+            QVERIFY_EXCLUDES(answer, QLatin1String("data"));
         }
     }
 
@@ -523,8 +524,8 @@ private Q_SLOTS:
             for (const QJsonValue &entry : item.toObject())
                 if (entry.isObject()) {
                     ++entries;
-                    QVERIFY(entry.toObject().contains(QLatin1String("menu_pricelist_ID")));
-                    QVERIFY(entry.toObject().contains(QLatin1String("menu_pricelist_PRICE")));
+                    QVERIFY_CONTAINS(entry.toObject(), QLatin1String("menu_pricelist_ID"));
+                    QVERIFY_CONTAINS(entry.toObject(), QLatin1String("menu_pricelist_PRICE"));
                 }
             QVERIFY(entries >= 1);
             QVERIFY(

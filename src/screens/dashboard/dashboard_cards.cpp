@@ -74,15 +74,15 @@ void DashboardCard::setCompactType(bool compact)
 }
 
 SalesSummaryCard::SalesSummaryCard(QWidget *parent)
-    : DashboardCard(QStringLiteral("Sales Summary"), QStringLiteral("Daily totals and trends"), parent)
+    : DashboardCard(tr("Sales Summary"), tr("Daily totals and trends"), parent)
 {
     setObjectName(QStringLiteral("salesSummaryCard"));
     auto *column = new QVBoxLayout(body());
-    column->addWidget(new QLabel(QStringLiteral("Total Sales Today"), body()));
+    column->addWidget(new QLabel(tr("Total Sales Today"), body()));
     m_total = new QLabel(body());
     m_total->setObjectName(QStringLiteral("totalSalesValue"));
     column->addWidget(m_total);
-    column->addWidget(new QLabel(QStringLiteral("Transactions"), body()));
+    column->addWidget(new QLabel(tr("Transactions"), body()));
     m_count = new QLabel(body());
     m_count->setObjectName(QStringLiteral("transactionCountValue"));
     column->addWidget(m_count);
@@ -93,8 +93,8 @@ SalesSummaryCard::SalesSummaryCard(QWidget *parent)
 
 void SalesSummaryCard::setFigures(double totalSales, qint64 transactionCount)
 {
-    m_total->setText(QStringLiteral("Rp ") + Formatters::formatPrice(totalSales));
-    m_count->setText(QString::number(transactionCount) + QStringLiteral(" transactions"));
+    m_total->setText(tr("Rp %1").arg(Formatters::formatPrice(totalSales)));
+    m_count->setText(tr("%1 transactions").arg(transactionCount));
 }
 
 void SalesSummaryCard::setCompactType(bool compact)
@@ -110,15 +110,13 @@ void SalesSummaryCard::setCompactType(bool compact)
 }
 
 SalesByPaymentMethodCard::SalesByPaymentMethodCard(QWidget *parent)
-    : DashboardCard(QStringLiteral("Sales by Payment Method"),
-                    QStringLiteral("Breakdown of sales by payment type"), parent)
+    : DashboardCard(tr("Sales by Payment Method"), tr("Breakdown of sales by payment type"), parent)
 {
     setObjectName(QStringLiteral("salesByPaymentMethodCard"));
     auto *column = new QVBoxLayout(body());
     column->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(body());
-    m_stack->addWidget(
-        centredText(QStringLiteral("No payment data yet"), QStringLiteral("noPaymentData"), m_stack));
+    m_stack->addWidget(centredText(tr("No payment data yet"), QStringLiteral("noPaymentData"), m_stack));
     m_list = new QListWidget(m_stack);
     m_list->setObjectName(QStringLiteral("paymentMethodList"));
     m_stack->addWidget(m_list);
@@ -129,26 +127,24 @@ void SalesByPaymentMethodCard::setFigures(const PaymentMethodTotals &breakdown)
 {
     m_list->clear();
     for (const auto &[method, amount] : breakdown)
-        addLine(m_list, method, QStringLiteral("Rp ") + Formatters::formatPrice(amount), false);
+        addLine(m_list, method, tr("Rp %1").arg(Formatters::formatPrice(amount)), false);
     m_stack->setCurrentIndex(breakdown.isEmpty() ? 0 : 1);
 }
 
 PopularProductsCard::PopularProductsCard(QWidget *parent)
-    : DashboardCard(QStringLiteral("Product Sales"), QStringLiteral("Itemized sales summary for today"),
-                    parent)
+    : DashboardCard(tr("Product Sales"), tr("Itemized sales summary for today"), parent)
 {
     setObjectName(QStringLiteral("popularProductsCard"));
     auto *column = new QVBoxLayout(body());
     column->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(body());
-    m_stack->addWidget(
-        centredText(QStringLiteral("No sales data yet"), QStringLiteral("noSalesData"), m_stack));
+    m_stack->addWidget(centredText(tr("No sales data yet"), QStringLiteral("noSalesData"), m_stack));
     auto *table = new QWidget(m_stack);
     auto *tableColumn = new QVBoxLayout(table);
     tableColumn->setContentsMargins(0, 0, 0, 0);
     auto *header = new QHBoxLayout;
-    auto *product = new QLabel(QStringLiteral("Product"), table);
-    auto *qty = new QLabel(QStringLiteral("Qty"), table);
+    auto *product = new QLabel(tr("Product"), table);
+    auto *qty = new QLabel(tr("Qty"), table);
     qty->setAlignment(Qt::AlignCenter);
     header->addWidget(product, 3);
     header->addWidget(qty, 1);
@@ -167,8 +163,7 @@ void PopularProductsCard::setFigures(const QList<ProductSales> &rows)
 {
     m_list->clear();
     for (const ProductSales &row : rows)
-        addLine(m_list, row.name.isEmpty() ? QStringLiteral("Unknown") : row.name,
-                QString::number(row.quantity), true);
+        addLine(m_list, row.name.isEmpty() ? tr("Unknown") : row.name, QString::number(row.quantity), true);
     m_stack->setCurrentIndex(rows.isEmpty() ? 0 : 1);
 }
 

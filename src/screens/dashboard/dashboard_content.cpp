@@ -39,22 +39,22 @@ DashboardContent::DashboardContent(QWidget *parent) : QWidget(parent)
     auto *top = new QHBoxLayout;
     top->addStretch();
     // Today's sales lines as a CSV file, the same lines the figures below are made of.
-    auto *exportDay = new QPushButton(QStringLiteral("Export CSV"), this);
+    auto *exportDay = new QPushButton(tr("Export CSV"), this);
     exportDay->setObjectName(QStringLiteral("exportDayCsvButton"));
     exportDay->setProperty("kind", QStringLiteral("outlined"));
-    exportDay->setToolTip(QStringLiteral("Today's sales lines as a CSV file"));
+    exportDay->setToolTip(tr("Today's sales lines as a CSV file"));
     top->addWidget(exportDay);
     connect(exportDay, &QPushButton::clicked, this, [this] {
         const QDate today = dates::toLocalDateTime(Clock::instance().now()).date();
         fireAndForget(CsvFileExport::run(this,
                                          QStringLiteral("sales-%1.csv").arg(today.toString(Qt::ISODate)),
-                                         QStringLiteral("the sales lines of ") + today.toString(Qt::ISODate),
+                                         tr("the sales lines of %1").arg(today.toString(Qt::ISODate)),
                                          [today] { return ShiftService::daySalesLinesCsv(today); }),
                       QStringLiteral("Day CSV export"));
     });
     m_refresh = new QToolButton(this);
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
-    m_refresh->setToolTip(QStringLiteral("Refresh"));
+    m_refresh->setToolTip(tr("Refresh"));
     // The refresh arrow of the icon font, in the theme's colour rather than the style's own blue picture.
     ThemeService::follow(m_refresh, [refresh = m_refresh](const ThemeData &t) {
         refresh->setIcon(kit::glyphIcon(kit::glyph::refresh, t.primary, 24));
@@ -87,9 +87,7 @@ void DashboardContent::refreshPressed()
         // A clock set back gives a negative time: that counts as expired, never as a longer wait.
         if (elapsed >= 0 && elapsed < kRefreshWindowMicros) {
             const qint64 seconds = 30 - elapsed / 1'000'000;
-            Notice::show(this,
-                         QStringLiteral("Please wait ") + QString::number(seconds) +
-                             QStringLiteral(" seconds before refreshing again."),
+            Notice::show(this, tr("Please wait %1 seconds before refreshing again.").arg(seconds),
                          Notice::Kind::Warning);
             return;
         }

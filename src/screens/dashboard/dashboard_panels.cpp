@@ -51,7 +51,7 @@ void DashboardPanels::setFigures(const Figures &figures)
     m_payments->setFigures(figures.paymentBreakdown);
     m_products->setFigures(figures.productSales);
     if (figures.error)
-        m_error->setText(QStringLiteral("Error loading sales data: ") + *figures.error);
+        m_error->setText(tr("Error loading sales data: %1").arg(*figures.error));
     m_stack->setCurrentIndex(figures.isLoading ? 0 : figures.error ? 1 : 2);
 }
 
