@@ -89,21 +89,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("paperSize");
         QTest::addColumn<int>("width");
-        QTest::newRow("80 mm") << qint64(80) << 42;
-        QTest::newRow("58 mm") << qint64(58) << 32;
-        QTest::newRow("0") << qint64(0) << 32;
-        QTest::newRow("other") << qint64(110) << 32;
+        QTest::addColumn<QString>("storeLine"); // the store's name centred, the odd blank on the right
+        const QString name = QStringLiteral("Corner Cafe");
+        const QString narrow = QString(10, u' ') + name + QString(11, u' ');
+        QTest::newRow("80 mm") << qint64(80) << 42 << QString(15, u' ') + name + QString(16, u' ');
+        QTest::newRow("58 mm") << qint64(58) << 32 << narrow;
+        QTest::newRow("0") << qint64(0) << 32 << narrow;
+        QTest::newRow("other") << qint64(110) << 32 << narrow;
     }
     void paperWidth()
     {
         QFETCH(qint64, paperSize);
         QFETCH(int, width);
+        QFETCH(QString, storeLine);
         CartService cart;
         cart.addToCart(product(QStringLiteral("Croissant")), 22000, QStringLiteral("CRS"));
         const QStringList lines = linesOf(receipt(cart, QStringLiteral("Cash:22000"), cornerCafe(paperSize)));
         const QString sep(width, QLatin1Char('-'));
         QCOMPARE(lines.at(4), sep);
-        QCOMPARE(lines.at(1), ReceiptService::padCenter(QStringLiteral("Corner Cafe"), width));
+        QCOMPARE(lines.at(1), storeLine);
         QCOMPARE(lines.at(1).size(), width);
         QVERIFY_CONTAINS(lines, QStringLiteral("Item").leftJustified(width));
         QVERIFY_CONTAINS(lines, QStringLiteral("Item").leftJustified(width - 4) + QStringLiteral(" Qty"));

@@ -59,27 +59,48 @@ template <typename A, typename B> QByteArray failure(const char *title, const ch
     return message;
 }
 
+// Both checks take the values as arguments: temporaries and the string builders made of them live until
+// the check returns. The message is only built for a failure.
+template <typename A, typename E> bool exactlyEqual(const A &actual, const E &expected,
+                                                    const char *actualText, const char *expectedText,
+                                                    const char *file, int line)
+{
+    if (actual == expected)
+        return true;
+    QTest::qFail(
+        failure("Compared values are not the same", actualText, actual, expectedText, expected).constData(),
+        file, line);
+    return false;
+}
+
+template <typename T, typename P> bool holdsPart(const T &text, const P &part, bool wanted,
+                                                 const char *textText, const char *partText, const char *file,
+                                                 int line)
+{
+    if (bool(text.contains(part)) == wanted)
+        return true;
+    QTest::qFail(failure(wanted ? "The text does not hold the part" : "The text holds the part", partText,
+                         part, textText, text)
+                     .constData(),
+                 file, line);
+    return false;
+}
+
 } // namespace selvane::test::detail
 
 #define QCOMPARE_EXACT(actual, expected)                                                                     \
     do {                                                                                                     \
-        const auto &actual_ = (actual);                                                                      \
-        const auto &expected_ = (expected);                                                                  \
-        QVERIFY2(actual_ == expected_, ::selvane::test::detail::failure(                                     \
-                                           "Compared values are not the same", "Actual   (" #actual ")",     \
-                                           actual_, "Expected (" #expected ")", expected_)                   \
-                                           .constData());                                                    \
+        if (!::selvane::test::detail::exactlyEqual((actual), (expected), "Actual   (" #actual ")",           \
+                                                   "Expected (" #expected ")", __FILE__, __LINE__))          \
+            return;                                                                                          \
     } while (false)
 
-#define SELVANE_VERIFY_PART(text, part, wanted, title)                                                       \
+#define SELVANE_VERIFY_PART(text, part, wanted)                                                              \
     do {                                                                                                     \
-        const auto &text_ = (text);                                                                          \
-        const auto &part_ = (part);                                                                          \
-        QVERIFY2(                                                                                            \
-            bool(text_.contains(part_)) == (wanted),                                                         \
-            ::selvane::test::detail::failure(title, "Part (" #part ")", part_, "Text (" #text ")", text_)    \
-                .constData());                                                                               \
+        if (!::selvane::test::detail::holdsPart((text), (part), wanted, "Text (" #text ")",                  \
+                                                "Part (" #part ")", __FILE__, __LINE__))                     \
+            return;                                                                                          \
     } while (false)
 
-#define QVERIFY_CONTAINS(text, part) SELVANE_VERIFY_PART(text, part, true, "The text does not hold the part")
-#define QVERIFY_EXCLUDES(text, part) SELVANE_VERIFY_PART(text, part, false, "The text holds the part")
+#define QVERIFY_CONTAINS(text, part) SELVANE_VERIFY_PART(text, part, true)
+#define QVERIFY_EXCLUDES(text, part) SELVANE_VERIFY_PART(text, part, false)
