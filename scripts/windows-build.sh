@@ -43,8 +43,8 @@ deps() {
   toolchain="$("$root/scripts/windows-deps.sh" --toolchain)"
 }
 
-# configure_and_build SOURCE BUILD TARGET...
-configure_and_build() {
+# configure SOURCE BUILD [CMAKE ARGUMENT...]: the cross-build's CMake configuration of SOURCE in BUILD.
+configure() {
   local src="$1" bld="$2"
   shift 2
   # A build folder made against another version of the libraries starts anew (CMake keeps the toolchain
@@ -58,7 +58,14 @@ configure_and_build() {
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   fi
   cmake -S "$src" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    "${launcher[@]}" >"$bld.configure.log" 2>&1 || { tail -40 "$bld.configure.log" >&2; exit 1; }
+    "${launcher[@]}" "$@" >"$bld.configure.log" 2>&1 || { tail -40 "$bld.configure.log" >&2; exit 1; }
+}
+
+# configure_and_build SOURCE BUILD TARGET...
+configure_and_build() {
+  local src="$1" bld="$2"
+  shift 2
+  configure "$src" "$bld"
   nice -n 15 cmake --build "$bld" -j"$jobs" --target "$@"
 }
 
@@ -216,17 +223,7 @@ windows_tests() {
     echo 'exec wine "$@"'
   } >"$runner"
   chmod +x "$runner"
-  if [ -f "$bld/CMakeCache.txt" ] &&
-    ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$toolchain" "$bld/CMakeCache.txt"; then
-    rm -rf "$bld"
-  fi
-  local launcher=()
-  if command -v ccache >/dev/null; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  fi
-  cmake -S "$root" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    "${launcher[@]}" -DSELVANE_WINDOWS_TESTS=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$runner" \
-    >"$bld.configure.log" 2>&1 || { tail -40 "$bld.configure.log" >&2; exit 1; }
+  configure "$root" "$bld" -DSELVANE_WINDOWS_TESTS=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$runner"
   nice -n 15 cmake --build "$bld" -j"$jobs"
   log "built the project and its tests in $((SECONDS - started)) s"
 
