@@ -59,12 +59,19 @@ template <typename A, typename B> QByteArray failure(const char *title, const ch
     return message;
 }
 
+// A compared value kept for the whole check: a string expression (a + b) refers to the temporaries it was
+// built from, which are gone by the time the check reads it, so it is turned into its string first.
+template <typename T> T held(const T &value) { return value; }
+// A literal stays the array it is.
+template <typename C, std::size_t N> const C (&held(const C (&literal)[N]))[N] { return literal; }
+template <typename A, typename B> QString held(const QStringBuilder<A, B> &value) { return value; }
+
 } // namespace selvane::test::detail
 
 #define QCOMPARE_EXACT(actual, expected)                                                                     \
     do {                                                                                                     \
-        const auto &actual_ = (actual);                                                                      \
-        const auto &expected_ = (expected);                                                                  \
+        const auto &actual_ = ::selvane::test::detail::held(actual);                                         \
+        const auto &expected_ = ::selvane::test::detail::held(expected);                                     \
         QVERIFY2(actual_ == expected_, ::selvane::test::detail::failure(                                     \
                                            "Compared values are not the same", "Actual   (" #actual ")",     \
                                            actual_, "Expected (" #expected ")", expected_)                   \
@@ -73,8 +80,8 @@ template <typename A, typename B> QByteArray failure(const char *title, const ch
 
 #define SELVANE_VERIFY_PART(text, part, wanted, title)                                                       \
     do {                                                                                                     \
-        const auto &text_ = (text);                                                                          \
-        const auto &part_ = (part);                                                                          \
+        const auto &text_ = ::selvane::test::detail::held(text);                                             \
+        const auto &part_ = ::selvane::test::detail::held(part);                                             \
         QVERIFY2(                                                                                            \
             bool(text_.contains(part_)) == (wanted),                                                         \
             ::selvane::test::detail::failure(title, "Part (" #part ")", part_, "Text (" #text ")", text_)    \
