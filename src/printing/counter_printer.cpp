@@ -71,6 +71,103 @@ void addFeeds(CounterJob &job, EscPosEncoder &encoder, int count)
         job.pieces.append({encoder.lineFeed(), false, {}, false});
 }
 
+QString messageOf(const std::exception &e)
+{
+    const auto *error = dynamic_cast<const Error *>(&e);
+    return error ? error->message() : QString::fromLocal8Bit(e.what());
+}
+
+// The cause of a failed print with how far the job got.
+Error printFailure(const QString &cause, int sent, int total)
+{
+    const QString count =
+        sent == 0
+            ? QCoreApplication::translate("CounterPrinter", "no line went out")
+            : QCoreApplication::translate("CounterPrinter", "%1 of %2 lines went out").arg(sent).arg(total);
+    return Error(QCoreApplication::translate("CounterPrinter", "%1; %2").arg(cause, count));
+}
+
+// What a printer that reads back says before a job: whether it answers status queries at all, and why it
+// cannot print (cover open, out of paper), if so.
+struct Readiness {
+    bool answers = false;
+    QString refusal;
+};
+
+QCoro::Task<Readiness> askReadiness(PrinterLink &link)
+{
+    Readiness ready;
+    const std::optional<quint8> cause = co_await link.ask(kAskOfflineCause, CounterPrinter::kStatusDeadline);
+    ready.answers = cause && isStatus(*cause);
+    if (!ready.answers)
+        co_return ready;
+    if (*cause & 0x04) {
+        ready.refusal =
+            QCoreApplication::translate("CounterPrinter", "%1 has its cover open").arg(link.name());
+        co_return ready;
+    }
+    if (*cause & 0x20) {
+        ready.refusal = QCoreApplication::translate("CounterPrinter", "%1 is out of paper").arg(link.name());
+        co_return ready;
+    }
+    const std::optional<quint8> paper = co_await link.ask(kAskPaper, CounterPrinter::kStatusDeadline);
+    ready.answers = paper && isStatus(*paper);
+    if (ready.answers && paperOut(*paper))
+        ready.refusal = QCoreApplication::translate("CounterPrinter", "%1 is out of paper").arg(link.name());
+    co_return ready;
+}
+
+// Gathers the job's pieces into chunks of at most CounterPrinter::kChunkSize bytes and writes them,
+// counting the lines that went out.
+class ChunkWriter
+{
+public:
+    ChunkWriter(PrinterLink &link, bool answers) : m_link(link), m_answers(answers) {}
+
+    bool wouldOverflow(const QByteArray &bytes) const
+    {
+        return m_chunk.size() + bytes.size() > CounterPrinter::kChunkSize;
+    }
+    void add(const CounterJob::Piece &piece)
+    {
+        m_chunk += piece.bytes;
+        m_chunkLines += piece.isLine ? 1 : 0;
+    }
+    int sent() const { return m_sent; }
+
+    QCoro::Task<> flush()
+    {
+        if (m_chunk.isEmpty())
+            co_return;
+        const QByteArray bytes = m_chunk;
+        co_await m_link.write(bytes);
+        if (m_answers) {
+            // The answer comes after the chunk on the same connection: the printer has the chunk. A
+            // printer that has answered before and now stays silent has stopped reading.
+            const std::optional<quint8> paper = co_await m_link.ask(kAskPaper, PrinterLink::writeDeadline());
+            if (!paper)
+                throw Error(QCoreApplication::translate("CounterPrinter", "%1 stopped taking data")
+                                .arg(m_link.name()));
+            m_answers = isStatus(*paper);
+            if (m_answers && paperOut(*paper)) {
+                m_sent += m_chunkLines;
+                throw Error(
+                    QCoreApplication::translate("CounterPrinter", "%1 ran out of paper").arg(m_link.name()));
+            }
+        }
+        m_sent += m_chunkLines;
+        m_chunk.clear();
+        m_chunkLines = 0;
+    }
+
+private:
+    PrinterLink &m_link;
+    bool m_answers;
+    QByteArray m_chunk;
+    int m_chunkLines = 0;
+    int m_sent = 0;
+};
+
 } // namespace
 
 int CounterJob::lineCount() const
@@ -205,95 +302,39 @@ QCoro::Task<> CounterPrinter::print(std::unique_ptr<PrinterLink> link, CounterJo
                                     std::function<void(const QString &)> onStatus)
 {
     const int total = job.lineCount();
-    int sent = 0;
-    const auto failure = [&](const QString &cause) {
-        const QString count = sent == 0
-                                  ? QCoreApplication::translate("CounterPrinter", "no line went out")
-                                  : QCoreApplication::translate("CounterPrinter", "%1 of %2 lines went out")
-                                        .arg(sent)
-                                        .arg(total);
-        return Error(QCoreApplication::translate("CounterPrinter", "%1; %2").arg(cause, count));
-    };
-    const auto messageOf = [](const std::exception &e) {
-        const auto *error = dynamic_cast<const Error *>(&e);
-        return error ? error->message() : QString::fromLocal8Bit(e.what());
-    };
-
-    bool answers = false;
-    QString refusal;
+    Readiness ready;
     try {
         co_await link->open();
-        if (link->readsBack()) {
-            const std::optional<quint8> cause = co_await link->ask(kAskOfflineCause, kStatusDeadline);
-            answers = cause && isStatus(*cause);
-            if (answers && (*cause & 0x04))
-                refusal =
-                    QCoreApplication::translate("CounterPrinter", "%1 has its cover open").arg(link->name());
-            else if (answers && (*cause & 0x20))
-                refusal =
-                    QCoreApplication::translate("CounterPrinter", "%1 is out of paper").arg(link->name());
-            if (answers && refusal.isEmpty()) {
-                const std::optional<quint8> paper = co_await link->ask(kAskPaper, kStatusDeadline);
-                answers = paper && isStatus(*paper);
-                if (answers && paperOut(*paper))
-                    refusal =
-                        QCoreApplication::translate("CounterPrinter", "%1 is out of paper").arg(link->name());
-            }
-        }
+        if (link->readsBack())
+            ready = co_await askReadiness(*link);
     } catch (const std::exception &e) {
-        throw failure(messageOf(e));
+        throw printFailure(messageOf(e), 0, total);
     }
-    if (!refusal.isEmpty()) {
+    if (!ready.refusal.isEmpty()) {
         try {
             co_await link->close();
         } catch (const std::exception &) {
         }
-        throw failure(refusal);
+        throw printFailure(ready.refusal, 0, total);
     }
 
-    QByteArray chunk;
-    int chunkLines = 0;
-    const auto flush = [&]() -> QCoro::Task<> {
-        if (chunk.isEmpty())
-            co_return;
-        const QByteArray bytes = chunk;
-        co_await link->write(bytes);
-        if (answers) {
-            // The answer comes after the chunk on the same connection: the printer has the chunk. A
-            // printer that has answered before and now stays silent has stopped reading.
-            const std::optional<quint8> paper = co_await link->ask(kAskPaper, PrinterLink::writeDeadline());
-            if (!paper)
-                throw Error(QCoreApplication::translate("CounterPrinter", "%1 stopped taking data")
-                                .arg(link->name()));
-            answers = isStatus(*paper);
-            if (answers && paperOut(*paper)) {
-                sent += chunkLines;
-                throw Error(
-                    QCoreApplication::translate("CounterPrinter", "%1 ran out of paper").arg(link->name()));
-            }
-        }
-        sent += chunkLines;
-        chunk.clear();
-        chunkLines = 0;
-    };
-
+    ChunkWriter writer(*link, ready.answers);
     try {
         for (const CounterJob::Piece &piece : job.pieces) {
             // A pause, and a status of its own ("Please cut/tear paper...", "Finishing..."), come after
             // everything before them has been written.
-            if (piece.pause || piece.bytes.isEmpty() || chunk.size() + piece.bytes.size() > kChunkSize)
-                co_await flush();
+            if (piece.pause || piece.bytes.isEmpty() || writer.wouldOverflow(piece.bytes))
+                co_await writer.flush();
             if (!piece.status.isEmpty())
                 onStatus(piece.status);
             if (piece.pause)
                 co_await pause(ReceiptService::sectionPause());
-            chunk += piece.bytes;
-            chunkLines += piece.isLine ? 1 : 0;
+            writer.add(piece);
         }
-        co_await flush();
+        co_await writer.flush();
         co_await link->close();
     } catch (const std::exception &e) {
-        throw failure(messageOf(e));
+        throw printFailure(messageOf(e), writer.sent(), total);
     }
 }
 

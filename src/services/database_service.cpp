@@ -48,6 +48,7 @@ void DatabaseService::deleteCategory(const QString &categoryId)
 }
 QList<DiscountModel> DatabaseService::getDiscounts() { return CatalogueStore().getDiscounts(); }
 QList<QVariantMap> DatabaseService::getPaymentTypes() { return CatalogueStore().getPaymentTypes(); }
+QList<PaymentType> DatabaseService::paymentTypes() { return CatalogueStore().paymentTypes(); }
 QList<QVariantMap> DatabaseService::getOrderStatuses() { return CatalogueStore().getOrderStatuses(); }
 StoreProfileModel DatabaseService::getStoreProfile() { return CatalogueStore().getStoreProfile(); }
 void DatabaseService::updateStoreProfile(const StoreProfileModel &profile)
@@ -79,6 +80,7 @@ void DatabaseService::saveMenuData(const QList<CategoryModel> &categories,
 
 // ---- local accounts ----
 QList<QVariantMap> DatabaseService::getAllUsers() { return AccountStore().getAllUsers(); }
+QList<LocalAccount> DatabaseService::accounts() { return AccountStore().accounts(); }
 qint64 DatabaseService::addUser(const QString &name, const QString &password, const QString &role,
                                 const QString &username)
 {

@@ -3,7 +3,9 @@
 #include "models/category_model.h"
 #include "models/counter_printer_model.h"
 #include "models/discount_model.h"
+#include "models/local_account.h"
 #include "models/order.h"
+#include "models/payment_type.h"
 #include "models/product_model.h"
 #include "models/store_profile_model.h"
 #include "models/user_model.h"
@@ -83,6 +85,8 @@ public:
     void deleteCategory(const QString &categoryId);
     QList<DiscountModel> getDiscounts();
     QList<QVariantMap> getPaymentTypes();
+    // The payment types offered at the checkout, as typed records.
+    QList<PaymentType> paymentTypes();
     QList<QVariantMap> getOrderStatuses();
     StoreProfileModel getStoreProfile();
     void updateStoreProfile(const StoreProfileModel &profile);
@@ -94,6 +98,8 @@ public:
     // ---- local accounts (AccountStore) ----
     // Rows of id, username, name, role, date_created ordered by id; never the password.
     QList<QVariantMap> getAllUsers();
+    // The same accounts as typed records.
+    QList<LocalAccount> accounts();
     qint64 addUser(const QString &name, const QString &password, const QString &role,
                    const QString &username);
     int updateUser(qint64 id, const QString &name, const std::optional<QString> &newPassword,

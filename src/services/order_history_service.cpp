@@ -105,7 +105,7 @@ std::optional<OrderHistoryService::HeldOrder> OrderHistoryService::openHeld(qint
     const std::optional<OrderEntry> entry = db.getTransactionDetails(id);
     if (!entry)
         return std::nullopt;
-    HeldOrder held{StoredOrderCart::order(*entry), {}, db.getPaymentTypes()};
+    HeldOrder held{StoredOrderCart::order(*entry), {}, db.paymentTypes()};
     // Today's records: the order's rebuilt discount is none of them, so the checkout shows no entry chosen
     // while its amounts still include it, and every current discount stays choosable as it is now.
     for (const DiscountModel &d : db.getDiscounts())

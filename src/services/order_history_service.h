@@ -3,6 +3,7 @@
 #include "models/discount_model.h"
 #include "models/order.h"
 #include "models/order_header.h"
+#include "models/payment_type.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -29,7 +30,7 @@ public:
         Order order;
         // Today's discounts and payment types.
         QList<std::shared_ptr<const DiscountModel>> discounts;
-        QList<QVariantMap> paymentTypes;
+        QList<PaymentType> paymentTypes;
     };
 
     // The next live orders after `cursor`, newest date first (the higher id first on equal dates, orders

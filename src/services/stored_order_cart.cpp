@@ -118,61 +118,73 @@ QList<Payment> StoredOrderCart::payments(const OrderEntry &entry)
     return out;
 }
 
-CartService StoredOrderCart::rebuild(const OrderEntry &entry)
+namespace {
+// The line's variants with the held one first, so that a variant sharing its code cannot stand in for it.
+QList<ProductVariant> heldVariantFirst(const Row &item, const QString &pricelistId)
 {
-    CartService cart;
-    int group = 0;
-    for (const Row &item : entry.items) {
-        ++group;
-        const QString pricelistId = textOr(item.value(QStringLiteral("pricelist_id")), QString());
-        QList<ProductVariant> variants = variantsOf(item);
-        // The held variant goes first, so that a variant sharing its code cannot stand in for it.
-        qsizetype chosen = -1;
-        for (qsizetype i = 0; i < variants.size() && chosen < 0; ++i) {
-            if (variants.at(i).id == pricelistId)
-                chosen = i;
-        }
-        for (qsizetype i = 0; i < variants.size() && chosen < 0; ++i) {
-            if (variants.at(i).code == pricelistId)
-                chosen = i;
-        }
-        if (chosen > 0)
-            variants.move(chosen, 0);
-        const QString size = variants.first().code;
-
-        auto product = std::make_shared<ProductModel>();
-        // Stored lines keep no product id: one identity per group keeps the groups apart.
-        product->id = QStringLiteral("stored-line-") + QString::number(group);
-        product->name = textOr(item.value(QStringLiteral("product_name")), QString());
-        product->variants = variants;
-
-        const double price = item.value(QStringLiteral("price")).toDouble();
-        const double unitDiscount = item.value(QStringLiteral("discount_amount")).toDouble();
-        DiscountRef discount;
-        if (present(item.value(QStringLiteral("discount_percentage"))) || unitDiscount > 0) {
-            auto d = std::make_shared<DiscountModel>();
-            d->id = textOr(item.value(QStringLiteral("discount_id")), QStringLiteral("0"));
-            d->name = textOr(item.value(QStringLiteral("discount_name")), QString());
-            d->percentage =
-                price != 0
-                    ? tidyPercentage(unitDiscount * 100 / price,
-                                     [&](double percentage) {
-                                         return std::abs(price * percentage / 100 - unitDiscount) <= 1e-6;
-                                     })
-                    : 0.0;
-            discount = d;
-        }
-        const QVariant storedNote = item.value(QStringLiteral("note"));
-        std::optional<QString> note;
-        if (present(storedNote) && !storedNote.toString().isEmpty())
-            note = storedNote.toString();
-        const QVariant q = item.value(QStringLiteral("quantity"));
-        const qint64 quantity = present(q) ? std::max<qint64>(1, q.toLongLong()) : 1;
-        for (qint64 unit = 0; unit < quantity; ++unit)
-            cart.addToCart(product, price, size, discount, note);
+    QList<ProductVariant> variants = variantsOf(item);
+    qsizetype chosen = -1;
+    for (qsizetype i = 0; i < variants.size() && chosen < 0; ++i) {
+        if (variants.at(i).id == pricelistId)
+            chosen = i;
     }
+    for (qsizetype i = 0; i < variants.size() && chosen < 0; ++i) {
+        if (variants.at(i).code == pricelistId)
+            chosen = i;
+    }
+    if (chosen > 0)
+        variants.move(chosen, 0);
+    return variants;
+}
 
-    const Row &t = entry.transaction;
+// The line's discount as a percentage of its price that gives back the stored unit discount; none when
+// the line had none.
+DiscountRef lineDiscount(const Row &item, double price)
+{
+    const double unitDiscount = item.value(QStringLiteral("discount_amount")).toDouble();
+    if (!present(item.value(QStringLiteral("discount_percentage"))) && unitDiscount <= 0)
+        return {};
+    auto d = std::make_shared<DiscountModel>();
+    d->id = textOr(item.value(QStringLiteral("discount_id")), QStringLiteral("0"));
+    d->name = textOr(item.value(QStringLiteral("discount_name")), QString());
+    d->percentage = price != 0
+                        ? tidyPercentage(unitDiscount * 100 / price,
+                                         [&](double percentage) {
+                                             return std::abs(price * percentage / 100 - unitDiscount) <= 1e-6;
+                                         })
+                        : 0.0;
+    return d;
+}
+
+// One stored line group as one cart line of its quantity (at least 1), under a product of its own.
+void addStoredLine(CartService &cart, const Row &item, int group)
+{
+    const QString pricelistId = textOr(item.value(QStringLiteral("pricelist_id")), QString());
+    const QList<ProductVariant> variants = heldVariantFirst(item, pricelistId);
+    const QString size = variants.first().code;
+
+    auto product = std::make_shared<ProductModel>();
+    // Stored lines keep no product id: one identity per group keeps the groups apart.
+    product->id = QStringLiteral("stored-line-") + QString::number(group);
+    product->name = textOr(item.value(QStringLiteral("product_name")), QString());
+    product->variants = variants;
+
+    const double price = item.value(QStringLiteral("price")).toDouble();
+    const DiscountRef discount = lineDiscount(item, price);
+    const QVariant storedNote = item.value(QStringLiteral("note"));
+    std::optional<QString> note;
+    if (present(storedNote) && !storedNote.toString().isEmpty())
+        note = storedNote.toString();
+    const QVariant q = item.value(QStringLiteral("quantity"));
+    const qint64 quantity = present(q) ? std::max<qint64>(1, q.toLongLong()) : 1;
+    for (qint64 unit = 0; unit < quantity; ++unit)
+        cart.addToCart(product, price, size, discount, note);
+}
+
+// The order discount that reproduces the stored grand total: the joined discount record's percentage when
+// it does (or when no total is stored), otherwise the percentage worked out from the amounts.
+void applyOrderDiscount(CartService &cart, const Row &t)
+{
     const QVariant grandValue = t.value(QStringLiteral("transaction_GRAND_TOTAL"));
     const double beforeOrderDiscount = cart.totalNoDiscount();
     const QVariant joined = t.value(QStringLiteral("discount_percentage"));
@@ -186,7 +198,7 @@ CartService StoredOrderCart::rebuild(const OrderEntry &entry)
             orderDiscount->percentage = joined.toDouble();
             cart.orderDiscount = orderDiscount;
         }
-        return cart;
+        return;
     }
     const double grand = grandValue.toDouble();
     const double tolerance = 0.005;
@@ -195,7 +207,7 @@ CartService StoredOrderCart::rebuild(const OrderEntry &entry)
         if (std::abs(beforeOrderDiscount * (1 - p / 100) - grand) <= tolerance) {
             orderDiscount->percentage = p;
             cart.orderDiscount = orderDiscount;
-            return cart;
+            return;
         }
     }
     if (beforeOrderDiscount > 0 && std::abs(beforeOrderDiscount - grand) > tolerance) {
@@ -206,6 +218,16 @@ CartService StoredOrderCart::rebuild(const OrderEntry &entry)
                 return std::abs(cart.total() - grand) <= tolerance;
             });
     }
+}
+} // namespace
+
+CartService StoredOrderCart::rebuild(const OrderEntry &entry)
+{
+    CartService cart;
+    int group = 0;
+    for (const Row &item : entry.items)
+        addStoredLine(cart, item, ++group);
+    applyOrderDiscount(cart, entry.transaction);
     return cart;
 }
 

@@ -58,15 +58,15 @@ QWidget *amountRow(const QString &label, const QString &valueName, QLabel **valu
 } // namespace
 
 CheckoutDialog::CheckoutDialog(CartService &cart, QList<DiscountRef> discounts,
-                               QList<QVariantMap> paymentTypes,
+                               QList<PaymentType> paymentTypes,
                                const std::optional<QString> &initialCustomerName,
                                const std::optional<QString> &initialNote, QWidget *parent)
     : QDialog(parent), m_cart(cart), m_discounts(std::move(discounts))
 {
     setObjectName(QStringLiteral("checkoutDialog"));
     setWindowTitle(tr("Complete Order"));
-    for (const QVariantMap &type : paymentTypes)
-        m_methods << type.value(QStringLiteral("name")).toString();
+    for (const PaymentType &type : paymentTypes)
+        m_methods << type.name;
     if (m_methods.isEmpty())
         m_methods << QStringLiteral("Cash");
     m_state.selectedMethod = m_methods.first();

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "models/payment_type.h"
 #include "services/cart_service.h"
 
 #include <QDialog>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -35,7 +35,7 @@ public:
     };
 
     // The cart must outlive the dialog. Discounts are matched with the cart's order discount by identity.
-    CheckoutDialog(CartService &cart, QList<DiscountRef> discounts, QList<QVariantMap> paymentTypes,
+    CheckoutDialog(CartService &cart, QList<DiscountRef> discounts, QList<PaymentType> paymentTypes,
                    const std::optional<QString> &initialCustomerName = std::nullopt,
                    const std::optional<QString> &initialNote = std::nullopt, QWidget *parent = nullptr);
 

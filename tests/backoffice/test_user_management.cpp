@@ -102,7 +102,7 @@ private Q_SLOTS:
         users->edit(1);
         users->remove(-1);
         QCOMPARE(edits.size() + deletions.size(), 0);
-        const QVariantMap admin = *users->user(0);
+        const LocalAccount admin = *users->user(0);
         users->setUsers({admin});
         QCOMPARE(users->rowCount(), 1);
     }

@@ -198,8 +198,8 @@ private Q_SLOTS:
         QCOMPARE(held->order.code, QStringLiteral("HOLD2"));
         QCOMPARE(held->order.lines.size(), 2);
         QStringList types, discounts;
-        for (const QVariantMap &t : held->paymentTypes)
-            types << t.value(QStringLiteral("name")).toString();
+        for (const PaymentType &t : held->paymentTypes)
+            types << t.name;
         for (const auto &d : held->discounts)
             discounts << d->name;
         QCOMPARE(types, (QStringList{QStringLiteral("Cash"), QStringLiteral("QRIS Mandiri"),

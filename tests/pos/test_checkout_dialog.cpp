@@ -35,12 +35,12 @@ DiscountRef discount(const QString &id, const QString &name, double percentage)
     return std::make_shared<DiscountModel>(DiscountModel{id, name, percentage});
 }
 
-QList<QVariantMap> types(const QStringList &names)
+QList<PaymentType> types(const QStringList &names)
 {
-    QList<QVariantMap> rows;
+    QList<PaymentType> rows;
     int id = 1;
     for (const QString &n : names)
-        rows << QVariantMap{{QStringLiteral("id"), QString::number(id++)}, {QStringLiteral("name"), n}};
+        rows << PaymentType{QString::number(id++), n};
     return rows;
 }
 

@@ -170,13 +170,13 @@ void OrderContent::adoptOrderDiscount()
 }
 
 void OrderContent::readLocalLists(QList<CategoryModel> &categories, QList<ProductRef> &products,
-                                  QList<DiscountRef> &discounts, QList<QVariantMap> &paymentTypes)
+                                  QList<DiscountRef> &discounts, QList<PaymentType> &paymentTypes)
 {
     DatabaseService db;
     categories = db.getCategories();
     products = shared(db.getProducts());
     discounts = shared(db.getDiscounts());
-    paymentTypes = db.getPaymentTypes();
+    paymentTypes = db.paymentTypes();
 }
 
 QCoro::Task<> OrderContent::loadMenuData()
@@ -185,7 +185,7 @@ QCoro::Task<> OrderContent::loadMenuData()
     QList<CategoryModel> categories;
     QList<ProductRef> products;
     QList<DiscountRef> discounts;
-    QList<QVariantMap> paymentTypes;
+    QList<PaymentType> paymentTypes;
     readLocalLists(categories, products, discounts, paymentTypes);
     // A stored catalogue is usable at once, while the server steps run.
     if (!categories.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "models/category_model.h"
 #include "models/order.h"
+#include "models/payment_type.h"
 #include "services/cart_service.h"
 #include "widgets/checkout_dialog.h"
 
@@ -46,7 +47,7 @@ public:
         // Shared records: a reload replaces the lists while cart lines keep the records loaded first.
         QList<ProductRef> products;
         QList<DiscountRef> discounts;
-        QList<QVariantMap> paymentTypes;
+        QList<PaymentType> paymentTypes;
         QString selectedCategoryId;
         QString searchQuery;
         bool isLoading = true;
@@ -106,7 +107,7 @@ private:
 
     QCoro::Task<> loadMenuData();
     void readLocalLists(QList<CategoryModel> &categories, QList<ProductRef> &products,
-                        QList<DiscountRef> &discounts, QList<QVariantMap> &paymentTypes);
+                        QList<DiscountRef> &discounts, QList<PaymentType> &paymentTypes);
     void refresh();
     void applyLayout();
 

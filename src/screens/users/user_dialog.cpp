@@ -16,7 +16,7 @@ namespace {
 const QString kAdmin = QStringLiteral("admin");
 } // namespace
 
-UserDialog::UserDialog(const std::optional<QVariantMap> &user, QWidget *parent)
+UserDialog::UserDialog(const std::optional<LocalAccount> &user, QWidget *parent)
     : FormDialog(QStringLiteral("userDialog"), user ? tr("Edit Pengguna") : tr("Tambah Pengguna Baru"),
                  parent),
       m_user(user)
@@ -55,10 +55,10 @@ UserDialog::UserDialog(const std::optional<QVariantMap> &user, QWidget *parent)
 void UserDialog::fill()
 {
     if (m_user) {
-        m_username->setText(m_user->value(QStringLiteral("username")).toString());
-        m_name->setText(m_user->value(QStringLiteral("name")).toString());
+        m_username->setText(m_user->username);
+        m_name->setText(m_user->name);
     }
-    QString role = m_user ? m_user->value(QStringLiteral("role")).toString() : QString();
+    QString role = m_user ? m_user->role : QString();
     if (role.isEmpty())
         role = QStringLiteral("kasir");
     // A role outside the two choices has no administrator rights: it shows, and is saved, as "Kasir"
@@ -101,18 +101,16 @@ void UserDialog::save()
         if (!m_user) {
             db.addUser(m_name->text(), m_password->text(), role, m_username->text());
         } else {
-            const qint64 id = m_user->value(QStringLiteral("id")).toLongLong();
+            const qint64 id = m_user->id;
             // The last administrator keeps the role: without one, nobody reaches products, users or
             // settings again, and the recovery PIN resets passwords, not roles.
             if (role != kAdmin) {
-                const QList<QVariantMap> users = db.getAllUsers();
                 bool wasAdmin = false;
                 int admins = 0;
-                for (const QVariantMap &u : users) {
-                    const bool isAdmin = u.value(QStringLiteral("role")).toString() == kAdmin;
-                    admins += isAdmin ? 1 : 0;
-                    if (u.value(QStringLiteral("id")).toLongLong() == id)
-                        wasAdmin = isAdmin;
+                for (const LocalAccount &account : db.accounts()) {
+                    admins += account.isAdmin() ? 1 : 0;
+                    if (account.id == id)
+                        wasAdmin = account.isAdmin();
                 }
                 if (wasAdmin && admins < 2)
                     throw Error(tr("Tidak dapat mengubah role satu-satunya akun admin"));

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "models/local_account.h"
 #include "ui/form_dialog.h"
-
-#include <QVariantMap>
 
 #include <optional>
 
@@ -19,7 +18,7 @@ class UserDialog : public FormDialog
     Q_OBJECT
 
 public:
-    explicit UserDialog(const std::optional<QVariantMap> &user, QWidget *parent = nullptr);
+    explicit UserDialog(const std::optional<LocalAccount> &user, QWidget *parent = nullptr);
 
 private:
     void keyPressEvent(QKeyEvent *event) override;
@@ -27,7 +26,7 @@ private:
     bool validate();
     void save() override;
 
-    std::optional<QVariantMap> m_user;
+    std::optional<LocalAccount> m_user;
     QLineEdit *m_username;
     QLineEdit *m_name;
     QLineEdit *m_password;

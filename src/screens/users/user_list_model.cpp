@@ -10,14 +10,14 @@ namespace selvane {
 
 UserListModel::UserListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void UserListModel::setUsers(const QList<QVariantMap> &users)
+void UserListModel::setUsers(const QList<LocalAccount> &users)
 {
     beginResetModel();
     m_users = users;
     endResetModel();
 }
 
-std::optional<QVariantMap> UserListModel::user(int row) const
+std::optional<LocalAccount> UserListModel::user(int row) const
 {
     if (row < 0 || row >= m_users.size())
         return std::nullopt;
@@ -50,24 +50,23 @@ QVariant UserListModel::data(const QModelIndex &index, int role) const
     const auto u = user(index.row());
     if (!u)
         return {};
-    const QString accountRole = u->value(QStringLiteral("role")).toString();
-    const bool admin = accountRole == QLatin1String("admin");
+    const bool admin = u->isAdmin();
     switch (index.column()) {
     case IdColumn:
         if (role == Qt::DisplayRole)
-            return u->value(QStringLiteral("id"));
+            return u->id;
         break;
     case UsernameColumn:
         if (role == Qt::DisplayRole)
-            return u->value(QStringLiteral("username")).toString();
+            return u->username;
         break;
     case NameColumn:
         if (role == Qt::DisplayRole)
-            return u->value(QStringLiteral("name")).toString();
+            return u->name;
         break;
     case RoleColumn:
         if (role == Qt::DisplayRole)
-            return accountRole.toUpper();
+            return u->role.toUpper();
         if (role == Qt::ForegroundRole)
             return QBrush(admin ? currentTheme().primary : currentTheme().success);
         if (role == Qt::BackgroundRole)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "models/local_account.h"
+
 #include <QAbstractTableModel>
 #include <QList>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -20,10 +21,10 @@ public:
 
     explicit UserListModel(QObject *parent = nullptr);
 
-    void setUsers(const QList<QVariantMap> &users);
-    const QList<QVariantMap> &users() const { return m_users; }
+    void setUsers(const QList<LocalAccount> &users);
+    const QList<LocalAccount> &users() const { return m_users; }
     // The account of a row; none past the end.
-    std::optional<QVariantMap> user(int row) const;
+    std::optional<LocalAccount> user(int row) const;
 
     // Announce the account of a row for editing or deleting; nothing past the end.
     void edit(int row);
@@ -38,11 +39,11 @@ public:
     static int rowsPerPage(int accounts);
 
 Q_SIGNALS:
-    void editRequested(const QVariantMap &user);
-    void deleteRequested(const QVariantMap &user);
+    void editRequested(const LocalAccount &account);
+    void deleteRequested(const LocalAccount &account);
 
 private:
-    QList<QVariantMap> m_users;
+    QList<LocalAccount> m_users;
 };
 
 } // namespace selvane

@@ -64,10 +64,10 @@ QHBoxLayout *UserManagementContent::buildTopBar()
 QTableView *UserManagementContent::buildTable(QWidget *card)
 {
     m_source = new UserListModel(this);
-    connect(m_source, &UserListModel::editRequested, this, [this](const QVariantMap &u) {
+    connect(m_source, &UserListModel::editRequested, this, [this](const LocalAccount &u) {
         fireAndForget(showAddEditUserDialog(u), QStringLiteral("User dialog"));
     });
-    connect(m_source, &UserListModel::deleteRequested, this, [this](const QVariantMap &u) {
+    connect(m_source, &UserListModel::deleteRequested, this, [this](const LocalAccount &u) {
         fireAndForget(confirmDeleteUser(u), QStringLiteral("User deletion"));
     });
     m_table = new QTableView(card);
@@ -122,7 +122,7 @@ void UserManagementContent::loadUsers()
     m_state.loading = true;
     refresh();
     try {
-        m_state.users = DatabaseService().getAllUsers();
+        m_state.users = DatabaseService().accounts();
         m_source->setUsers(m_state.users);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Error loading users: ") + errorText(e));
@@ -160,10 +160,10 @@ void UserManagementContent::refresh()
     m_next->setEnabled(m_state.page + 1 < pageCount());
 }
 
-QCoro::Task<> UserManagementContent::showAddEditUserDialog(std::optional<QVariantMap> user)
+QCoro::Task<> UserManagementContent::showAddEditUserDialog(std::optional<LocalAccount> account)
 {
     QPointer<UserManagementContent> self(this);
-    QPointer<UserDialog> dialog = new UserDialog(user, this);
+    QPointer<UserDialog> dialog = new UserDialog(account, this);
     const int result = co_await showDialog(dialog);
     if (dialog)
         dialog->deleteLater();
@@ -173,20 +173,20 @@ QCoro::Task<> UserManagementContent::showAddEditUserDialog(std::optional<QVarian
     Notice::show(this, tr("Berhasil menyimpan pengguna"), Notice::Kind::Success);
 }
 
-QCoro::Task<> UserManagementContent::confirmDeleteUser(QVariantMap user)
+QCoro::Task<> UserManagementContent::confirmDeleteUser(LocalAccount account)
 {
     QPointer<UserManagementContent> self(this);
-    QPointer<QDialog> dialog = kit::confirmDialog(this, tr("Konfirmasi Hapus"),
-                                                  tr("Apakah Anda yakin ingin menghapus pengguna \"%1\"?")
-                                                      .arg(user.value(QStringLiteral("name")).toString()),
-                                                  QStringLiteral("confirmDeleteUserDialog"));
+    QPointer<QDialog> dialog =
+        kit::confirmDialog(this, tr("Konfirmasi Hapus"),
+                           tr("Apakah Anda yakin ingin menghapus pengguna \"%1\"?").arg(account.name),
+                           QStringLiteral("confirmDeleteUserDialog"));
     const int result = co_await showDialog(dialog);
     if (dialog)
         dialog->deleteLater();
     if (!self || result != QDialog::Accepted)
         co_return;
     try {
-        DatabaseService().deleteUser(user.value(QStringLiteral("id")).toLongLong());
+        DatabaseService().deleteUser(account.id);
     } catch (const std::exception &e) {
         Notice::show(this, errorText(e), Notice::Kind::Error);
         co_return;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "models/local_account.h"
+
 #include <QCoroTask>
 #include <QList>
-#include <QVariantMap>
 #include <QWidget>
 
 #include <optional>
@@ -26,8 +27,8 @@ public:
     explicit UserManagementContent(QWidget *parent = nullptr);
 
     void loadUsers();
-    QCoro::Task<> showAddEditUserDialog(std::optional<QVariantMap> user);
-    QCoro::Task<> confirmDeleteUser(QVariantMap user);
+    QCoro::Task<> showAddEditUserDialog(std::optional<LocalAccount> account);
+    QCoro::Task<> confirmDeleteUser(LocalAccount account);
 
     UserListModel *dataSource() const { return m_source; }
     int page() const { return m_state.page; }
@@ -36,7 +37,7 @@ public:
 private:
     struct State {
         bool loading = true;
-        QList<QVariantMap> users;
+        QList<LocalAccount> users;
         int page = 0;
     };
 

@@ -31,6 +31,16 @@ QList<QVariantMap> AccountStore::getAllUsers()
                      QStringLiteral(" FROM local_users ORDER BY id ASC"));
 }
 
+QList<LocalAccount> AccountStore::accounts()
+{
+    QList<LocalAccount> out;
+    for (const QVariantMap &row : getAllUsers())
+        out << LocalAccount{
+            row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("username")).toString(),
+            row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("role")).toString()};
+    return out;
+}
+
 qint64 AccountStore::addUser(const QString &name, const QString &password, const QString &role,
                              const QString &username)
 {

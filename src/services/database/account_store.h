@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/local_account.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -16,6 +18,8 @@ class AccountStore
 public:
     // Rows of id, username, name, role, date_created ordered by id; never the password.
     QList<QVariantMap> getAllUsers();
+    // The same accounts as typed records.
+    QList<LocalAccount> accounts();
     qint64 addUser(const QString &name, const QString &password, const QString &role,
                    const QString &username);
     int updateUser(qint64 id, const QString &name, const std::optional<QString> &newPassword,

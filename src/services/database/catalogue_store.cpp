@@ -81,6 +81,15 @@ QList<QVariantMap> CatalogueStore::getPaymentTypes()
     return sql::rows(QStringLiteral("SELECT * FROM payment_types WHERE payment_type_NOT_DELETED = ?"), {1});
 }
 
+QList<PaymentType> CatalogueStore::paymentTypes()
+{
+    QList<PaymentType> out;
+    for (const QVariantMap &row : getPaymentTypes())
+        out << PaymentType{row.value(QStringLiteral("id")).toString(),
+                           row.value(QStringLiteral("name")).toString()};
+    return out;
+}
+
 QList<QVariantMap> CatalogueStore::getAllPaymentTypes()
 {
     return sql::rows(QStringLiteral("SELECT * FROM payment_types"));

@@ -2,6 +2,7 @@
 
 #include "models/category_model.h"
 #include "models/discount_model.h"
+#include "models/payment_type.h"
 #include "models/product_model.h"
 #include "models/store_profile_model.h"
 
@@ -27,6 +28,8 @@ public:
     QList<DiscountModel> getDiscounts();
     // The payment types offered at the checkout.
     QList<QVariantMap> getPaymentTypes();
+    // The same payment types as typed records, in stored order.
+    QList<PaymentType> paymentTypes();
     // Every stored payment type, withdrawn ones too.
     QList<QVariantMap> getAllPaymentTypes();
     QList<QVariantMap> getOrderStatuses();

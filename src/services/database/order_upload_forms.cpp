@@ -48,35 +48,54 @@ QVariantList idBinds(const std::vector<qint64> &ids)
     return binds;
 }
 
-// Runs "SELECT * FROM <table> WHERE <key> IN (ids)" and hands every row, written as a compact JSON object
-// with its members in column order and each value of the kind stored, to `take` together with the value
-// of column `key`.
-template <typename Take>
-void eachRowText(QLatin1String table, QLatin1String key, const std::vector<qint64> &ids, Take take)
+// "SELECT * FROM <table> WHERE <key> IN (?,...)" for a number of ids, prepared once: every row it gives,
+// written as a compact JSON object with its members in column order and each value of the kind stored, is
+// handed to `take` together with the value of column `key`.
+class RowTexts
 {
-    QSqlQuery q = sql::run(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + key +
-                               sql::inList(qsizetype(ids.size())),
-                           idBinds(ids));
-    const QSqlRecord record = q.record();
-    const int keyColumn = record.indexOf(key);
-    std::vector<std::string> prefixes; // `{"name":` for the first column, `,"name":` for the others
-    for (int i = 0; i < record.count(); ++i) {
-        std::string prefix(1, i == 0 ? '{' : ',');
-        prefix += json::dumpCompact(Json(record.fieldName(i).toStdString()));
-        prefix += ':';
-        prefixes.push_back(std::move(prefix));
-    }
-    std::string row;
-    while (q.next()) {
-        row.clear();
-        for (int i = 0; i < int(prefixes.size()); ++i) {
-            row += prefixes[size_t(i)];
-            json::appendColumnValue(q.value(i), row);
+public:
+    RowTexts(QLatin1String table, QLatin1String key, qsizetype count)
+        : m_query(sql::prepare(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + key +
+                               sql::inList(count))),
+          m_key(key)
+    {}
+
+    template <typename Take> void each(const QVariantList &binds, Take take)
+    {
+        sql::exec(m_query, binds);
+        if (m_prefixes.empty())
+            describe();
+        std::string row;
+        while (m_query.next()) {
+            row.clear();
+            for (int i = 0; i < int(m_prefixes.size()); ++i) {
+                row += m_prefixes[size_t(i)];
+                json::appendColumnValue(m_query.value(i), row);
+            }
+            row += '}';
+            take(m_query.value(m_keyColumn), row);
         }
-        row += '}';
-        take(q.value(keyColumn), row);
+        m_query.finish();
     }
-}
+
+private:
+    void describe()
+    {
+        const QSqlRecord record = m_query.record();
+        m_keyColumn = record.indexOf(m_key);
+        for (int i = 0; i < record.count(); ++i) {
+            std::string prefix(1, i == 0 ? '{' : ',');
+            prefix += json::dumpCompact(Json(record.fieldName(i).toStdString()));
+            prefix += ':';
+            m_prefixes.push_back(std::move(prefix)); // `{"name":` for the first column, `,"name":` after
+        }
+    }
+
+    QSqlQuery m_query;
+    QLatin1String m_key;
+    int m_keyColumn = -1;
+    std::vector<std::string> m_prefixes;
+};
 
 // The database's stamp now; inside a transaction, that of what the transaction reads.
 ReadStamp stampNow()
@@ -87,13 +106,33 @@ ReadStamp stampNow()
     return {Connection::openings(), q.value(0).toLongLong(), q.value(1).toLongLong()};
 }
 
-// The current upload forms of several orders, read with three statements.
-std::map<qint64, std::string> payloadsOf(const std::vector<qint64> &ids)
+} // namespace
+
+// The three statements of the upload forms for one number of ids, on one opening of the database.
+struct OrderStore::UploadReader::Statements {
+    Statements(qsizetype count)
+        : count(count), opening(Connection::openings()), orders(ot::order::table, ot::order::id, count),
+          lines(ot::line::table, ot::line::orderId, count),
+          payments(ot::payment::table, ot::payment::orderId, count)
+    {}
+
+    qsizetype count;
+    quint64 opening;
+    RowTexts orders;
+    RowTexts lines;
+    RowTexts payments;
+};
+
+namespace {
+
+// The current upload forms of several orders, read with the three statements.
+std::map<qint64, std::string> payloadsOf(OrderStore::UploadReader::Statements &statements,
+                                         const std::vector<qint64> &ids)
 {
+    const QVariantList binds = idBinds(ids);
     std::map<qint64, PayloadParts> parts;
-    eachRowText(ot::order::table, ot::order::id, ids, [&](const QVariant &id, const std::string &row) {
-        parts[id.toLongLong()].transaction = row;
-    });
+    statements.orders.each(
+        binds, [&](const QVariant &id, const std::string &row) { parts[id.toLongLong()].transaction = row; });
     const auto attach = [&](std::string PayloadParts::*member) {
         return [&parts, member](const QVariant &owner, const std::string &row) {
             if (owner.typeId() != QMetaType::LongLong && owner.typeId() != QMetaType::Int)
@@ -107,12 +146,18 @@ std::map<qint64, std::string> payloadsOf(const std::vector<qint64> &ids)
             list += row;
         };
     };
-    eachRowText(ot::line::table, ot::line::orderId, ids, attach(&PayloadParts::items));
-    eachRowText(ot::payment::table, ot::payment::orderId, ids, attach(&PayloadParts::payments));
+    statements.lines.each(binds, attach(&PayloadParts::items));
+    statements.payments.each(binds, attach(&PayloadParts::payments));
     std::map<qint64, std::string> payloads;
     for (const auto &[id, p] : parts)
         payloads.emplace(id, p.text());
     return payloads;
+}
+
+std::map<qint64, std::string> payloadsOf(const std::vector<qint64> &ids)
+{
+    OrderStore::UploadReader::Statements statements(qsizetype(ids.size()));
+    return payloadsOf(statements, ids);
 }
 
 } // namespace
@@ -130,10 +175,21 @@ std::vector<qint64> OrderStore::pendingUploadIds()
 
 std::map<qint64, std::string> OrderStore::uploadPayloads(const std::vector<qint64> &ids, ReadStamp *stamp)
 {
+    return UploadReader().read(ids, stamp);
+}
+
+OrderStore::UploadReader::UploadReader() = default;
+OrderStore::UploadReader::~UploadReader() = default;
+
+std::map<qint64, std::string> OrderStore::UploadReader::read(const std::vector<qint64> &ids, ReadStamp *stamp)
+{
     // Read together: every statement that starts on its own takes and drops the file lock again, which
     // costs more than the request itself on a near server.
     Transaction read(Transaction::Mode::Deferred);
-    std::map<qint64, std::string> payloads = payloadsOf(ids);
+    if (!m_statements || m_statements->count != qsizetype(ids.size()) ||
+        m_statements->opening != Connection::openings())
+        m_statements = std::make_unique<Statements>(qsizetype(ids.size()));
+    std::map<qint64, std::string> payloads = payloadsOf(*m_statements, ids);
     if (stamp)
         *stamp = stampNow();
     read.commit();

@@ -145,11 +145,11 @@ namespace {
 
 // The pending transactions of one group, read together ahead of their requests; none (each logged) when
 // the read fails. A change made after this read is still caught when the marks are written.
-std::optional<std::map<qint64, std::string>> readGroup(OrderStore &orders, const std::vector<qint64> &group,
-                                                       ReadStamp &stamp)
+std::optional<std::map<qint64, std::string>> readGroup(OrderStore::UploadReader &reader,
+                                                       const std::vector<qint64> &group, ReadStamp &stamp)
 {
     try {
-        return orders.uploadPayloads(group, &stamp);
+        return reader.read(group, &stamp);
     } catch (const std::exception &e) {
         for (const qint64 id : group)
             logLine(QStringLiteral("Failed to sync transaction ") + QString::number(id) +
@@ -200,13 +200,14 @@ QCoro::Task<> OrderUpload::runUnguarded(StoreClient client)
 {
     OrderStore orders;
     const std::vector<qint64> pending = orders.pendingUploadIds();
+    OrderStore::UploadReader reader;
     MarkBatch marks;
     for (size_t first = 0; first < pending.size(); first += kReadAhead) {
         const std::vector<qint64> group(pending.begin() + qsizetype(first),
                                         pending.begin() +
                                             qsizetype(std::min(first + kReadAhead, pending.size())));
         ReadStamp stamp;
-        std::optional<std::map<qint64, std::string>> payloads = readGroup(orders, group, stamp);
+        std::optional<std::map<qint64, std::string>> payloads = readGroup(reader, group, stamp);
         if (!payloads)
             continue;
         for (size_t at = 0; at < group.size(); ++at) {
