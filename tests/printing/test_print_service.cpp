@@ -1,7 +1,7 @@
 // The real print service: the print dialog, and the receipt pages drawn with QPainter onto a printer as one
 // job, read back from the PDF that a PDF printer writes.
 
-#include "pdf_tools.h"
+#include "support/pdf_tools.h"
 #include "printing/qt_print_service.h"
 #include "ui/print_dialog.h"
 #include "services/printing/receipt_pages.h"

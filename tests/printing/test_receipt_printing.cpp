@@ -1,6 +1,6 @@
 // The receipt going out: pages through the print service and as a PDF, and lines on the Bluetooth printer.
 
-#include "pdf_tools.h"
+#include "support/pdf_tools.h"
 #include "support/compare.h"
 #include "support/saved_orders.h"
 #include "printing/haru_pdf_builder.h"

@@ -5,7 +5,7 @@
 
 #include "services/auth_service.h"
 #include "services/sync/store_client.h"
-#include "sync/sync_fixture.h"
+#include "support/sync_fixture.h"
 #include "utils/error.h"
 
 using namespace selvane;

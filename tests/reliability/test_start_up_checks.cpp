@@ -3,7 +3,7 @@
 
 #include "read_only_path.h"
 #include "support/compare.h"
-#include "screens/shell_fixture.h"
+#include "support/shell_fixture.h"
 
 #include "services/database_service.h"
 #include "support/test_db.h"
