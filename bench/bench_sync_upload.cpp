@@ -5,6 +5,7 @@
 #include "services/database/sql.h"
 #include "services/database/transaction.h"
 #include "services/database_service.h"
+#include "services/sync/order_upload.h"
 #include "services/sync/store_client.h"
 #include "bench_util.h"
 #include "utils/json_util.h"
@@ -110,20 +111,31 @@ int main(int argc, char **argv)
             {{QStringLiteral("post"), QStringLiteral("save_transaction")},
              {QStringLiteral("transaction_data"), json::dumpCompactText(db.transactionPayload(id))}});
 
-    // "--only bare" or "--only upload" runs one side alone (for a profiler).
+    // "--only bare" or "--only upload" runs one side alone (for a profiler; under
+    // `valgrind --tool=callgrind --instr-atstart=no` only the side's own work is counted).
     const QStringList args = app.arguments();
     const qsizetype only = args.indexOf(QStringLiteral("--only"));
     const QString side = only >= 0 ? args.value(only + 1) : QString();
+    // "--mark-delay MS" stretches the wait of accepted orders for their mark, for a run many times slower
+    // than real time (callgrind): the marks then come in the batches of a real run, not one per few orders.
+    const qsizetype delayAt = args.indexOf(QStringLiteral("--mark-delay"));
+    if (delayAt >= 0)
+        OrderUpload::setMarkDelay(std::chrono::milliseconds(args.value(delayAt + 1).toInt()));
+    const qsizetype runsAt = args.indexOf(QStringLiteral("--runs"));
+    const int runs = runsAt >= 0 ? args.value(runsAt + 1).toInt() : kRuns;
     std::vector<double> bare, upload;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         {
             bench::Quiet quiet;
             if (side != u"upload")
-                bare.push_back(bench::timeMs(
-                    [&] { bench::run(bareLoop(server.baseUrl() + QStringLiteral("/api/"), bodies)); }));
+                bare.push_back(bench::timeMs([&] {
+                    bench::counted(
+                        [&] { bench::run(bareLoop(server.baseUrl() + QStringLiteral("/api/"), bodies)); });
+                }));
             sql::run(QStringLiteral("UPDATE cafe_transaction SET is_synced = 0"));
             if (side != u"bare")
-                upload.push_back(bench::timeMs([&] { bench::run(DatabaseService().syncOrdersToServer()); }));
+                upload.push_back(bench::timeMs(
+                    [&] { bench::counted([] { bench::run(DatabaseService().syncOrdersToServer()); }); }));
         }
         if (side == u"bare")
             continue;
@@ -133,7 +145,7 @@ int main(int argc, char **argv)
             qFatal("upload: %d of %d transactions accepted", synced, kTransactions);
         server.clearRequests();
     }
-    bench::printFigure("upload of 1000 pending transactions (target <= 1.5)", bench::median(upload),
+    bench::printFigure("upload of 1000 pending transactions (target <= 1.15)", bench::median(upload),
                        "bare loop of 1000 requests", bench::median(bare));
     return 0;
 }

@@ -33,12 +33,12 @@ template <typename Integer> void appendInteger(Integer value, std::string &out)
 
 // A string as JSON. Plain ASCII text without quotes, backslashes or control characters is written as it
 // stands; anything else goes through the library's own escaping (which also replaces invalid UTF-8).
-void appendString(const std::string &text, std::string &out)
+void appendString(std::string_view text, std::string &out)
 {
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x20 || b >= 0x80 || c == '"' || c == '\\') {
-            out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+            out += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
             return;
         }
     }
@@ -146,6 +146,10 @@ Json parse(const QByteArray &utf8)
         throw Error(QString::fromUtf8(e.what()));
     }
 }
+
+void appendInteger(qint64 value, std::string &out) { appendInteger<qint64>(value, out); }
+
+void appendText(std::string_view utf8, std::string &out) { appendString(utf8, out); }
 
 void appendColumnValue(const QVariant &value, std::string &out)
 {

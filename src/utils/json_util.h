@@ -41,6 +41,9 @@ Json parse(const QByteArray &utf8);
 
 // Appends the compact JSON of a stored column value: NULL, integer, real or text keep their kind.
 void appendColumnValue(const QVariant &value, std::string &out);
+// Appends an integer, and a UTF-8 text as a JSON string, as appendColumnValue() writes them.
+void appendInteger(qint64 value, std::string &out);
+void appendText(std::string_view utf8, std::string &out);
 
 // The text form of a JSON scalar as written where text is needed: a string as it is, an integer as its
 // digits, a real by formatReal, true/false as "true"/"false". Null gives an empty QString (isNull()).

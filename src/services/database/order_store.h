@@ -82,24 +82,6 @@ public:
     // The same for one order, read without a transaction of its own; empty when there is no such order.
     std::string uploadPayload(qint64 id);
 
-    // uploadPayloads() a group at a time for a whole upload: its three statements are prepared once per
-    // group size and kept while the reader lives (prepared again when the database is opened afresh).
-    class UploadReader
-    {
-    public:
-        UploadReader();
-        ~UploadReader();
-        UploadReader(const UploadReader &) = delete;
-        UploadReader &operator=(const UploadReader &) = delete;
-
-        std::map<qint64, std::string> read(const std::vector<qint64> &ids, ReadStamp *stamp = nullptr);
-
-        struct Statements;
-
-    private:
-        std::unique_ptr<Statements> m_statements;
-    };
-
     struct Sent {
         qint64 id;
         std::string payload; // as uploadPayloads() gave it

@@ -3,11 +3,12 @@
 #include "services/database/connection.h"
 #include "services/database/order_tables.h"
 #include "services/database/sql.h"
+#include "services/database/sqlite_statement.h"
 #include "services/database/transaction.h"
 #include "utils/error.h"
 #include "utils/json_util.h"
 
-#include <QSqlRecord>
+#include <sqlite3.h>
 
 // What the upload reads and marks.
 
@@ -39,59 +40,53 @@ struct PayloadParts {
     }
 };
 
-QVariantList idBinds(const std::vector<qint64> &ids)
-{
-    QVariantList binds;
-    binds.reserve(qsizetype(ids.size()));
-    for (const qint64 id : ids)
-        binds << id;
-    return binds;
-}
-
-// "SELECT * FROM <table> WHERE <key> IN (?,...)" for a number of ids, prepared once: every row it gives,
-// written as a compact JSON object with its members in column order and each value of the kind stored, is
-// handed to `take` together with the value of column `key`.
+// "SELECT * FROM <table> WHERE <key> = ?" for each id of one read in turn: every row it gives, written as a
+// compact JSON object with its members in column order and each value of the kind stored, is handed to
+// `take` together with the statement and the position of column `key`. Read with SQLite's own statement,
+// prepared for the read and finalised with it (one key at a time: an index look-up each, and a statement
+// far cheaper to prepare than one with a mark per id).
 class RowTexts
 {
 public:
-    RowTexts(QLatin1String table, QLatin1String key, qsizetype count)
-        : m_query(sql::prepare(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + key +
-                               sql::inList(count))),
-          m_key(key)
-    {}
+    RowTexts(QLatin1String table, QLatin1String key) : m_table(table), m_key(key) {}
 
-    template <typename Take> void each(const QVariantList &binds, Take take)
+    template <typename Take> void each(sqlite3 *db, const std::vector<qint64> &ids, Take take)
     {
-        sql::exec(m_query, binds);
-        if (m_prefixes.empty())
-            describe();
+        sqlite::Statement q(db, QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE ") +
+                                    m_key + QStringLiteral(" = ?"));
+        sqlite3_stmt *s = q.get();
+        describe(s);
         std::string row;
-        while (m_query.next()) {
-            row.clear();
-            for (int i = 0; i < int(m_prefixes.size()); ++i) {
-                row += m_prefixes[size_t(i)];
-                json::appendColumnValue(m_query.value(i), row);
+        for (const qint64 id : ids) {
+            q.reset();
+            q.bind(1, id);
+            while (q.step()) {
+                row.clear();
+                for (size_t i = 0; i < m_prefixes.size(); ++i) {
+                    row += m_prefixes[i];
+                    sqlite::appendJson(s, int(i), row);
+                }
+                row += '}';
+                take(s, m_keyColumn, row);
             }
-            row += '}';
-            take(m_query.value(m_keyColumn), row);
         }
-        m_query.finish();
     }
 
 private:
-    void describe()
+    void describe(sqlite3_stmt *s)
     {
-        const QSqlRecord record = m_query.record();
-        m_keyColumn = record.indexOf(m_key);
-        for (int i = 0; i < record.count(); ++i) {
+        for (int i = 0; i < sqlite3_column_count(s); ++i) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(s, i));
+            if (name == m_key)
+                m_keyColumn = i;
             std::string prefix(1, i == 0 ? '{' : ',');
-            prefix += json::dumpCompact(Json(record.fieldName(i).toStdString()));
+            prefix += json::dumpCompact(Json(name.toStdString()));
             prefix += ':';
             m_prefixes.push_back(std::move(prefix)); // `{"name":` for the first column, `,"name":` after
         }
     }
 
-    QSqlQuery m_query;
+    QLatin1String m_table;
     QLatin1String m_key;
     int m_keyColumn = -1;
     std::vector<std::string> m_prefixes;
@@ -106,38 +101,21 @@ ReadStamp stampNow()
     return {Connection::openings(), q.value(0).toLongLong(), q.value(1).toLongLong()};
 }
 
-} // namespace
-
-// The three statements of the upload forms for one number of ids, on one opening of the database.
-struct OrderStore::UploadReader::Statements {
-    Statements(qsizetype count)
-        : count(count), opening(Connection::openings()), orders(ot::order::table, ot::order::id, count),
-          lines(ot::line::table, ot::line::orderId, count),
-          payments(ot::payment::table, ot::payment::orderId, count)
-    {}
-
-    qsizetype count;
-    quint64 opening;
-    RowTexts orders;
-    RowTexts lines;
-    RowTexts payments;
-};
-
-namespace {
-
-// The current upload forms of several orders, read with the three statements.
-std::map<qint64, std::string> payloadsOf(OrderStore::UploadReader::Statements &statements,
-                                         const std::vector<qint64> &ids)
+// The current upload forms of several orders.
+std::map<qint64, std::string> payloadsOf(const std::vector<qint64> &ids)
 {
-    const QVariantList binds = idBinds(ids);
+    sqlite3 *db = sqlite::handleOf(Connection::database());
     std::map<qint64, PayloadParts> parts;
-    statements.orders.each(
-        binds, [&](const QVariant &id, const std::string &row) { parts[id.toLongLong()].transaction = row; });
+    RowTexts(ot::order::table, ot::order::id)
+        .each(db, ids, [&](sqlite3_stmt *s, int key, const std::string &row) {
+            parts[sqlite3_column_int64(s, key)].transaction = row;
+        });
     const auto attach = [&](std::string PayloadParts::*member) {
-        return [&parts, member](const QVariant &owner, const std::string &row) {
-            if (owner.typeId() != QMetaType::LongLong && owner.typeId() != QMetaType::Int)
+        return [&parts, member](sqlite3_stmt *s, int key, const std::string &row) {
+            // As Qt SQL reads it: an owner stored as anything but an integer belongs to no order.
+            if (sqlite3_column_type(s, key) != SQLITE_INTEGER)
                 return;
-            const auto it = parts.find(owner.toLongLong());
+            const auto it = parts.find(sqlite3_column_int64(s, key));
             if (it == parts.end())
                 return;
             std::string &list = it->second.*member;
@@ -146,18 +124,12 @@ std::map<qint64, std::string> payloadsOf(OrderStore::UploadReader::Statements &s
             list += row;
         };
     };
-    statements.lines.each(binds, attach(&PayloadParts::items));
-    statements.payments.each(binds, attach(&PayloadParts::payments));
+    RowTexts(ot::line::table, ot::line::orderId).each(db, ids, attach(&PayloadParts::items));
+    RowTexts(ot::payment::table, ot::payment::orderId).each(db, ids, attach(&PayloadParts::payments));
     std::map<qint64, std::string> payloads;
     for (const auto &[id, p] : parts)
         payloads.emplace(id, p.text());
     return payloads;
-}
-
-std::map<qint64, std::string> payloadsOf(const std::vector<qint64> &ids)
-{
-    OrderStore::UploadReader::Statements statements(qsizetype(ids.size()));
-    return payloadsOf(statements, ids);
 }
 
 } // namespace
@@ -175,21 +147,10 @@ std::vector<qint64> OrderStore::pendingUploadIds()
 
 std::map<qint64, std::string> OrderStore::uploadPayloads(const std::vector<qint64> &ids, ReadStamp *stamp)
 {
-    return UploadReader().read(ids, stamp);
-}
-
-OrderStore::UploadReader::UploadReader() = default;
-OrderStore::UploadReader::~UploadReader() = default;
-
-std::map<qint64, std::string> OrderStore::UploadReader::read(const std::vector<qint64> &ids, ReadStamp *stamp)
-{
     // Read together: every statement that starts on its own takes and drops the file lock again, which
     // costs more than the request itself on a near server.
     Transaction read(Transaction::Mode::Deferred);
-    if (!m_statements || m_statements->count != qsizetype(ids.size()) ||
-        m_statements->opening != Connection::openings())
-        m_statements = std::make_unique<Statements>(qsizetype(ids.size()));
-    std::map<qint64, std::string> payloads = payloadsOf(*m_statements, ids);
+    std::map<qint64, std::string> payloads = payloadsOf(ids);
     if (stamp)
         *stamp = stampNow();
     read.commit();
@@ -227,10 +188,16 @@ OrderStore::StampStep OrderStore::markUploaded(const std::vector<Sent> &sent,
         else
             changed(row.id);
     }
-    if (!unchanged.empty())
-        sql::run(QStringLiteral("UPDATE ") + ot::order::table + QStringLiteral(" SET ") + ot::order::synced +
-                     QStringLiteral(" = 1 WHERE ") + ot::order::id + sql::inList(qsizetype(unchanged.size())),
-                 idBinds(unchanged));
+    if (!unchanged.empty()) {
+        // SQLite's own statement: binding hundreds of ids through Qt SQL cost more than the update itself.
+        sqlite::Statement mark(sqlite::handleOf(Connection::database()),
+                               QStringLiteral("UPDATE ") + ot::order::table + QStringLiteral(" SET ") +
+                                   ot::order::synced + QStringLiteral(" = 1 WHERE ") + ot::order::id +
+                                   sql::inList(qsizetype(unchanged.size())));
+        for (size_t i = 0; i < unchanged.size(); ++i)
+            mark.bind(int(i) + 1, unchanged[i]);
+        mark.step();
+    }
     step.after = stampNow();
     tx.commit();
     return step;

@@ -57,7 +57,7 @@ class MarkBatch
 {
 public:
     static constexpr int kMaxRows = 200;
-    static constexpr qint64 kMaxAgeMs = 500;
+    static inline std::chrono::milliseconds s_maxAge = OrderUpload::kMarkDelay;
 
     MarkBatch()
     {
@@ -83,7 +83,7 @@ public:
     {
         if (m_rows.empty()) {
             m_age.start();
-            m_timer.start(int(kMaxAgeMs));
+            m_timer.start(s_maxAge);
         }
         // The batches written since it was read changed only the rows they marked.
         for (const OrderStore::StampStep &step : m_steps) {
@@ -95,7 +95,7 @@ public:
 
     bool due() const
     {
-        return !m_rows.empty() && (int(m_rows.size()) >= kMaxRows || m_age.elapsed() >= kMaxAgeMs);
+        return !m_rows.empty() && (int(m_rows.size()) >= kMaxRows || m_age.elapsed() >= s_maxAge.count());
     }
 
     void flush()
@@ -127,6 +127,8 @@ private:
 
 bool OrderUpload::isRunning() { return UploadGuard::running(); }
 
+void OrderUpload::setMarkDelay(std::chrono::milliseconds delay) { MarkBatch::s_maxAge = delay; }
+
 Json OrderUpload::payload(qint64 orderId)
 {
     const std::string payload = OrderStore().uploadPayload(orderId);
@@ -145,11 +147,11 @@ namespace {
 
 // The pending transactions of one group, read together ahead of their requests; none (each logged) when
 // the read fails. A change made after this read is still caught when the marks are written.
-std::optional<std::map<qint64, std::string>> readGroup(OrderStore::UploadReader &reader,
-                                                       const std::vector<qint64> &group, ReadStamp &stamp)
+std::optional<std::map<qint64, std::string>> readGroup(OrderStore &orders, const std::vector<qint64> &group,
+                                                       ReadStamp &stamp)
 {
     try {
-        return reader.read(group, &stamp);
+        return orders.uploadPayloads(group, &stamp);
     } catch (const std::exception &e) {
         for (const qint64 id : group)
             logLine(QStringLiteral("Failed to sync transaction ") + QString::number(id) +
@@ -200,14 +202,13 @@ QCoro::Task<> OrderUpload::runUnguarded(StoreClient client)
 {
     OrderStore orders;
     const std::vector<qint64> pending = orders.pendingUploadIds();
-    OrderStore::UploadReader reader;
     MarkBatch marks;
     for (size_t first = 0; first < pending.size(); first += kReadAhead) {
         const std::vector<qint64> group(pending.begin() + qsizetype(first),
                                         pending.begin() +
                                             qsizetype(std::min(first + kReadAhead, pending.size())));
         ReadStamp stamp;
-        std::optional<std::map<qint64, std::string>> payloads = readGroup(reader, group, stamp);
+        std::optional<std::map<qint64, std::string>> payloads = readGroup(orders, group, stamp);
         if (!payloads)
             continue;
         for (size_t at = 0; at < group.size(); ++at) {
@@ -223,13 +224,13 @@ QCoro::Task<> OrderUpload::runUnguarded(StoreClient client)
             bool unreachable = false;
             try {
                 const QString dataText = QString::fromStdString(data);
-                // Built outside the co_await expression: GCC 12 cannot keep string literals alive across a
-                // suspension.
-                StoreClient::Fields fields;
-                fields.append({QStringLiteral("post"), QStringLiteral("save_transaction")});
-                fields.append({QStringLiteral("transaction_data"), dataText});
+                // The form {post: save_transaction, transaction_data: <the payload>}, encoded from the
+                // payload's bytes as they were read. Built outside the co_await expression: GCC 12 cannot
+                // keep string literals alive across a suspension.
+                QByteArray body = QByteArrayLiteral("post=save_transaction&transaction_data=");
+                StoreClient::appendFormComponent(body, QByteArrayView(data.data(), qsizetype(data.size())));
                 const QString path = QStringLiteral("/api/");
-                const StoreResponse response = co_await client.postForm(path, fields);
+                const StoreResponse response = co_await client.postEncodedForm(path, std::move(body));
 
                 lines = QStringList{
                     QStringLiteral("--- Syncing Transaction ") + idText + QStringLiteral(" to Server ---"),

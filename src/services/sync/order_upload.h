@@ -5,6 +5,8 @@
 
 #include <QCoroTask>
 
+#include <chrono>
+
 namespace selvane {
 
 // The upload of the orders not sent yet (is_synced 0) to the store server, one request each, under one
@@ -21,6 +23,11 @@ public:
     // The same without taking the guard.
     static QCoro::Task<> runUnguarded(StoreClient client = StoreClient());
     static bool isRunning();
+    // How long an accepted order may wait for its mark at most (a batch of 200 is written at once).
+    static constexpr std::chrono::milliseconds kMarkDelay{500};
+    // For measurements run far slower than real time (a profiler), so that the marks come in the batches
+    // of a real run.
+    static void setMarkDelay(std::chrono::milliseconds delay);
     // The {transaction, items, payments} object sent for one order, every row in column order with values
     // of the kind stored. An empty object when the order does not exist.
     static Json payload(qint64 orderId);

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -57,36 +58,14 @@ Charset charsetOf(const QByteArray &contentType)
     return mediaType == "application/json" ? Charset::Utf8 : Charset::Latin1;
 }
 
-bool isUnreserved(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' ||
-           c == '-' || c == '.' || c == '_';
-}
-
-void appendFormComponent(QByteArray &out, const QString &text)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    const QByteArray utf8 = text.toUtf8();
-    // Written through a pointer into room for the longest form (every byte as "%XY"), then cut to size:
-    // an order's payload is a thousand bytes and more, and appending them one by one cost more than the
-    // rest of its request.
-    const qsizetype start = out.size();
-    out.resize(start + 3 * utf8.size());
-    char *to = out.data() + start;
-    for (const char c : utf8) {
-        if (isUnreserved(c)) {
-            *to++ = c;
-        } else if (c == ' ') {
-            *to++ = '+';
-        } else {
-            const auto b = static_cast<unsigned char>(c);
-            *to++ = '%';
-            *to++ = hex[b >> 4];
-            *to++ = hex[b & 0x0F];
-        }
-    }
-    out.truncate(to - out.constData());
-}
+// The bytes a form value carries as they are; every other byte but the space is written as "%XY".
+constexpr std::array<bool, 256> kUnreserved = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[size_t(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '*' || c == '-' || c == '.' || c == '_';
+    return table;
+}();
 
 // Network-layer and protocol failures carry no usable answer even when a status line arrived (a connection
 // dropped in the middle of the body, for one); HTTP error statuses are answers.
@@ -296,11 +275,35 @@ QByteArray StoreClient::encodeForm(const Fields &fields)
     for (const auto &[name, value] : fields) {
         if (!out.isEmpty())
             out += '&';
-        appendFormComponent(out, name);
+        appendFormComponent(out, name.toUtf8());
         out += '=';
-        appendFormComponent(out, value);
+        appendFormComponent(out, value.toUtf8());
     }
     return out;
+}
+
+void StoreClient::appendFormComponent(QByteArray &out, QByteArrayView utf8)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    // Written through a pointer into room for the longest form (every byte as "%XY"), then cut to size:
+    // an order's payload is a thousand bytes and more, and appending them one by one cost more than the
+    // rest of its request.
+    const qsizetype start = out.size();
+    out.resize(start + 3 * utf8.size());
+    char *to = out.data() + start;
+    for (const char c : utf8) {
+        if (kUnreserved[static_cast<unsigned char>(c)]) {
+            *to++ = c;
+        } else if (c == ' ') {
+            *to++ = '+';
+        } else {
+            const auto b = static_cast<unsigned char>(c);
+            *to++ = '%';
+            *to++ = hex[b >> 4];
+            *to++ = hex[b & 0x0F];
+        }
+    }
+    out.truncate(to - out.constData());
 }
 
 QNetworkAccessManager &StoreClient::network()
@@ -339,6 +342,13 @@ QCoro::Task<StoreResponse> StoreClient::postForm(QString path, Fields fields,
 {
     const std::chrono::milliseconds limit = deadline.value_or(requestDeadline());
     co_return co_await send(m_reachability, QByteArrayLiteral("POST"), path, encodeForm(fields), limit);
+}
+
+QCoro::Task<StoreResponse> StoreClient::postEncodedForm(QString path, QByteArray body,
+                                                        std::optional<std::chrono::milliseconds> deadline)
+{
+    const std::chrono::milliseconds limit = deadline.value_or(requestDeadline());
+    co_return co_await send(m_reachability, QByteArrayLiteral("POST"), path, std::move(body), limit);
 }
 
 QCoro::Task<StoreResponse> StoreClient::send(std::shared_ptr<Reachability> reachability, QByteArray method,

@@ -113,9 +113,16 @@ public:
     QCoro::Task<StoreResponse> postForm(QString path, Fields fields,
                                         std::optional<std::chrono::milliseconds> deadline = std::nullopt);
 
+    // The same with the form already encoded.
+    QCoro::Task<StoreResponse>
+    postEncodedForm(QString path, QByteArray body,
+                    std::optional<std::chrono::milliseconds> deadline = std::nullopt);
+
     // The standard form encoding: UTF-8, then every byte other than A-Z a-z 0-9 * - . _ percent-encoded
     // (so "+", "&", "=", "%" and every non-ASCII byte), a space written as "+".
     static QByteArray encodeForm(const Fields &fields);
+    // Appends one name or value, given as UTF-8, in that encoding.
+    static void appendFormComponent(QByteArray &out, QByteArrayView utf8);
 
     // The character-set rules: the charset that Content-Type names (UTF-8, ISO-8859-1 or US-ASCII);
     // application/json without a charset is UTF-8; anything else is ISO-8859-1. Invalid bytes throw

@@ -1,6 +1,7 @@
 // The upload of pending transactions.
 
 #include "services/cart_service.h"
+#include "services/database/order_store.h"
 #include "support/saved_orders.h"
 #include "services/fire_and_forget.h"
 #include "support/sync_fixture.h"
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 using namespace selvane;
 
@@ -131,6 +133,51 @@ private Q_SLOTS:
         QCOMPARE(test::syncedFlag(env.db, held).toInt(), 1);
         // Lines and payments keep their own flag.
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT is_synced FROM cafe_transaction_payment")).toInt(), 0);
+    }
+
+    // Values the till never writes but another program may leave in the file go out exactly as Qt SQL reads
+    // them: text that is not UTF-8 (an overlong zero, a lone surrogate, a cut sequence) with the same
+    // replacements, bytes, quotes and control characters, a number where text belongs.
+    void storedValuesGoAsQtSqlReadsThem_data()
+    {
+        QTest::addColumn<QString>("note"); // an SQL expression
+        QTest::newRow("text that is not UTF-8") << QStringLiteral("CAST(X'41C080EDA08042FF43E282' AS TEXT)");
+        QTest::newRow("bytes") << QStringLiteral("X'00415AC3A9'");
+        QTest::newRow("quotes and controls")
+            << QStringLiteral("'a\"b\\c' || char(9) || char(1) || 'caf\u00e9'");
+        QTest::newRow("a real") << QStringLiteral("2.5");
+        QTest::newRow("an integer") << QStringLiteral("-7");
+        QTest::newRow("empty") << QStringLiteral("''");
+    }
+
+    void storedValuesGoAsQtSqlReadsThem()
+    {
+        QFETCH(QString, note);
+        test::SyncEnv env;
+        const qint64 id = test::addTransaction(env.db, {QStringLiteral("HI0703123456")});
+        env.db.exec(QStringLiteral("UPDATE cafe_transaction SET transaction_NOTE = ") + note +
+                        QStringLiteral(" WHERE transaction_ID = ?"),
+                    {id});
+        test::addLine(env.db, id, 1, 18000.0);
+
+        // The header as Qt SQL reads it, written column by column.
+        QSqlQuery q =
+            env.db.exec(QStringLiteral("SELECT * FROM cafe_transaction WHERE transaction_ID = ?"), {id});
+        QVERIFY(q.next());
+        std::string header = "{";
+        for (int i = 0; i < q.record().count(); ++i) {
+            header += (i == 0 ? "\"" : ",\"") + q.record().fieldName(i).toStdString() + "\":";
+            json::appendColumnValue(q.value(i), header);
+        }
+        header += '}';
+        const std::string payload = OrderStore().uploadPayload(id);
+        QCOMPARE(QByteArray::fromStdString(payload.substr(0, payload.find(R"(,"items":)"))),
+                 QByteArray::fromStdString(R"({"transaction":)" + header));
+
+        test::run(DatabaseService().syncOrdersToServer());
+        const QList<fake::Request> received = env.server.postRequests("save_transaction");
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received[0].formValue(QStringLiteral("transaction_data")), QString::fromStdString(payload));
     }
 
     // Line notes stay on the till: a held order and a sale with noted lines reach the server byte for byte
