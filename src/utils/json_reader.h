@@ -29,8 +29,7 @@ template <class Handler> class PlainReader
 public:
     PlainReader(std::string_view text, Handler &handler, int maxDepth)
         : m_p(text.data()), m_end(text.data() + text.size()), m_handler(handler), m_maxDepth(maxDepth)
-    {
-    }
+    {}
 
     // True when the whole text was one value, now given to the handler.
     bool read()

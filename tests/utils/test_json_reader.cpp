@@ -94,8 +94,8 @@ private Q_SLOTS:
         row("scalar at the top", "\t-0\r\n", true);
         row("duplicate key: first place, last value", R"({"a":1,"b":2,"a":3})", true);
         row("short escapes", "[\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"]", true);
-        row("UTF-8 of every length", "[\"\xC3\xA9 \xE2\x98\x95 \xF0\x9F\x8E\x89 \xED\x9F\xBF \xF4\x8F\xBF\xBF\"]",
-            true);
+        row("UTF-8 of every length",
+            "[\"\xC3\xA9 \xE2\x98\x95 \xF0\x9F\x8E\x89 \xED\x9F\xBF \xF4\x8F\xBF\xBF\"]", true);
         row("largest integers", "[-9223372036854775808,18446744073709551615]", true);
         row("nesting at the limit", QByteArray(64, '[') + QByteArray(64, ']'), true);
         row("unicode escape", "[\"\\u2615\"]", false);
@@ -140,8 +140,9 @@ private Q_SLOTS:
     {
         const std::string wrapped =
             "[{\"a\":[1,-2,3.5e1,\"x\\ny\",true,null],\"b\":{\"c\":\"été\",\"d\":-0,\"e\":[],\"f\":{}}}]";
-        const char replacements[] = {'"', '\\', ',', ':', '[', ']', '{', '}', '0', '1', '-', '+', '.', 'e',
-                                     'E', 'u', 'x', ' ', '\n', '\x01', '\0', '\xC3', '\xA9', '\xFF'};
+        const char replacements[] = {'"', '\\', ',',  ':',    '[',  ']',    '{',    '}',
+                                     '0', '1',  '-',  '+',    '.',  'e',    'E',    'u',
+                                     'x', ' ',  '\n', '\x01', '\0', '\xC3', '\xA9', '\xFF'};
         int read = 0;
         for (size_t i = 0; i < wrapped.size(); ++i) {
             for (const char c : replacements) {
