@@ -59,7 +59,8 @@ QString OrderMerge::statementText(Statement which)
 namespace {
 
 // The SQLite handle under the process-wide connection (the pull's statements run on it, inside the
-// connection's transaction).
+// connection's transaction). The Qt driver uses the same SQLite library as the till: the system's on Linux,
+// and on Windows the sqlite3.dll that Qt is built against (scripts/windows-deps.sh).
 sqlite3 *handleOf(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver()->handle();
