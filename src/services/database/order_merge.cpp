@@ -1,7 +1,14 @@
 #include "services/database/order_merge.h"
 
+#include "services/database/connection.h"
 #include "services/database/order_tables.h"
 #include "services/database/sql.h"
+#include "utils/error.h"
+
+#include <QCoreApplication>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
 
 namespace selvane {
 
@@ -49,39 +56,122 @@ QString OrderMerge::statementText(Statement which)
     return sql::insert(ot::payment::table, ot::payment::written());
 }
 
-OrderMerge::OrderMerge() = default;
+namespace {
 
-QSqlQuery &OrderMerge::statement(Statement which)
+// The SQLite handle under the process-wide connection (the pull's statements run on it, inside the
+// connection's transaction). The Qt driver uses the same SQLite library as the till: the system's on Linux,
+// and on Windows the sqlite3.dll that Qt is built against (scripts/windows-deps.sh).
+sqlite3 *handleOf(const QSqlDatabase &db)
 {
-    std::optional<QSqlQuery> &slot = m_statements[size_t(which)];
-    if (!slot)
-        slot = sql::prepare(statementText(which));
-    return *slot;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw Error(QStringLiteral("The database connection is not SQLite"));
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-std::optional<OrderMerge::Match> OrderMerge::firstMatch(QSqlQuery &q)
+// A column as QVariant::toLongLong() reads the value the Qt driver gives for it.
+qint64 integerAt(sqlite3_stmt *statement, int column)
 {
-    sql::exec(q);
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER: return sqlite3_column_int64(statement, column);
+    case SQLITE_FLOAT: return qRound64(sqlite3_column_double(statement, column));
+    case SQLITE_NULL: return 0;
+    default: break;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column)).toLongLong();
+}
+
+} // namespace
+
+OrderMerge::OrderMerge() : m_db(handleOf(Connection::database())) {}
+
+OrderMerge::~OrderMerge() { finalize(); }
+
+void OrderMerge::finalize()
+{
+    for (sqlite3_stmt *&statement : m_statements) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+}
+
+void OrderMerge::fail(const char *driverText)
+{
+    // The text the Qt driver gives: the database's message, then its own.
+    throw Error(QString::fromUtf8(sqlite3_errmsg(m_db)) + u' ' +
+                QCoreApplication::translate("QSQLiteResult", driverText));
+}
+
+sqlite3_stmt *OrderMerge::statement(Statement which)
+{
+    sqlite3_stmt *&slot = m_statements[size_t(which)];
+    if (!slot) {
+        const QByteArray text = statementText(which).toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &slot, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(slot);
+            slot = nullptr;
+            fail("Unable to execute statement");
+        }
+    }
+    return slot;
+}
+
+void OrderMerge::bind(sqlite3_stmt *statement, int position, const PulledValue &value)
+{
+    int rc = SQLITE_OK;
+    switch (value.kind) {
+    case PulledValue::Kind::Null: rc = sqlite3_bind_null(statement, position + 1); break;
+    case PulledValue::Kind::Integer: rc = sqlite3_bind_int64(statement, position + 1, value.integer); break;
+    case PulledValue::Kind::Real: rc = sqlite3_bind_double(statement, position + 1, value.real); break;
+    case PulledValue::Kind::Text:
+        // Not copied: every value bound lives until the statement has run.
+        rc = sqlite3_bind_text64(statement, position + 1, value.text.data(), value.text.size(), SQLITE_STATIC,
+                                 SQLITE_UTF8);
+        break;
+    }
+    if (rc != SQLITE_OK)
+        fail("Unable to bind parameters");
+}
+
+void OrderMerge::run(sqlite3_stmt *statement)
+{
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        sqlite3_reset(statement);
+        fail("Unable to fetch row");
+    }
+    sqlite3_reset(statement);
+}
+
+std::optional<OrderMerge::Match> OrderMerge::firstMatch(sqlite3_stmt *statement)
+{
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        sqlite3_reset(statement);
+        fail("Unable to fetch row");
+    }
     std::optional<Match> match;
-    if (q.next())
-        match = Match{q.value(0).toLongLong(), q.value(1).toLongLong() == 0};
-    q.finish();
+    if (rc == SQLITE_ROW)
+        match = Match{integerAt(statement, 0), integerAt(statement, 1) == 0};
+    sqlite3_reset(statement);
     return match;
 }
 
 std::optional<OrderMerge::Match> OrderMerge::findLocal(const PulledOrder &order)
 {
     if (!order.codeText.isEmpty()) {
-        QSqlQuery &q = statement(ByCode);
-        q.bindValue(0, order.codeText);
+        sqlite3_stmt *q = statement(ByCode);
+        const PulledValue code(order.codeText); // bound as it stands: it must outlive the step
+        bind(q, 0, code);
         if (auto m = firstMatch(q))
             return m;
     }
-    if (order.date.isValid() && order.grandTotalAsSent.isValid() && order.customerName.isValid()) {
-        QSqlQuery &q = statement(ByDateTotalName);
-        q.bindValue(0, order.date);
-        q.bindValue(1, order.grandTotalAsSent);
-        q.bindValue(2, order.customerName);
+    if (!order.date.isNull() && !order.grandTotalAsSent.isNull() && !order.customerName.isNull()) {
+        sqlite3_stmt *q = statement(ByDateTotalName);
+        bind(q, 0, order.date);
+        bind(q, 1, order.grandTotalAsSent);
+        bind(q, 2, order.customerName);
         return firstMatch(q);
     }
     if (!order.codeText.isEmpty())
@@ -92,87 +182,90 @@ std::optional<OrderMerge::Match> OrderMerge::findLocal(const PulledOrder &order)
     // have no code either (NULL, or "" when the header sends an empty code), so a local sale never
     // matches. The creation date joins the key, so that two code-less headers differing only there stay
     // two orders.
-    QSqlQuery &q = statement(ByStoredValues);
-    q.bindValue(0, order.code);
-    q.bindValue(1, order.date);
-    q.bindValue(2, order.dateCreated);
-    q.bindValue(3, order.customerName);
-    q.bindValue(4, order.grandTotal);
+    sqlite3_stmt *q = statement(ByStoredValues);
+    bind(q, 0, order.code);
+    bind(q, 1, order.date);
+    bind(q, 2, order.dateCreated);
+    bind(q, 3, order.customerName);
+    bind(q, 4, PulledValue(order.grandTotal));
     return firstMatch(q);
 }
 
 qint64 OrderMerge::insertOrder(const PulledOrder &order)
 {
     // In the column order of ot::order::written(); no user name travels with a pulled order.
-    QSqlQuery &q = statement(InsertOrder);
-    q.bindValue(0, order.customerName);
-    q.bindValue(1, order.date);
-    q.bindValue(2, order.adminId);
-    q.bindValue(3, QVariant());
-    q.bindValue(4, order.dateCreated);
-    q.bindValue(5, order.dateModified);
-    q.bindValue(6, order.notDeleted);
-    q.bindValue(7, order.voidFlag);
-    q.bindValue(8, order.grandTotal);
-    q.bindValue(9, order.discountId);
-    q.bindValue(10, 1);
-    q.bindValue(11, order.note);
-    q.bindValue(12, order.code);
-    q.bindValue(13, order.status);
-    sql::exec(q);
-    return q.lastInsertId().toLongLong();
+    sqlite3_stmt *q = statement(InsertOrder);
+    bind(q, 0, order.customerName);
+    bind(q, 1, order.date);
+    bind(q, 2, order.adminId);
+    bind(q, 3, PulledValue());
+    bind(q, 4, order.dateCreated);
+    bind(q, 5, order.dateModified);
+    bind(q, 6, PulledValue(order.notDeleted));
+    bind(q, 7, PulledValue(order.voidFlag));
+    bind(q, 8, PulledValue(order.grandTotal));
+    bind(q, 9, order.discountId);
+    bind(q, 10, PulledValue(qint64(1)));
+    bind(q, 11, order.note);
+    bind(q, 12, order.code);
+    bind(q, 13, PulledValue(order.status));
+    run(q);
+    return sqlite3_last_insert_rowid(m_db);
 }
 
 void OrderMerge::replaceOrder(qint64 id, const PulledOrder &order)
 {
-    QSqlQuery &update = statement(UpdateOrder);
-    update.bindValue(0, order.customerName);
-    update.bindValue(1, order.note);
-    update.bindValue(2, order.dateModified);
-    update.bindValue(3, order.grandTotal);
-    update.bindValue(4, order.notDeleted);
-    update.bindValue(5, order.voidFlag);
-    update.bindValue(6, order.status);
-    update.bindValue(7, order.codeText.isEmpty() ? QVariant() : order.code);
-    update.bindValue(8, id);
-    sql::exec(update);
-    sql::exec(statement(DeleteLines), {id});
-    sql::exec(statement(DeletePayments), {id});
+    sqlite3_stmt *update = statement(UpdateOrder);
+    bind(update, 0, order.customerName);
+    bind(update, 1, order.note);
+    bind(update, 2, order.dateModified);
+    bind(update, 3, PulledValue(order.grandTotal));
+    bind(update, 4, PulledValue(order.notDeleted));
+    bind(update, 5, PulledValue(order.voidFlag));
+    bind(update, 6, PulledValue(order.status));
+    const PulledValue none;
+    bind(update, 7, order.codeText.isEmpty() ? none : order.code);
+    bind(update, 8, PulledValue(id));
+    run(update);
+    for (const Statement which : {DeleteLines, DeletePayments}) {
+        sqlite3_stmt *q = statement(which);
+        bind(q, 0, PulledValue(id));
+        run(q);
+    }
 }
 
 void OrderMerge::insertLine(qint64 orderId, const PulledLine &line)
 {
     // In the column order of ot::line::written().
-    QSqlQuery &q = statement(InsertLine);
-    q.bindValue(0, orderId);
-    q.bindValue(1, line.pricelistId);
-    q.bindValue(2, line.price);
-    q.bindValue(3, line.dateCreated);
-    q.bindValue(4, line.notDeleted);
-    q.bindValue(5, line.adminId);
-    q.bindValue(6, line.discount);
-    q.bindValue(7, line.discountId);
-    sql::exec(q);
+    sqlite3_stmt *q = statement(InsertLine);
+    bind(q, 0, PulledValue(orderId));
+    bind(q, 1, line.pricelistId);
+    bind(q, 2, line.price);
+    bind(q, 3, line.dateCreated);
+    bind(q, 4, line.notDeleted);
+    bind(q, 5, line.adminId);
+    bind(q, 6, line.discount);
+    bind(q, 7, line.discountId);
+    run(q);
 }
 
 void OrderMerge::insertPayment(qint64 orderId, const PulledPayment &payment)
 {
     // In the column order of ot::payment::written().
-    QSqlQuery &q = statement(InsertPayment);
-    q.bindValue(0, payment.typeId);
-    q.bindValue(1, orderId);
-    q.bindValue(2, payment.nominal);
-    q.bindValue(3, payment.dateCreated);
-    q.bindValue(4, payment.notDeleted);
-    q.bindValue(5, 1);
-    sql::exec(q);
+    sqlite3_stmt *q = statement(InsertPayment);
+    bind(q, 0, payment.typeId);
+    bind(q, 1, PulledValue(orderId));
+    bind(q, 2, payment.nominal);
+    bind(q, 3, payment.dateCreated);
+    bind(q, 4, payment.notDeleted);
+    bind(q, 5, PulledValue(qint64(1)));
+    run(q);
 }
 
 void OrderMerge::commit()
 {
     // The statements go first: the commit then finds none of them still running.
-    for (std::optional<QSqlQuery> &slot : m_statements)
-        slot.reset();
+    finalize();
     m_transaction.commit();
 }
 

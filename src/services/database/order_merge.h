@@ -3,27 +3,47 @@
 #include "models/order_status.h"
 #include "services/database/transaction.h"
 
-#include <QSqlQuery>
 #include <QString>
-#include <QVariant>
+#include <QtGlobal>
 
 #include <array>
 #include <optional>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace selvane {
 
-// An order header from the store server as the pull stores it. The values are bound as they are; an
-// invalid QVariant stands for a member the server left out (stored as NULL).
+// A value as the pull binds it, in the kinds SQLite stores: NULL (a member the server left out), an
+// integer, a real or UTF-8 text.
+struct PulledValue {
+    enum class Kind : unsigned char { Null, Integer, Real, Text };
+    Kind kind = Kind::Null;
+    qint64 integer = 0;
+    double real = 0.0;
+    std::string text;
+
+    PulledValue() = default;
+    PulledValue(qint64 value) : kind(Kind::Integer), integer(value) {}
+    PulledValue(double value) : kind(Kind::Real), real(value) {}
+    PulledValue(std::string value) : kind(Kind::Text), text(std::move(value)) {}
+    PulledValue(const QString &value) : PulledValue(value.toStdString()) {}
+    bool isNull() const { return kind == Kind::Null; }
+};
+
+// An order header from the store server as the pull stores it. The values are bound as they are; a null
+// value stands for a member the server left out (stored as NULL).
 struct PulledOrder {
-    QVariant customerName;
-    QVariant date;
-    QVariant adminId;
-    QVariant dateCreated;
-    QVariant dateModified;
-    QVariant grandTotalAsSent; // the member itself; grandTotal is what is stored
-    QVariant discountId;
-    QVariant note;
-    QVariant code;
+    PulledValue customerName;
+    PulledValue date;
+    PulledValue adminId;
+    PulledValue dateCreated;
+    PulledValue dateModified;
+    PulledValue grandTotalAsSent; // the member itself; grandTotal is what is stored
+    PulledValue discountId;
+    PulledValue note;
+    PulledValue code;
     QString codeText; // the code as text; empty when there is none
     qint64 notDeleted = 1;
     qint64 voidFlag = 0;
@@ -32,28 +52,33 @@ struct PulledOrder {
 };
 
 struct PulledLine {
-    QVariant pricelistId;
-    QVariant price;
-    QVariant dateCreated;
-    QVariant notDeleted{1};
-    QVariant adminId;
-    QVariant discount{0};
-    QVariant discountId;
+    PulledValue pricelistId;
+    PulledValue price;
+    PulledValue dateCreated;
+    PulledValue notDeleted{qint64(1)};
+    PulledValue adminId;
+    PulledValue discount{qint64(0)};
+    PulledValue discountId;
 };
 
 struct PulledPayment {
-    QVariant typeId;
-    QVariant nominal;
-    QVariant dateCreated;
-    QVariant notDeleted{1};
+    PulledValue typeId;
+    PulledValue nominal;
+    PulledValue dateCreated;
+    PulledValue notDeleted{qint64(1)};
 };
 
 // The writes of one pull: one database transaction (rolled back unless commit() runs), its statements
-// prepared once for all the orders it stores. Everything it writes is marked as uploaded.
+// prepared once for all the orders it stores, on SQLite's own interface so that a value is bound as the
+// bytes it came in. Everything it writes is marked as uploaded. A failing statement throws selvane::Error
+// with the text the Qt driver gives for it.
 class OrderMerge
 {
 public:
     OrderMerge();
+    ~OrderMerge();
+    OrderMerge(const OrderMerge &) = delete;
+    OrderMerge &operator=(const OrderMerge &) = delete;
 
     struct Match {
         qint64 id = 0;
@@ -85,11 +110,17 @@ private:
         StatementCount
     };
     static QString statementText(Statement which);
-    QSqlQuery &statement(Statement which);
-    std::optional<Match> firstMatch(QSqlQuery &q);
+    sqlite3_stmt *statement(Statement which);
+    void bind(sqlite3_stmt *statement, int position, const PulledValue &value);
+    // Runs a statement to its end (or its first row) and readies it for the next binding.
+    void run(sqlite3_stmt *statement);
+    std::optional<Match> firstMatch(sqlite3_stmt *statement);
+    [[noreturn]] void fail(const char *driverText);
+    void finalize();
 
     Transaction m_transaction;
-    std::array<std::optional<QSqlQuery>, StatementCount> m_statements;
+    sqlite3 *m_db = nullptr;
+    std::array<sqlite3_stmt *, StatementCount> m_statements{};
 };
 
 } // namespace selvane

@@ -10,6 +10,9 @@
 #include "utils/error.h"
 #include "utils/log.h"
 
+#include <cstdint>
+#include <limits>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -40,34 +43,56 @@ qint64 integerOr(const Json *value, qint64 fallback)
     return value ? sync::parseInteger(json::scalarText(*value)).value_or(fallback) : fallback;
 }
 
-// A member as the value to store: an invalid QVariant when it is absent or null.
-QVariant valueOf(const Json &object, QLatin1String key)
+// A JSON value as the pull binds it, in the kinds the Qt driver gives it: text, integer, real, NULL; true
+// and false as 1 and 0; an integer above the signed range as its digits; an object or an array as its
+// compact JSON text.
+PulledValue pulledValue(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded: return {};
+    case Json::value_t::string: return PulledValue(value.get_ref<const std::string &>());
+    case Json::value_t::boolean: return PulledValue(qint64(value.get<bool>() ? 1 : 0));
+    case Json::value_t::number_integer: return PulledValue(qint64(value.get<std::int64_t>()));
+    case Json::value_t::number_unsigned: {
+        const std::uint64_t number = value.get<std::uint64_t>();
+        if (number <= std::uint64_t(std::numeric_limits<qint64>::max()))
+            return PulledValue(qint64(number));
+        return PulledValue(std::to_string(number));
+    }
+    case Json::value_t::number_float: return PulledValue(value.get<double>());
+    default: return PulledValue(json::dumpCompact(value));
+    }
+}
+
+// A member as the value to store: null when it is absent or null.
+PulledValue valueOf(const Json &object, QLatin1String key)
 {
     const Json *v = sync::member(object, key.data());
-    return v ? sync::bindValue(*v) : QVariant();
+    return v ? pulledValue(*v) : PulledValue();
 }
 
 // The stored date-time form of a date text (an empty one is now). A record's lines and payments repeat
 // its header's date, which is worked out once.
-QString storedDate(const QString &text)
+std::string storedDate(const std::string &text)
 {
-    if (text.isEmpty())
-        return dates::normalizeIso(text);
-    static QString lastText, lastStored;
+    if (text.empty())
+        return dates::normalizeIso(QString()).toStdString();
+    static std::string lastText, lastStored;
     if (text != lastText) {
-        lastStored = dates::normalizeIso(text);
+        lastStored = dates::normalizeIso(QString::fromStdString(text)).toStdString();
         lastText = text;
     }
     return lastStored;
 }
 
 // A date member of a header: a text in the stored date-time form, any other value as it is.
-QVariant dateOf(const Json &object, QLatin1String key)
+PulledValue dateOf(const Json &object, QLatin1String key)
 {
     const Json *v = sync::member(object, key.data());
     if (!v)
-        return QVariant();
-    return v->is_string() ? QVariant(storedDate(json::toQString(*v))) : sync::bindValue(*v);
+        return {};
+    return v->is_string() ? PulledValue(storedDate(v->get_ref<const std::string &>())) : pulledValue(*v);
 }
 
 PulledOrder orderFrom(const Json &object)
@@ -114,14 +139,20 @@ std::vector<const Json *> pairedWith(const std::vector<const Json *> &rows, QLat
     return selected;
 }
 
-QVariant valueOr(const Json &row, QLatin1String key, const QVariant &fallback)
+PulledValue valueOr(const Json &row, QLatin1String key, PulledValue fallback)
 {
     const Json *v = sync::member(row, key.data());
-    return v ? sync::bindValue(*v) : fallback;
+    return v ? pulledValue(*v) : fallback;
 }
 
 // A date member of a line or payment in the stored date-time form; an absent one is now.
-QString rowDate(const Json &row, QLatin1String key) { return storedDate(sync::memberText(row, key.data())); }
+PulledValue rowDate(const Json &row, QLatin1String key)
+{
+    const Json *v = sync::member(row, key.data());
+    if (v && v->is_string())
+        return PulledValue(storedDate(v->get_ref<const std::string &>()));
+    return PulledValue(storedDate(v ? json::scalarText(*v).toStdString() : std::string()));
+}
 
 PulledLine lineFrom(const Json &line)
 {
@@ -129,23 +160,23 @@ PulledLine lineFrom(const Json &line)
     if (!discountId)
         discountId = sync::member(line, ot::line::discountId.data());
     PulledLine pulled;
-    pulled.pricelistId = valueOr(line, ot::line::pricelistId, QVariant());
-    pulled.price = valueOr(line, ot::line::price, QVariant());
+    pulled.pricelistId = valueOr(line, ot::line::pricelistId, {});
+    pulled.price = valueOr(line, ot::line::price, {});
     pulled.dateCreated = rowDate(line, ot::line::dateCreated);
-    pulled.notDeleted = valueOr(line, ot::line::notDeleted, 1);
-    pulled.adminId = valueOr(line, ot::line::adminId, QVariant());
-    pulled.discount = valueOr(line, ot::line::discount, 0);
-    pulled.discountId = discountId ? sync::bindValue(*discountId) : QVariant();
+    pulled.notDeleted = valueOr(line, ot::line::notDeleted, qint64(1));
+    pulled.adminId = valueOr(line, ot::line::adminId, {});
+    pulled.discount = valueOr(line, ot::line::discount, qint64(0));
+    pulled.discountId = discountId ? pulledValue(*discountId) : PulledValue();
     return pulled;
 }
 
 PulledPayment paymentFrom(const Json &payment)
 {
     PulledPayment pulled;
-    pulled.typeId = valueOr(payment, ot::payment::typeId, QVariant());
-    pulled.nominal = valueOr(payment, ot::payment::nominal, QVariant());
+    pulled.typeId = valueOr(payment, ot::payment::typeId, {});
+    pulled.nominal = valueOr(payment, ot::payment::nominal, {});
     pulled.dateCreated = rowDate(payment, ot::payment::dateCreated);
-    pulled.notDeleted = valueOr(payment, ot::payment::notDeleted, 1);
+    pulled.notDeleted = valueOr(payment, ot::payment::notDeleted, qint64(1));
     return pulled;
 }
 

@@ -35,18 +35,4 @@ std::optional<double> parseDecimal(const QString &text)
     return value;
 }
 
-QVariant bindValue(const Json &value)
-{
-    switch (value.type()) {
-    case Json::value_t::null:
-    case Json::value_t::discarded: return QVariant();
-    case Json::value_t::string: return json::toQString(value);
-    case Json::value_t::boolean: return value.get<bool>() ? 1 : 0;
-    case Json::value_t::number_integer: return QVariant::fromValue(value.get<qint64>());
-    case Json::value_t::number_unsigned: return QVariant::fromValue(value.get<quint64>());
-    case Json::value_t::number_float: return value.get<double>();
-    default: return json::dumpCompactText(value);
-    }
-}
-
 } // namespace selvane::sync

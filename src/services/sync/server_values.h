@@ -5,7 +5,6 @@
 #include "utils/json_util.h"
 
 #include <QString>
-#include <QVariant>
 
 #include <optional>
 
@@ -32,9 +31,5 @@ inline QString memberText(const Json &object, const char *key,
 std::optional<qint64> parseInteger(const QString &text);
 // A finite decimal number ("12.5", "20", "1e3"); surrounding white space is allowed.
 std::optional<double> parseDecimal(const QString &text);
-
-// A JSON value as SQLite receives it: text, integer, real, NULL; true and false as 1 and 0; an object or an
-// array as its compact JSON text.
-QVariant bindValue(const Json &value);
 
 } // namespace selvane::sync

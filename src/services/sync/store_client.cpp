@@ -2,6 +2,7 @@
 
 #include "utils/app_config.h"
 #include "utils/error.h"
+#include "utils/json_reader.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
@@ -240,8 +241,13 @@ QString StoreClient::decodeBody(const QByteArray &body, const QByteArray &conten
 namespace {
 Json parseUtf8(QByteArrayView utf8)
 {
+    const std::string_view text(utf8.data(), size_t(utf8.size()));
+    // Plain JSON, as the server writes it, takes the quick reader; anything it declines (every error
+    // among it) is read again by the library's parser, which gives the reasons.
+    if (JsonBuilder quick; json::readPlain(text, quick))
+        return quick.take();
     // Checked before the parser builds anything: a deep answer must not reach any recursive step.
-    if (!json::withinDepth(std::string_view(utf8.data(), size_t(utf8.size()))))
+    if (!json::withinDepth(text))
         throw ResponseFormatError(json::tooDeepMessage());
     try {
         JsonBuilder builder;

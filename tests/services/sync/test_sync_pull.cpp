@@ -126,6 +126,56 @@ private Q_SLOTS:
                      "qlonglong:1|qlonglong:1")});
     }
 
+    // Every kind of JSON value in every kind of column, stored as it comes, and the same answer again
+    // finds the order by its (array) code and stores it unchanged.
+    void valuesOfEveryKindAreStored()
+    {
+        test::SyncEnv env;
+        test::FixedClock clock(dates::fromLocalDateTime(QDateTime(QDate(2025, 3, 7), QTime(12, 0)), 9));
+        test::ClockGuard guard(clock);
+        env.server.setTransactionsTodayJson(QByteArray(R"([{"transaction":{
+            "transaction_CUSTOMER_NAME":{"a":[1,true]},"transaction_DATE":20250307,"transaction_admin_ID":true,
+            "transaction_DATE_CREATED":"","transaction_DATE_MODIFIED":1.5,
+            "transaction_GRAND_TOTAL":18446744073709551616,
+            "transaction_discount_percentage_ID":18446744073709551615,
+            "transaction_NOTE":"Kopi \u2615 \u0000 susu","transaction_CODE":["SV",1],
+            "transaction_status_ID":-3,"transaction_VOID_FLAG":"1"},
+          "items":[{"transaction_menu_order_pricelist_ID":-9223372036854775808,"transaction_menu_order_PRICE":12.25,
+                    "transaction_menu_order_DATE_CREATED":5,"transaction_menu_order_NOT_DELETED":false,
+                    "transaction_menu_order_admin_ID":9223372036854775808,"transaction_menu_order_DISCOUNT":"",
+                    "transaction_menu_order_discount_ID":{"x":null}},
+                   {"transaction_menu_order_discount_percentage_ID":"4","transaction_menu_order_NOT_DELETED":null,
+                    "transaction_menu_order_PRICE":-0.0}],
+          "payments":[{"transaction_payment_payment_type_ID":0,"transaction_payment_NOMINAL":1E3,
+                       "transaction_payment_DATE_CREATED":"2025-03-07T10:00:00+07:00",
+                       "transaction_payment_NOT_DELETED":[]}]}])"));
+        pull();
+        QCOMPARE(env.log(), QStringList{imported(1)});
+        const QStringList header = test::dumpTable(env.db, QStringLiteral("cafe_transaction"));
+        // Objects and arrays as their JSON text, true as 1, an integer above the signed range (and a real
+        // as large) as a real, a number in a text column as its digits, an empty creation date as now.
+        const QString now = QStringLiteral("2025-03-07T12:00:00.000009");
+        QCOMPARE(header, QStringList{QStringLiteral("qlonglong:1|QString:{\"a\":[1,true]}|QString:20250307|"
+                                                    "qlonglong:1|NULL|QString:") +
+                                     now +
+                                     QStringLiteral("|QString:1.5|qlonglong:1|qlonglong:1|"
+                                                    "double:18446744073709552000|double:18446744073709552000|"
+                                                    "qlonglong:1|QString:Kopi \u2615 \0 susu|"
+                                                    "QString:[\"SV\",1]|qlonglong:-3")});
+        QCOMPARE(test::dumpTable(env.db, QStringLiteral("cafe_transaction_menu_order")),
+                 (QStringList{QStringLiteral("qlonglong:1|qlonglong:1|qlonglong:-9223372036854775808|"
+                                             "double:12.25|QString:5|qlonglong:0|double:9223372036854776000|"
+                                             "QString:|QString:{\"x\":null}"),
+                              QStringLiteral("qlonglong:2|qlonglong:1|NULL|double:0|QString:") + now +
+                                  QStringLiteral("|qlonglong:1|NULL|double:0|qlonglong:4")}));
+        QCOMPARE(test::dumpTable(env.db, QStringLiteral("cafe_transaction_payment")),
+                 QStringList{QStringLiteral("qlonglong:1|qlonglong:0|qlonglong:1|double:1000|"
+                                            "QString:2025-03-07T03:00:00.000Z|QString:[]|qlonglong:1")});
+        pull();
+        QCOMPARE(test::dumpTable(env.db, QStringLiteral("cafe_transaction")), header);
+        QCOMPARE(count(env.db, QStringLiteral("cafe_transaction_menu_order")), 2);
+    }
+
     void normalizeDate_data()
     {
         QTest::addColumn<QString>("text");
