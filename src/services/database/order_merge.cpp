@@ -3,10 +3,10 @@
 #include "services/database/connection.h"
 #include "services/database/order_tables.h"
 #include "services/database/sql.h"
+#include "services/database/sqlite_statement.h"
 #include "utils/error.h"
 
 #include <QCoreApplication>
-#include <QSqlDriver>
 
 #include <sqlite3.h>
 
@@ -58,17 +58,6 @@ QString OrderMerge::statementText(Statement which)
 
 namespace {
 
-// The SQLite handle under the process-wide connection (the pull's statements run on it, inside the
-// connection's transaction). The Qt driver uses the same SQLite library as the till: the system's on Linux,
-// and on Windows the sqlite3.dll that Qt is built against (scripts/windows-deps.sh).
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw Error(QStringLiteral("The database connection is not SQLite"));
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
 // A column as QVariant::toLongLong() reads the value the Qt driver gives for it.
 qint64 integerAt(sqlite3_stmt *statement, int column)
 {
@@ -84,7 +73,7 @@ qint64 integerAt(sqlite3_stmt *statement, int column)
 
 } // namespace
 
-OrderMerge::OrderMerge() : m_db(handleOf(Connection::database())) {}
+OrderMerge::OrderMerge() : m_db(sqlite::handleOf(Connection::database())) {}
 
 OrderMerge::~OrderMerge() { finalize(); }
 

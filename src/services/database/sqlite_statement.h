@@ -3,7 +3,8 @@
 // SQLite's own statements on the till's connection, for the few reads whose rows are many and whose values
 // go straight into text or typed records: a value read this way costs a fraction of one read through Qt
 // SQL's values. A statement lives only as long as the read that needs it (the connection must not be closed
-// under a statement Qt SQL does not know of).
+// under a statement Qt SQL does not know of). The Qt driver uses the same SQLite library as the till: the
+// system's on Linux, and on Windows the sqlite3.dll that Qt is built against (scripts/windows-deps.sh).
 
 #include <QSqlDatabase>
 #include <QString>
