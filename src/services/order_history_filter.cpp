@@ -1,6 +1,17 @@
 #include "services/order_history_filter.h"
 
+#include <algorithm>
+
 namespace selvane {
+
+namespace {
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+} // namespace
 
 const QString &OrderHistoryFilter::allStatuses()
 {
@@ -14,6 +25,7 @@ bool OrderHistoryFilter::setQuery(const QString &query)
         return false;
     m_query = query;
     m_needle = query.toLower();
+    m_needleAscii = isAscii(m_needle);
     return true;
 }
 
@@ -25,19 +37,23 @@ bool OrderHistoryFilter::setStatus(const QString &statusId)
     return true;
 }
 
-bool OrderHistoryFilter::matches(const OrderHistoryKey &key) const
+bool OrderHistoryFilter::found(const QString &text) const
 {
-    if (!m_needle.isEmpty() && !key.code.contains(m_needle) && !key.customer.contains(m_needle))
-        return false;
-    // An order without a status passes "All" only.
-    if (m_status != allStatuses() && (key.status.isNull() || key.status != m_status))
-        return false;
-    return true;
+    // Lower-casing plain ASCII gives plain ASCII, in which a text of other letters is never found; and
+    // between ASCII texts, ignoring case is comparing them lower-cased.
+    if (isAscii(text))
+        return m_needleAscii && text.contains(m_needle, Qt::CaseInsensitive);
+    return text.toLower().contains(m_needle);
 }
 
-OrderHistoryKey OrderHistoryFilter::keyOf(const QString &code, const QString &customer, const QString &status)
+bool OrderHistoryFilter::matches(const QString &code, const QString &customer, const QString &status) const
 {
-    return {code.toLower(), customer.toLower(), status};
+    if (!m_needle.isEmpty() && !found(code) && !found(customer))
+        return false;
+    // An order without a status passes "All" only.
+    if (m_status != allStatuses() && (status.isNull() || status != m_status))
+        return false;
+    return true;
 }
 
 } // namespace selvane

@@ -145,7 +145,23 @@ QHash<qint64, QString> statusNames(sqlite3 *db)
 // Column positions of the page's statement.
 enum Column { kId, kCode, kCustomer, kDate, kStatus, kSynced, kTotal };
 
-OrderHeader headerOf(sqlite3_stmt *s, const QHash<qint64, QString> &statuses)
+// The status ids of a read as text, one string shared by every order of a status.
+class StatusTexts
+{
+public:
+    const QString &of(qint64 status)
+    {
+        auto it = m_texts.find(status);
+        if (it == m_texts.end())
+            it = m_texts.insert(status, QString::number(status));
+        return *it;
+    }
+
+private:
+    QHash<qint64, QString> m_texts;
+};
+
+OrderHeader headerOf(sqlite3_stmt *s, const QHash<qint64, QString> &statuses, StatusTexts &statusTexts)
 {
     OrderHeader h;
     h.id = sqlite3_column_int64(s, kId);
@@ -154,7 +170,7 @@ OrderHeader headerOf(sqlite3_stmt *s, const QHash<qint64, QString> &statuses)
     const int statusType = sqlite3_column_type(s, kStatus);
     if (statusType == SQLITE_INTEGER) {
         const qint64 status = sqlite3_column_int64(s, kStatus);
-        h.statusId = QString::number(status);
+        h.statusId = statusTexts.of(status);
         // Only an integer matches CAST(id AS INTEGER).
         if (const auto it = statuses.constFind(status); it != statuses.constEnd() && !it->isNull())
             h.statusName = *it;
@@ -177,6 +193,7 @@ QList<OrderHeader> OrderStore::readHeaderPage(OrderHeaderCursor &cursor, qsizety
     QList<OrderHeader> headers;
     sqlite3 *db = handleOf(Connection::database());
     const QHash<qint64, QString> statuses = statusNames(db);
+    StatusTexts statusTexts;
     const QString select =
         QStringLiteral("SELECT ") +
         QStringList{ot::order::id,       ot::order::code,   ot::order::customerName, ot::order::date,
@@ -211,7 +228,7 @@ QList<OrderHeader> OrderStore::readHeaderPage(OrderHeaderCursor &cursor, qsizety
                     continue;
                 pastCursor = true;
             }
-            headers.append(headerOf(s, statuses));
+            headers.append(headerOf(s, statuses, statusTexts));
             ++seen;
             // Only where a page stops is its last date kept: a date read for every row would cost a text
             // each.
