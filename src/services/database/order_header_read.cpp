@@ -193,10 +193,9 @@ private:
 
     const QString &statusText(qint64 status)
     {
-        auto it = m_statusTexts.find(status);
-        if (it == m_statusTexts.end())
-            it = m_statusTexts.insert(status, QString::number(status));
-        return *it;
+        if (const auto it = m_statusTexts.constFind(status); it != m_statusTexts.constEnd())
+            return *it;
+        return *m_statusTexts.insert(status, QString::number(status));
     }
 
     QString nameOf(sqlite3_stmt *s)
