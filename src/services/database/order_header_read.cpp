@@ -157,9 +157,9 @@ class HeaderReader
 public:
     explicit HeaderReader(sqlite3 *db) : m_statuses(statusNames(db)) {}
 
-    OrderHeader read(sqlite3_stmt *s)
+    // Fills a new header, made in its place at the end of the page.
+    void read(sqlite3_stmt *s, OrderHeader &h)
     {
-        OrderHeader h;
         h.id = sqlite3_column_int64(s, kId);
         h.code = textOf(s, kCode);
         h.customerName = nameOf(s);
@@ -180,7 +180,6 @@ public:
         h.grandTotal = totalType == SQLITE_INTEGER || totalType == SQLITE_FLOAT
                            ? sqlite3_column_double(s, kTotal)
                            : valueOf(s, kTotal).toDouble();
-        return h;
     }
 
 private:
@@ -259,7 +258,7 @@ QList<OrderHeader> OrderStore::readHeaderPage(OrderHeaderCursor &cursor, qsizety
                     continue;
                 pastCursor = true;
             }
-            headers.append(reader.read(s));
+            reader.read(s, headers.emplaceBack());
             ++seen;
             // Only where a page stops is its last date kept: a date read for every row would cost a text
             // each.
