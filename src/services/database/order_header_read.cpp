@@ -149,6 +149,11 @@ QHash<qint64, QString> statusNames(sqlite3 *db)
 // Column positions of the page's statement.
 enum Column { kId, kCode, kCustomer, kDate, kStatus, kSynced, kTotal };
 
+// Hashes UTF-8 text held anywhere, so that a name is looked up in its row without a copy.
+struct BytesHash : std::hash<std::string_view> {
+    using is_transparent = void;
+};
+
 // Turns a page's rows into headers. The texts that recur from order to order are made once and shared:
 // the status ids, and the customers' names (a café's regulars and its walk-ins, at most kNames different
 // ones kept), so that most rows make one string, their code.
@@ -184,11 +189,6 @@ public:
 
 private:
     static constexpr std::size_t kNames = 4096;
-
-    struct BytesHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
-    };
 
     const QString &statusText(qint64 status)
     {
