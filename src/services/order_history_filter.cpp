@@ -11,6 +11,8 @@ bool isAscii(const QString &text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+
 } // namespace
 
 const QString &OrderHistoryFilter::allStatuses()
@@ -39,11 +41,22 @@ bool OrderHistoryFilter::setStatus(const QString &statusId)
 
 bool OrderHistoryFilter::found(const QString &text) const
 {
-    // Lower-casing plain ASCII gives plain ASCII, in which a text of other letters is never found; and
-    // between ASCII texts, ignoring case is comparing them lower-cased.
-    if (isAscii(text))
-        return m_needleAscii && text.contains(m_needle, Qt::CaseInsensitive);
-    return text.toLower().contains(m_needle);
+    if (!isAscii(text))
+        return text.toLower().contains(m_needle);
+    // Lower-cased, plain ASCII stays plain ASCII, in which a search text of other letters is never found.
+    if (!m_needleAscii)
+        return false;
+    const QChar *hay = text.constData();
+    const QChar *needle = m_needle.constData();
+    const qsizetype n = m_needle.size();
+    for (qsizetype at = 0; at + n <= text.size(); ++at) {
+        qsizetype k = 0;
+        while (k < n && asciiLower(hay[at + k].unicode()) == needle[k].unicode())
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
 }
 
 bool OrderHistoryFilter::matches(const QString &code, const QString &customer, const QString &status) const

@@ -9,8 +9,8 @@ namespace selvane {
 //
 // "Any case" is the lower-cased search text found in the lower-cased code or name. The orders' texts are
 // matched as they are stored, with no lower-cased copy kept of each: a text of plain ASCII is searched
-// ignoring case in place, which finds exactly what its lower-cased copy would; any other text is
-// lower-cased while it is matched.
+// with its letters lower-cased one by one as they are compared, which finds exactly what its lower-cased
+// copy would; any other text is lower-cased while it is matched.
 class OrderHistoryFilter
 {
 public:

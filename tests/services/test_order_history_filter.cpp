@@ -50,6 +50,19 @@ private Q_SLOTS:
         QTest::newRow("accent in the text only") << "ome" << all << "HI0001"
                                                  << "Ömer"
                                                  << "4" << false;
+        // Plain ASCII texts are searched in place: every start, to the very end, and only letters fold.
+        QTest::newRow("found after a false start") << "aab" << all << "HI0001"
+                                                   << "Aaab"
+                                                   << "4" << true;
+        QTest::newRow("at the very end") << "RI" << all << "HI0001"
+                                         << "Sari"
+                                         << "4" << true;
+        QTest::newRow("longer than the texts") << "sarii" << all << "HI0001"
+                                               << "Sari"
+                                               << "4" << false;
+        QTest::newRow("a symbol is no letter") << "`" << all << "HI@1"
+                                               << "Sari"
+                                               << "4" << false;
         QTest::newRow("guest") << "guest" << all << "HOLD0002"
                                << "Guest"
                                << "2" << true;
