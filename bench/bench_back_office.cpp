@@ -101,11 +101,12 @@ struct Opening {
 
 // Opens the section and turns the event loop by hand, one pass at a time, until every order is read and a
 // card is painted: each pass (and the construction before the first) is one turn a keystroke may wait for.
-Opening openHistory(std::unique_ptr<Frame> *keep = nullptr)
+// `counted`: the opening alone is counted under callgrind.
+Opening openHistory(std::unique_ptr<Frame> *keep = nullptr, bool counted = false)
 {
     auto frame = std::make_unique<Frame>(nullptr);
     Opening o;
-    {
+    const auto open = [&] {
         bench::Quiet quiet;
         QElapsedTimer clock;
         FirstCardPaint paints(clock);
@@ -131,7 +132,11 @@ Opening openHistory(std::unique_ptr<Frame> *keep = nullptr)
         qApp->removeEventFilter(&paints);
         if (history->shownCards().isEmpty())
             qFatal("no cards were drawn");
-    }
+    };
+    if (counted)
+        bench::counted(open);
+    else
+        open();
     if (keep)
         *keep = std::move(frame);
     return o;
@@ -208,6 +213,23 @@ int main(int argc, char **argv)
     QTemporaryDir oneYear, threeYears;
     const QDate today = QDate::currentDate();
     constexpr int kRuns = 7;
+    // "--only 3years" measures the three years' openings alone; "--only count" makes three years and opens
+    // the history once more after a warm opening, that last opening alone counted (run it under
+    // `valgrind --tool=callgrind --instr-atstart=no`).
+    const QStringList args = app.arguments();
+    const qsizetype only = args.indexOf(QStringLiteral("--only"));
+    const QString side = only >= 0 ? args.value(only + 1) : QString();
+    if (side == u"3years" || side == u"count") {
+        const QString path = freshStore(threeYears.path(), today, 3);
+        if (side == u"count") {
+            openHistory();
+            openHistory(nullptr, true);
+        } else {
+            printOpening("3 years", openings(kRuns), medianPlainRead(path, kRuns));
+        }
+        DatabaseService::closeConnection();
+        return 0;
+    }
 
     // ---- a year ----
     const QString yearPath = freshStore(oneYear.path(), today, 1);

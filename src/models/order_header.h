@@ -29,6 +29,13 @@ struct OrderHeader {
     bool operator==(const OrderHeader &) const = default;
 };
 
+} // namespace selvane
+
+// Years of orders are listed: a growing list moves its headers as plain bytes.
+Q_DECLARE_TYPEINFO(selvane::OrderHeader, Q_RELOCATABLE_TYPE);
+
+namespace selvane {
+
 // A stored order with its lines and payments read: its header as the list shows it, and the order itself
 // as its reprint and its settling use it (no lines when the order could not be read).
 struct StoredOrder {

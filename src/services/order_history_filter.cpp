@@ -1,6 +1,19 @@
 #include "services/order_history_filter.h"
 
+#include <algorithm>
+
 namespace selvane {
+
+namespace {
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+
+} // namespace
 
 const QString &OrderHistoryFilter::allStatuses()
 {
@@ -14,6 +27,7 @@ bool OrderHistoryFilter::setQuery(const QString &query)
         return false;
     m_query = query;
     m_needle = query.toLower();
+    m_needleAscii = isAscii(m_needle);
     return true;
 }
 
@@ -25,19 +39,34 @@ bool OrderHistoryFilter::setStatus(const QString &statusId)
     return true;
 }
 
-bool OrderHistoryFilter::matches(const OrderHistoryKey &key) const
+bool OrderHistoryFilter::found(const QString &text) const
 {
-    if (!m_needle.isEmpty() && !key.code.contains(m_needle) && !key.customer.contains(m_needle))
+    if (!isAscii(text))
+        return text.toLower().contains(m_needle);
+    // Lower-cased, plain ASCII stays plain ASCII, in which a search text of other letters is never found.
+    if (!m_needleAscii)
         return false;
-    // An order without a status passes "All" only.
-    if (m_status != allStatuses() && (key.status.isNull() || key.status != m_status))
-        return false;
-    return true;
+    const QChar *hay = text.constData();
+    const QChar *needle = m_needle.constData();
+    const qsizetype n = m_needle.size();
+    for (qsizetype at = 0; at + n <= text.size(); ++at) {
+        qsizetype k = 0;
+        while (k < n && asciiLower(hay[at + k].unicode()) == needle[k].unicode())
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
 }
 
-OrderHistoryKey OrderHistoryFilter::keyOf(const QString &code, const QString &customer, const QString &status)
+bool OrderHistoryFilter::matches(const QString &code, const QString &customer, const QString &status) const
 {
-    return {code.toLower(), customer.toLower(), status};
+    if (!m_needle.isEmpty() && !found(code) && !found(customer))
+        return false;
+    // An order without a status passes "All" only.
+    if (m_status != allStatuses() && (status.isNull() || status != m_status))
+        return false;
+    return true;
 }
 
 } // namespace selvane

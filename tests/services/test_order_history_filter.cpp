@@ -33,6 +33,36 @@ private Q_SLOTS:
         QTest::newRow("accented name") << "ÖMER" << all << "HI0001"
                                        << "Ömer"
                                        << "4" << true;
+        // The texts are compared lower-cased, which is not quite ignoring case: a final sigma stays its own
+        // letter, and a dotted capital I lowers to an i and a dot.
+        QTest::newRow("final sigma") << "Σ" << all << "HI0001"
+                                     << "Nikolaς"
+                                     << "4" << false;
+        QTest::newRow("dotted capital I") << "i" << all << "HI0001"
+                                          << "İPEK"
+                                          << "4" << true;
+        QTest::newRow("Kelvin sign typed") << "\u212A" << all << "HI0001"
+                                           << "Kopi"
+                                           << "4" << true;
+        QTest::newRow("Kelvin sign stored") << "ko" << all << "HI0001"
+                                            << "\u212Aopi"
+                                            << "4" << true;
+        QTest::newRow("accent in the text only") << "ome" << all << "HI0001"
+                                                 << "Ömer"
+                                                 << "4" << false;
+        // Plain ASCII texts are searched in place: every start, to the very end, and only letters fold.
+        QTest::newRow("found after a false start") << "aab" << all << "HI0001"
+                                                   << "Aaab"
+                                                   << "4" << true;
+        QTest::newRow("at the very end") << "RI" << all << "HI0001"
+                                         << "Sari"
+                                         << "4" << true;
+        QTest::newRow("longer than the texts") << "sarii" << all << "HI0001"
+                                               << "Sari"
+                                               << "4" << false;
+        QTest::newRow("a symbol is no letter") << "`" << all << "HI@1"
+                                               << "Sari"
+                                               << "4" << false;
         QTest::newRow("guest") << "guest" << all << "HOLD0002"
                                << "Guest"
                                << "2" << true;
@@ -67,7 +97,7 @@ private Q_SLOTS:
         OrderHistoryFilter filter;
         filter.setQuery(query);
         filter.setStatus(status);
-        QCOMPARE(filter.matches(OrderHistoryFilter::keyOf(code, customer, orderStatus)), passes);
+        QCOMPARE(filter.matches(code, customer, orderStatus), passes);
     }
 
     void reportsChangesOnly()

@@ -95,16 +95,19 @@ private Q_SLOTS:
             {QStringLiteral("HI4"), QStringLiteral("Ömer"), QStringLiteral("5"), QStringLiteral("Dibatalkan"),
              true, 58000.0},
         };
-        // Two a page: the column positions of each page's read serve every row of it.
-        OrderHeaderCursor cursor;
-        QList<OrderHeader> read;
-        for (int guard = 0; !cursor.done && guard < 10; ++guard)
-            read << OrderHistoryService().headerPage(cursor, 2, QDeadlineTimer::Forever);
-        QVERIFY(cursor.done);
-        QCOMPARE(read.size(), expected.size());
-        for (qsizetype i = 0; i < read.size(); ++i) {
-            QCOMPARE(read.at(i).id, ids.at(i));
-            QCOMPARE(describe(read.at(i)), describe(expected.at(i)));
+        // Two a page, and all in one page: the texts one row of a page made serve the rows after it (an
+        // empty name is not a missing one).
+        for (const int pageRows : {2, 1000}) {
+            OrderHeaderCursor cursor;
+            QList<OrderHeader> read;
+            for (int guard = 0; !cursor.done && guard < 10; ++guard)
+                read << OrderHistoryService().headerPage(cursor, pageRows, QDeadlineTimer::Forever);
+            QVERIFY(cursor.done);
+            QCOMPARE(read.size(), expected.size());
+            for (qsizetype i = 0; i < read.size(); ++i) {
+                QCOMPARE(read.at(i).id, ids.at(i));
+                QCOMPARE(describe(read.at(i)), describe(expected.at(i)));
+            }
         }
     }
 

@@ -77,7 +77,6 @@ void OrderHistoryModel::reload()
     const QScopedValueRollback notifying(m_notifying, true);
     beginResetModel();
     m_headers.clear();
-    m_keys.clear();
     m_contents.clear();
     m_cursor = OrderHeaderCursor();
     endResetModel();
@@ -99,8 +98,6 @@ void OrderHistoryModel::fetchPage(qsizetype maxRows, int budgetMs)
         const QScopedValueRollback notifying(m_notifying, true);
         const int first = int(m_headers.size());
         beginInsertRows({}, first, first + int(page.size()) - 1);
-        for (const OrderHeader &h : std::as_const(page))
-            m_keys.append(OrderHistoryFilter::keyOf(h.code, h.customerName, h.statusId));
         m_headers.append(std::move(page));
         endInsertRows();
     }

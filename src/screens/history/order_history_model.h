@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/order_header.h"
-#include "services/order_history_filter.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -25,9 +24,8 @@ public:
         SyncedRole,
     };
 
-    // The read of a page in the background stops after this long. Working out the page's keys and
-    // filtering it take about as long again, so that the whole turn stays well under one a user would
-    // notice.
+    // The read of a page in the background stops after this long. Filtering the page takes a fraction of
+    // that again, so that the whole turn stays well under one a user would notice.
     static constexpr int kSliceMs = 15;
 
     explicit OrderHistoryModel(QObject *parent = nullptr);
@@ -48,7 +46,6 @@ public:
     bool isComplete() const { return m_cursor.done; }
 
     const OrderHeader &header(int row) const { return m_headers.at(row); }
-    const OrderHistoryKey &key(int row) const { return m_keys.at(row); }
     qint64 idAt(int row) const { return m_headers.at(row).id; }
 
     // Reads the lines and payments of the orders of these rows not read yet, as one batch; an order gone
@@ -67,7 +64,6 @@ Q_SIGNALS:
 
 private:
     QList<OrderHeader> m_headers;
-    QList<OrderHistoryKey> m_keys;
     OrderHeaderCursor m_cursor;
     QHash<qint64, StoredOrder> m_contents;
     bool m_notifying = false;

@@ -26,7 +26,10 @@ int OrderHistoryProxy::sourceRow(int row) const { return mapToSource(index(row, 
 
 bool OrderHistoryProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
-    return !sourceParent.isValid() && m_filter.matches(m_source->key(sourceRow));
+    if (sourceParent.isValid())
+        return false;
+    const OrderHeader &h = m_source->header(sourceRow);
+    return m_filter.matches(h.code, h.customerName, h.statusId);
 }
 
 } // namespace selvane

@@ -9,7 +9,7 @@ namespace selvane {
 class OrderHistoryModel;
 
 // The orders the search text and the status let through, in the list's order; the matching rule is the
-// core's OrderHistoryFilter over the keys the model worked out when it read each order.
+// core's OrderHistoryFilter over each order's header as the model read it.
 class OrderHistoryProxy : public QSortFilterProxyModel
 {
     Q_OBJECT

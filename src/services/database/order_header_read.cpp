@@ -12,6 +12,10 @@
 
 #include <sqlite3.h>
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 namespace selvane {
 
 namespace ot = order_tables;
@@ -145,29 +149,72 @@ QHash<qint64, QString> statusNames(sqlite3 *db)
 // Column positions of the page's statement.
 enum Column { kId, kCode, kCustomer, kDate, kStatus, kSynced, kTotal };
 
-OrderHeader headerOf(sqlite3_stmt *s, const QHash<qint64, QString> &statuses)
+// Hashes UTF-8 text held anywhere, so that a name is looked up in its row without a copy.
+struct BytesHash : std::hash<std::string_view> {
+    using is_transparent = void;
+};
+
+// Turns a page's rows into headers. The texts that recur from order to order are made once and shared:
+// the status ids, and the customers' names (a café's regulars and its walk-ins, at most kNames different
+// ones kept), so that most rows make one string, their code.
+class HeaderReader
 {
-    OrderHeader h;
-    h.id = sqlite3_column_int64(s, kId);
-    h.code = textOf(s, kCode);
-    h.customerName = textOf(s, kCustomer);
-    const int statusType = sqlite3_column_type(s, kStatus);
-    if (statusType == SQLITE_INTEGER) {
-        const qint64 status = sqlite3_column_int64(s, kStatus);
-        h.statusId = QString::number(status);
-        // Only an integer matches CAST(id AS INTEGER).
-        if (const auto it = statuses.constFind(status); it != statuses.constEnd() && !it->isNull())
-            h.statusName = *it;
-    } else if (statusType != SQLITE_NULL) {
-        h.statusId = valueOf(s, kStatus).toString();
+public:
+    explicit HeaderReader(sqlite3 *db) : m_statuses(statusNames(db)) {}
+
+    // Fills a new header, made in its place at the end of the page.
+    void read(sqlite3_stmt *s, OrderHeader &h)
+    {
+        h.id = sqlite3_column_int64(s, kId);
+        h.code = textOf(s, kCode);
+        h.customerName = nameOf(s);
+        const int statusType = sqlite3_column_type(s, kStatus);
+        if (statusType == SQLITE_INTEGER) {
+            const qint64 status = sqlite3_column_int64(s, kStatus);
+            h.statusId = statusText(status);
+            // Only an integer matches CAST(id AS INTEGER).
+            if (const auto it = m_statuses.constFind(status); it != m_statuses.constEnd() && !it->isNull())
+                h.statusName = *it;
+        } else if (statusType != SQLITE_NULL) {
+            h.statusId = valueOf(s, kStatus).toString();
+        }
+        h.uploaded = sqlite3_column_type(s, kSynced) == SQLITE_INTEGER
+                         ? sqlite3_column_int64(s, kSynced) == 1
+                         : valueOf(s, kSynced).toLongLong() == 1;
+        const int totalType = sqlite3_column_type(s, kTotal);
+        h.grandTotal = totalType == SQLITE_INTEGER || totalType == SQLITE_FLOAT
+                           ? sqlite3_column_double(s, kTotal)
+                           : valueOf(s, kTotal).toDouble();
     }
-    h.uploaded = sqlite3_column_type(s, kSynced) == SQLITE_INTEGER ? sqlite3_column_int64(s, kSynced) == 1
-                                                                   : valueOf(s, kSynced).toLongLong() == 1;
-    const int totalType = sqlite3_column_type(s, kTotal);
-    h.grandTotal = totalType == SQLITE_INTEGER || totalType == SQLITE_FLOAT ? sqlite3_column_double(s, kTotal)
-                                                                            : valueOf(s, kTotal).toDouble();
-    return h;
-}
+
+private:
+    static constexpr std::size_t kNames = 4096;
+
+    const QString &statusText(qint64 status)
+    {
+        if (const auto it = m_statusTexts.constFind(status); it != m_statusTexts.constEnd())
+            return *it;
+        return *m_statusTexts.insert(status, QString::number(status));
+    }
+
+    QString nameOf(sqlite3_stmt *s)
+    {
+        if (sqlite3_column_type(s, kCustomer) != SQLITE_TEXT)
+            return textOf(s, kCustomer);
+        const std::string_view bytes(reinterpret_cast<const char *>(sqlite3_column_text(s, kCustomer)),
+                                     std::size_t(sqlite3_column_bytes(s, kCustomer)));
+        if (const auto it = m_names.find(bytes); it != m_names.end())
+            return it->second;
+        const QString name = textOf(s, kCustomer);
+        if (m_names.size() < kNames)
+            m_names.emplace(std::string(bytes), name);
+        return name;
+    }
+
+    const QHash<qint64, QString> m_statuses;
+    QHash<qint64, QString> m_statusTexts;
+    std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> m_names;
+};
 
 } // namespace
 
@@ -176,7 +223,7 @@ QList<OrderHeader> OrderStore::readHeaderPage(OrderHeaderCursor &cursor, qsizety
 {
     QList<OrderHeader> headers;
     sqlite3 *db = handleOf(Connection::database());
-    const QHash<qint64, QString> statuses = statusNames(db);
+    HeaderReader reader(db);
     const QString select =
         QStringLiteral("SELECT ") +
         QStringList{ot::order::id,       ot::order::code,   ot::order::customerName, ot::order::date,
@@ -211,7 +258,7 @@ QList<OrderHeader> OrderStore::readHeaderPage(OrderHeaderCursor &cursor, qsizety
                     continue;
                 pastCursor = true;
             }
-            headers.append(headerOf(s, statuses));
+            reader.read(s, headers.emplaceBack());
             ++seen;
             // Only where a page stops is its last date kept: a date read for every row would cost a text
             // each.
