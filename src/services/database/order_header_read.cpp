@@ -5,10 +5,10 @@
 #include "services/database/connection.h"
 #include "services/database/order_store.h"
 #include "services/database/order_tables.h"
+#include "services/database/sqlite_statement.h"
 #include "utils/error.h"
 
 #include <QHash>
-#include <QSqlDriver>
 
 #include <sqlite3.h>
 
@@ -19,87 +19,10 @@
 namespace selvane {
 
 namespace ot = order_tables;
+using sqlite::Statement;
+using sqlite::valueOf;
 
 namespace {
-
-// One statement of the till's connection, finalised when it goes.
-class Statement
-{
-public:
-    Statement(sqlite3 *db, const QString &text) : m_db(db)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
-            fail();
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-
-    // Binds a value as Qt SQL binds it: integers, reals, text and null.
-    void bind(int at, const QVariant &v)
-    {
-        int rc = SQLITE_OK;
-        if (v.isNull())
-            rc = sqlite3_bind_null(m_stmt, at);
-        else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-            rc = sqlite3_bind_int64(m_stmt, at, v.toLongLong());
-        else if (v.typeId() == QMetaType::Double)
-            rc = sqlite3_bind_double(m_stmt, at, v.toDouble());
-        else if (v.typeId() == QMetaType::QByteArray) {
-            const QByteArray bytes = v.toByteArray();
-            rc = sqlite3_bind_blob64(m_stmt, at, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                     SQLITE_TRANSIENT);
-        } else {
-            const QByteArray utf8 = v.toString().toUtf8();
-            rc = sqlite3_bind_text64(m_stmt, at, utf8.constData(), sqlite3_uint64(utf8.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
-        }
-        if (rc != SQLITE_OK)
-            fail();
-    }
-    bool step()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            fail();
-        return rc == SQLITE_ROW;
-    }
-    sqlite3_stmt *get() const { return m_stmt; }
-
-private:
-    [[noreturn]] void fail() const { throw Error(QString::fromUtf8(sqlite3_errmsg(m_db))); }
-
-    sqlite3 *m_db;
-    sqlite3_stmt *m_stmt = nullptr;
-};
-
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw Error(QStringLiteral("The database connection has no SQLite handle."));
-    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!h)
-        throw Error(QStringLiteral("The database connection is not open."));
-    return h;
-}
-
-// A column's value as Qt SQL gives it: an integer, a real, text, bytes or null.
-QVariant valueOf(sqlite3_stmt *s, int at)
-{
-    switch (sqlite3_column_type(s, at)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(s, at)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s, at));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, at)),
-                                          sqlite3_column_bytes(s, at)));
-    case SQLITE_BLOB:
-        return QVariant(
-            QByteArray(static_cast<const char *>(sqlite3_column_blob(s, at)), sqlite3_column_bytes(s, at)));
-    default: return QVariant();
-    }
-}
 
 // Text as stored: null when the column is null, "" (not null) when it is empty.
 QString textOf(sqlite3_stmt *s, int at)
@@ -222,7 +145,7 @@ QList<OrderHeader> OrderStore::readHeaderPage(OrderHeaderCursor &cursor, qsizety
                                               QDeadlineTimer deadline)
 {
     QList<OrderHeader> headers;
-    sqlite3 *db = handleOf(Connection::database());
+    sqlite3 *db = sqlite::handleOf(Connection::database());
     HeaderReader reader(db);
     const QString select =
         QStringLiteral("SELECT ") +
