@@ -62,7 +62,7 @@ CartItemTile::CartItemTile(const CartItem &item, qint64 quantity,
     info->addLayout(nameRow);
 
     if (item.note()) {
-        QLabel *note = plain(QStringLiteral("Note: ") + *item.note(), QStringLiteral("cartItemNote"), this);
+        QLabel *note = plain(tr("Note: %1").arg(*item.note()), QStringLiteral("cartItemNote"), this);
         QFont italic = note->font();
         italic.setItalic(true);
         note->setFont(italic);

@@ -7,6 +7,8 @@
 #include "utils/error.h"
 #include "utils/password_hash.h"
 
+#include <QCoreApplication>
+
 namespace selvane {
 
 namespace {
@@ -74,7 +76,8 @@ bool AccountStore::deleteUser(qint64 id)
         const qint64 admins =
             sql::scalar(QStringLiteral("SELECT COUNT(*) FROM local_users WHERE role = 'admin'")).toLongLong();
         if (admins < 2)
-            throw Error(QStringLiteral("Tidak dapat menghapus satu-satunya akun admin"));
+            throw Error(
+                QCoreApplication::translate("AccountStore", "Tidak dapat menghapus satu-satunya akun admin"));
     }
     return sql::run(QStringLiteral("DELETE FROM local_users WHERE id = ?"), {id}).numRowsAffected() > 0;
 }

@@ -8,6 +8,7 @@
 #include "utils/error.h"
 #include "utils/log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,8 +46,8 @@ public:
                 m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close(m_db);
             m_db = nullptr;
-            throw Error(
-                QStringLiteral("%1 cannot be opened: %2").arg(QDir::toNativeSeparators(path), message));
+            throw Error(QCoreApplication::translate("Backups", "%1 cannot be opened: %2")
+                            .arg(QDir::toNativeSeparators(path), message));
         }
         // A sale being committed holds the file for a moment: wait for it rather than fail.
         sqlite3_busy_timeout(m_db, 5000);
@@ -118,7 +119,7 @@ QString asidePath(const QString &path, const QString &stamp)
 void renameOrThrow(const QString &from, const QString &to)
 {
     if (!QFile::rename(from, to))
-        throw Error(QStringLiteral("%1 cannot be renamed to %2")
+        throw Error(QCoreApplication::translate("Backups", "%1 cannot be renamed to %2")
                         .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
 }
 
@@ -136,15 +137,16 @@ QString Backups::folder()
 {
     const QString dir = QFileInfo(Connection::path()).dir().filePath(QStringLiteral("backups"));
     if (!QDir().mkpath(dir))
-        throw Error(
-            QStringLiteral("The backup folder %1 cannot be created").arg(QDir::toNativeSeparators(dir)));
+        throw Error(QCoreApplication::translate("Backups", "The backup folder %1 cannot be created")
+                        .arg(QDir::toNativeSeparators(dir)));
     return dir;
 }
 
 void Backups::copyDatabase(const QString &from, const QString &to)
 {
     if (!QFileInfo::exists(from))
-        throw Error(QStringLiteral("%1 does not exist").arg(QDir::toNativeSeparators(from)));
+        throw Error(
+            QCoreApplication::translate("Backups", "%1 does not exist").arg(QDir::toNativeSeparators(from)));
     const QString part = to + QStringLiteral(".part");
     QFile::remove(part);
     {
@@ -152,7 +154,7 @@ void Backups::copyDatabase(const QString &from, const QString &to)
         Handle target(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         sqlite3_backup *backup = sqlite3_backup_init(target.get(), "main", source.get(), "main");
         if (!backup)
-            throw Error(QStringLiteral("Backup could not start: ") + target.error());
+            throw Error(QCoreApplication::translate("Backups", "Backup could not start: ") + target.error());
         // All pages in one step: the copy is one consistent read of the committed file. A writer in the
         // middle of its commit makes the step busy for a moment; it is tried again for a while.
         QElapsedTimer waited;
@@ -168,12 +170,13 @@ void Backups::copyDatabase(const QString &from, const QString &to)
         if (rc != SQLITE_DONE) {
             const QString message = QString::fromUtf8(sqlite3_errstr(rc));
             QFile::remove(part);
-            throw Error(QStringLiteral("Backup failed: ") + message);
+            throw Error(QCoreApplication::translate("Backups", "Backup failed: ") + message);
         }
     }
     if (QFileInfo::exists(to) && !QFile::remove(to)) {
         QFile::remove(part);
-        throw Error(QStringLiteral("%1 cannot be replaced").arg(QDir::toNativeSeparators(to)));
+        throw Error(QCoreApplication::translate("Backups", "%1 cannot be replaced")
+                        .arg(QDir::toNativeSeparators(to)));
     }
     renameOrThrow(part, to);
 }
@@ -189,7 +192,7 @@ QString Backups::backupNow()
     // A copy that does not open cleanly must not push a good one out of the kept ones.
     if (const std::optional<QString> why = problem(path)) {
         QFile::remove(path);
-        throw Error(QStringLiteral("Backup is not usable: ") + *why);
+        throw Error(QCoreApplication::translate("Backups", "Backup is not usable: ") + *why);
     }
     rotate();
     logLine(QStringLiteral("Backup written: ") + QDir::toNativeSeparators(path));
@@ -271,8 +274,8 @@ std::optional<BackupFile> Backups::newestUsable()
 QString Backups::restore(const QString &backup)
 {
     if (const std::optional<QString> why = problem(backup))
-        throw Error(
-            QStringLiteral("The backup %1 cannot be used: %2").arg(QDir::toNativeSeparators(backup), *why));
+        throw Error(QCoreApplication::translate("Backups", "The backup %1 cannot be used: %2")
+                        .arg(QDir::toNativeSeparators(backup), *why));
     const QString path = Connection::path();
     const QString journal = path + QStringLiteral("-journal");
     const QString stamp = nowStamp();

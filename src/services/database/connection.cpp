@@ -5,6 +5,7 @@
 #include "utils/error.h"
 #include "utils/log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -73,14 +74,15 @@ void checkIntact(QSqlDatabase &db)
     if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
         const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
         if (code == kCorrupt || code == kNotADatabase)
-            throw DamagedFile(QStringLiteral("The database file is damaged: ") + q.lastError().text());
+            throw DamagedFile(QCoreApplication::translate("Connection", "The database file is damaged: ") +
+                              q.lastError().text());
         throw Error(q.lastError().text());
     }
     QStringList found;
     while (q.next() && found.size() < 3)
         found << q.value(0).toString();
     if (found != QStringList{QStringLiteral("ok")})
-        throw DamagedFile(QStringLiteral("The database file is damaged: ") +
+        throw DamagedFile(QCoreApplication::translate("Connection", "The database file is damaged: ") +
                           found.join(QStringLiteral("; ")));
 }
 
@@ -137,11 +139,12 @@ QString Connection::path()
     // sales and split the new ones between two files.
     const QString shown = QDir::toNativeSeparators(dir);
     if (!QDir().mkpath(dir))
-        throw Error(QStringLiteral("The data folder %1 cannot be created").arg(shown));
+        throw Error(
+            QCoreApplication::translate("Connection", "The data folder %1 cannot be created").arg(shown));
     QTemporaryFile probe(QDir(dir).filePath(QStringLiteral("write-check-XXXXXX")));
     if (!probe.open())
-        throw Error(
-            QStringLiteral("The data folder %1 cannot be written: %2").arg(shown, probe.errorString()));
+        throw Error(QCoreApplication::translate("Connection", "The data folder %1 cannot be written: %2")
+                        .arg(shown, probe.errorString()));
     return QDir(dir).filePath(fileName);
 }
 
