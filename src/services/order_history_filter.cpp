@@ -1,5 +1,7 @@
 #include "services/order_history_filter.h"
 
+#include "models/order_header_list.h"
+
 #include <algorithm>
 
 namespace selvane {
@@ -11,7 +13,14 @@ bool isAscii(const QString &text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+// UTF-8 bytes below 0x80 are plain ASCII; any other byte, valid UTF-8 or not, makes a text with a letter
+// that is not.
+bool isAscii(QByteArrayView utf8)
+{
+    return std::all_of(utf8.cbegin(), utf8.cend(), [](char c) { return uchar(c) < 0x80; });
+}
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
 
 } // namespace
 
@@ -28,6 +37,7 @@ bool OrderHistoryFilter::setQuery(const QString &query)
     m_query = query;
     m_needle = query.toLower();
     m_needleAscii = isAscii(m_needle);
+    m_asciiNeedle = m_needleAscii ? m_needle.toLatin1() : QByteArray();
     return true;
 }
 
@@ -36,22 +46,25 @@ bool OrderHistoryFilter::setStatus(const QString &statusId)
     if (statusId == m_status)
         return false;
     m_status = statusId;
+    bool number = false;
+    const qint64 n = statusId.toLongLong(&number);
+    m_statusNumber = number && QString::number(n) == statusId ? std::optional<qint64>(n) : std::nullopt;
     return true;
 }
 
-bool OrderHistoryFilter::found(const QString &text) const
+bool OrderHistoryFilter::found(QByteArrayView utf8) const
 {
-    if (!isAscii(text))
-        return text.toLower().contains(m_needle);
+    if (!isAscii(utf8))
+        return QString::fromUtf8(utf8).toLower().contains(m_needle);
     // Lower-cased, plain ASCII stays plain ASCII, in which a search text of other letters is never found.
     if (!m_needleAscii)
         return false;
-    const QChar *hay = text.constData();
-    const QChar *needle = m_needle.constData();
-    const qsizetype n = m_needle.size();
-    for (qsizetype at = 0; at + n <= text.size(); ++at) {
+    const char *hay = utf8.data();
+    const char *needle = m_asciiNeedle.constData();
+    const qsizetype n = m_asciiNeedle.size();
+    for (qsizetype at = 0; at + n <= utf8.size(); ++at) {
         qsizetype k = 0;
-        while (k < n && asciiLower(hay[at + k].unicode()) == needle[k].unicode())
+        while (k < n && asciiLower(hay[at + k]) == needle[k])
             ++k;
         if (k == n)
             return true;
@@ -59,14 +72,28 @@ bool OrderHistoryFilter::found(const QString &text) const
     return false;
 }
 
-bool OrderHistoryFilter::matches(const QString &code, const QString &customer, const QString &status) const
+bool OrderHistoryFilter::statusPasses(const OrderHeaderList &orders, qsizetype row) const
 {
-    if (!m_needle.isEmpty() && !found(code) && !found(customer))
-        return false;
+    if (m_status == allStatuses())
+        return true;
     // An order without a status passes "All" only.
-    if (m_status != allStatuses() && (status.isNull() || status != m_status))
-        return false;
-    return true;
+    switch (orders.statusKind(row)) {
+    case OrderHeaderList::StatusKind::Number: return m_statusNumber == orders.statusNumber(row);
+    case OrderHeaderList::StatusKind::Text:
+        return !orders.statusText(row).isNull() && orders.statusText(row) == m_status;
+    case OrderHeaderList::StatusKind::None: break;
+    }
+    return false;
+}
+
+bool OrderHistoryFilter::matches(const OrderHeaderList &orders, qsizetype row) const
+{
+    if (!m_needle.isEmpty()) {
+        char digits[24];
+        if (!found(orders.codeBytes(row, digits)) && !found(orders.customerBytes(row)))
+            return false;
+    }
+    return statusPasses(orders, row);
 }
 
 } // namespace selvane

@@ -64,16 +64,30 @@ StoredOrder OrderHistoryService::storedOrder(const OrderEntry &entry)
                        StoredOrderCart::order(entry)};
 }
 
+qsizetype OrderHistoryService::headerPage(OrderHeaderCursor &cursor, qsizetype maxRows,
+                                          QDeadlineTimer deadline, OrderHeaderList &into)
+{
+    into.setNameWhenNone(StoredOrderCart::customerName(QVariant()));
+    const qsizetype before = into.size();
+    const OrderHeaderCursor from = cursor;
+    try {
+        return OrderStore().readHeaderPage(cursor, maxRows, deadline, into);
+    } catch (...) {
+        into.truncate(before);
+        cursor = from;
+        throw;
+    }
+}
+
 QList<OrderHeader> OrderHistoryService::headerPage(OrderHeaderCursor &cursor, qsizetype maxRows,
                                                    QDeadlineTimer deadline)
 {
-    QList<OrderHeader> headers = OrderStore().readHeaderPage(cursor, maxRows, deadline);
-    for (OrderHeader &h : headers) {
-        if (h.code.isNull())
-            h.code = QString::number(h.id);
-        if (h.customerName.isNull())
-            h.customerName = StoredOrderCart::customerName(QVariant());
-    }
+    OrderHeaderList page;
+    headerPage(cursor, maxRows, deadline, page);
+    QList<OrderHeader> headers;
+    headers.reserve(page.size());
+    for (qsizetype row = 0; row < page.size(); ++row)
+        headers.append(page.at(row));
     return headers;
 }
 

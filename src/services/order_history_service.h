@@ -3,6 +3,7 @@
 #include "models/discount_model.h"
 #include "models/order.h"
 #include "models/order_header.h"
+#include "models/order_header_list.h"
 #include "models/payment_type.h"
 
 #include <QByteArray>
@@ -34,8 +35,11 @@ public:
     };
 
     // The next live orders after `cursor`, newest date first (the higher id first on equal dates, orders
-    // without a date last): at most `maxRows`, fewer once `deadline` has passed. Moves the cursor; it is
-    // done when every order is read.
+    // without a date last), added to `into`: at most `maxRows`, fewer once `deadline` has passed. Moves
+    // the cursor; it is done when every order is read. Returns how many were added; on an error, none are.
+    qsizetype headerPage(OrderHeaderCursor &cursor, qsizetype maxRows, QDeadlineTimer deadline,
+                         OrderHeaderList &into);
+    // The same page as records.
     QList<OrderHeader> headerPage(OrderHeaderCursor &cursor, qsizetype maxRows, QDeadlineTimer deadline);
     // The orders of these ids with their lines and payments, in the order of the ids; ids that name no
     // order are left out.

@@ -195,13 +195,13 @@ void OrderHistoryContent::loadOrderStatuses()
     refresh();
 }
 
-QList<OrderHeader> OrderHistoryContent::filteredOrders() const
+QList<qint64> OrderHistoryContent::filteredIds() const
 {
-    QList<OrderHeader> out;
+    QList<qint64> out;
     const int count = m_proxy->rowCount();
     out.reserve(count);
     for (int i = 0; i < count; ++i)
-        out << m_model->header(m_proxy->sourceRow(i));
+        out << m_model->idAt(m_proxy->sourceRow(i));
     return out;
 }
 
@@ -421,9 +421,7 @@ QCoro::Task<> OrderHistoryContent::exportCsv()
     // The whole list, not only the orders read so far.
     if (!m_model->isComplete())
         finishLoading();
-    QList<qint64> ids;
-    for (const OrderHeader &header : filteredOrders())
-        ids << header.id;
+    const QList<qint64> ids = filteredIds();
     QPointer<OrderHistoryContent> self(this);
     co_await HistoryCsvExport::run(this, ids);
     if (self)

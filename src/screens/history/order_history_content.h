@@ -50,8 +50,8 @@ public:
 
     void loadOrders();
     void loadOrderStatuses();
-    // The orders that pass the search text and the status filter, in list order (headers only).
-    QList<OrderHeader> filteredOrders() const;
+    // The ids of the orders that pass the search text and the status filter, in list order.
+    QList<qint64> filteredIds() const;
 
     void setSearchQuery(const QString &query);
     void selectStatus(const QString &statusId);

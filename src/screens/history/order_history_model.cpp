@@ -27,23 +27,20 @@ StoredOrder withoutContents(const OrderHeader &header)
 
 OrderHistoryModel::OrderHistoryModel(QObject *parent) : QAbstractListModel(parent) {}
 
-int OrderHistoryModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_headers.size());
-}
+int OrderHistoryModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
 
 QVariant OrderHistoryModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const OrderHeader &h = m_headers.at(index.row());
+    const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
-    case CodeRole: return h.code;
-    case IdRole: return h.id;
-    case CustomerRole: return h.customerName;
-    case StatusRole: return h.statusId;
-    case SyncedRole: return h.uploaded;
+    case CodeRole: return m_headers.code(row);
+    case IdRole: return m_headers.id(row);
+    case CustomerRole: return m_headers.customerName(row);
+    case StatusRole: return m_headers.statusId(row);
+    case SyncedRole: return m_headers.uploaded(row);
     default: return {};
     }
 }
@@ -77,6 +74,7 @@ void OrderHistoryModel::reload()
     const QScopedValueRollback notifying(m_notifying, true);
     beginResetModel();
     m_headers.clear();
+    m_rows = 0;
     m_contents.clear();
     m_cursor = OrderHeaderCursor();
     endResetModel();
@@ -86,19 +84,17 @@ void OrderHistoryModel::fetchPage(qsizetype maxRows, int budgetMs)
 {
     if (m_cursor.done)
         return;
-    QList<OrderHeader> page;
     try {
-        page = OrderHistoryService().headerPage(
-            m_cursor, maxRows, budgetMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(budgetMs));
+        OrderHistoryService().headerPage(
+            m_cursor, maxRows, budgetMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(budgetMs), m_headers);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Reading the order history failed: ") + errorText(e));
         m_cursor.done = true;
     }
-    if (!page.isEmpty()) {
+    if (m_headers.size() > m_rows) {
         const QScopedValueRollback notifying(m_notifying, true);
-        const int first = int(m_headers.size());
-        beginInsertRows({}, first, first + int(page.size()) - 1);
-        m_headers.append(std::move(page));
+        beginInsertRows({}, m_rows, int(m_headers.size()) - 1);
+        m_rows = int(m_headers.size());
         endInsertRows();
     }
     if (m_cursor.done)
@@ -134,14 +130,14 @@ void OrderHistoryModel::loadContents(const QList<int> &rows)
     }
     for (int row : std::as_const(batchRows))
         if (!m_contents.contains(idAt(row)))
-            m_contents.insert(idAt(row), withoutContents(m_headers.at(row)));
+            m_contents.insert(idAt(row), withoutContents(header(row)));
     Q_EMIT contentsLoaded(batch.size());
 }
 
 StoredOrder OrderHistoryModel::contents(int row) const
 {
     const auto found = m_contents.constFind(idAt(row));
-    return found != m_contents.constEnd() ? *found : withoutContents(m_headers.at(row));
+    return found != m_contents.constEnd() ? *found : withoutContents(header(row));
 }
 
 } // namespace selvane

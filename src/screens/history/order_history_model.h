@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/order_header.h"
+#include "models/order_header_list.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -45,8 +46,10 @@ public:
     void fetchAll();
     bool isComplete() const { return m_cursor.done; }
 
-    const OrderHeader &header(int row) const { return m_headers.at(row); }
-    qint64 idAt(int row) const { return m_headers.at(row).id; }
+    // Every order read, held as stored; rows past rowCount() are being added.
+    const OrderHeaderList &headers() const { return m_headers; }
+    OrderHeader header(int row) const { return m_headers.at(row); }
+    qint64 idAt(int row) const { return m_headers.id(row); }
 
     // Reads the lines and payments of the orders of these rows not read yet, as one batch; an order gone
     // since the list was read keeps its header.
@@ -63,7 +66,9 @@ Q_SIGNALS:
     void contentsLoaded(qsizetype orders);
 
 private:
-    QList<OrderHeader> m_headers;
+    OrderHeaderList m_headers;
+    // The rows announced to the views: a page is read into m_headers before its rows are announced.
+    int m_rows = 0;
     OrderHeaderCursor m_cursor;
     QHash<qint64, StoredOrder> m_contents;
     bool m_notifying = false;

@@ -28,8 +28,7 @@ bool OrderHistoryProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourc
 {
     if (sourceParent.isValid())
         return false;
-    const OrderHeader &h = m_source->header(sourceRow);
-    return m_filter.matches(h.code, h.customerName, h.statusId);
+    return m_filter.matches(m_source->headers(), sourceRow);
 }
 
 } // namespace selvane

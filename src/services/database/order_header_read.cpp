@@ -1,7 +1,8 @@
 // The order history's header pages, read with SQLite's own statements on the connection's handle: the
-// whole list of years of orders is read this way, and a row read straight into its typed record costs a
-// fraction of one read through Qt SQL's values.
+// whole list of years of orders is read this way, each row's numbers and stored bytes copied into the
+// history's list as they are, at a fraction of the cost of a read through Qt SQL's values.
 
+#include "models/order_header_list.h"
 #include "services/database/connection.h"
 #include "services/database/order_store.h"
 #include "services/database/order_tables.h"
@@ -11,10 +12,6 @@
 #include <QHash>
 
 #include <sqlite3.h>
-
-#include <string>
-#include <string_view>
-#include <unordered_map>
 
 namespace selvane {
 
@@ -29,9 +26,8 @@ QString textOf(sqlite3_stmt *s, int at)
 {
     if (sqlite3_column_type(s, at) != SQLITE_TEXT)
         return sqlite3_column_type(s, at) == SQLITE_NULL ? QString() : valueOf(s, at).toString();
-    static const QString empty = QStringLiteral("");
     const int bytes = sqlite3_column_bytes(s, at);
-    return bytes == 0 ? empty
+    return bytes == 0 ? QStringLiteral("")
                       : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, at)), bytes);
 }
 
@@ -72,81 +68,52 @@ QHash<qint64, QString> statusNames(sqlite3 *db)
 // Column positions of the page's statement.
 enum Column { kId, kCode, kCustomer, kDate, kStatus, kSynced, kTotal };
 
-// Hashes UTF-8 text held anywhere, so that a name is looked up in its row without a copy.
-struct BytesHash : std::hash<std::string_view> {
-    using is_transparent = void;
-};
-
-// Turns a page's rows into headers. The texts that recur from order to order are made once and shared:
-// the status ids, and the customers' names (a café's regulars and its walk-ins, at most kNames different
-// ones kept), so that most rows make one string, their code.
-class HeaderReader
+// A stored text column's bytes (text kept as stored, UTF-8 or not); any other stored value as the text Qt
+// SQL makes of it; nothing when null.
+template <typename Set> void setText(sqlite3_stmt *s, int at, sqlite3_value *v, Set set)
 {
-public:
-    explicit HeaderReader(sqlite3 *db) : m_statuses(statusNames(db)) {}
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_TEXT)
+        set(QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+    else if (type != SQLITE_NULL)
+        set(QByteArrayView(valueOf(s, at).toString().toUtf8()));
+}
 
-    // Fills a new header, made in its place at the end of the page.
-    void read(sqlite3_stmt *s, OrderHeader &h)
-    {
-        h.id = sqlite3_column_int64(s, kId);
-        h.code = textOf(s, kCode);
-        h.customerName = nameOf(s);
-        const int statusType = sqlite3_column_type(s, kStatus);
-        if (statusType == SQLITE_INTEGER) {
-            const qint64 status = sqlite3_column_int64(s, kStatus);
-            h.statusId = statusText(status);
-            // Only an integer matches CAST(id AS INTEGER).
-            if (const auto it = m_statuses.constFind(status); it != m_statuses.constEnd() && !it->isNull())
-                h.statusName = *it;
-        } else if (statusType != SQLITE_NULL) {
-            h.statusId = valueOf(s, kStatus).toString();
-        }
-        h.uploaded = sqlite3_column_type(s, kSynced) == SQLITE_INTEGER
-                         ? sqlite3_column_int64(s, kSynced) == 1
-                         : valueOf(s, kSynced).toLongLong() == 1;
-        const int totalType = sqlite3_column_type(s, kTotal);
-        h.grandTotal = totalType == SQLITE_INTEGER || totalType == SQLITE_FLOAT
-                           ? sqlite3_column_double(s, kTotal)
-                           : valueOf(s, kTotal).toDouble();
-    }
-
-private:
-    static constexpr std::size_t kNames = 4096;
-
-    const QString &statusText(qint64 status)
-    {
-        if (const auto it = m_statusTexts.constFind(status); it != m_statusTexts.constEnd())
-            return *it;
-        return *m_statusTexts.insert(status, QString::number(status));
-    }
-
-    QString nameOf(sqlite3_stmt *s)
-    {
-        if (sqlite3_column_type(s, kCustomer) != SQLITE_TEXT)
-            return textOf(s, kCustomer);
-        const std::string_view bytes(reinterpret_cast<const char *>(sqlite3_column_text(s, kCustomer)),
-                                     std::size_t(sqlite3_column_bytes(s, kCustomer)));
-        if (const auto it = m_names.find(bytes); it != m_names.end())
-            return it->second;
-        const QString name = textOf(s, kCustomer);
-        if (m_names.size() < kNames)
-            m_names.emplace(std::string(bytes), name);
-        return name;
-    }
-
-    const QHash<qint64, QString> m_statuses;
-    QHash<qint64, QString> m_statusTexts;
-    std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> m_names;
-};
+// Adds one row of the page's statement to the list. Each column is taken once as a value: every call on
+// the statement locks the connection, a call on a value does not (the values are read on this thread, while
+// the row stands, and only as the type they have).
+void readRow(sqlite3_stmt *s, OrderHeaderList &into)
+{
+    sqlite3_value *synced = sqlite3_column_value(s, kSynced);
+    sqlite3_value *total = sqlite3_column_value(s, kTotal);
+    const int totalType = sqlite3_value_type(total);
+    into.append(sqlite3_column_int64(s, kId),
+                sqlite3_value_type(synced) == SQLITE_INTEGER ? sqlite3_value_int64(synced) == 1
+                                                             : valueOf(s, kSynced).toLongLong() == 1,
+                totalType == SQLITE_INTEGER || totalType == SQLITE_FLOAT ? sqlite3_value_double(total)
+                                                                         : valueOf(s, kTotal).toDouble());
+    setText(s, kCode, sqlite3_column_value(s, kCode), [&](QByteArrayView code) { into.setCode(code); });
+    setText(s, kCustomer, sqlite3_column_value(s, kCustomer),
+            [&](QByteArrayView name) { into.setCustomerName(name); });
+    sqlite3_value *status = sqlite3_column_value(s, kStatus);
+    const int statusType = sqlite3_value_type(status);
+    if (statusType == SQLITE_INTEGER)
+        into.setStatus(sqlite3_value_int64(status));
+    else if (statusType != SQLITE_NULL)
+        into.setStatusText(valueOf(s, kStatus).toString());
+}
 
 } // namespace
 
-QList<OrderHeader> OrderStore::readHeaderPage(OrderHeaderCursor &cursor, qsizetype maxRows,
-                                              QDeadlineTimer deadline)
+qsizetype OrderStore::readHeaderPage(OrderHeaderCursor &cursor, qsizetype maxRows, QDeadlineTimer deadline,
+                                     OrderHeaderList &into)
 {
-    QList<OrderHeader> headers;
     sqlite3 *db = sqlite::handleOf(Connection::database());
-    HeaderReader reader(db);
+    // The status names of a list are read with its first rows.
+    if (into.isEmpty())
+        into.setStatusNames(statusNames(db));
+    const qsizetype first = into.size();
+    qsizetype read = 0;
     const QString select =
         QStringLiteral("SELECT ") +
         QStringList{ot::order::id,       ot::order::code,   ot::order::customerName, ot::order::date,
@@ -158,7 +125,7 @@ QList<OrderHeader> OrderStore::readHeaderPage(OrderHeaderCursor &cursor, qsizety
                                 ot::order::id + QStringLiteral(" DESC");
     // As getOrderHeaderPage: the date index walked backwards from where the last page stopped, the orders
     // of the last date already read passed over, then those without a date, highest id first.
-    while (!cursor.done && headers.size() < maxRows) {
+    while (!cursor.done && read < maxRows) {
         const bool datedPhase = cursor.inDatedOrders();
         QString where;
         if (datedPhase)
@@ -181,22 +148,23 @@ QList<OrderHeader> OrderStore::readHeaderPage(OrderHeaderCursor &cursor, qsizety
                     continue;
                 pastCursor = true;
             }
-            reader.read(s, headers.emplaceBack());
+            readRow(s, into);
+            ++read;
             ++seen;
             // Only where a page stops is its last date kept: a date read for every row would cost a text
             // each.
-            if (headers.size() >= maxRows || (seen % 64 == 0 && deadline.hasExpired())) {
+            if (read >= maxRows || (seen % 64 == 0 && deadline.hasExpired())) {
                 stopped = true;
                 cursor.started = true;
                 cursor.date = valueOf(s, kDate);
-                cursor.id = headers.constLast().id;
+                cursor.id = into.id(into.size() - 1);
             }
         }
         if (stopped)
             break;
         cursor.walkEnded(datedPhase);
     }
-    return headers;
+    return into.size() - first;
 }
 
 } // namespace selvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/order.h"
+#include "models/order_header_list.h"
 #include "services/database/sales_records.h"
 
 #include <QDeadlineTimer>
@@ -53,10 +54,12 @@ public:
     // read.
     QList<OrderEntry> getOrderHeaderPage(OrderHeaderCursor &cursor, qsizetype maxRows,
                                          QDeadlineTimer deadline);
-    // The same pages as typed records, for the order history: the code and the customer name as stored
-    // (null when absent), the status id as text with its name, whether uploaded, the grand total. A page
-    // ends right after its last row, so a page that reads the last rows is followed by an empty one.
-    QList<OrderHeader> readHeaderPage(OrderHeaderCursor &cursor, qsizetype maxRows, QDeadlineTimer deadline);
+    // The same pages for the order history, added to `into` (its status names set to the stored ones when it
+    // is empty): the code and the customer name as stored, the status, whether uploaded, the grand total.
+    // Returns how many rows were added. A page ends right after its last row, so a page that reads the last
+    // rows is followed by an empty one.
+    qsizetype readHeaderPage(OrderHeaderCursor &cursor, qsizetype maxRows, QDeadlineTimer deadline,
+                             OrderHeaderList &into);
     // The orders of these ids exactly as getOrderHistory gives them, in the order of the ids; ids that name
     // no order are left out.
     QList<OrderEntry> getOrderContents(const QList<qint64> &ids);
