@@ -4,6 +4,7 @@
 #include "app/router.h"
 #include "ui/navigator.h"
 #include "ui/theme_service.h"
+#include "ui/wheel_guard.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -36,6 +37,7 @@ HalvoraApp::HalvoraApp(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("halvoraApp"));
     setWindowTitle(title());
+    WheelGuard::install();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_navigator = new Navigator(this);

@@ -12,6 +12,8 @@
 #include "services/cart_service.h"
 #include "services/fire_and_forget.h"
 #include "ui/navigator.h"
+#include "ui/show_dialog.h"
+#include "widgets/backoffice_kit.h"
 
 namespace selvane {
 
@@ -38,6 +40,24 @@ void Router::showSignIn()
     m_navigator->replaceAll(login);
 }
 
+QCoro::Task<> Router::logout(QPointer<QWidget> page)
+{
+    const qint64 items = m_cart ? m_cart->itemCount() : 0;
+    if (items > 0 && page) {
+        QPointer<Router> self(this);
+        QPointer<QDialog> box = kit::confirmDialog(
+            page, tr("Logout"), tr("Keranjang berisi %1 item. Keluar dan kosongkan?").arg(items),
+            QStringLiteral("logoutConfirmDialog"), tr("Batal"), tr("Keluar"));
+        const bool confirmed = co_await showDialog(box) == QDialog::Accepted && box;
+        if (box)
+            box->deleteLater();
+        // The page may have gone meanwhile (another logout); a cancelled question keeps the cart as it is.
+        if (!self || !page || !confirmed)
+            co_return;
+    }
+    showSignIn();
+}
+
 void Router::showShell()
 {
     m_cart = std::make_shared<CartService>();
@@ -45,7 +65,8 @@ void Router::showShell()
     shell->showSection(SidebarSection::dashboard, sectionContent(SidebarSection::dashboard));
     connect(shell, &DashboardScreen::sectionChosen, this,
             [this, shell](SidebarSection section) { chooseSection(shell, section); });
-    connect(shell, &DashboardScreen::logoutRequested, this, &Router::showSignIn);
+    connect(shell, &DashboardScreen::logoutRequested, this,
+            [this, shell] { fireAndForget(logout(shell), QStringLiteral("Logout")); });
     m_navigator->replaceAll(shell);
 }
 
@@ -72,7 +93,8 @@ QCoro::Task<> Router::openOrderPage(QPointer<DashboardScreen> shell)
         if (sectionAllowed(section, AuthService::currentUser()) && m_navigator->top() == page)
             m_navigator->pop(QVariant(int(section)));
     });
-    connect(page, &OrderScreen::logoutRequested, this, &Router::showSignIn);
+    connect(page, &OrderScreen::logoutRequested, this,
+            [this, page] { fireAndForget(logout(page), QStringLiteral("Logout")); });
 
     QPointer<Router> self(this);
     const std::optional<QVariant> result = co_await m_navigator->push(page);

@@ -21,7 +21,8 @@ class Navigator;
 // - a section chosen on the shell: "Order" opens the order page above the shell, any other section is
 //   shown in the shell (the section already shown is only asked to reload);
 // - a section chosen on the order page: the page closes and the shell shows that section;
-// - logout, anywhere: a new sign-in screen replaces every page.
+// - logout, anywhere: a new sign-in screen replaces every page; with items in the cart, only once the
+//   cashier has agreed to drop them.
 // Sections that only administrators may use are ignored for anybody else.
 // The cart being taken belongs to the signed-in session, not to the order page: closing the page for
 // another section keeps it for the page's next opening; logging out drops it, and every sign-in starts
@@ -45,6 +46,7 @@ public:
 private:
     void chooseSection(DashboardScreen *shell, SidebarSection section);
     QCoro::Task<> openOrderPage(QPointer<DashboardScreen> shell);
+    QCoro::Task<> logout(QPointer<QWidget> page);
 
     Navigator *m_navigator;
     // The session's cart; none while nobody is signed in.

@@ -470,9 +470,27 @@ private Q_SLOTS:
         addItem(order, QStringLiteral("Es Teh Manis"));
         QCOMPARE(order->state().cart->itemCount(), 8);
 
+        // Logging out with items in the cart asks first; "Batal" keeps the page and the cart.
         QWidget *page = s.nav()->top();
-        QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
-        QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("logoutButton")), Qt::LeftButton);
+        const auto askLogout = [&s, page]() -> QPointer<QDialog> {
+            QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("menuButton")), Qt::LeftButton);
+            QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("logoutButton")), Qt::LeftButton);
+            return test::waitDialog(QStringLiteral("logoutConfirmDialog"));
+        };
+        QPointer<QDialog> question = askLogout();
+        QVERIFY(question);
+        QCOMPARE(question->findChild<QLabel *>(QStringLiteral("confirmText"))->text(),
+                 QStringLiteral("Keranjang berisi 8 item. Keluar dan kosongkan?"));
+        QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("confirmCancelButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!question);
+        QCOMPARE(s.nav()->top(), page);
+        QVERIFY(order);
+        QCOMPARE(order->state().cart->itemCount(), 8);
+        question = askLogout();
+        QVERIFY(question);
+        QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("confirmDeleteButton")),
+                          Qt::LeftButton);
         QTRY_VERIFY(s.top<LoginScreen>());
         s.signIn(QStringLiteral("admin"), test::adminPassword());
         choose(s, SidebarSection::order);

@@ -362,9 +362,6 @@ QCoro::Task<> LoginScreen::showForgotPasswordDialog()
         m_username->setText(outcome->username);
         m_password->setText(outcome->newPassword);
         Notice::show(this, tr("Sandi berhasil diubah! Silakan klik Login."), Notice::Kind::Success);
-    } else {
-        Notice::show(this, tr("Gagal: PIN Pemulihan salah atau Username tidak ditemukan!"),
-                     Notice::Kind::Error);
     }
 }
 

@@ -45,6 +45,7 @@ RecoveryDialog::RecoveryDialog(QWidget *parent)
     m_pin = new QLineEdit(this);
     m_pin->setObjectName(QStringLiteral("recoveryPinEdit"));
     m_pin->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_pinToggle = secret_field::addToggle(m_pin, QStringLiteral("recoveryPinVisibilityToggle"));
     addField(tr("Master Recovery PIN"), m_pin);
     column()->addSpacing(6);
     m_newPassword = new QLineEdit(this);
@@ -60,12 +61,17 @@ RecoveryDialog::RecoveryDialog(QWidget *parent)
         m_state.passwordHidden = !m_state.passwordHidden;
         refresh();
     });
+    connect(m_pinToggle, &QAction::triggered, this, [this] {
+        m_state.pinHidden = !m_state.pinHidden;
+        refresh();
+    });
     refresh();
 }
 
 void RecoveryDialog::refresh()
 {
     secret_field::show(m_newPassword, m_passwordToggle, m_state.passwordHidden);
+    secret_field::show(m_pin, m_pinToggle, m_state.pinHidden, tr("Show PIN"), tr("Hide PIN"));
 }
 
 void RecoveryDialog::save()
@@ -83,6 +89,12 @@ void RecoveryDialog::save()
     } catch (const std::exception &e) {
         // Not shown: the dialog stays open and the user may try again.
         logLine(QStringLiteral("Password recovery failed: ") + errorText(e));
+        return;
+    }
+    if (!reset) {
+        // What was typed stays, so that a mistyped PIN or name is mended instead of typed again.
+        Notice::show(this, tr("Gagal: PIN Pemulihan salah atau Username tidak ditemukan!"),
+                     Notice::Kind::Error);
         return;
     }
     m_state.outcome = Outcome{reset, username, newPassword};

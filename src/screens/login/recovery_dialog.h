@@ -10,7 +10,7 @@ class QLineEdit;
 namespace selvane {
 
 // Sets a new password offline with the store's Master Recovery PIN. Each opening is a new dialog with
-// empty fields.
+// empty fields; a PIN or user name that does not match keeps the dialog open with what was typed.
 class RecoveryDialog : public FormDialog
 {
     Q_OBJECT
@@ -24,12 +24,13 @@ public:
 
     explicit RecoveryDialog(QWidget *parent = nullptr);
 
-    // Set when the dialog closed after a recovery attempt; none after "Batal" or dismissing it.
+    // Set when the dialog closed after a successful recovery; none after "Batal" or dismissing it.
     std::optional<Outcome> outcome() const { return m_state.outcome; }
 
 private:
     struct State {
         bool passwordHidden = true;
+        bool pinHidden = true;
         std::optional<Outcome> outcome;
     };
 
@@ -41,6 +42,7 @@ private:
     QLineEdit *m_pin;
     QLineEdit *m_newPassword;
     QAction *m_passwordToggle;
+    QAction *m_pinToggle;
 };
 
 } // namespace selvane

@@ -247,15 +247,48 @@ private Q_SLOTS:
         Shell s;
         RecoveryDialog *d = openRecovery(s);
         QVERIFY(d);
-        QPointer<RecoveryDialog> guard(d);
         fillRecovery(d, username, pin, QStringLiteral("something-new"));
-        QTRY_VERIFY(!guard || !guard->isVisible());
         QTRY_VERIFY(s.notice() && s.notice()->isVisible());
         QCOMPARE(s.notice()->text(),
                  QStringLiteral("Gagal: PIN Pemulihan salah atau Username tidak ditemukan!"));
         QCOMPARE(s.notice()->kind(), Notice::Kind::Error);
+        // The dialog stays with what was typed, to be mended.
+        QVERIFY(d->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), d);
+        QCOMPARE(d->findChild<QLineEdit *>(QStringLiteral("recoveryUsernameEdit"))->text(), username);
+        QCOMPARE(d->findChild<QLineEdit *>(QStringLiteral("recoveryPinEdit"))->text(), pin);
+        QCOMPARE(d->findChild<QLineEdit *>(QStringLiteral("recoveryNewPasswordEdit"))->text(),
+                 QStringLiteral("something-new"));
         QVERIFY(s.top<LoginScreen>()->usernameEdit()->text().isEmpty());
         QVERIFY(DatabaseService().authenticateLocal(QStringLiteral("admin"), test::adminPassword()));
+
+        // Mending the field that was wrong is enough.
+        auto *userEdit = d->findChild<QLineEdit *>(QStringLiteral("recoveryUsernameEdit"));
+        auto *pinEdit = d->findChild<QLineEdit *>(QStringLiteral("recoveryPinEdit"));
+        userEdit->clear();
+        QTest::keyClicks(userEdit, QStringLiteral("admin"));
+        pinEdit->clear();
+        QTest::keyClicks(pinEdit, test::recoveryPin());
+        QPointer<RecoveryDialog> guard(d);
+        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("recoverySaveButton")), Qt::LeftButton);
+        QTRY_VERIFY(!guard || !guard->isVisible());
+        QTRY_COMPARE(s.top<LoginScreen>()->passwordEdit()->text(), QStringLiteral("something-new"));
+    }
+
+    void recoveryPinIsHiddenBehindTheEyeButton()
+    {
+        Shell s;
+        RecoveryDialog *d = openRecovery(s);
+        QVERIFY(d);
+        auto *pin = d->findChild<QLineEdit *>(QStringLiteral("recoveryPinEdit"));
+        auto *toggle = d->findChild<QAction *>(QStringLiteral("recoveryPinVisibilityToggle"));
+        QVERIFY(toggle);
+        QCOMPARE(pin->echoMode(), QLineEdit::Password);
+        toggle->trigger();
+        QCOMPARE(pin->echoMode(), QLineEdit::Normal);
+        toggle->trigger();
+        QCOMPARE(pin->echoMode(), QLineEdit::Password);
+        d->reject();
     }
 
     void recoveryWithAnEmptyField_data()

@@ -11,6 +11,7 @@
 #include "screens/settings/settings_content.h"
 #include "support/fake_printing.h"
 #include "ui/theme_service.h"
+#include "ui/wheel_guard.h"
 #include "utils/dates.h"
 #include "widgets/logo.h"
 
@@ -24,8 +25,11 @@
 #include <QSqlQuery>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
+#include <QWheelEvent>
 
 using namespace selvane;
 using namespace selvane::test;
@@ -61,6 +65,15 @@ bool recoveryAccepts(const QString &pin)
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("recoverySaveButton")), Qt::LeftButton);
     return dialog->outcome() && dialog->outcome()->reset;
 }
+
+// One notch of a mouse wheel over the middle of `w` (turned towards the user when `down`).
+void wheelOver(QWidget *w, bool down)
+{
+    const QPointF at = QPointF(w->rect().center());
+    QWheelEvent wheel(at, QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+}
 } // namespace
 
 class TestSettings : public QObject
@@ -72,6 +85,47 @@ private Q_SLOTS:
     {
         // The theme is process-wide: every test starts from the preset a fresh process has.
         ThemeService::instance().setTheme(QStringLiteral("coffee"));
+    }
+
+    // A wheel turn over a drop-down that has no focus scrolls the page and leaves the choice as it was;
+    // once the drop-down has the focus, the wheel is its own.
+    void aWheelTurnScrollsThePageOverAnUnfocusedControl_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("printer kind") << QStringLiteral("counterKindCombo");
+        QTest::newRow("paper size") << QStringLiteral("paperSizeCombo");
+    }
+
+    void aWheelTurnScrollsThePageOverAnUnfocusedControl()
+    {
+        QFETCH(QString, control);
+        WheelGuard::install();
+        Settings s;
+        QTRY_VERIFY(formShown(s));
+        s.window.resize(800, 600);
+        auto *combo = s.find<QComboBox>(control);
+        QVERIFY(combo && combo->count() > 1);
+        auto *scroll = qobject_cast<QScrollArea *>(s.find<QScrollArea>());
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        scroll->ensureWidgetVisible(combo, 0, 150);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        const int value = bar->value();
+        const bool down = value < bar->maximum();
+        const int index = down ? 0 : combo->count() - 1;
+        combo->setCurrentIndex(index);
+        combo->clearFocus();
+        s.window.setFocus();
+
+        wheelOver(combo, down);
+        QCOMPARE(combo->currentIndex(), index);
+        QVERIFY2(down ? bar->value() > value : bar->value() < value, "the page did not scroll");
+
+        scroll->ensureWidgetVisible(combo, 0, 150);
+        combo->setFocus();
+        QTRY_VERIFY(combo->hasFocus());
+        wheelOver(combo, down);
+        QCOMPARE(combo->currentIndex(), down ? 1 : combo->count() - 2);
     }
 
     void loadsProfileWithoutBluetooth()
