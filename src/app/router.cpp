@@ -79,10 +79,20 @@ void Router::chooseSection(DashboardScreen *shell, SidebarSection section)
         return;
     }
     if (section == shell->section()) {
-        shell->reloadSummary();
+        reloadShown(shell);
         return;
     }
     shell->showSection(section, sectionContent(section));
+}
+
+void Router::reloadShown(DashboardScreen *shell)
+{
+    // The sales made on the order page meanwhile are in the list the shell shows, whether or not the store
+    // server has them yet.
+    if (auto *history = qobject_cast<OrderHistoryContent *>(shell->content()))
+        history->loadOrders();
+    else
+        shell->reloadSummary();
 }
 
 QCoro::Task<> Router::openOrderPage(QPointer<DashboardScreen> shell)
@@ -104,7 +114,7 @@ QCoro::Task<> Router::openOrderPage(QPointer<DashboardScreen> shell)
     if (result->isValid())
         chooseSection(shell, SidebarSection(result->toInt()));
     else
-        shell->reloadSummary();
+        reloadShown(shell);
 }
 
 } // namespace selvane

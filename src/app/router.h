@@ -19,7 +19,7 @@ class Navigator;
 // know another:
 // - signed in: the shell on the dashboard replaces the sign-in screen;
 // - a section chosen on the shell: "Order" opens the order page above the shell, any other section is
-//   shown in the shell (the section already shown is only asked to reload);
+//   shown in the shell (the section already shown is only read again);
 // - a section chosen on the order page: the page closes and the shell shows that section;
 // - logout, anywhere: a new sign-in screen replaces every page; with items in the cart, only once the
 //   cashier has agreed to drop them.
@@ -45,6 +45,8 @@ public:
 
 private:
     void chooseSection(DashboardScreen *shell, SidebarSection section);
+    // Reads again what the shell shows (the dashboard's figures, the order history).
+    void reloadShown(DashboardScreen *shell);
     QCoro::Task<> openOrderPage(QPointer<DashboardScreen> shell);
     QCoro::Task<> logout(QPointer<QWidget> page);
 

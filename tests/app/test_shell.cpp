@@ -1,10 +1,12 @@
 // The navigation shell: sidebar entries by role, the order page above the shell, sections and logout.
 
 #include "support/shell_fixture.h"
+#include "support/checkout_driver.h"
 #include "support/compare.h"
 #include "support/saved_orders.h"
 
 #include "screens/dashboard/dashboard_content.h"
+#include "screens/history/order_history_content.h"
 #include "screens/order/cart_panel.h"
 #include "screens/order/order_content.h"
 #include "screens/order/order_screen.h"
@@ -500,6 +502,50 @@ private Q_SLOTS:
         QVERIFY(!order->state().cart->orderDiscount);
         QVERIFY(order->findChild<QLabel *>(QStringLiteral("noItemsLabel"))->isVisibleTo(order));
         QVERIFY(!order->findChild<QPushButton *>(QStringLiteral("checkoutButton"))->isEnabled());
+    }
+
+    // The history shown in the shell lists a sale made on the order page above it as soon as the page
+    // closes, with no store server to send it to.
+    void aSaleShowsInTheHistoryBehindTheOrderPage_data()
+    {
+        QTest::addColumn<bool>("chooseHistory");
+        QTest::newRow("history chosen again") << true;
+        QTest::newRow("page closed with Back") << false;
+    }
+
+    void aSaleShowsInTheHistoryBehindTheOrderPage()
+    {
+        QFETCH(bool, chooseHistory);
+        Shell s;
+        s.signIn(QStringLiteral("admin"), test::adminPassword());
+        ShiftService().open(0);
+        choose(s, SidebarSection::history);
+        QPointer<OrderHistoryContent> history;
+        QTRY_VERIFY((history = s.find<OrderHistoryContent>()));
+        QTRY_VERIFY(!history->state().isLoading);
+        QVERIFY(history->filteredIds().isEmpty());
+
+        choose(s, SidebarSection::order);
+        QPointer<OrderContent> order = openedOrderContent(s);
+        QVERIFY(order);
+        addItem(order, QStringLiteral("Es Teh Manis"));
+        QTest::mouseClick(order->findChild<QPushButton *>(QStringLiteral("checkoutButton")), Qt::LeftButton);
+        test::completeCheckout(QStringLiteral("Wulan"), {QStringLiteral("Cash:5000")});
+        QPointer<QDialog> receipt = test::waitDialog(QStringLiteral("receiptDialog"));
+        QVERIFY(receipt);
+        receipt->reject();
+        QTRY_VERIFY(order->state().cart->isEmpty());
+
+        if (chooseHistory) {
+            choose(s, SidebarSection::history);
+        } else {
+            QVERIFY(s.nav()->pop());
+        }
+        QTRY_COMPARE(s.nav()->depth(), 1);
+        QCOMPARE(s.find<OrderHistoryContent>(), history.data());
+        QTRY_COMPARE(history->filteredIds().size(), 1);
+        history->setSearchQuery(QStringLiteral("wulan"));
+        QTRY_COMPARE(history->filteredIds().size(), 1);
     }
 
     void logout_data()
