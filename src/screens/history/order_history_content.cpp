@@ -513,7 +513,9 @@ QCoro::Task<> OrderHistoryContent::showSettledReceipt(Order order)
     try {
         const StoreProfileModel profile = StoreProfileService().profile();
         paperSize = profile.paperSize;
-        receipt = ReceiptService::generateTextReceipt(order, profile);
+        // Whoever takes the payment is the settled sale's cashier, as on any other sale's receipt.
+        receipt = ReceiptService::generateTextReceipt(
+            order, profile, order.cashier ? std::optional<QString>(order.cashier->name) : std::nullopt);
     } catch (const std::exception &e) {
         // The sale is stored: the list must show it as paid, whatever went wrong with its receipt.
         logLine(QStringLiteral("Receipt of ") + order.code + QStringLiteral(" could not be made: ") +

@@ -547,7 +547,7 @@ private Q_SLOTS:
     }
 
     // Two products of one price and code, held, settle into two lines under the "HI" code and the same id;
-    // the receipt shows no cashier.
+    // the receipt names the cashier who took the payment, as every sale's receipt does.
     void settleHeldOrder()
     {
         HistoryWorld w;
@@ -568,7 +568,7 @@ private Q_SLOTS:
         const QString text =
             receipt->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))->toPlainText();
         QVERIFY_CONTAINS(text, QStringLiteral("HI0007"));
-        QVERIFY_EXCLUDES(text, QStringLiteral("Kasir Satu"));
+        QVERIFY_CONTAINS(text, QStringLiteral("\nCashier          : Kasir Satu\n"));
         press(receipt, "cancelButton");
         QTRY_COMPARE(w.noticeText(), QStringLiteral("Order completed successfully."));
 
