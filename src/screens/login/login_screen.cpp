@@ -329,7 +329,12 @@ QCoro::Task<> LoginScreen::submit()
     m_state.attemptRunning = false;
 
     if (!user) {
-        Notice::show(this, tr("Login gagal. Periksa username dan password Anda."), Notice::Kind::Error);
+        // With a damaged file no password can match: the cashier is told why instead of to retype it.
+        Notice::show(this,
+                     DatabaseService::databaseDamage()
+                         ? tr("Login gagal: file database rusak dan tidak dapat dibuka.")
+                         : tr("Login gagal. Periksa username dan password Anda."),
+                     Notice::Kind::Error);
         Q_EMIT attemptFinished(false);
         co_return;
     }

@@ -110,6 +110,27 @@ private Q_SLOTS:
         QCOMPARE(login->passwordEdit()->text(), QStringLiteral("not-the-password"));
     }
 
+    // Signing in on a damaged file names the damage instead of blaming the password.
+    void signInOnADamagedFileSaysSo()
+    {
+        Shell s(true, [] {
+            DatabaseService().getStoreProfile();
+            const QString path = DatabaseService::databasePath();
+            DatabaseService::closeConnection();
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.write(QByteArray(100, 'x'));
+        });
+        QVERIFY(s.exposed);
+        QTRY_VERIFY(s.find<QLabel>(QStringLiteral("damagedDatabaseWarning"))->isVisible());
+        s.typeAndLogin(QStringLiteral("admin"), test::adminPassword());
+        QTRY_VERIFY(s.notice() && s.notice()->isVisible());
+        QCOMPARE(s.notice()->text(),
+                 QStringLiteral("Login gagal: file database rusak dan tidak dapat dibuka."));
+        QCOMPARE(s.notice()->kind(), Notice::Kind::Error);
+        QVERIFY(s.top<LoginScreen>());
+    }
+
     void validation_data()
     {
         QTest::addColumn<QString>("username");
