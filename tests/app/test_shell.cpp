@@ -521,7 +521,7 @@ private Q_SLOTS:
         ShiftService().open(0);
         choose(s, SidebarSection::history);
         QPointer<OrderHistoryContent> history;
-        QTRY_VERIFY((history = s.find<OrderHistoryContent>()));
+        QTRY_VERIFY((history = s.window.findChild<OrderHistoryContent *>()));
         QTRY_VERIFY(!history->state().isLoading);
         QVERIFY(history->filteredIds().isEmpty());
 
@@ -542,7 +542,7 @@ private Q_SLOTS:
             QVERIFY(s.nav()->pop());
         }
         QTRY_COMPARE(s.nav()->depth(), 1);
-        QCOMPARE(s.find<OrderHistoryContent>(), history.data());
+        QCOMPARE(s.window.findChild<OrderHistoryContent *>(), history.data());
         QTRY_COMPARE(history->filteredIds().size(), 1);
         history->setSearchQuery(QStringLiteral("wulan"));
         QTRY_COMPARE(history->filteredIds().size(), 1);

@@ -105,7 +105,9 @@ private Q_SLOTS:
         s.window.resize(800, 600);
         auto *combo = s.find<QComboBox>(control);
         QVERIFY(combo && combo->count() > 1);
-        auto *scroll = qobject_cast<QScrollArea *>(s.find<QScrollArea>());
+        QScrollArea *scroll = nullptr;
+        for (QWidget *w = combo->parentWidget(); w && !scroll; w = w->parentWidget())
+            scroll = qobject_cast<QScrollArea *>(w);
         QVERIFY(scroll);
         QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
         scroll->ensureWidgetVisible(combo, 0, 150);
