@@ -113,15 +113,16 @@ private Q_SLOTS:
     // Signing in on a damaged file names the damage instead of blaming the password.
     void signInOnADamagedFileSaysSo()
     {
-        Shell s(true, [] {
-            DatabaseService().getStoreProfile();
-            const QString path = DatabaseService::databasePath();
-            DatabaseService::closeConnection();
-            QFile f(path);
+        Shell s(false);
+        DatabaseService().getStoreProfile();
+        DatabaseService::closeConnection();
+        {
+            QFile f(s.env.databasePath());
             QVERIFY(f.open(QIODevice::ReadWrite));
             f.write(QByteArray(100, 'x'));
-        });
-        QVERIFY(s.exposed);
+        }
+        s.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.window));
         QTRY_VERIFY(s.find<QLabel>(QStringLiteral("damagedDatabaseWarning"))->isVisible());
         s.typeAndLogin(QStringLiteral("admin"), test::adminPassword());
         QTRY_VERIFY(s.notice() && s.notice()->isVisible());
