@@ -218,14 +218,15 @@ private Q_SLOTS:
         QVERIFY(!OrderHistoryService().openHeld(999999));
     }
 
-    // The export of a list longer than one statement may bind: past the library's own limit, and past a
-    // limit set low on the till's connection. Made whole or a slice per turn, the file is the same, with
+    // The export of a list longer than one statement may bind, with the connection's limit set as low as
+    // SQLite allows on Windows and lower. Made whole or a slice per turn, the file is the same, with
     // every order in the order asked for.
     void csvOfAnyLength_data()
     {
         QTest::addColumn<int>("orders");
-        QTest::addColumn<int>("limit"); // 0: the library's own
-        QTest::newRow("past the library's limit") << 33000 << 0;
+        QTest::addColumn<int>("limit");
+        // The limit of the SQLite the till ships with on Windows; Debian's allows 250,000.
+        QTest::newRow("past the Windows library's limit") << 33000 << 32766;
         QTest::newRow("past a low limit") << 700 << 100;
     }
     void csvOfAnyLength()
@@ -250,9 +251,7 @@ private Q_SLOTS:
             "transaction_GRAND_TOTAL FROM cafe_transaction"));
         sqlite3 *handle = sqlite::handleOf(Connection::database());
         const int libraryLimit = sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
-        QVERIFY2(orders > libraryLimit || limit > 0, "the library allows more values than the list has");
-        if (limit > 0)
-            sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, limit);
+        sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, limit);
         const auto restore =
             qScopeGuard([&] { sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, libraryLimit); });
 
