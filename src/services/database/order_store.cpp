@@ -1,16 +1,13 @@
 #include "services/database/order_store.h"
 
-#include "services/database/connection.h"
 #include "services/database/order_rows.h"
 #include "services/database/order_tables.h"
 #include "services/database/sql.h"
-#include "services/database/sqlite_statement.h"
 #include "models/order_status.h"
 #include "utils/dates.h"
 
 #include <QHash>
 
-#include <algorithm>
 #include <limits>
 
 // The order history's reads, voiding and the small look-ups. Saving is in order_save.cpp, the upload's
@@ -106,17 +103,24 @@ QList<OrderEntry> OrderStore::getOrderHeaderPage(OrderHeaderCursor &cursor, qsiz
     return entries;
 }
 
-namespace {
-
-// The orders of a few ids (no more than one statement may bind), in the order of the ids.
-QList<OrderEntry> contentsOf(const QList<qint64> &ids)
+QList<OrderEntry> OrderStore::getOrderContents(const QList<qint64> &ids)
 {
     QList<OrderEntry> entries;
-    QVariantList binds;
-    binds.reserve(ids.size());
-    for (const qint64 id : ids)
-        binds << id;
-    const QString in = sql::inList(ids.size());
+    if (ids.isEmpty())
+        return entries;
+    // The ids go to SQLite as one value, a JSON array read back as a table: a list of any length binds one
+    // value (a history of a busy year passes the bound-value limit of the Windows library), and no
+    // statement is ever made again for a list of another length.
+    QString array = QStringLiteral("[");
+    array.reserve(ids.size() * 8 + 2);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            array += u',';
+        array += QString::number(ids.at(i));
+    }
+    array += u']';
+    const QVariantList binds{array};
+    const QString in = QStringLiteral(" IN (SELECT value FROM json_each(?))");
     QSqlQuery headers = sql::run(QStringLiteral("SELECT * FROM ") + ot::order::table +
                                      QStringLiteral(" WHERE ") + ot::order::id + in,
                                  binds);
@@ -147,20 +151,6 @@ QList<OrderEntry> contentsOf(const QList<qint64> &ids)
             ordered.append(entries.at(*it));
     }
     return ordered;
-}
-
-} // namespace
-
-QList<OrderEntry> OrderStore::getOrderContents(const QList<qint64> &ids)
-{
-    // A list of any length is read in slices that each bind no more values than SQLite allows (a history
-    // of a busy year passes the limit of the Windows library).
-    const qsizetype slice =
-        std::clamp<qsizetype>(sqlite::boundValueLimit(sqlite::handleOf(Connection::database())), 1, 500);
-    QList<OrderEntry> entries;
-    for (qsizetype from = 0; from < ids.size(); from += slice)
-        entries += contentsOf(ids.mid(from, slice));
-    return entries;
 }
 
 QList<OrderEntry> OrderStore::getOrderHistory()

@@ -21,8 +21,6 @@ sqlite3 *handleOf(const QSqlDatabase &db)
     return h;
 }
 
-int boundValueLimit(sqlite3 *db) { return sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1); }
-
 Statement::Statement(sqlite3 *db, const QString &text) : m_db(db)
 {
     const QByteArray utf8 = text.toUtf8();

@@ -20,10 +20,6 @@ namespace selvane::sqlite {
 // The SQLite handle of a Qt SQL connection; throws selvane::Error when it has none or is closed.
 sqlite3 *handleOf(const QSqlDatabase &db);
 
-// How many values one statement may bind on this connection now (SQLite's host-parameter limit: 32,766 in
-// the libraries the till ships with, lower where a build or the connection sets it so).
-int boundValueLimit(sqlite3 *db);
-
 // One prepared statement, finalised when it goes. Every failure throws selvane::Error with SQLite's text.
 class Statement
 {
