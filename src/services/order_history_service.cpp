@@ -151,7 +151,7 @@ qsizetype OrderHistoryService::csvRows(const QList<qint64> &ids, qsizetype from,
 {
     // A slice is read in a few milliseconds: small enough for a turn of the event loop, large enough that
     // the reads' own set-up stays a small share.
-    constexpr qsizetype kSlice = 256;
+    constexpr qsizetype kSlice = 128;
     DatabaseService db;
     do {
         const QList<qint64> slice = ids.mid(from, kSlice);

@@ -23,7 +23,7 @@ namespace selvane {
 
 namespace {
 // How long one turn of the event loop may spend on the file: a keystroke meanwhile waits no longer.
-constexpr std::chrono::milliseconds kTurn{20};
+constexpr std::chrono::milliseconds kTurn{10};
 
 QCoro::Task<QString> saveFileDialog(QWidget *parent, QString suggested)
 {
