@@ -1,8 +1,8 @@
 // The back office on real widgets, offscreen: opening the order history until its first cards are drawn,
 // until every order is read, and the longest turn of the event loop meanwhile, on a year and on three years
-// of a busy café; one search keystroke's refilter and redraw; and a dashboard
-// load with the fake store server on loopback answering a day of 2,000 transactions. Each figure is a
-// median next to a baseline measured in the same run.
+// of a busy café; the history's "Export CSV" of every order of three years and its longest turn; one search
+// keystroke's refilter and redraw; and a dashboard load with the fake store server on loopback answering a
+// day of 2,000 transactions. Each figure is a median next to a baseline measured in the same run.
 
 #include "bench_util.h"
 #include "fake_store_server.h"
@@ -10,6 +10,7 @@
 #include "server_day.h"
 
 #include "screens/dashboard/dashboard_content.h"
+#include "screens/history/csv_export.h"
 #include "screens/history/order_card.h"
 #include "screens/history/order_history_content.h"
 #include "services/database/sql.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -174,6 +176,102 @@ double medianPlainRead(const QString &path, int runs)
     return bench::median(v);
 }
 
+// The baseline of an export: the same rows the CSV is made of (every live order's header, its live lines
+// and all its payments), read with plain SQLite statements.
+double plainExportRead(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    const char *reads[] = {
+        "SELECT * FROM cafe_transaction WHERE transaction_NOT_DELETED = 1",
+        "SELECT m.transaction_menu_order_transaction_ID, m.transaction_menu_order_pricelist_ID, "
+        "m.transaction_menu_order_PRICE, m.transaction_menu_order_DISCOUNT, "
+        "m.transaction_menu_order_discount_ID FROM cafe_transaction_menu_order m JOIN cafe_transaction t ON "
+        "t.transaction_ID = m.transaction_menu_order_transaction_ID WHERE t.transaction_NOT_DELETED = 1 AND "
+        "m.transaction_menu_order_NOT_DELETED = 1",
+        "SELECT p.* FROM cafe_transaction_payment p JOIN cafe_transaction t ON t.transaction_ID = "
+        "p.transaction_payment_transaction_ID WHERE t.transaction_NOT_DELETED = 1"};
+    const double ms = bench::timeMs([&] {
+        qint64 acc = 0;
+        for (const char *text : reads) {
+            sqlite3_stmt *stmt = nullptr;
+            sqlite3_prepare_v2(db, text, -1, &stmt, nullptr);
+            const int columns = sqlite3_column_count(stmt);
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                for (int c = 0; c < columns; ++c)
+                    acc += sqlite3_column_type(stmt, c) == SQLITE_TEXT ? sqlite3_column_bytes(stmt, c)
+                                                                       : sqlite3_column_int64(stmt, c);
+            }
+            sqlite3_finalize(stmt);
+        }
+        g_sink = g_sink + acc;
+    });
+    sqlite3_close(db);
+    return ms;
+}
+
+struct Export {
+    double total = 0;       // from the file chosen to the file written
+    double longestTurn = 0; // the longest the event loop was held at once meanwhile
+};
+
+// "Export CSV" of every live order, newest first, into `target`, turning the event loop by hand.
+Export exportHistory(QWidget *parent, const QList<qint64> &ids, const QString &target)
+{
+    HistoryCsvExport::setFileChooser(
+        [target](QWidget *, QString) -> QCoro::Task<QString> { co_return target; });
+    Export e;
+    bench::Quiet quiet;
+    bool done = false;
+    QElapsedTimer clock, turn;
+    clock.start();
+    turn.start();
+    // Runs up to its first wait at once: that is the first turn.
+    QCoro::Task<> task = [](QWidget *p, QList<qint64> all, bool *finished) -> QCoro::Task<> {
+        co_await HistoryCsvExport::run(p, std::move(all));
+        *finished = true;
+    }(parent, ids, &done);
+    e.longestTurn = double(turn.nsecsElapsed()) / 1e6;
+    while (!done) {
+        turn.restart();
+        QCoreApplication::processEvents();
+        e.longestTurn = std::max(e.longestTurn, double(turn.nsecsElapsed()) / 1e6);
+    }
+    e.total = double(clock.nsecsElapsed()) / 1e6;
+    if (QFileInfo(target).size() == 0)
+        qFatal("the export wrote nothing");
+    return e;
+}
+
+void printExport(const char *years, const QString &path, int runs)
+{
+    QList<qint64> ids;
+    for (const QVariantMap &row : sql::rows(QStringLiteral(
+             "SELECT transaction_ID AS id FROM cafe_transaction WHERE transaction_NOT_DELETED = 1 "
+             "ORDER BY transaction_DATE DESC, transaction_ID DESC")))
+        ids << row.value(QStringLiteral("id")).toLongLong();
+    QTemporaryDir out;
+    Frame frame(nullptr);
+    frame.window.show();
+    const QString target = QDir(out.path()).filePath(QStringLiteral("orders.csv"));
+    exportHistory(&frame.window, ids, target); // warm caches and statements alike
+    std::vector<double> totals, turns, plain;
+    for (int i = 0; i < runs; ++i) {
+        const Export e = exportHistory(&frame.window, ids, target);
+        totals.push_back(e.total);
+        turns.push_back(e.longestTurn);
+        plain.push_back(plainExportRead(path));
+    }
+    const std::string y(years);
+    const double baseline = bench::median(plain);
+    std::printf("history export: %lld orders, %.1f MB\n", qint64(ids.size()),
+                double(QFileInfo(target).size()) / 1e6);
+    bench::printFigure(("history CSV export, " + y + " (target 2x)").c_str(), bench::median(totals),
+                       "plain read of the same rows", baseline);
+    bench::printFigure(("longest event-loop turn meanwhile, " + y + " (target < 50)").c_str(),
+                       bench::median(turns), "plain read of the same rows", baseline);
+}
+
 // Puts the database back to the generated orders alone.
 void dropDay(qint64 lastId)
 {
@@ -215,10 +313,16 @@ int main(int argc, char **argv)
     constexpr int kRuns = 7;
     // "--only 3years" measures the three years' openings alone; "--only count" makes three years and opens
     // the history once more after a warm opening, that last opening alone counted (run it under
-    // `valgrind --tool=callgrind --instr-atstart=no`).
+    // `valgrind --tool=callgrind --instr-atstart=no`); "--only export" makes three years and exports them.
     const QStringList args = app.arguments();
     const qsizetype only = args.indexOf(QStringLiteral("--only"));
     const QString side = only >= 0 ? args.value(only + 1) : QString();
+    if (side == u"export") {
+        const QString path = freshStore(threeYears.path(), today, 3);
+        printExport("3 years", path, 3);
+        DatabaseService::closeConnection();
+        return 0;
+    }
     if (side == u"3years" || side == u"count") {
         const QString path = freshStore(threeYears.path(), today, 3);
         if (side == u"count") {
@@ -326,6 +430,7 @@ int main(int argc, char **argv)
     const QString threePath = freshStore(threeYears.path(), today, 3);
     const double threePlain = medianPlainRead(threePath, kRuns);
     printOpening("3 years", openings(kRuns), threePlain);
+    printExport("3 years", threePath, 3);
     DatabaseService::closeConnection();
     return 0;
 }

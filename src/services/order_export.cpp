@@ -11,13 +11,21 @@ namespace {
 bool present(const QVariant &v) { return v.isValid() && !v.isNull(); }
 } // namespace
 
-QByteArray ordersCsv(const QList<OrderEntry> &orders)
+QByteArray ordersCsv(const QList<OrderEntry> &orders) { return ordersCsvHead() + ordersCsvRows(orders); }
+
+QByteArray ordersCsvHead()
+{
+    return QByteArray(csv::kByteOrderMark) +
+           csv::lines({csv::Row{QStringLiteral("Order Code"), QStringLiteral("Date"),
+                                QStringLiteral("Customer"), QStringLiteral("Status"), QStringLiteral("Items"),
+                                QStringLiteral("Total"), QStringLiteral("Paid"), QStringLiteral("Payments"),
+                                QStringLiteral("Note"), QStringLiteral("Uploaded")}});
+}
+
+QByteArray ordersCsvRows(const QList<OrderEntry> &orders)
 {
     QList<csv::Row> rows;
-    rows << csv::Row{QStringLiteral("Order Code"), QStringLiteral("Date"),     QStringLiteral("Customer"),
-                     QStringLiteral("Status"),     QStringLiteral("Items"),    QStringLiteral("Total"),
-                     QStringLiteral("Paid"),       QStringLiteral("Payments"), QStringLiteral("Note"),
-                     QStringLiteral("Uploaded")};
+    rows.reserve(orders.size());
     for (const OrderEntry &order : orders) {
         const Row &t = order.transaction;
         const QVariant code = t.value(QStringLiteral("transaction_CODE"));
@@ -29,6 +37,9 @@ QByteArray ordersCsv(const QList<OrderEntry> &orders)
         double paid = 0;
         QStringList methods;
         for (const Row &p : order.payments) {
+            // A payment the store server has since deleted is no longer money taken, as in the reports.
+            if (p.value(QStringLiteral("transaction_payment_NOT_DELETED")).toLongLong() != 1)
+                continue;
             paid += p.value(QStringLiteral("transaction_payment_NOMINAL")).toDouble();
             methods << p.value(QStringLiteral("method_name")).toString();
         }
@@ -45,7 +56,7 @@ QByteArray ordersCsv(const QList<OrderEntry> &orders)
             t.value(QStringLiteral("transaction_NOTE")).toString(),
             t.value(QStringLiteral("is_synced")).toInt() == 1 ? QStringLiteral("Yes") : QStringLiteral("No")};
     }
-    return csv::document(rows);
+    return csv::lines(rows);
 }
 
 QByteArray salesLinesCsv(const QList<OrderEntry> &orders)

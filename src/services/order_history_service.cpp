@@ -7,6 +7,7 @@
 #include "services/order_export.h"
 #include "services/stored_order_cart.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace selvane {
@@ -138,7 +139,28 @@ QList<OrderStatusEntry> OrderHistoryService::statuses()
 
 QByteArray OrderHistoryService::csv(const QList<qint64> &ids)
 {
-    return ordersCsv(DatabaseService().getOrderContents(ids));
+    QByteArray out = csvHead();
+    csvRows(ids, 0, QDeadlineTimer::Forever, out);
+    return out;
+}
+
+QByteArray OrderHistoryService::csvHead() { return ordersCsvHead(); }
+
+qsizetype OrderHistoryService::csvRows(const QList<qint64> &ids, qsizetype from, QDeadlineTimer deadline,
+                                       QByteArray &out)
+{
+    // A slice is read in a few milliseconds: small enough for a turn of the event loop, large enough that
+    // the reads' own set-up stays a small share.
+    constexpr qsizetype kSlice = 128;
+    DatabaseService db;
+    do {
+        const QList<qint64> slice = ids.mid(from, kSlice);
+        if (slice.isEmpty())
+            break;
+        out += ordersCsvRows(db.getOrderContents(slice));
+        from += slice.size();
+    } while (from < ids.size() && !deadline.hasExpired());
+    return std::min(from, ids.size());
 }
 
 } // namespace selvane

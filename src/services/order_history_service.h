@@ -54,6 +54,12 @@ public:
     QList<OrderStatusEntry> statuses();
     // The CSV file of these orders, one row each in the order of the ids.
     QByteArray csv(const QList<qint64> &ids);
+    // The same file made a part at a time, so that a list of years never holds the event loop: the
+    // byte-order mark and the heading row, then the rows of the orders from position `from` of the ids,
+    // appended to `out` a slice of orders at a time until all are written or `deadline` has passed (one
+    // slice at least). Returns the position of the first order not written yet.
+    static QByteArray csvHead();
+    qsizetype csvRows(const QList<qint64> &ids, qsizetype from, QDeadlineTimer deadline, QByteArray &out);
 
     // An order as a whole read of the orders gives it, turned into the history's record.
     static StoredOrder storedOrder(const OrderEntry &entry);

@@ -26,7 +26,9 @@ QString field(const QVariant &cell)
     if (isNumber(cell))
         return QLocale::c().toString(cell.toDouble(), 'f', QLocale::FloatingPointShortest);
     QString text = cell.toString();
-    if (!text.isEmpty() && QStringView(u"=+-@").contains(text.front()))
+    // A leading TAB or CR is dropped by some spreadsheets on import, which then read what follows as a
+    // formula.
+    if (!text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front()))
         text.prepend(u'\'');
     const bool quoted =
         text.contains(u',') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
@@ -36,7 +38,9 @@ QString field(const QVariant &cell)
     return u'"' + text + u'"';
 }
 
-QByteArray document(const QList<Row> &rows)
+QByteArray document(const QList<Row> &rows) { return QByteArray(kByteOrderMark) + lines(rows); }
+
+QByteArray lines(const QList<Row> &rows)
 {
     QString out;
     for (const Row &row : rows) {
@@ -47,7 +51,7 @@ QByteArray document(const QList<Row> &rows)
         }
         out += QStringLiteral("\r\n");
     }
-    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+    return out.toUtf8();
 }
 
 } // namespace selvane::csv

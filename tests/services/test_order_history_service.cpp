@@ -4,9 +4,16 @@
 
 #include "support/sales_fixture.h"
 
+#include "support/csv_reader.h"
+
+#include "services/database/connection.h"
+#include "services/database/sqlite_statement.h"
 #include "services/order_history_service.h"
+#include "services/receipt_service.h"
 
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace selvane;
 
@@ -209,6 +216,133 @@ private Q_SLOTS:
                                      QStringLiteral("EDC")}));
         QCOMPARE(discounts, (QStringList{QStringLiteral("Member"), QStringLiteral("Staff")}));
         QVERIFY(!OrderHistoryService().openHeld(999999));
+    }
+
+    // The export of a list longer than one statement may bind, with the connection's limit set as low as
+    // SQLite allows on Windows and lower. Made whole or a slice per turn, the file is the same, with
+    // every order in the order asked for.
+    void csvOfAnyLength_data()
+    {
+        QTest::addColumn<int>("orders");
+        QTest::addColumn<int>("limit");
+        // The limit of the SQLite the till ships with on Windows; Debian's allows 250,000.
+        QTest::newRow("past the Windows library's limit") << 33000 << 32766;
+        QTest::newRow("past a low limit") << 700 << 100;
+    }
+    void csvOfAnyLength()
+    {
+        QFETCH(int, orders);
+        QFETCH(int, limit);
+        test::SalesShop shop;
+        // Order i: code "HI<i>", one latte at 1000 + i, paid in cash.
+        shop.db.exec(QStringLiteral(
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                         "INSERT INTO cafe_transaction (transaction_ID, transaction_CODE, transaction_DATE, "
+                         "transaction_status_ID, transaction_GRAND_TOTAL) SELECT i, 'HI' || i, "
+                         "'2025-05-03T10:00:00', 4, 1000 + i FROM n"),
+                     {orders});
+        shop.db.exec(QStringLiteral(
+            "INSERT INTO cafe_transaction_menu_order (transaction_menu_order_transaction_ID, "
+            "transaction_menu_order_pricelist_ID, transaction_menu_order_PRICE) SELECT transaction_ID, 11, "
+            "transaction_GRAND_TOTAL FROM cafe_transaction"));
+        shop.db.exec(QStringLiteral(
+            "INSERT INTO cafe_transaction_payment (transaction_payment_payment_type_ID, "
+            "transaction_payment_transaction_ID, transaction_payment_NOMINAL) SELECT 1, transaction_ID, "
+            "transaction_GRAND_TOTAL FROM cafe_transaction"));
+        sqlite3 *handle = sqlite::handleOf(Connection::database());
+        const int libraryLimit = sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+        sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, limit);
+        const auto restore =
+            qScopeGuard([&] { sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, libraryLimit); });
+
+        // Newest id first, as the list shows them.
+        QList<qint64> ids;
+        for (qint64 id = orders; id >= 1; --id)
+            ids << id;
+        OrderHistoryService history;
+        const QByteArray whole = history.csv(ids);
+        const std::optional<test::CsvFile> file = test::readCsv(whole);
+        QVERIFY(file);
+        QCOMPARE(file->rows.size(), orders + 1);
+        QCOMPARE(file->rows.at(1),
+                 (QStringList{QStringLiteral("HI%1").arg(orders), QStringLiteral("2025-05-03T10:00:00"),
+                              QString(), QStringLiteral("Selesai"), QStringLiteral("Caffe Latte x1"),
+                              QString::number(1000 + orders), QString::number(1000 + orders),
+                              QStringLiteral("Cash"), QString(), QStringLiteral("No")}));
+        for (qsizetype row = 1; row < file->rows.size(); ++row) {
+            const qint64 id = orders - row + 1;
+            if (file->rows.at(row).value(0) != QStringLiteral("HI%1").arg(id) ||
+                file->rows.at(row).value(6) != QString::number(1000 + id))
+                QFAIL(qPrintable(QStringLiteral("row %1: ").arg(row) + file->rows.at(row).join(u'|')));
+        }
+
+        // A slice per call when the time is up at once: the pieces add up to the same file.
+        QByteArray pieces = OrderHistoryService::csvHead();
+        qsizetype next = 0, calls = 0;
+        while (next < ids.size()) {
+            const qsizetype before = next;
+            next = history.csvRows(ids, next, QDeadlineTimer(0), pieces);
+            QVERIFY(next > before);
+            ++calls;
+        }
+        QVERIFY(calls > 1);
+        QCOMPARE(pieces.size(), whole.size());
+        QVERIFY(pieces == whole);
+    }
+
+    // A reference pull that drops a payment type ("EDC"): the orders paid with it keep those payments,
+    // under that name, in the CSV, the details and the reprint, and the dashboard counts them. A payment
+    // of a type whose name the till never kept shows its stored type id.
+    void paymentsOfATypeNoLongerListed()
+    {
+        test::SalesShop shop;
+        CartService cart;
+        cart.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
+        const qint64 id = test::saveOrder(shop.db, QStringLiteral("HI0001"), cart, QStringLiteral("Budi"),
+                                          test::payments(QStringLiteral("EDC:10000|Cash:8000")), std::nullopt,
+                                          QStringLiteral("4"));
+        const qint64 older =
+            test::saveOrder(shop.db, QStringLiteral("HI0002"), cart, QStringLiteral("Sari"),
+                            test::payments(QStringLiteral("Cash:18000")), std::nullopt, QStringLiteral("4"));
+        // A payment of a type gone before the till kept names.
+        shop.db.exec(QStringLiteral("UPDATE cafe_transaction_payment SET transaction_payment_payment_type_ID "
+                                    "= 77 WHERE transaction_payment_transaction_ID = ?"),
+                     {older});
+        DatabaseService().savePaymentTypes(
+            {QVariantMap{{QStringLiteral("id"), QStringLiteral("1")},
+                         {QStringLiteral("name"), QStringLiteral("Cash")}},
+             QVariantMap{{QStringLiteral("id"), QStringLiteral("2")},
+                         {QStringLiteral("name"), QStringLiteral("QRIS Mandiri")}}});
+        QCOMPARE(shop.count("payment_types"), 2);
+
+        OrderHistoryService history;
+        const std::optional<test::CsvFile> file = test::readCsv(history.csv({id, older}));
+        QVERIFY(file);
+        QCOMPARE(file->rows.size(), 3);
+        QCOMPARE(file->rows.at(1).mid(5, 3), (QStringList{QStringLiteral("18000"), QStringLiteral("18000"),
+                                                          QStringLiteral("EDC; Cash")}));
+        QCOMPARE(file->rows.at(2).mid(5, 3),
+                 (QStringList{QStringLiteral("18000"), QStringLiteral("18000"), QStringLiteral("77")}));
+
+        // The details, and the reprint made from them.
+        const std::optional<StoredOrder> details = history.order(id);
+        QVERIFY(details);
+        QStringList paid;
+        for (const Payment &p : details->order.payments)
+            paid << p.method + u'=' + QString::number(p.amount);
+        QCOMPARE(paid, (QStringList{QStringLiteral("EDC=10000"), QStringLiteral("Cash=8000")}));
+        QCOMPARE(history.contents({id}).value(0).order.payments.size(), 2);
+        const QString receipt =
+            ReceiptService::generateTextReceipt(details->order, shop.db.getStoreProfile());
+        QVERIFY2(receipt.contains(QStringLiteral("EDC")), qPrintable(receipt));
+
+        // The dashboard's figures by method.
+        const QDateTime day(QDate(2025, 5, 3), QTime(12, 0));
+        PaymentMethodTotals byMethod = DatabaseService().getSalesByPaymentMethod(day, day);
+        std::sort(byMethod.begin(), byMethod.end());
+        QCOMPARE(byMethod, (PaymentMethodTotals{{QStringLiteral("77"), 18000.0},
+                                                {QStringLiteral("Cash"), 8000.0},
+                                                {QStringLiteral("EDC"), 10000.0}}));
     }
 
     void statusesInStoredOrder()

@@ -194,6 +194,24 @@ private Q_SLOTS:
         QCOMPARE(day.z1.closedBy, QStringLiteral("Budi"));
     }
 
+    // A reference pull that drops "Cash" and "EDC" after the sales: the X still counts their payments
+    // under those names, and the cash still in the drawer.
+    void paymentTypesNoLongerListedKeepTheirNames()
+    {
+        Day day;
+        day.db.savePaymentTypes({QVariantMap{{QStringLiteral("id"), QStringLiteral("2")},
+                                             {QStringLiteral("name"), QStringLiteral("QRIS Mandiri")}}});
+        const std::optional<ShiftReport> x = day.shifts.xReport();
+        QVERIFY(x);
+        QStringList methods;
+        for (const ShiftPaymentTotal &p : x->payments)
+            methods << p.method + u'=' + QString::number(p.count) + u'/' + QString::number(p.amount);
+        QCOMPARE(methods, (QStringList{QStringLiteral("QRIS Mandiri=1/30000"), QStringLiteral("Cash=3/43440"),
+                                       QStringLiteral("EDC=1/37620")}));
+        QCOMPARE(x->cashSales, 43440.0);
+        QCOMPARE(x->cashExpected, 200000.0 + 43440.0);
+    }
+
     // The shifts of a day add up to the dashboard's summary of that day.
     void shiftsAddUpToTheDay()
     {

@@ -7,32 +7,35 @@
 #include "services/order_export.h"
 #include "utils/csv.h"
 
+#include <QHash>
 #include <QTest>
 
 using namespace selvane;
 
 namespace {
-// Names that a careless writer or a spreadsheet would spoil.
-const QStringList &awkwardNames()
+// Names that a careless writer or a spreadsheet would spoil, each with the text a spreadsheet must show,
+// written out by hand.
+struct Awkward {
+    QString name;
+    QString shown;
+};
+const QList<Awkward> &awkwardNames()
 {
-    static const QStringList names{QStringLiteral("Budi \"Si Kopi\" Santoso"),
-                                   QStringLiteral("Rina, Dewi & Co"),
-                                   QStringLiteral("Baris satu\r\nbaris dua"),
-                                   QStringLiteral("only\nLF"),
-                                   QStringLiteral("Zoë Ñoño Café"),
-                                   QStringLiteral("Tamu ☕🎉"),
-                                   QStringLiteral("=HYPERLINK(\"http://x\")"),
-                                   QStringLiteral("+62 812"),
-                                   QStringLiteral("-diskon"),
-                                   QStringLiteral("@admin"),
-                                   QStringLiteral("'quoted")};
+    static const QList<Awkward> names{
+        {QStringLiteral("Budi \"Si Kopi\" Santoso"), QStringLiteral("Budi \"Si Kopi\" Santoso")},
+        {QStringLiteral("Rina, Dewi & Co"), QStringLiteral("Rina, Dewi & Co")},
+        {QStringLiteral("Baris satu\r\nbaris dua"), QStringLiteral("Baris satu\r\nbaris dua")},
+        {QStringLiteral("only\nLF"), QStringLiteral("only\nLF")},
+        {QStringLiteral("Zoë Ñoño Café"), QStringLiteral("Zoë Ñoño Café")},
+        {QStringLiteral("Tamu ☕🎉"), QStringLiteral("Tamu ☕🎉")},
+        {QStringLiteral("=HYPERLINK(\"http://x\")"), QStringLiteral("'=HYPERLINK(\"http://x\")")},
+        {QStringLiteral("+62 812"), QStringLiteral("'+62 812")},
+        {QStringLiteral("-diskon"), QStringLiteral("'-diskon")},
+        {QStringLiteral("@admin"), QStringLiteral("'@admin")},
+        {QStringLiteral("\t=1+1"), QStringLiteral("'\t=1+1")},
+        {QStringLiteral("\r=1+1"), QStringLiteral("'\r=1+1")},
+        {QStringLiteral("'quoted"), QStringLiteral("'quoted")}};
     return names;
-}
-
-QString guarded(const QString &text)
-{
-    return !text.isEmpty() && QStringLiteral("=+-@").contains(text.front()) ? QStringLiteral("'") + text
-                                                                            : text;
 }
 } // namespace
 
@@ -57,6 +60,12 @@ private Q_SLOTS:
         QTest::newRow("plus") << QVariant(QStringLiteral("+62")) << QStringLiteral("'+62");
         QTest::newRow("minus text") << QVariant(QStringLiteral("-5")) << QStringLiteral("'-5");
         QTest::newRow("at") << QVariant(QStringLiteral("@x")) << QStringLiteral("'@x");
+        QTest::newRow("leading tab") << QVariant(QStringLiteral("\t=cmd")) << QStringLiteral("'\t=cmd");
+        QTest::newRow("leading CR, quoted")
+            << QVariant(QStringLiteral("\r=cmd")) << QStringLiteral("\"'\r=cmd\"");
+        QTest::newRow("tab inside") << QVariant(QStringLiteral("a\tb")) << QStringLiteral("a\tb");
+        QTest::newRow("leading LF, quoted only")
+            << QVariant(QStringLiteral("\nx")) << QStringLiteral("\"\nx\"");
         QTest::newRow("equals inside") << QVariant(QStringLiteral("a=b")) << QStringLiteral("a=b");
         QTest::newRow("whole amount") << QVariant(32400.0) << QStringLiteral("32400");
         QTest::newRow("fraction") << QVariant(1234.5) << QStringLiteral("1234.5");
@@ -77,9 +86,9 @@ private Q_SLOTS:
     {
         QList<csv::Row> rows;
         QList<QStringList> expected;
-        for (const QString &name : awkwardNames()) {
-            rows << csv::Row{name, 18000.0, QString()};
-            expected << QStringList{guarded(name), QStringLiteral("18000"), QString()};
+        for (const Awkward &a : awkwardNames()) {
+            rows << csv::Row{a.name, 18000.0, QString()};
+            expected << QStringList{a.shown, QStringLiteral("18000"), QString()};
         }
         const QByteArray bytes = csv::document(rows);
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
@@ -96,7 +105,11 @@ private Q_SLOTS:
     {
         test::SalesShop shop;
         int n = 0;
-        for (const QString &name : awkwardNames()) {
+        QHash<QString, QString> shown;
+        for (const Awkward &a : awkwardNames()) {
+            const QString &name = a.name;
+            shown.insert(name, a.shown);
+            shown.insert(name + QStringLiteral(" note"), a.shown + QStringLiteral(" note"));
             CartService cart;
             cart.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
             if (n % 2)
@@ -130,14 +143,14 @@ private Q_SLOTS:
             const QString name = s.value(QStringLiteral("transaction_CUSTOMER_NAME")).toString();
             const bool two = row.at(4).contains(QStringLiteral("Croissant"));
             QCOMPARE(row, (QStringList{s.value(QStringLiteral("transaction_CODE")).toString(),
-                                       s.value(QStringLiteral("transaction_DATE")).toString(), guarded(name),
-                                       s.value(QStringLiteral("status")).toString(),
+                                       s.value(QStringLiteral("transaction_DATE")).toString(),
+                                       shown.value(name), s.value(QStringLiteral("status")).toString(),
                                        two ? QStringLiteral("Caffe Latte x1; Croissant x1")
                                            : QStringLiteral("Caffe Latte x1"),
                                        two ? QStringLiteral("40000") : QStringLiteral("18000"),
                                        two ? QStringLiteral("40000") : QStringLiteral("18000"),
                                        QStringLiteral("QRIS Mandiri; Cash"),
-                                       guarded(s.value(QStringLiteral("transaction_NOTE")).toString()),
+                                       shown.value(s.value(QStringLiteral("transaction_NOTE")).toString()),
                                        QStringLiteral("No")}));
             QCOMPARE(s.value(QStringLiteral("paid")).toDouble(), two ? 40000.0 : 18000.0);
             QVERIFY_CONTAINS(row.at(1), u'T'); // ISO date text

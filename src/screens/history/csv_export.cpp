@@ -15,9 +15,16 @@
 #include <QPointer>
 #include <QSaveFile>
 
+#include <QCoroTimer>
+
+#include <chrono>
+
 namespace selvane {
 
 namespace {
+// How long one turn of the event loop may spend on the file: a keystroke meanwhile waits no longer.
+constexpr std::chrono::milliseconds kTurn{10};
+
 QCoro::Task<QString> saveFileDialog(QWidget *parent, QString suggested)
 {
     QPointer<QFileDialog> dialog =
@@ -57,9 +64,27 @@ QCoro::Task<> HistoryCsvExport::run(QWidget *parent, QList<qint64> ids)
     if (!host || target.isEmpty())
         co_return;
     try {
-        const QByteArray bytes = OrderHistoryService().csv(ids);
         QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly))
+            throw Error(file.errorString());
+        const auto write = [&file](const QByteArray &bytes) {
+            if (file.write(bytes) != bytes.size())
+                throw Error(file.errorString());
+        };
+        write(OrderHistoryService::csvHead());
+        // A slice of orders per turn of the event loop: years of orders never freeze the till meanwhile.
+        qsizetype next = 0;
+        while (next < ids.size()) {
+            QByteArray part;
+            next = OrderHistoryService().csvRows(ids, next, QDeadlineTimer(kTurn), part);
+            write(part);
+            if (next < ids.size()) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                if (!host)
+                    co_return; // the file is left unwritten
+            }
+        }
+        if (!file.commit())
             throw Error(file.errorString());
         Notice::show(host,
                      QCoreApplication::translate("HistoryCsvExport", "Exported %1 orders to %2")

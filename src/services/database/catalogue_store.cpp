@@ -1,23 +1,44 @@
 #include "services/database/catalogue_store.h"
 
 #include "models/value_checks.h"
+#include "services/database/order_tables.h"
+#include "services/database/schema.h"
 #include "services/database/sql.h"
 #include "services/database/transaction.h"
+
+#include <functional>
 
 namespace selvane {
 
 namespace {
-// Deletes every row, then one plain insert per row, all in one transaction.
-void replaceTable(const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
+// Deletes every row, then one plain insert per row, all in one transaction (which `first` begins).
+void replaceTable(const QString &table, const QStringList &columns, const QList<QVariantList> &rows,
+                  const std::function<void()> &first = {})
 {
     const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
                            columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                            sql::marks(columns.size()) + QStringLiteral(")");
     Transaction tx;
+    if (first)
+        first();
     sql::run(QStringLiteral("DELETE FROM ") + table);
     for (const QVariantList &row : rows)
         sql::run(insert, row);
     tx.commit();
+}
+// Keeps the name of every payment type about to be replaced, so that the payments made with one the
+// server stops listing keep their name. The first row of an id names it, as in the order reads.
+void keepPaymentTypeNames()
+{
+    namespace k = order_tables::keptPaymentType;
+    // Made here too when the open could not make it (the file was locked or read-only then).
+    for (const QString &statement : schema::createLocalTableStatements())
+        sql::run(statement);
+    sql::run(QStringLiteral("INSERT OR REPLACE INTO ") + k::table + QStringLiteral(" (") + k::typeId +
+             QStringLiteral(", ") + k::name +
+             QStringLiteral(") SELECT CAST(id AS INTEGER), name FROM payment_types WHERE rowid IN "
+                            "(SELECT MIN(rowid) FROM payment_types WHERE id IS NOT NULL GROUP BY "
+                            "CAST(id AS INTEGER)) AND typeof(name) = 'text'"));
 }
 } // namespace
 
@@ -137,7 +158,7 @@ void CatalogueStore::replacePaymentTypes(const QList<QVariantMap> &rows)
     }
     replaceTable(QStringLiteral("payment_types"),
                  {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("payment_type_NOT_DELETED")},
-                 values);
+                 values, keepPaymentTypeNames);
 }
 
 void CatalogueStore::replaceDiscounts(const QList<DiscountModel> &discounts)

@@ -360,9 +360,31 @@ void readLineGroups(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &
     nameLines(entries);
 }
 
+namespace {
+
+// The names of payment types the store server no longer lists, by id; none when the file could not be
+// given the table (read-only).
+QHash<qint64, QVariantList> keptPaymentTypeNames()
+{
+    namespace k = ot::keptPaymentType;
+    if (!sql::scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                     {QString(k::table)})
+             .isValid())
+        return {};
+    QHash<qint64, QVariantList> byId;
+    QSqlQuery q = sql::run(QStringLiteral("SELECT ") + k::typeId + QStringLiteral(", ") + k::name +
+                           QStringLiteral(" FROM ") + k::table);
+    while (q.next())
+        byId.insert(q.value(0).toLongLong(), {q.value(1)});
+    return byId;
+}
+
+} // namespace
+
 void readPayments(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index)
 {
     const auto types = firstByIntegerId(QStringLiteral("payment_types"), QStringLiteral("name"));
+    const auto kept = keptPaymentTypeNames();
     const auto layout = withExtraColumns(q, {QStringLiteral("method_name")});
     const int columns = int(layout->names.size()) - 1;
     const int orderColumn = layout->index.value(ot::payment::orderId);
@@ -371,11 +393,14 @@ void readPayments(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &in
         const qsizetype entry = index.find(q.value(orderColumn));
         if (entry < 0)
             continue;
-        const QVariantList *type = lookup(types, q.value(typeColumn));
-        if (!type)
-            continue;
         QVariantList values = rowValues(q, columns, 1);
-        values << type->at(0);
+        const QVariant &typeId = values.at(typeColumn);
+        const QVariantList *type = lookup(types, typeId);
+        if (!type)
+            type = lookup(kept, typeId);
+        // A type whose name was never kept (gone before the till kept names) shows its stored id: the
+        // payment and its amount stay.
+        values << (type ? type->at(0) : QVariant(typeId.toString()));
         entries[entry].payments.append(Row(layout, std::move(values)));
     }
 }

@@ -88,7 +88,8 @@ LineNotes readLineNotes(const QString &where = {}, const QVariantList &binds = {
 void readLineGroups(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index,
                     const LineNotes &notes);
 
-// Payment rows, each with its payment type's name; a payment whose type is not stored is left out.
+// Payment rows, each with its payment type's name: the stored type's, else the name the type had when the
+// store server last listed it, else the stored type id as text. Every payment row is read.
 void readPayments(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index);
 
 // The line columns the history groups by, of the live lines.

@@ -108,10 +108,19 @@ QList<OrderEntry> OrderStore::getOrderContents(const QList<qint64> &ids)
     QList<OrderEntry> entries;
     if (ids.isEmpty())
         return entries;
-    QVariantList binds;
-    for (const qint64 id : ids)
-        binds << id;
-    const QString in = sql::inList(ids.size());
+    // The ids go to SQLite as one value, a JSON array read back as a table: a list of any length binds one
+    // value (a history of a busy year passes the bound-value limit of the Windows library), and no
+    // statement is ever made again for a list of another length.
+    QString array = QStringLiteral("[");
+    array.reserve(ids.size() * 8 + 2);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            array += u',';
+        array += QString::number(ids.at(i));
+    }
+    array += u']';
+    const QVariantList binds{array};
+    const QString in = QStringLiteral(" IN (SELECT value FROM json_each(?))");
     QSqlQuery headers = sql::run(QStringLiteral("SELECT * FROM ") + ot::order::table +
                                      QStringLiteral(" WHERE ") + ot::order::id + in,
                                  binds);

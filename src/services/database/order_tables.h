@@ -97,4 +97,13 @@ inline const QList<QLatin1String> &written()
 }
 } // namespace lineNote
 
+// `till_payment_type_name`: the name each payment type id had when the store server last listed it, kept by
+// the till alone each time a reference pull replaces `payment_types`, so that a payment made with a type the
+// server no longer lists is still shown under the name it was paid with. Never sent.
+namespace keptPaymentType {
+inline constexpr QLatin1String table{"till_payment_type_name"};
+inline constexpr QLatin1String typeId{"type_id"};
+inline constexpr QLatin1String name{"name"};
+} // namespace keptPaymentType
+
 } // namespace selvane::order_tables

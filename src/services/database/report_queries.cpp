@@ -231,15 +231,31 @@ PaymentMethodTotals ReportQueries::getSalesByPaymentMethod(const QDateTime &star
                       ot::payment::table + QStringLiteral(" p") + join)
             : QString(QStringLiteral("FROM ") + ot::payment::table + QStringLiteral(" p CROSS JOIN ") +
                       ot::order::table + QStringLiteral(" t") + join);
+    // A payment of a type the server no longer lists counts under the name the type last had, or under
+    // its stored id when that name was never kept.
+    namespace k = ot::keptPaymentType;
+    const bool namesKept =
+        sql::scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                    {QString(k::table)})
+            .isValid();
+    const QString keptJoin =
+        namesKept ? QString(QStringLiteral("LEFT JOIN ") + k::table + QStringLiteral(" kept ON kept.") +
+                            k::typeId + QStringLiteral(" = p.") + ot::payment::typeId + u' ')
+                  : QString();
+    const QString name = QStringLiteral("CASE WHEN pt.type_id IS NOT NULL THEN pt.name ELSE COALESCE(") +
+                         (namesKept ? QStringLiteral("kept.") + k::name + QStringLiteral(", ") : QString()) +
+                         QStringLiteral("CAST(p.") + ot::payment::typeId +
+                         QStringLiteral(" AS TEXT), '') END");
     QSqlQuery q = sql::run(
         QStringLiteral(
             "WITH pt AS MATERIALIZED (SELECT CAST(id AS INTEGER) AS type_id, name FROM payment_types) "
-            "SELECT pt.name as payment_method, SUM(p.") +
-            ot::payment::nominal + QStringLiteral(") as total_gain ") + from +
-            QStringLiteral("INNER JOIN pt ON p.") + ot::payment::typeId +
-            QStringLiteral(" = pt.type_id WHERE t.") + ot::order::notDeleted + QStringLiteral(" = 1 AND p.") +
-            ot::payment::notDeleted + QStringLiteral(" = 1 AND date(t.") + ot::order::date +
-            QStringLiteral(") BETWEEN date(?) AND date(?) GROUP BY pt.name"),
+            "SELECT ") +
+            name + QStringLiteral(" as payment_method, SUM(p.") + ot::payment::nominal +
+            QStringLiteral(") as total_gain ") + from + QStringLiteral("LEFT JOIN pt ON p.") +
+            ot::payment::typeId + QStringLiteral(" = pt.type_id ") + keptJoin + QStringLiteral("WHERE t.") +
+            ot::order::notDeleted + QStringLiteral(" = 1 AND p.") + ot::payment::notDeleted +
+            QStringLiteral(" = 1 AND date(t.") + ot::order::date +
+            QStringLiteral(") BETWEEN date(?) AND date(?) GROUP BY payment_method"),
         {dayText(first), dayText(last)});
     PaymentMethodTotals totals;
     while (q.next()) {

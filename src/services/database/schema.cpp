@@ -122,7 +122,10 @@ QStringList createLocalTableStatements()
                        "shift_id INTEGER NOT NULL REFERENCES till_shift (id), transaction_id INTEGER NOT "
                        "NULL, event TEXT NOT NULL, at TEXT NOT NULL)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_till_shift_order_shift ON till_shift_order "
-                       "(shift_id, event)")};
+                       "(shift_id, event)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ") + ot::keptPaymentType::table + QStringLiteral(" (") +
+            ot::keptPaymentType::typeId + QStringLiteral(" INTEGER PRIMARY KEY, ") +
+            ot::keptPaymentType::name + QStringLiteral(" TEXT)")};
 }
 
 QStringList createIndexStatements()

@@ -132,16 +132,19 @@ void addSales(ShiftReport &r, const QVariantList &id)
 // The payments of the shift's finished orders by method, and the cash they leave in the drawer.
 void addPayments(ShiftReport &r, const QVariantList &id)
 {
-    // In the order the types are kept; a type no longer listed still counts, under its id.
-    const QList<QVariantMap> paid = sql::rows(
-        QStringLiteral("SELECT COALESCE(pt.name, CAST(p.transaction_payment_payment_type_ID AS TEXT)) AS "
-                       "method, COUNT(*) AS n, COALESCE(SUM(p.transaction_payment_NOMINAL), 0) AS amount, "
-                       "MIN(COALESCE(pt.rowid, 1e18)) AS position FROM cafe_transaction_payment p "
-                       "LEFT JOIN payment_types pt ON p.transaction_payment_payment_type_ID = "
-                       "CAST(pt.id AS INTEGER) WHERE p.transaction_payment_NOT_DELETED = 1 AND "
-                       "p.transaction_payment_transaction_ID IN (") +
-            kShiftSales + QStringLiteral(") GROUP BY method ORDER BY position, method"),
-        id);
+    // In the order the types are kept; a type no longer listed still counts, under the name it last had
+    // (cash stays cash), or under its id when that name was never kept.
+    const QList<QVariantMap> paid =
+        sql::rows(QStringLiteral(
+                      "SELECT COALESCE(pt.name, kept.name, CAST(p.transaction_payment_payment_type_ID AS "
+                      "TEXT)) AS method, COUNT(*) AS n, COALESCE(SUM(p.transaction_payment_NOMINAL), 0) AS "
+                      "amount, MIN(COALESCE(pt.rowid, 1e18)) AS position FROM cafe_transaction_payment p "
+                      "LEFT JOIN payment_types pt ON p.transaction_payment_payment_type_ID = "
+                      "CAST(pt.id AS INTEGER) LEFT JOIN till_payment_type_name kept ON kept.type_id = "
+                      "p.transaction_payment_payment_type_ID WHERE p.transaction_payment_NOT_DELETED = 1 AND "
+                      "p.transaction_payment_transaction_ID IN (") +
+                      kShiftSales + QStringLiteral(") GROUP BY method ORDER BY position, method"),
+                  id);
     for (const QVariantMap &row : paid) {
         ShiftPaymentTotal p{row.value(QStringLiteral("method")).toString(),
                             row.value(QStringLiteral("n")).toLongLong(),

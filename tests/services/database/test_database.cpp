@@ -55,7 +55,8 @@ private Q_SLOTS:
             tableNames(db).join(QLatin1Char(',')),
             QStringLiteral("cafe_transaction,cafe_transaction_menu_order,cafe_transaction_menu_order_note,"
                            "cafe_transaction_payment,categories,discounts,local_users,order_statuses,"
-                           "payment_types,products,store_profile,till_shift,till_shift_order"));
+                           "payment_types,products,store_profile,till_payment_type_name,till_shift,"
+                           "till_shift_order"));
         QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 1);
         QCOMPARE(count(db, QStringLiteral("local_users")), 1);
         QCOMPARE(count(db, QStringLiteral("store_profile")), 1);

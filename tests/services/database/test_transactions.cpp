@@ -555,13 +555,13 @@ private Q_SLOTS:
         QCOMPARE(old.value(QStringLiteral("discount_name")).toString(), QStringLiteral("Staff"));
         QCOMPARE(real(old.value(QStringLiteral("discount_percentage"))), QStringLiteral("5.0"));
         QCOMPARE(real(old.value(QStringLiteral("transaction_GRAND_TOTAL"))), QStringLiteral("17100.0"));
-        // The history lists deleted payment rows; the details leave them out. Unknown types are left out of
-        // both.
-        QCOMPARE(column(history.at(1).payments, "method_name"), QStringLiteral("Cash,EDC"));
+        // The history lists deleted payment rows; the details leave them out. A type whose name is unknown
+        // shows its stored id, in both.
+        QCOMPARE(column(history.at(1).payments, "method_name"), QStringLiteral("Cash,EDC,99"));
         QCOMPARE(column(history.at(1).payments, "transaction_payment_NOMINAL"),
-                 QStringLiteral("7100.0,10000.0"));
+                 QStringLiteral("7100.0,10000.0,1.0"));
         QCOMPARE(column(shop.db.getTransactionDetails(oldId)->payments, "method_name"),
-                 QStringLiteral("Cash"));
+                 QStringLiteral("Cash,99"));
 
         // The details return a deleted order too; an unknown id gives none.
         const auto gone = shop.db.getTransactionDetails(goneId);
