@@ -28,7 +28,7 @@ Socket adopt(Socket connected, int *error)
     }
     const SOCKET own = ::WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0,
                                     WSA_FLAG_OVERLAPPED);
-    if (own == INVALID_SOCKET) {
+    if (own == ~SOCKET(0)) { // INVALID_SOCKET, without the macro's C cast
         *error = ::WSAGetLastError();
         return kNoSocket;
     }

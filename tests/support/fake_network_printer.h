@@ -14,9 +14,7 @@
 #include <memory>
 #include <vector>
 
-#ifdef _WIN32
-#include <winsock2.h>
-#else
+#ifndef _WIN32
 #include <sys/socket.h>
 #endif
 
@@ -55,12 +53,6 @@ class FakeNetworkPrinter : public QObject
         }
     };
 
-#ifdef _WIN32
-    using NativeSocket = SOCKET;
-#else
-    using NativeSocket = int;
-#endif
-
 public:
     enum class Mode {
         Normal,
@@ -83,13 +75,14 @@ public:
         m_server.keepUnread = mode == Mode::NeverRead;
         m_server.listen(QHostAddress::LocalHost, 0);
         m_port = m_server.serverPort();
+#ifndef _WIN32
         if (mode == Mode::ReadThenClose || mode == Mode::NeverRead) {
             // Small receive buffers (inherited by every connection accepted) keep a job that outgrows
-            // them small too.
+            // them small too. (Windows keeps its own: there the printer's not closing tells, not a count.)
             const int size = 2048;
-            ::setsockopt(NativeSocket(m_server.socketDescriptor()), SOL_SOCKET, SO_RCVBUF,
-                         reinterpret_cast<const char *>(&size), sizeof size);
+            ::setsockopt(int(m_server.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
         }
+#endif
         if (mode == Mode::Refuse) {
             m_server.close();
             return;
