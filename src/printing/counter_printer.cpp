@@ -131,15 +131,33 @@ public:
     void add(const CounterJob::Piece &piece)
     {
         m_chunk += piece.bytes;
-        m_chunkLines += piece.isLine ? 1 : 0;
+        if (piece.isLine)
+            m_chunkLineEnds.append(m_chunk.size());
     }
-    int sent() const { return m_sent; }
+    // The lines the printer has: those of the chunks written (or, where it answers, confirmed by its
+    // answer), and where the link can tell, only as far as the printer has acknowledged.
+    int sent() const
+    {
+        const std::optional<PrinterLink::Progress> progress = m_link.progress();
+        if (!progress)
+            return m_sent;
+        int acknowledged = 0;
+        while (acknowledged < m_lineEnds.size() && m_lineEnds.at(acknowledged) <= progress->acknowledged)
+            ++acknowledged;
+        return qMin(m_sent, acknowledged);
+    }
 
     QCoro::Task<> flush()
     {
         if (m_chunk.isEmpty())
             co_return;
         const QByteArray bytes = m_chunk;
+        const int chunkLines = int(m_chunkLineEnds.size());
+        if (const std::optional<PrinterLink::Progress> before = m_link.progress())
+            for (const qsizetype end : std::as_const(m_chunkLineEnds))
+                m_lineEnds.append(before->written + end);
+        m_chunk.clear();
+        m_chunkLineEnds.clear();
         co_await m_link.write(bytes);
         if (m_answers) {
             // The answer comes after the chunk on the same connection: the printer has the chunk. A
@@ -150,22 +168,55 @@ public:
                                 .arg(m_link.name()));
             m_answers = isStatus(*paper);
             if (m_answers && paperOut(*paper)) {
-                m_sent += m_chunkLines;
+                m_sent += chunkLines;
                 throw Error(
                     QCoreApplication::translate("CounterPrinter", "%1 ran out of paper").arg(m_link.name()));
             }
         }
-        m_sent += m_chunkLines;
-        m_chunk.clear();
-        m_chunkLines = 0;
+        m_sent += chunkLines;
     }
 
 private:
     PrinterLink &m_link;
     bool m_answers;
     QByteArray m_chunk;
-    int m_chunkLines = 0;
+    QList<qsizetype> m_chunkLineEnds; // where each line of the chunk ends in it
+    QList<qint64> m_lineEnds;         // where each line written ends in everything the link wrote
     int m_sent = 0;
+};
+
+// Counter jobs run one after another: the drawer's pulse for a sale and its receipt go to the same
+// printer, and a second job started meanwhile must not mix its bytes into the first.
+class JobTurn
+{
+public:
+    static QCoro::Task<JobTurn> take()
+    {
+        while (s_busy) {
+            LinkWait wait;
+            s_waiting.append(&wait);
+            co_await wait.wait(std::chrono::hours(24));
+            s_waiting.removeOne(&wait);
+        }
+        s_busy = true;
+        co_return JobTurn();
+    }
+    JobTurn(JobTurn &&other) noexcept : m_owner(std::exchange(other.m_owner, false)) {}
+    JobTurn &operator=(JobTurn &&) = delete;
+    ~JobTurn()
+    {
+        if (!m_owner)
+            return;
+        s_busy = false;
+        if (!s_waiting.isEmpty())
+            s_waiting.takeFirst()->finish(LinkWait::Result::Done);
+    }
+
+private:
+    JobTurn() = default;
+    bool m_owner = true;
+    static inline bool s_busy = false;
+    static inline QList<LinkWait *> s_waiting;
 };
 
 } // namespace
@@ -186,18 +237,11 @@ QByteArray CounterJob::bytes() const
     return out;
 }
 
-CounterJob CounterJob::receipt(const QString &receiptText, const CounterPrinterModel &printer,
-                               bool openDrawer)
+CounterJob CounterJob::receipt(const QString &receiptText, const CounterPrinterModel &printer)
 {
     CounterJob job;
     EscPosEncoder encoder(CodePage::named(printer.codePage));
-    QByteArray start = encoder.start();
-    if (openDrawer && printer.drawer != CounterPrinterModel::Drawer::None)
-        start += EscPosEncoder::drawerPulse(printer.drawer == CounterPrinterModel::Drawer::Pin5
-                                                ? EscPosEncoder::DrawerPin::Pin5
-                                                : EscPosEncoder::DrawerPin::Pin2,
-                                            printer.pulseMs);
-    job.pieces.append({start, false, {}, false});
+    job.pieces.append({encoder.start(), false, {}, false});
     const QStringList sections = receiptText.split(QStringLiteral("[SECTION_BREAK]"));
     bool tearPause = false;
     for (qsizetype i = 0; i < sections.size(); ++i) {
@@ -232,6 +276,19 @@ CounterJob CounterJob::receipt(const QString &receiptText, const CounterPrinterM
     addFeeds(job, encoder, 3);
     if (printer.cutter)
         job.pieces.append({EscPosEncoder::cut(), false, {}, false});
+    return job;
+}
+
+CounterJob CounterJob::drawer(const CounterPrinterModel &printer)
+{
+    CounterJob job;
+    if (printer.drawer == CounterPrinterModel::Drawer::None)
+        return job;
+    const QByteArray pulse = EscPosEncoder::drawerPulse(printer.drawer == CounterPrinterModel::Drawer::Pin5
+                                                            ? EscPosEncoder::DrawerPin::Pin5
+                                                            : EscPosEncoder::DrawerPin::Pin2,
+                                                        printer.pulseMs);
+    job.pieces.append({QByteArray("\x1b@", 2) + pulse, false, {}, false});
     return job;
 }
 
@@ -302,6 +359,7 @@ QCoro::Task<> CounterPrinter::print(std::unique_ptr<PrinterLink> link, CounterJo
                                     std::function<void(const QString &)> onStatus)
 {
     const int total = job.lineCount();
+    const JobTurn turn = co_await JobTurn::take();
     Readiness ready;
     try {
         co_await link->open();

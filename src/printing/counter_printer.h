@@ -31,12 +31,16 @@ struct CounterJob {
     int lineCount() const;
     QByteArray bytes() const;
 
-    // Both copies as the Bluetooth printing sends them: initialisation and code page once, the drawer
-    // pulse before the first line when asked, each line, four feeds after the customer copy and three
-    // after the staff copy. With a cutter each copy is cut (GS V) right after its feeds; without one the
-    // feeds are followed by "Please cut/tear paper..." and the section pause, as on the Bluetooth printer.
-    static CounterJob receipt(const QString &receiptText, const CounterPrinterModel &printer,
-                              bool openDrawer);
+    // Both copies as the Bluetooth printing sends them: initialisation and code page once, each line, four
+    // feeds after the customer copy and three after the staff copy. With a cutter each copy is cut (GS V)
+    // right after its feeds; without one the feeds are followed by "Please cut/tear paper..." and the
+    // section pause, as on the Bluetooth printer. Never the drawer's pulse: a receipt printed again (a
+    // retry, a second copy, a reprint) must not open the drawer again.
+    static CounterJob receipt(const QString &receiptText, const CounterPrinterModel &printer);
+
+    // The cash drawer's pulse on the printer's pin (after ESC @), a job of its own that the till sends once
+    // when a sale paid in cash is stored; empty when the printer has no drawer.
+    static CounterJob drawer(const CounterPrinterModel &printer);
 
     // A test page: the lines centred, the store name large, then three feeds and a cut when there is a
     // cutter.
@@ -68,12 +72,14 @@ public:
     // Whether the sale's payments include one by the method "Cash".
     static bool paidInCash(const QList<Payment> &payments);
 
-    // Prints the job. Where the printer reads back, it is asked before the job whether its cover is open or
-    // its paper out, and after every chunk whether it still has paper (which also tells that it received
-    // the chunk: a printer that answered before and gives no answer within PrinterLink::writeDeadline()
-    // has stopped taking data). Fails with an Error whose message gives the cause and how many receipt lines
-    // went out: "the printer at 10.0.0.7:9100 dropped the connection; 12 of 58 lines went out". Callers pass
-    // named values: GCC 12 destroys the temporaries of a co_await expression too early.
+    // Prints the job, after any other counter job still running. Where the printer reads back, it is asked
+    // before the job whether its cover is open or its paper out, and after every chunk whether it still has
+    // paper (which also tells that it received the chunk: a printer that answered before and gives no
+    // answer within PrinterLink::writeDeadline() has stopped taking data). The job is done when the link
+    // has closed: a network printer must have taken every byte. Fails with an Error whose message gives the
+    // cause and how many receipt lines went out (where the link can tell, only those the printer
+    // acknowledged): "the printer at 10.0.0.7:9100 dropped the connection; 12 of 58 lines went out".
+    // Callers pass named values: GCC 12 destroys the temporaries of a co_await expression too early.
     static QCoro::Task<> print(std::unique_ptr<PrinterLink> link, CounterJob job,
                                std::function<void(const QString &)> onStatus);
 };

@@ -30,8 +30,24 @@ QString DevicePrinterLink::name() const
     return QCoreApplication::translate("PrinterLink", "the printer device %1").arg(m_path);
 }
 
+QString DevicePrinterLink::problem(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISCHR(info.st_mode))
+        return {};
+    if (S_ISDIR(info.st_mode))
+        return QCoreApplication::translate("PrinterLink", "\"%1\" is a folder, not a printer device")
+            .arg(path);
+    if (S_ISREG(info.st_mode))
+        return QCoreApplication::translate("PrinterLink", "\"%1\" is a file, not a printer device").arg(path);
+    return QCoreApplication::translate("PrinterLink", "\"%1\" is not a printer device").arg(path);
+}
+
 QCoro::Task<> DevicePrinterLink::open()
 {
+    // Checked before opening, so that a pipe without a reader or a file is not even touched.
+    if (const QString wrong = problem(m_path); !wrong.isEmpty())
+        throw Error(wrong);
     const QByteArray path = QFile::encodeName(m_path);
     m_fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     bool readable = m_fd >= 0;
@@ -41,7 +57,13 @@ QCoro::Task<> DevicePrinterLink::open()
         throw Error(QCoreApplication::translate("PrinterLink", "%1 cannot be opened: %2")
                         .arg(name(), systemError(errno)));
     struct stat info {};
-    m_readsBack = readable && ::fstat(m_fd, &info) == 0 && S_ISCHR(info.st_mode);
+    if (::fstat(m_fd, &info) != 0 || !S_ISCHR(info.st_mode)) {
+        // Replaced between the check and the open.
+        ::close(m_fd);
+        m_fd = -1;
+        throw Error(QCoreApplication::translate("PrinterLink", "\"%1\" is not a printer device").arg(m_path));
+    }
+    m_readsBack = readable;
     // A serial line passes the bytes as they are: no line-ending translation, no echo.
     if (::isatty(m_fd)) {
         termios mode{};

@@ -29,8 +29,18 @@ public:
     // Sends a status query and waits up to `deadline` for its one-byte answer; none when it did not come.
     // Fails when the connection is lost meanwhile.
     virtual QCoro::Task<std::optional<quint8>> ask(QByteArray query, std::chrono::milliseconds deadline);
-    // Ends the job and the connection.
+    // Ends the job and the connection. Where the printer's side can say so, it ends only when the printer
+    // has taken every byte; otherwise it fails.
     virtual QCoro::Task<> close() { co_return; }
+
+    // How far the bytes written so far (status queries included) have got: how many went out, and how many
+    // of them the printer has acknowledged. None where the link cannot tell (a device, the spooler, the
+    // Bluetooth printer), whose write ends once the bytes are handed on.
+    struct Progress {
+        qint64 written = 0;
+        qint64 acknowledged = 0;
+    };
+    virtual std::optional<Progress> progress() const { return std::nullopt; }
 
     // How long a printer may go without taking the bytes sent to it (or, where it reads back and has
     // answered before, without answering after a chunk) before the job fails as stopped. Ten seconds;

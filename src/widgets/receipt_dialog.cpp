@@ -39,9 +39,9 @@ QCoro::Task<> runPrint(QPointer<ReceiptDialog> dialog, std::shared_ptr<ReceiptPr
 }
 
 QCoro::Task<> runCounter(QPointer<ReceiptDialog> dialog, std::shared_ptr<ReceiptPrinter> printer,
-                         QString text, bool openDrawer, QPointer<QWidget> screen)
+                         QString text, QPointer<QWidget> screen)
 {
-    co_await printer->printCounter(text, openDrawer, screen.data());
+    co_await printer->printCounter(text, screen.data());
     if (dialog)
         Q_EMIT dialog->printFinished();
 }
@@ -144,7 +144,7 @@ QString ReceiptDialog::counterPrinterAction()
 
 void ReceiptDialog::printCounter()
 {
-    fireAndForget(runCounter(this, m_printer, m_text, m_opensDrawer, m_screen),
+    fireAndForget(runCounter(this, m_printer, m_text, m_screen),
                   QStringLiteral("Counter printer receipt print"));
 }
 

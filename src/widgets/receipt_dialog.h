@@ -39,9 +39,6 @@ public:
     // Shows a text that is no receipt (a shift report): its own title, and "Close" in place of "Cancel".
     void setReportTitle(const QString &title);
 
-    // Whether printing on the counter printer pulses the cash drawer: a sale paid at least partly in cash.
-    void setOpensDrawer(bool opens) { m_opensDrawer = opens; }
-
 Q_SIGNALS:
     // A print started from the dialog has ended (printed, failed or handed over to the Bluetooth flow).
     void printFinished();
@@ -59,7 +56,6 @@ private:
     QPushButton *m_cancel;
     QLabel *m_title;
     bool m_closesBeforeBluetooth = false;
-    bool m_opensDrawer = false;
 };
 
 } // namespace selvane

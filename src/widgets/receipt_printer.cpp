@@ -16,7 +16,7 @@
 
 namespace selvane {
 
-QCoro::Task<> ReceiptPrinter::printCounter(QString, bool, QWidget *) { co_return; }
+QCoro::Task<> ReceiptPrinter::printCounter(QString, QWidget *) { co_return; }
 
 PlatformReceiptPrinter::PlatformReceiptPrinter(Options options, ReceiptService receipts)
     : m_options(options), m_receipts(receipts), m_status(std::make_unique<PrintStatus>())
@@ -42,7 +42,7 @@ QCoro::Task<> PlatformReceiptPrinter::printBluetooth(QString receiptText, QWidge
                                                             options);
 }
 
-QCoro::Task<> PlatformReceiptPrinter::printCounter(QString receiptText, bool openDrawer, QWidget *screen)
+QCoro::Task<> PlatformReceiptPrinter::printCounter(QString receiptText, QWidget *screen)
 {
     QPointer<QWidget> self(screen);
     QPointer<PrintStatus> status(m_status.get());
@@ -63,7 +63,7 @@ QCoro::Task<> PlatformReceiptPrinter::printCounter(QString receiptText, bool ope
         const CounterPrinterModel printer = db.getCounterPrinter();
         const StoreProfileModel profile = db.getStoreProfile();
         std::unique_ptr<PrinterLink> link = CounterPrinter::linkFor(printer, profile, m_receipts);
-        const CounterJob job = CounterJob::receipt(receiptText, printer, openDrawer);
+        const CounterJob job = CounterJob::receipt(receiptText, printer);
         // Named, not a temporary: GCC 12 destroys the temporaries of a co_await expression too early.
         const std::function<void(const QString &)> onStatus = [status](const QString &text) {
             if (status)

@@ -27,9 +27,9 @@ public:
     virtual QCoro::Task<> printBluetooth(QString receiptText, QWidget *screen) = 0;
 
     // Prints both copies on the counter printer of the settings, with a "Printer Status" dialog while it
-    // runs; `openDrawer` pulses the cash drawer first (a sale paid at least partly in cash, never a
-    // reprint). A failure shows as "Printing failed: " and what went wrong, over `screen`.
-    virtual QCoro::Task<> printCounter(QString receiptText, bool openDrawer, QWidget *screen);
+    // runs; never the cash drawer's pulse (the sale opened the drawer when it was stored). A failure shows
+    // as "Printing failed: " and what went wrong, over `screen`.
+    virtual QCoro::Task<> printCounter(QString receiptText, QWidget *screen);
 };
 
 class PrintStatus;
@@ -54,7 +54,7 @@ public:
 
     QCoro::Task<> printPdf(QString receiptText, qint64 paperSize) override;
     QCoro::Task<> printBluetooth(QString receiptText, QWidget *screen) override;
-    QCoro::Task<> printCounter(QString receiptText, bool openDrawer, QWidget *screen) override;
+    QCoro::Task<> printCounter(QString receiptText, QWidget *screen) override;
 
     PrintStatus *status() const { return m_status.get(); }
 

@@ -130,13 +130,13 @@ private Q_SLOTS:
     void init() { ReceiptService::setSectionPause(std::chrono::milliseconds(50)); }
     void cleanup() { PrinterLink::setWriteDeadline(PrinterLink::kStandardWriteDeadline); }
 
-    // Two copies, a cutter and the cash drawer on pin 2 (100 ms), in PC850: the bytes, command by command.
+    // Two copies and a cutter in PC850: the bytes, command by command. A receipt never carries the drawer's
+    // pulse, though this printer has a drawer.
     void receiptJobBytes()
     {
         CounterPrinterModel printer = network(9100);
-        const QByteArray expected = hex("1b40"         // ESC @: initialise
-                                        "1b7402"       // ESC t 2: code page PC850
-                                        "1b7000 32 fa" // ESC p 0 50 250: pin 2, 100 ms on, 500 ms off
+        const QByteArray expected = hex("1b40"                        // ESC @: initialise
+                                        "1b7402"                      // ESC t 2: code page PC850
                                         "2020204b6f7069204b697461 0a" // "   Kopi Kita" LF
                                         "4c617474652031382e303030 0a" // "Latte 18.000" LF
                                         "0a"                          // the blank line
@@ -147,21 +147,34 @@ private Q_SLOTS:
                                         "4c617474652031 0a"           // "Latte 1" LF
                                         "0a0a0a"                      // three feeds
                                         "1d5601");                    // GS V 1: cut
-        const CounterJob job = CounterJob::receipt(kReceipt, printer, true);
+        const CounterJob job = CounterJob::receipt(kReceipt, printer);
         QCOMPARE(job.bytes().toHex(' '), expected.toHex(' '));
         QCOMPARE(job.lineCount(), kReceiptLines);
+    }
 
-        // Without cash (or for a reprint) no pulse; on pin 5 the pulse says so.
-        QCOMPARE(CounterJob::receipt(kReceipt, printer, false).bytes().mid(5, 5).toHex(),
-                 QByteArray("2020204b6f"));
-        printer.drawer = CounterPrinterModel::Drawer::Pin5;
-        printer.pulseMs = 200;
-        QCOMPARE(CounterJob::receipt(kReceipt, printer, true).bytes().mid(5, 5).toHex(' '),
-                 hex("1b7001 64 fa").toHex(' '));
-        // A printer without a drawer gets no pulse for a cash sale.
-        printer.drawer = CounterPrinterModel::Drawer::None;
-        QCOMPARE(CounterJob::receipt(kReceipt, printer, true).bytes().mid(5, 5).toHex(),
-                 QByteArray("2020204b6f"));
+    // The drawer's own job: initialise, then ESC p on the printer's pin with the pulse in 2 ms units.
+    void drawerJobBytes_data()
+    {
+        QTest::addColumn<int>("drawer");
+        QTest::addColumn<int>("pulseMs");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("pin 2, 100 ms")
+            << int(CounterPrinterModel::Drawer::Pin2) << 100 << hex("1b40 1b7000 32 fa");
+        QTest::newRow("pin 5, 200 ms")
+            << int(CounterPrinterModel::Drawer::Pin5) << 200 << hex("1b40 1b7001 64 fa");
+        QTest::newRow("no drawer") << int(CounterPrinterModel::Drawer::None) << 100 << QByteArray();
+    }
+    void drawerJobBytes()
+    {
+        QFETCH(int, drawer);
+        QFETCH(int, pulseMs);
+        QFETCH(QByteArray, bytes);
+        CounterPrinterModel printer = network(9100);
+        printer.drawer = CounterPrinterModel::Drawer(drawer);
+        printer.pulseMs = pulseMs;
+        const CounterJob job = CounterJob::drawer(printer);
+        QCOMPARE(job.bytes().toHex(' '), bytes.toHex(' '));
+        QCOMPARE(job.lineCount(), 0);
     }
 
     void withoutCutterTheFeedsAndThePause()
@@ -169,7 +182,7 @@ private Q_SLOTS:
         CounterPrinterModel printer = network(9100);
         printer.cutter = false;
         printer.codePage = QStringLiteral("PC858");
-        const CounterJob job = CounterJob::receipt(kReceipt, printer, false);
+        const CounterJob job = CounterJob::receipt(kReceipt, printer);
         const QByteArray bytes = job.bytes();
         QVERIFY(bytes.startsWith(hex("1b40 1b7413")));
         QVERIFY_EXCLUDES(bytes, hex("1d56"));
@@ -193,7 +206,7 @@ private Q_SLOTS:
     void networkPrinterGetsTheJobInChunks()
     {
         FakeNetworkPrinter fake;
-        const CounterJob job = CounterJob::receipt(longReceipt(60), network(fake.port()), true);
+        const CounterJob job = CounterJob::receipt(longReceipt(60), network(fake.port()));
         QVERIFY(job.bytes().size() > 3 * CounterPrinter::kChunkSize);
         QCOMPARE(run(CounterPrinter::linkFor(network(fake.port()), {}), job), std::nullopt);
         QCOMPARE(fake.printed.toHex(' '), job.bytes().toHex(' '));
@@ -222,7 +235,7 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(QString, message);
         FakeNetworkPrinter fake{FakeNetworkPrinter::Mode(mode)};
-        const CounterJob job = CounterJob::receipt(kReceipt, network(fake.port()), true);
+        const CounterJob job = CounterJob::receipt(kReceipt, network(fake.port()));
         QCOMPARE(run(CounterPrinter::linkFor(network(fake.port()), {}), job),
                  message.replace(QStringLiteral("PORT"), QString::number(fake.port())));
         // Not a byte of the job: no drawer opened, no line printed.
@@ -235,7 +248,7 @@ private Q_SLOTS:
         FakeNetworkPrinter fake{FakeNetworkPrinter::Mode::NoAccept};
         QElapsedTimer clock;
         clock.start();
-        const CounterJob job = CounterJob::receipt(kReceipt, network(fake.port()), false);
+        const CounterJob job = CounterJob::receipt(kReceipt, network(fake.port()));
         QCOMPARE(run(CounterPrinter::linkFor(network(fake.port()), {}), job),
                  QStringLiteral("the printer at 127.0.0.1:%1 did not accept the connection within 3 seconds; "
                                 "no line went out")
@@ -247,7 +260,7 @@ private Q_SLOTS:
     void silentPrinterIsPrintedToAnyway()
     {
         FakeNetworkPrinter fake{FakeNetworkPrinter::Mode::Silent};
-        const CounterJob job = CounterJob::receipt(longReceipt(30), network(fake.port()), false);
+        const CounterJob job = CounterJob::receipt(longReceipt(30), network(fake.port()));
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(run(CounterPrinter::linkFor(network(fake.port()), {}), job), std::nullopt);
@@ -262,7 +275,7 @@ private Q_SLOTS:
     void droppedMidJobSaysHowManyLinesWentOut()
     {
         FakeNetworkPrinter fake{FakeNetworkPrinter::Mode::DropAfter, 700};
-        const CounterJob job = CounterJob::receipt(longReceipt(60), network(fake.port()), false);
+        const CounterJob job = CounterJob::receipt(longReceipt(60), network(fake.port()));
         const std::optional<QString> failure = run(CounterPrinter::linkFor(network(fake.port()), {}), job);
         QVERIFY(failure);
         const QRegularExpression shape(
@@ -287,7 +300,7 @@ private Q_SLOTS:
     {
         PrinterLink::setWriteDeadline(std::chrono::milliseconds(300));
         FakeNetworkPrinter fake{FakeNetworkPrinter::Mode::StallAfter, 700};
-        const CounterJob job = CounterJob::receipt(longReceipt(60), network(fake.port()), false);
+        const CounterJob job = CounterJob::receipt(longReceipt(60), network(fake.port()));
         QElapsedTimer clock;
         clock.start();
         const std::optional<QString> failure = run(CounterPrinter::linkFor(network(fake.port()), {}), job);
@@ -311,28 +324,87 @@ private Q_SLOTS:
                  qPrintable(QString::number(elapsed)));
     }
 
+    // A job is done only when the printer has taken every byte. One that reads a few bytes and closes, or
+    // that accepts and never reads a job larger than its buffers, fails; the lines named as gone out are
+    // only those it acknowledged, not those handed to the system.
+    void printerMustTakeEveryByte_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<QString>("cause");
+        const int readThenClose = int(FakeNetworkPrinter::Mode::ReadThenClose);
+        QTest::newRow("reads 3, closes") << readThenClose << 3 << QStringLiteral("dropped the connection");
+        QTest::newRow("reads 200, closes")
+            << readThenClose << 200 << QStringLiteral("dropped the connection");
+        // Where the system does not tell what the printer acknowledged, its never closing tells.
+        QTest::newRow("never reads") << int(FakeNetworkPrinter::Mode::NeverRead) << 0
+#ifdef Q_OS_LINUX
+                                     << QStringLiteral("stopped taking data");
+#else
+                                     << QStringLiteral(
+                                            "(stopped taking data|did not confirm the end of the job)");
+#endif
+    }
+    void printerMustTakeEveryByte()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, after);
+        QFETCH(QString, cause);
+        PrinterLink::setWriteDeadline(std::chrono::milliseconds(300));
+        FakeNetworkPrinter fake{FakeNetworkPrinter::Mode(mode), after};
+        // About 16 KB: several times what the printer's receive buffers hold.
+        const CounterJob job = CounterJob::receipt(longReceipt(400), network(fake.port()));
+        const int total = job.lineCount();
+        const std::optional<QString> failure = run(CounterPrinter::linkFor(network(fake.port()), {}), job);
+        QVERIFY2(failure, "the job was reported as printed");
+        const QRegularExpression shape(
+            QStringLiteral(
+                "^the printer at 127\\.0\\.0\\.1:%1 %2; (no line went out|(\\d+) of %3 lines went out)$")
+                .arg(QString::number(fake.port()), cause, QString::number(total)));
+        const QRegularExpressionMatch m = shape.match(*failure);
+        QVERIFY2(m.hasMatch(), qPrintable(*failure));
+        const int sent = m.captured(2).toInt();
+        if (FakeNetworkPrinter::Mode(mode) == FakeNetworkPrinter::Mode::ReadThenClose)
+            QCOMPARE(fake.received.size(), qsizetype(after));
+        else
+            QCOMPARE(fake.unreadConnections(), 1);
+#ifdef Q_OS_LINUX
+        // What the printer's buffers could hold, not the job handed to the system.
+        QVERIFY2(sent < total / 2, qPrintable(*failure));
+#else
+        Q_UNUSED(sent);
+#endif
+    }
+
 #ifndef _WIN32 // device files: on Windows a USB printer is an installed printer, reached through the spooler
-    void usbDeviceFileGetsTheJob()
+    // Only a character device is a printer: a plain file keeps its bytes and a folder is not opened, both
+    // refused before a byte goes out; a missing device says so.
+    void usbPathThatIsNoDeviceIsRefused()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("lp0"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        const QString file = dir.filePath(QStringLiteral("lp0"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+        f.close();
         CounterPrinterModel printer;
         printer.kind = CounterPrinterModel::Kind::Usb;
-        printer.device = path;
-        const CounterJob job = CounterJob::receipt(kReceipt, printer, false);
-        QCOMPARE(run(CounterPrinter::linkFor(printer, {}), job), std::nullopt);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        // A plain file is not read back: the job alone, no status questions.
-        QCOMPARE(file.readAll().toHex(' '), job.bytes().toHex(' '));
-
-        printer.device = dir.filePath(QStringLiteral("missing/lp9"));
-        QCOMPARE(run(CounterPrinter::linkFor(printer, {}), job),
-                 QStringLiteral(
-                     "the printer device %1 cannot be opened: No such file or directory; no line went out")
-                     .arg(printer.device));
+        const CounterJob job = CounterJob::receipt(kReceipt, printer);
+        const QList<std::pair<QString, QString>> cases{
+            {file, QStringLiteral("\"%1\" is a file, not a printer device; no line went out").arg(file)},
+            {dir.path(),
+             QStringLiteral("\"%1\" is a folder, not a printer device; no line went out").arg(dir.path())},
+            {dir.filePath(QStringLiteral("missing/lp9")),
+             QStringLiteral(
+                 "the printer device %1 cannot be opened: No such file or directory; no line went out")
+                 .arg(dir.filePath(QStringLiteral("missing/lp9")))},
+        };
+        for (const auto &[path, message] : cases) {
+            printer.device = path;
+            QCOMPARE(run(CounterPrinter::linkFor(printer, {}), job), message);
+        }
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("kept"));
     }
 #endif
 
@@ -344,7 +416,7 @@ private Q_SLOTS:
         {
             FakeUsbPrinter device(0x12);
             printer.device = device.path;
-            const CounterJob job = CounterJob::receipt(kReceipt, printer, false);
+            const CounterJob job = CounterJob::receipt(kReceipt, printer);
             QCOMPARE(run(CounterPrinter::linkFor(printer, {}), job), std::nullopt);
             // Asked for the cover and the paper before the job, and for the paper after each chunk.
             QTRY_VERIFY(device.received.endsWith(hex("100404")));
@@ -357,7 +429,7 @@ private Q_SLOTS:
         {
             FakeUsbPrinter device(0x72);
             printer.device = device.path;
-            const CounterJob job = CounterJob::receipt(kReceipt, printer, false);
+            const CounterJob job = CounterJob::receipt(kReceipt, printer);
             QCOMPARE(
                 run(CounterPrinter::linkFor(printer, {}), job),
                 QStringLiteral("the printer device %1 is out of paper; no line went out").arg(device.path));
@@ -374,7 +446,7 @@ private Q_SLOTS:
         printer.kind = CounterPrinterModel::Kind::Usb;
         printer.device = QStringLiteral("EPSON TM-T20III Receipt");
         QCOMPARE(CounterPrinter::actionText(printer), printer.device);
-        const CounterJob job = CounterJob::receipt(longReceipt(20), printer, true);
+        const CounterJob job = CounterJob::receipt(longReceipt(20), printer);
         QCOMPARE(run(CounterPrinter::linkFor(printer, {}), job), std::nullopt);
         QCOMPARE(spooler.written.toHex(' '), job.bytes().toHex(' '));
         QStringList expected{QStringLiteral("OpenPrinterW EPSON TM-T20III Receipt"),
@@ -424,8 +496,7 @@ private Q_SLOTS:
         CounterPrinterModel printer;
         printer.kind = CounterPrinterModel::Kind::Usb;
         printer.device = QStringLiteral("Kasir");
-        QCOMPARE(run(CounterPrinter::linkFor(printer, {}), CounterJob::receipt(kReceipt, printer, false)),
-                 message);
+        QCOMPARE(run(CounterPrinter::linkFor(printer, {}), CounterJob::receipt(kReceipt, printer)), message);
         QCOMPARE(spooler.log.join(u'/'), log.join(u'/'));
     }
 

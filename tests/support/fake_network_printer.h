@@ -2,8 +2,8 @@
 
 // A network receipt printer on 127.0.0.1 for the counter-printer tests: it records every byte it
 // receives and answers the real-time status queries (DLE EOT n) the way a printer does, and can be made to
-// refuse connections, never accept them, stay silent, drop the connection mid-job, stop reading mid-job, or
-// report its paper out or its cover open.
+// refuse connections, never accept them, stay silent, drop the connection mid-job, stop reading mid-job,
+// report its paper out or its cover open, read a few bytes and close, or accept and never read.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -14,10 +14,45 @@
 #include <memory>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/socket.h>
+#endif
+
 namespace selvane::test {
 
 class FakeNetworkPrinter : public QObject
 {
+    // Hands the connections on as Qt sockets, or in NeverRead mode keeps them unread: a Qt socket would
+    // take bytes off the connection on its own.
+    class Listener : public QTcpServer
+    {
+    public:
+        bool keepUnread = false;
+        int accepted = 0;
+        std::vector<qintptr> held;
+        ~Listener() override
+        {
+            for (const qintptr d : held) {
+                QTcpSocket closer;
+                closer.setSocketDescriptor(d);
+                closer.abort();
+            }
+        }
+
+    protected:
+        void incomingConnection(qintptr descriptor) override
+        {
+            if (keepUnread) {
+                ++accepted;
+                held.push_back(descriptor);
+                return;
+            }
+            auto *socket = new QTcpSocket(this);
+            socket->setSocketDescriptor(descriptor);
+            addPendingConnection(socket);
+        }
+    };
+
 public:
     enum class Mode {
         Normal,
@@ -28,14 +63,26 @@ public:
         StallAfter, // keeps the connection but reads nothing more once `after` bytes of the job have come
         PaperOut,
         CoverOpen,
+        ReadThenClose, // answers no status query, reads `after` bytes in all and closes, leaving the rest
+                       // unread
+        NeverRead,     // accepts, then reads nothing at all
     };
 
     explicit FakeNetworkPrinter(Mode mode = Mode::Normal, qsizetype after = 0) : m_mode(mode), m_after(after)
     {
         if (mode == Mode::NoAccept)
             m_server.setListenBacklogSize(0);
+        m_server.keepUnread = mode == Mode::NeverRead;
         m_server.listen(QHostAddress::LocalHost, 0);
         m_port = m_server.serverPort();
+#ifndef _WIN32
+        if (mode == Mode::ReadThenClose || mode == Mode::NeverRead) {
+            // Small receive buffers (inherited by every connection accepted) keep a job that outgrows
+            // them small too. (Windows keeps its own: there the printer's not closing tells, not a count.)
+            const int size = 2048;
+            ::setsockopt(int(m_server.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        }
+#endif
         if (mode == Mode::Refuse) {
             m_server.close();
             return;
@@ -51,6 +98,8 @@ public:
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 ++connections;
+                if (m_mode == Mode::ReadThenClose)
+                    socket->setReadBufferSize(m_after); // Qt takes no more off the connection than that
                 QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { take(socket); });
                 QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                     closedByTill = true;
@@ -66,6 +115,7 @@ public:
     QByteArray printed;  // the job's bytes without the status queries
     int queries = 0;
     int connections = 0;
+    int unreadConnections() const { return m_server.accepted; }
     bool closedByTill = false;
     bool stalled = false;
 
@@ -74,6 +124,16 @@ private:
     {
         if (stalled)
             return;
+        if (m_mode == Mode::ReadThenClose) {
+            const QByteArray data = socket->read(m_after - received.size());
+            received += data;
+            printed += data;
+            if (received.size() >= m_after) {
+                stalled = true;
+                socket->close(); // what is still unread makes the system reset the connection
+            }
+            return;
+        }
         const QByteArray data = socket->readAll();
         received += data;
         for (qsizetype i = 0; i < data.size(); ++i) {
@@ -113,7 +173,7 @@ private:
 
     Mode m_mode;
     qsizetype m_after;
-    QTcpServer m_server;
+    Listener m_server;
     quint16 m_port = 0;
     std::unique_ptr<QTcpSocket> m_filler;
 };

@@ -6,6 +6,7 @@
 #include "support/fake_printing.h"
 #include "support/test_env.h"
 #include "ui/notice.h"
+#include "widgets/cash_drawer.h"
 #include "widgets/printing_status_dialog.h"
 #include "widgets/receipt_dialog.h"
 #include "widgets/receipt_printer.h"
@@ -50,11 +51,10 @@ class TestCounterPrintActions : public QObject
     }
 
     // Opens the dialog of a sale and clicks its counter action; the button's text.
-    QString printFromDialog(bool paidInCash)
+    QString printFromDialog()
     {
         auto printer = std::make_shared<PlatformReceiptPrinter>();
         auto *dialog = new ReceiptDialog(kReceipt, 58, printer, m_screen.get(), m_screen.get());
-        dialog->setOpensDrawer(paidInCash);
         dialog->open();
         auto *button = dialog->findChild<QPushButton *>(QStringLiteral("counterPrintButton"));
         if (!button)
@@ -86,38 +86,75 @@ private Q_SLOTS:
         m_env.reset();
     }
 
-    void saleOpensTheDrawerOnlyWhenPaidInCash_data()
+    // A sale paid at least partly in cash opens the drawer once, by a job of its own sent as it is stored;
+    // its receipt printed twice on the same printer never pulses the drawer again. Without cash, or without
+    // a drawer, no pulse at all.
+    void cashSaleOpensTheDrawerOnce_data()
     {
-        QTest::addColumn<bool>("cash");
-        QTest::newRow("paid in cash") << true;
-        QTest::newRow("paid by card") << false;
+        QTest::addColumn<QStringList>("methods");
+        QTest::addColumn<int>("drawer");
+        QTest::addColumn<int>("pulses");
+        const int pin2 = int(CounterPrinterModel::Drawer::Pin2);
+        QTest::newRow("cash") << QStringList{QStringLiteral("Cash")} << pin2 << 1;
+        QTest::newRow("partly cash") << QStringList{QStringLiteral("QRIS"), QStringLiteral("Cash")} << pin2
+                                     << 1;
+        QTest::newRow("card") << QStringList{QStringLiteral("Debit")} << pin2 << 0;
+        QTest::newRow("no drawer") << QStringList{QStringLiteral("Cash")}
+                                   << int(CounterPrinterModel::Drawer::None) << 0;
     }
-    void saleOpensTheDrawerOnlyWhenPaidInCash()
+    void cashSaleOpensTheDrawerOnce()
     {
-        QFETCH(bool, cash);
+        QFETCH(QStringList, methods);
+        QFETCH(int, drawer);
+        QFETCH(int, pulses);
         FakeNetworkPrinter fake;
-        DatabaseService().saveCounterPrinter(network(fake.port()));
-        QCOMPARE(printFromDialog(cash), QStringLiteral("Print (Network)"));
-        QTRY_VERIFY(fake.closedByTill);
-        QCOMPARE(fake.printed.toHex(' '),
-                 CounterJob::receipt(kReceipt, network(fake.port()), cash).bytes().toHex(' '));
-        QCOMPARE(fake.printed.contains(QByteArray::fromHex("1b700032fa")), cash);
+        CounterPrinterModel printer = network(fake.port());
+        printer.drawer = CounterPrinterModel::Drawer(drawer);
+        DatabaseService().saveCounterPrinter(printer);
+        Order sale;
+        sale.code = QStringLiteral("HI1812123456");
+        for (const QString &method : methods)
+            sale.payments << Payment{method, 10000.0};
+
+        openCashDrawerFor(sale, m_screen.get());
+        // Counter jobs run one after another: the two prints connect after the pulse has ended.
+        QCOMPARE(printFromDialog(), QStringLiteral("Print (Network)"));
+        QCOMPARE(printFromDialog(), QStringLiteral("Print (Network)"));
+        QTRY_COMPARE(fake.connections, pulses + 2);
+        const QByteArray receipt = CounterJob::receipt(kReceipt, printer).bytes();
+        const QByteArray pulse = QByteArray::fromHex("1b40 1b700032fa");
+        const QByteArray expected = (pulses ? pulse : QByteArray()) + receipt + receipt;
+        QCOMPARE(fake.printed.toHex(' '), expected.toHex(' '));
         QCOMPARE(noticeText(), QString());
     }
 
+    // A drawer that cannot be reached is shown in red: the cashier opens it by key.
+    void drawerFailureIsShownInRed()
+    {
+        FakeNetworkPrinter fake{FakeNetworkPrinter::Mode::Refuse};
+        DatabaseService().saveCounterPrinter(network(fake.port()));
+        Order sale;
+        sale.code = QStringLiteral("HI1812123456");
+        sale.payments << Payment{QStringLiteral("Cash"), 20000.0};
+        openCashDrawerFor(sale, m_screen.get());
+        QTRY_VERIFY(!noticeText().isEmpty());
+        QCOMPARE(noticeText(), QStringLiteral("The cash drawer did not open: Exception: the printer at "
+                                              "127.0.0.1:%1 refused the connection; no line went out")
+                                   .arg(fake.port()));
+        QCOMPARE(Notice::find(m_screen.get())->kind(), Notice::Kind::Error);
+    }
+
     // The Bluetooth printer chosen in the settings as the counter printer: both copies go through the
-    // Bluetooth printer as one job of raw bytes, cut after each copy when it has a cutter, the drawer opened
-    // first only for a sale paid in cash; without a cutter the copies are parted by feeds alone.
+    // Bluetooth printer as one job of raw bytes, cut after each copy when it has a cutter; without a cutter
+    // the copies are parted by feeds alone.
     void bluetoothPrinterAsCounterPrinter_data()
     {
-        QTest::addColumn<bool>("cash");
         QTest::addColumn<bool>("cutter");
-        QTest::newRow("cash, cutter") << true << true;
-        QTest::newRow("card, no cutter") << false << false;
+        QTest::newRow("cutter") << true;
+        QTest::newRow("no cutter") << false;
     }
     void bluetoothPrinterAsCounterPrinter()
     {
-        QFETCH(bool, cash);
         QFETCH(bool, cutter);
         ReceiptService::setSectionPause(std::chrono::milliseconds(0));
         FakeThermalPrinter thermal;
@@ -134,15 +171,14 @@ private Q_SLOTS:
         bluetooth.drawer = CounterPrinterModel::Drawer::Pin2;
         db.saveCounterPrinter(bluetooth);
 
-        QCOMPARE(printFromDialog(cash), QStringLiteral("Print (Bluetooth)"));
+        QCOMPARE(printFromDialog(), QStringLiteral("Print (Bluetooth)"));
         QCOMPARE(noticeText(), QString());
         QVERIFY_CONTAINS(thermal.log, QStringLiteral("connect 00:11:22:33:44:55"));
         // Raw bytes only: no line went through the line-by-line Bluetooth printing.
         QCOMPARE(thermal.entries(QStringLiteral("line ")), QStringList());
-        QCOMPARE(thermal.raw.toHex(' '), CounterJob::receipt(kReceipt, bluetooth, cash).bytes().toHex(' '));
-        QVERIFY(thermal.raw.startsWith(
-            QByteArray::fromHex(cash ? "1b40 1b7402 1b700032fa 20" : "1b40 1b7402 20")));
-        QCOMPARE(thermal.raw.count(QByteArray::fromHex("1b70")), cash ? 1 : 0);
+        QCOMPARE(thermal.raw.toHex(' '), CounterJob::receipt(kReceipt, bluetooth).bytes().toHex(' '));
+        QVERIFY(thermal.raw.startsWith(QByteArray::fromHex("1b40 1b7402 20")));
+        QCOMPARE(thermal.raw.count(QByteArray::fromHex("1b70")), 0);
         QCOMPARE(thermal.raw.count(QByteArray::fromHex("1d5601")), cutter ? 2 : 0);
         QVERIFY_CONTAINS(thermal.raw, "Kopi Kita\n");
         QVERIFY_CONTAINS(thermal.raw, "STAFF COPY\n");
@@ -152,7 +188,7 @@ private Q_SLOTS:
     {
         FakeNetworkPrinter fake{FakeNetworkPrinter::Mode::Refuse};
         DatabaseService().saveCounterPrinter(network(fake.port()));
-        QCOMPARE(printFromDialog(true), QStringLiteral("Print (Network)"));
+        QCOMPARE(printFromDialog(), QStringLiteral("Print (Network)"));
         QCOMPARE(noticeText(),
                  QStringLiteral("Printing failed: Exception: the printer at 127.0.0.1:%1 refused the "
                                 "connection; no line went out")
@@ -162,7 +198,7 @@ private Q_SLOTS:
 
     void noCounterPrinterNoAction()
     {
-        QCOMPARE(printFromDialog(true), QString());
+        QCOMPARE(printFromDialog(), QString());
         CounterPrinterModel usb;
         usb.kind = CounterPrinterModel::Kind::Usb;
         usb.device = QStringLiteral("Kasir EPSON");

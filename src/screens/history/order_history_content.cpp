@@ -5,7 +5,6 @@
 #include "screens/history/order_history_model.h"
 #include "screens/history/order_history_proxy.h"
 #include "screens/history/print_choice_dialog.h"
-#include "printing/counter_printer.h"
 #include "services/fire_and_forget.h"
 #include "services/receipt_service.h"
 #include "services/sales.h"
@@ -20,6 +19,7 @@
 #include "widgets/backoffice_kit.h"
 #include "widgets/cash_entry_dialog.h"
 #include "widgets/checkout_dialog.h"
+#include "widgets/cash_drawer.h"
 #include "widgets/receipt_dialog.h"
 #include "widgets/receipt_printer.h"
 
@@ -443,8 +443,10 @@ QCoro::Task<> OrderHistoryContent::processHeldOrderPayment(StoredOrder entry)
     std::optional<Order> settled;
     if (paid)
         settled = settle(std::move(*paid), entry.header.code);
-    if (settled)
+    if (settled) {
+        openCashDrawerFor(*settled, this);
         co_await showSettledReceipt(std::move(*settled));
+    }
     if (self)
         Q_EMIT actionFinished();
 }
@@ -529,7 +531,6 @@ QCoro::Task<> OrderHistoryContent::showSettledReceipt(Order order)
 
     auto *receiptDialog = new ReceiptDialog(receipt, paperSize, m_printer, this, this);
     receiptDialog->setClosesBeforeBluetooth(true);
-    receiptDialog->setOpensDrawer(CounterPrinter::paidInCash(order.payments));
     QPointer<ReceiptDialog> receiptGuard(receiptDialog);
     co_await showDialog(receiptDialog);
     if (receiptGuard)

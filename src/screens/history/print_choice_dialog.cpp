@@ -72,7 +72,7 @@ void PrintChoiceDialog::addCounterButton(QHBoxLayout *row, const QString &action
     row->addWidget(button);
     connect(button, &QPushButton::clicked, this, [this, screen = QPointer<QWidget>(screen)] {
         // A reprint never opens the cash drawer.
-        fireAndForget(m_printer->printCounter(m_receipt, false, screen.data()),
+        fireAndForget(m_printer->printCounter(m_receipt, screen.data()),
                       QStringLiteral("Counter printer reprint"));
     });
 }

@@ -7,7 +7,6 @@
 #include "screens/order/order_top_bar.h"
 #include "screens/order/product_grid.h"
 #include "models/order_status.h"
-#include "printing/counter_printer.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
@@ -22,6 +21,7 @@
 #include "utils/log.h"
 #include "widgets/cash_entry_dialog.h"
 #include "widgets/checkout_dialog.h"
+#include "widgets/cash_drawer.h"
 #include "widgets/receipt_dialog.h"
 #include "widgets/receipt_printer.h"
 
@@ -342,6 +342,7 @@ QCoro::Task<> OrderContent::checkout()
     }
     // The sale is stored from here on: nothing below may look as if it was not, or the cashier would
     // store it a second time.
+    openCashDrawerFor(*order, this);
     co_await sales.uploadWithin(m_uploadWait);
     if (!self)
         co_return;
@@ -413,7 +414,6 @@ QCoro::Task<bool> OrderContent::showReceipt(Order order)
         co_return false;
     }
     auto *receiptDialog = new ReceiptDialog(receipt, paperSize, m_printer, this, this);
-    receiptDialog->setOpensDrawer(CounterPrinter::paidInCash(order.payments));
     co_await showDialog(receiptDialog);
     if (self)
         receiptDialog->deleteLater();

@@ -2,6 +2,9 @@
 #include "screens/settings/test_print_notice.h"
 
 #include "printing/counter_printer.h"
+#ifndef Q_OS_WIN
+#include "printing/device_printer_link.h"
+#endif
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "ui/form_dialog.h"
@@ -67,6 +70,7 @@ QString deviceProblem(const QString &device)
         return CounterPrinterCard::tr("Enter the printer's device, such as /dev/usb/lp0");
     if (!device.startsWith(QLatin1Char('/')) || device.endsWith(QLatin1Char('/')))
         return CounterPrinterCard::tr("\"%1\" is not a device path such as /dev/usb/lp0").arg(device);
+    return DevicePrinterLink::problem(device);
 #endif
     return {};
 }

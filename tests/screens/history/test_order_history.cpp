@@ -586,6 +586,38 @@ private Q_SLOTS:
         QVERIFY(!w.cardButton(paid, "payButton"));
     }
 
+    // Settling a held order paid in cash opens the counter printer's drawer once; printing its receipt
+    // there, and again, does not open it again.
+    void settleInCashOpensTheDrawerOnce()
+    {
+        HistoryWorld w;
+        w.save(QStringLiteral("HOLD0005"), w.oneCoffee(), QStringLiteral("2"));
+        FakeNetworkPrinter fake;
+        CounterPrinterModel counter;
+        counter.kind = CounterPrinterModel::Kind::Network;
+        counter.host = QStringLiteral("127.0.0.1");
+        counter.port = fake.port();
+        counter.drawer = CounterPrinterModel::Drawer::Pin2;
+        w.pos.db.saveCounterPrinter(counter);
+        QVERIFY(w.open());
+        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0005")), "payButton"), Qt::LeftButton);
+        completeCheckout(QStringLiteral("Sari"), {QStringLiteral("Cash:20000")});
+        QDialog *receipt = waitDialog(QStringLiteral("receiptDialog"));
+        QVERIFY(receipt);
+        QTRY_COMPARE(fake.connections, 1);
+        QSignalSpy printed(receipt, SIGNAL(printFinished()));
+        for (int copy = 1; copy <= 2; ++copy) {
+            press(receipt, "counterPrintButton");
+            QTRY_COMPARE_WITH_TIMEOUT(printed.count(), copy, 10000);
+        }
+        QCOMPARE(fake.connections, 3);
+        QVERIFY(fake.printed.startsWith(QByteArray::fromHex("1b40 1b700032fa 1b40 1b7402")));
+        QCOMPARE(fake.printed.count(QByteArray::fromHex("1b70")), 1);
+        QCOMPARE(fake.printed.count("HI0005"), 4); // each copy names it: two prints of two copies
+        press(receipt, "cancelButton");
+        QTRY_COMPARE(w.noticeText(), QStringLiteral("Order completed successfully."));
+    }
+
     // A settle belongs to the shift in which it is paid: with none open the payment first asks for the
     // opening cash (a cancel pays nothing); the settle and a void are recorded in the shift opened then.
     void settleAndVoidGoToTheShiftOpenNow()

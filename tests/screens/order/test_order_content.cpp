@@ -4,6 +4,7 @@
 #include "support/pos_fixture.h"
 #include "support/compare.h"
 #include "support/checkout_driver.h"
+#include "support/fake_network_printer.h"
 
 #include "screens/order/category_strip.h"
 #include "services/sync/synchroniser.h"
@@ -424,6 +425,38 @@ private Q_SLOTS:
         QVERIFY_CONTAINS(w.printer->pdfJobs.first(), QStringLiteral("[SECTION_BREAK]"));
         QCOMPARE(w.noticeText(), QStringLiteral("Checkout complete. Order cleared."));
         QVERIFY(!w.screen->state().isProcessing);
+    }
+
+    // With a counter printer that has a drawer, a sale paid partly in cash opens the drawer as it is stored,
+    // though its receipt is never printed; a sale paid without cash does not.
+    void cashSaleOpensTheDrawerWithoutAPrint()
+    {
+        PosWorld w;
+        FakeNetworkPrinter fake;
+        CounterPrinterModel counter;
+        counter.kind = CounterPrinterModel::Kind::Network;
+        counter.host = QStringLiteral("127.0.0.1");
+        counter.port = fake.port();
+        counter.drawer = CounterPrinterModel::Drawer::Pin2;
+        DatabaseService().saveCounterPrinter(counter);
+        QVERIFY(w.open());
+        for (const QStringList &payments :
+             {QStringList{QStringLiteral("QRIS:10000")},
+              QStringList{QStringLiteral("QRIS:5000"), QStringLiteral("Cash:5000")}}) {
+            QVERIFY(w.tap(QStringLiteral("Kopi TUBRUK")));
+            QTest::mouseClick(w.button("checkoutButton"), Qt::LeftButton);
+            completeCheckout(QStringLiteral("Sari"), payments);
+            QDialog *receipt = receiptDialog();
+            QVERIFY(receipt);
+            pressIn(receipt, "cancelButton");
+            QTRY_VERIFY(w.screen->state().cart->isEmpty());
+        }
+        // One connection only, the cash sale's: counter jobs run in turn, so a pulse for the first sale
+        // would have come first.
+        QTRY_VERIFY(fake.closedByTill);
+        QCOMPARE(fake.connections, 1);
+        QCOMPARE(fake.printed.toHex(' '), QByteArray::fromHex("1b40 1b700032fa").toHex(' '));
+        QCOMPARE(w.printer->pdfJobs, QStringList());
     }
 
     void receiptPrintFailureKeepsItOpenAndCancelCloses()

@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -79,6 +80,8 @@ void wheelOver(QWidget *w, bool down)
 class TestSettings : public QObject
 {
     Q_OBJECT
+
+    QTemporaryDir m_files;
 
 private Q_SLOTS:
     void cleanup()
@@ -221,6 +224,15 @@ private Q_SLOTS:
                                     << QStringLiteral(
                                            "\"usb/lp0\" is not a device path such as /dev/usb/lp0");
         QTest::newRow("device") << usb << QStringLiteral("/dev/usb/lp0") << QString();
+        QTest::newRow("character device") << usb << QStringLiteral("/dev/null") << QString();
+        // Only a character device is a printer: a file there would be overwritten by every receipt.
+        const QString file = m_files.filePath(QStringLiteral("lp0"));
+        QFile(file).open(QIODevice::WriteOnly);
+        QTest::newRow("a file") << usb << file
+                                << QStringLiteral("\"%1\" is a file, not a printer device").arg(file);
+        QTest::newRow("a folder")
+            << usb << m_files.path()
+            << QStringLiteral("\"%1\" is a folder, not a printer device").arg(m_files.path());
 #endif
     }
     void counterPrinterHostAndDevice()
