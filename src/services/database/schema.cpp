@@ -122,7 +122,10 @@ QStringList createLocalTableStatements()
                        "shift_id INTEGER NOT NULL REFERENCES till_shift (id), transaction_id INTEGER NOT "
                        "NULL, event TEXT NOT NULL, at TEXT NOT NULL)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_till_shift_order_shift ON till_shift_order "
-                       "(shift_id, event)")};
+                       "(shift_id, event)"),
+        // An order's own records, as every open looks for orders stored without theirs.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_till_shift_order_transaction ON till_shift_order "
+                       "(transaction_id, event)")};
 }
 
 QStringList createIndexStatements()
