@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Kills the order-saving program with SIGKILL at random moments, any number of rounds, and prints the
-# figures: rounds, orders confirmed, lost, partial. Usage: scripts/crash-test.sh [rounds] [seed]
+# figures: rounds, orders confirmed, lost, partial, outside a shift.
+# Usage: scripts/crash-test.sh [rounds] [seed]
 # (default 200 rounds and a random seed; the seed is printed so that a failing run can be repeated).
 set -euo pipefail
 cd "$(dirname "$0")/.."

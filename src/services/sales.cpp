@@ -4,6 +4,7 @@
 #include "models/shift_report.h"
 #include "services/auth_service.h"
 #include "services/database_service.h"
+#include "services/database/order_store.h"
 #include "services/fire_and_forget.h"
 #include "services/order_codes.h"
 #include "services/shift_service.h"
@@ -12,6 +13,7 @@
 #include "utils/error.h"
 #include "utils/log.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 
 namespace selvane {
@@ -33,10 +35,16 @@ QCoro::Task<> runUpload(Sales::Upload upload, std::shared_ptr<UploadWatch> watch
 
 Sales::Sales(Upload upload) : m_upload(std::move(upload)) {}
 
-qint64 Sales::store(Order &order)
+qint64 Sales::store(Order &order, ShiftEvent event)
 {
     order.cashier = AuthService::currentUser();
-    const qint64 id = DatabaseService().saveOrder(order);
+    // The order and its shift record go in one database transaction: a till stopped at any moment leaves
+    // both or neither, so that no Z misses a stored sale.
+    bool recorded = false;
+    const qint64 id = OrderStore().saveOrder(
+        order, [event, &recorded](qint64 stored) { recorded = ShiftService().record(event, stored); });
+    if (!recorded)
+        logLine(QStringLiteral("Order %1 was stored with no shift open").arg(id));
     order.id = id;
     return id;
 }
@@ -47,7 +55,7 @@ Order Sales::complete(Order order)
     order.id.reset();
     order.code = newTransactionCode(db, order_codes::kSalePrefix);
     order.status = order_status::kFinished;
-    ShiftService().recordStored(ShiftEvent::Sale, store(order));
+    store(order, ShiftEvent::Sale);
     uploadSoon(QStringLiteral("Upload after checkout"));
     return order;
 }
@@ -59,7 +67,7 @@ Order Sales::hold(Order order)
     order.code = newTransactionCode(db, order_codes::kHeldPrefix);
     order.status = order_status::kHeld;
     order.payments.clear();
-    ShiftService().recordStored(ShiftEvent::Hold, store(order));
+    store(order, ShiftEvent::Hold);
     uploadSoon(QStringLiteral("Upload after holding an order"));
     return order;
 }
@@ -73,15 +81,19 @@ Order Sales::settle(Order order)
         settledCode(order.code), [&db](const QString &c) { return db.codeExists(c); },
         transactionCodeStep(AppConfig::tillNumber()));
     order.status = order_status::kFinished;
-    ShiftService().recordStored(ShiftEvent::Settle, store(order));
+    store(order, ShiftEvent::Settle);
     uploadSoon(QStringLiteral("Upload after settling an order"));
     return order;
 }
 
 void Sales::voidOrder(qint64 orderId)
 {
-    DatabaseService().voidOrder(orderId);
-    ShiftService().recordStored(ShiftEvent::Void, orderId);
+    // A void outside a shift would show in no report: the order stays as it is.
+    OrderStore().voidOrder(orderId, [](qint64 voided) {
+        if (!ShiftService().record(ShiftEvent::Void, voided))
+            throw Error(
+                QCoreApplication::translate("Sales", "No shift is open. Open a shift to void an order."));
+    });
     uploadSoon(QStringLiteral("Upload after voiding an order"));
 }
 

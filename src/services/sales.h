@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/order.h"
+#include "models/shift_report.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -15,13 +16,14 @@ namespace selvane {
 class UploadWatch;
 
 // The road every sale takes once the cashier has said how it is paid or held: complete, hold, settle and
-// void. Each gives the order its code and status, stores it with the signed-in user as its cashier,
-// records it against the open shift and starts the upload of pending orders.
+// void. Each gives the order its code and status, stores it with the signed-in user as its cashier and
+// its record in the open shift in one database transaction, and starts the upload of pending orders.
 //
 // Money may have been taken at the counter when these are called, so an order that could not be stored
-// never looks stored: the call throws selvane::Error (the database's text) and nothing was recorded. Once
-// the order is stored the call returns it, whatever the shift record or the upload meet afterwards (those
-// are logged, never thrown).
+// never looks stored: the call throws selvane::Error (the database's text) and nothing was recorded. A
+// sale, hold or settle with no shift open is stored without a shift record (logged); a void needs an open
+// shift. Once the order is stored the call returns it, whatever the upload meets afterwards (logged, never
+// thrown).
 class Sales
 {
 public:
@@ -38,14 +40,15 @@ public:
     // under the held code with "HOLD" made "HI" (stepped on to a free code when another order has it), with
     // the finished status; the settle belongs to the shift in which it is paid.
     Order settle(Order order);
-    // Cancels an order.
+    // Cancels an order and records the void in the open shift; throws, changing nothing, when no shift is
+    // open.
     void voidOrder(qint64 orderId);
 
     // Waits at most `limit` for the upload that the last call started; the upload carries on after that.
     QCoro::Task<> uploadWithin(std::chrono::milliseconds limit) const;
 
 private:
-    qint64 store(Order &order);
+    qint64 store(Order &order, ShiftEvent event);
     void uploadSoon(const QString &what);
 
     Upload m_upload;

@@ -62,17 +62,6 @@ bool ShiftService::record(ShiftEvent event, qint64 transactionId)
     return ShiftStore().record(event, transactionId);
 }
 
-void ShiftService::recordStored(ShiftEvent event, qint64 transactionId) noexcept
-{
-    try {
-        if (!record(event, transactionId))
-            logLine(QStringLiteral("Order %1 was stored with no shift open").arg(transactionId));
-    } catch (const std::exception &e) {
-        logLine(QStringLiteral("Order %1 could not be recorded in the shift: ").arg(transactionId) +
-                errorText(e));
-    }
-}
-
 std::optional<ShiftReport> ShiftService::xReport() { return ShiftStore().snapshot(); }
 
 ShiftReport ShiftService::closeZ(double countedCash, const std::optional<QString> &user)

@@ -31,11 +31,9 @@ public:
     // Opens a shift for `user` (the signed-in user's name when none is given) on this till; throws when
     // one is open already.
     qint64 open(double openingCash, const std::optional<QString> &user = std::nullopt);
-    // Records what happened to an order against the open shift; false when no shift is open.
+    // Records what happened to an order against the open shift; false when no shift is open. Inside the
+    // transaction that stores the order (Sales does so), so that both are stored or neither.
     bool record(ShiftEvent event, qint64 transactionId);
-    // The same for a sale path whose order is stored already: a failure is logged, never thrown, since the
-    // sale itself stands.
-    void recordStored(ShiftEvent event, qint64 transactionId) noexcept;
     // The open shift's figures now; none when no shift is open.
     std::optional<ShiftReport> xReport();
     // Closes the open shift with the next Z number and then writes a backup into the backups folder (as the

@@ -1,21 +1,23 @@
-// Saves orders through the till's own save, one after another, until it is killed. A line
-// "CONFIRMED <id> <kind> <code> <units> <payments>" goes to standard output (flushed) only after the save
-// has returned, so that every line printed is a sale the cashier would have seen confirmed on screen.
+// Stores orders through the till's own sale paths (complete, hold, settle, void) with a shift open, one
+// after another, until it is killed. A line "CONFIRMED <id> <kind> <code> <units> <payments>" goes to
+// standard output (flushed) only after the call has returned, so that every line printed is a sale the
+// cashier would have seen confirmed on screen.
 //
 // Kinds: SALE (a new paid order), HELD (a new unpaid order), SETTLED (a held order paid in place: one
-// more item, its payments, status 4). Every order's note reads "units=<n>;payments=<n>": the checker
-// counts the stored rows against it, so that an order stored in part shows itself.
+// more item, its payments, status 4), VOIDED (a held order cancelled, status 5). Every order's note reads
+// "units=<n>;payments=<n>": the checker counts the stored rows against it, so that an order stored in part
+// shows itself.
 //
 // Usage: selvane_crash_writer <seed> [seconds]; the data folder comes from XDG_DATA_HOME. The writer stops
 // by itself after the given seconds (default 30) so that a dead test leaves nothing running.
 
 #include "services/cart_service.h"
-#include "support/saved_orders.h"
 #include "services/database_service.h"
+#include "services/sales.h"
+#include "services/shift_service.h"
 #include "utils/error.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
@@ -24,16 +26,6 @@
 using namespace selvane;
 
 namespace {
-
-QString orderCode(const char *prefix, qint64 serial)
-{
-    // The till's code form, with a serial in place of the clock digits so that codes of one run differ.
-    const QDate today = QDate::currentDate();
-    return QString::fromLatin1(prefix) + QStringLiteral("%1%2%3")
-                                             .arg(today.day(), 2, 10, QLatin1Char('0'))
-                                             .arg(today.month(), 2, 10, QLatin1Char('0'))
-                                             .arg(serial % 1000000, 6, 10, QLatin1Char('0'));
-}
 
 class Writer
 {
@@ -47,7 +39,10 @@ public:
             m_products.append(std::make_shared<const ProductModel>(p));
         if (m_products.isEmpty())
             throw Error(QStringLiteral("no products to sell"));
-        m_serial = QDateTime::currentMSecsSinceEpoch();
+        // Every sale path records in the open shift; a kill while it opens leaves none, and the next
+        // round opens it.
+        if (!ShiftService().isOpen())
+            ShiftService().open(0, QStringLiteral("Crash"));
     }
 
     void sale()
@@ -55,28 +50,42 @@ public:
         CartService cart;
         addLines(cart, 1 + int(m_random.bounded(4)));
         const QList<Payment> pays = paymentsFor(cart.total());
-        const QString code = orderCode("HI", ++m_serial);
-        const qint64 id = save(code, cart, pays, 4, std::nullopt);
-        confirm(id, "SALE", code, cart, pays);
+        const Order sold = m_sales.complete(orderOf(cart, pays));
+        confirm(*sold.id, "SALE", sold.code, cart, pays);
     }
 
     void holdAndSettle()
     {
         CartService cart;
-        addLines(cart, 1 + int(m_random.bounded(3)));
-        const QString heldCode = orderCode("HOLD", ++m_serial);
-        const qint64 id = save(heldCode, cart, {}, 2, std::nullopt);
-        confirm(id, "HELD", heldCode, cart, {});
-
+        const Order held = hold(cart);
         addLines(cart, 1);
         const QList<Payment> pays = paymentsFor(cart.total());
-        QString code = heldCode;
-        code.replace(code.indexOf(QLatin1String("HOLD")), 4, QStringLiteral("HI"));
-        save(code, cart, pays, 4, id);
-        confirm(id, "SETTLED", code, cart, pays);
+        Order settle = orderOf(cart, pays);
+        settle.id = held.id;
+        settle.code = held.code;
+        const Order settled = m_sales.settle(settle);
+        confirm(*settled.id, "SETTLED", settled.code, cart, pays);
     }
 
-    bool nextIsSale() { return m_random.bounded(10) < 6; }
+    void holdAndVoid()
+    {
+        CartService cart;
+        const Order held = hold(cart);
+        m_sales.voidOrder(*held.id);
+        confirm(*held.id, "VOIDED", held.code, cart, {});
+    }
+
+    // Six in ten are sales; the rest are held, then settled or voided.
+    void next()
+    {
+        const quint32 pick = m_random.bounded(10);
+        if (pick < 6)
+            sale();
+        else if (pick < 8)
+            holdAndSettle();
+        else
+            holdAndVoid();
+    }
 
 private:
     static QVariantMap paymentType(int id, const char *name)
@@ -113,16 +122,21 @@ private:
         return pays;
     }
 
-    qint64 save(const QString &code, const CartService &cart, const QList<Payment> &pays, int status,
-                std::optional<qint64> id)
+    Order hold(CartService &cart)
     {
-        const QString note = QStringLiteral("units=%1;payments=%2").arg(cart.itemCount()).arg(pays.size());
-        test::saveOrder(m_db, code, cart, QStringLiteral("Crash %1").arg(m_serial), pays, note,
-                        QString::number(status), id);
-        if (id)
-            return *id;
-        // One writer on the file: the newest id is the one just written.
-        return m_db.getLastTransactionId().value_or(0);
+        addLines(cart, 1 + int(m_random.bounded(3)));
+        const Order held = m_sales.hold(orderOf(cart, {}));
+        confirm(*held.id, "HELD", held.code, cart, {});
+        return held;
+    }
+
+    Order orderOf(const CartService &cart, const QList<Payment> &pays)
+    {
+        Order order = cart.toOrder();
+        order.customerName = QStringLiteral("Crash %1").arg(++m_serial);
+        order.payments = pays;
+        order.note = QStringLiteral("units=%1;payments=%2").arg(cart.itemCount()).arg(pays.size());
+        return order;
     }
 
     void confirm(qint64 id, const char *kind, const QString &code, const CartService &cart,
@@ -134,6 +148,8 @@ private:
     }
 
     DatabaseService m_db;
+    // The upload goes nowhere: there is no server.
+    Sales m_sales{[]() -> QCoro::Task<> { co_return; }};
     QRandomGenerator m_random;
     QList<ProductRef> m_products;
     qint64 m_serial = 0;
@@ -156,10 +172,7 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < seconds * 1000) {
-            if (writer.nextIsSale())
-                writer.sale();
-            else
-                writer.holdAndSettle();
+            writer.next();
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "crash writer: %s\n", qPrintable(errorText(e)));

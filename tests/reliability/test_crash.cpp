@@ -1,6 +1,7 @@
-// A confirmed sale survives a crash: the crash writer saves orders through the till's own save and is
-// killed with SIGKILL at random moments; after every round the file must be sound, every order it
-// confirmed must be there in full, and no order may be stored in part.
+// A confirmed sale survives a crash: the crash writer stores orders through the till's own sale paths with
+// a shift open and is killed with SIGKILL at random moments; after every round the file must be sound,
+// every order it confirmed must be there in full, no order may be stored in part, and every stored sale,
+// held or voided order must be recorded in the shift (a sale in no shift is missing from the Z).
 //
 // SELVANE_CRASH_ROUNDS sets the number of rounds (20 by default), SELVANE_CRASH_SEED the random seed
 // (printed, so that a failing run can be repeated).
@@ -22,7 +23,7 @@
 namespace {
 
 struct Confirmed {
-    QString kind; // SALE, HELD or SETTLED
+    QString kind; // SALE, HELD, SETTLED or VOIDED
     QString code;
 };
 
@@ -31,9 +32,11 @@ struct Figures {
     qint64 confirmed = 0; // orders confirmed at least once
     int lost = 0;
     int partial = 0;
+    int outsideShift = 0;
     // Found after any round; an order found again in a later round counts once.
     QSet<QString> lostOrders;
     QSet<QString> partialOrders;
+    QSet<QString> ordersOutsideShift;
     QStringList faults; // what was found, for the failure message
 };
 
@@ -144,16 +147,33 @@ private:
             fault(figures.partialOrders, figures, QStringLiteral("orphans"),
                   QStringLiteral("%1 rows without their order").arg(orphanCount.value(0).toLongLong()));
 
-        // Every confirmed order is there as confirmed, or further on: a held order whose settling was
-        // saved but not yet printed when the kill came is settled.
+        // Every sale, held and voided order is in the shift with the record its status stands for.
+        QSqlQuery unrecorded = run(
+            db, QStringLiteral(
+                    "SELECT t.transaction_ID, t.transaction_status_ID FROM cafe_transaction t "
+                    "WHERE t.transaction_status_ID IN (2, 4, 5) AND NOT EXISTS (SELECT 1 FROM "
+                    "till_shift_order o JOIN till_shift s ON s.id = o.shift_id WHERE o.transaction_id = "
+                    "t.transaction_ID AND o.event IN (CASE t.transaction_status_ID WHEN 2 THEN 'hold' WHEN "
+                    "5 THEN 'void' ELSE 'sale' END, CASE t.transaction_status_ID WHEN 4 THEN 'settle' "
+                    "ELSE '' END))"));
+        while (unrecorded.next())
+            fault(figures.ordersOutsideShift, figures, unrecorded.value(0).toString(),
+                  QStringLiteral("order %1 of status %2 stored without its shift record")
+                      .arg(unrecorded.value(0).toString(), unrecorded.value(1).toString()));
+
+        // Every confirmed order is there as confirmed, or further on: a held order whose settling or void
+        // was stored but not yet confirmed when the kill came is settled or voided.
         for (auto it = confirmed.begin(); it != confirmed.end(); ++it) {
             const auto stored = orders.constFind(it.key());
             bool ok = stored != orders.constEnd();
             if (ok && it->kind == QLatin1String("HELD")) {
-                QString settledCode = it->code;
-                settledCode.replace(0, 4, QStringLiteral("HI"));
+                // A settled code is the held one with "HI" for "HOLD", stepped on when that is taken.
                 ok = (stored->status == 2 && stored->code == it->code) ||
-                     (stored->status == 4 && stored->code == settledCode);
+                     (stored->status == 4 && stored->code.startsWith(QLatin1String("HI")) &&
+                      stored->code.size() == it->code.size() - 2) ||
+                     (stored->status == 5 && stored->code == it->code);
+            } else if (ok && it->kind == QLatin1String("VOIDED")) {
+                ok = stored->status == 5 && stored->code == it->code;
             } else if (ok) {
                 ok = stored->status == 4 && stored->code == it->code;
             }
@@ -268,12 +288,15 @@ private Q_SLOTS:
         figures.confirmed = confirmed.size();
         figures.lost = int(figures.lostOrders.size());
         figures.partial = int(figures.partialOrders.size());
+        figures.outsideShift = int(figures.ordersOutsideShift.size());
         const QByteArray summary =
-            QStringLiteral("crash rounds: %1, orders confirmed: %2, lost: %3, partial: %4")
+            QStringLiteral(
+                "crash rounds: %1, orders confirmed: %2, lost: %3, partial: %4, outside a shift: %5")
                 .arg(figures.rounds)
                 .arg(figures.confirmed)
                 .arg(figures.lost)
                 .arg(figures.partial)
+                .arg(figures.outsideShift)
                 .toUtf8();
         std::printf("%s\n", summary.constData());
         std::fflush(stdout);

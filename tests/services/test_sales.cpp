@@ -58,6 +58,12 @@ struct Counter : test::SalesShop {
                     {id})
             .value(0);
     }
+    // Every shift record written from now on fails, as a full disk would fail it.
+    void refuseShiftRecords()
+    {
+        db.exec(QStringLiteral("CREATE TRIGGER refuse_shift_record BEFORE INSERT ON till_shift_order "
+                               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    }
     QStringList shiftLinks()
     {
         QStringList out;
@@ -155,6 +161,9 @@ private Q_SLOTS:
         QTest::newRow("product without variants") << QStringLiteral("variants");
         QTest::newRow("settle of an order that is gone") << QStringLiteral("gone");
         QTest::newRow("payments table broken") << QStringLiteral("table");
+        // The sale and its shift record are one write: a record that cannot be written takes the sale
+        // with it, rather than leaving a sale that no Z counts.
+        QTest::newRow("shift record refused") << QStringLiteral("shift");
     }
     void failedSaveIsAnError()
     {
@@ -173,6 +182,9 @@ private Q_SLOTS:
             order.id = 99;
             order.code = QStringLiteral("HOLD0305123");
             QVERIFY_THROWS_EXCEPTION(Error, sales.settle(order));
+        } else if (fault == QLatin1String("shift")) {
+            shop.refuseShiftRecords();
+            QVERIFY_THROWS_EXCEPTION(Error, sales.complete(order));
         } else {
             shop.db.exec(QStringLiteral("DROP TABLE cafe_transaction_payment"));
             QVERIFY_THROWS_EXCEPTION(Error, sales.complete(order));
@@ -180,6 +192,31 @@ private Q_SLOTS:
         QCOMPARE(shop.count("cafe_transaction"), 0);
         QCOMPARE(shop.shiftLinks(), QStringList());
         QCOMPARE(shop.uploads, 0);
+    }
+
+    // A void is recorded in the shift in which it is made, or not made at all: with no shift open, or
+    // when its record cannot be written, the order stays held, unrecorded and not uploaded.
+    void voidOnlyWithItsShiftRecord_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("no shift open") << QStringLiteral("closed");
+        QTest::newRow("shift record refused") << QStringLiteral("refused");
+    }
+    void voidOnlyWithItsShiftRecord()
+    {
+        QFETCH(QString, fault);
+        Counter shop;
+        ShiftService().open(0, QStringLiteral("Ayu"));
+        Sales sales = shop.sales();
+        const Order held = sales.hold(shop.cartOrder(QStringLiteral("A")));
+        if (fault == QLatin1String("closed"))
+            shop.db.exec(QStringLiteral("UPDATE till_shift SET closed_at = '2025-05-03T14:07:00.000'"));
+        else
+            shop.refuseShiftRecords();
+        QVERIFY_THROWS_EXCEPTION(Error, sales.voidOrder(*held.id));
+        QCOMPARE(shop.header(*held.id).value(QStringLiteral("status")).toLongLong(), 2);
+        QCOMPARE(shop.shiftLinks(), QStringList{QStringLiteral("hold:") + QString::number(*held.id)});
+        QCOMPARE(shop.uploads, 1);
     }
 
     void settledCode_data()

@@ -4,6 +4,7 @@
 #include "services/database/backups.h"
 #include "services/shift_service.h"
 #include "support/csv_reader.h"
+#include "utils/dates.h"
 #include "utils/error.h"
 
 #include <QSqlQuery>
@@ -330,6 +331,89 @@ private Q_SLOTS:
             large = large || (row.value(3) == QStringLiteral("Caffe Latte") &&
                               row.value(4) == QStringLiteral("Large") && row.value(5) == QStringLiteral("2"));
         QVERIFY(large);
+    }
+
+    // A file in which sales were stored without their shift record (the till stopped between the two writes
+    // that a sale once took): opened again, the sale, the settle and the void cut off from their records
+    // are counted by the Z of the shift in which they were stored. What was not this till's doing in that
+    // shift stays out: a sale stored before it opened, an order pulled from another till, and an uploaded
+    // held order that the server's copy says was settled elsewhere.
+    void salesCutOffFromTheirShiftRecordCountInItsZ()
+    {
+        test::SalesShop shop;
+        ShiftService shifts;
+        const auto at = [&shop](int hour, int minute) {
+            shop.clock.set(test::localTime(2025, 5, 4, hour, minute));
+        };
+        const auto save = [&shop](const QString &code, const CartService &cart, const QString &pay,
+                                  const char *status, std::optional<qint64> over = std::nullopt) {
+            return test::saveOrder(shop.db, code, cart, QStringLiteral("Guest"), test::payments(pay),
+                                   std::nullopt, QLatin1String(status), over);
+        };
+        CartService latte, latteAndCroissant;
+        latte.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
+        latteAndCroissant.addToCart(shop.latte, 18000, QStringLiteral("LAT-REG"));
+        latteAndCroissant.addToCart(shop.croissant, 22000, QStringLiteral("CRS"));
+
+        at(7, 0);
+        save(QStringLiteral("HI-BEFORE"), latte, QStringLiteral("Cash:18000"), "4");
+        at(8, 0);
+        shifts.open(100000, QStringLiteral("Ayu"));
+        at(8, 10);
+        const qint64 sale = save(QStringLiteral("HI-CUT"), latte, QStringLiteral("Cash:20000"), "4");
+        at(8, 20);
+        shop.db.exec(
+            QStringLiteral("INSERT INTO cafe_transaction (transaction_CODE, transaction_DATE, "
+                           "transaction_DATE_CREATED, transaction_DATE_MODIFIED, transaction_GRAND_TOTAL, "
+                           "transaction_status_ID, is_synced) VALUES ('HI-OTHER-TILL', ?, ?, ?, "
+                           "50000, 4, 1)"),
+            {dates::nowIso(), dates::nowIso(), dates::nowIso()});
+        at(8, 30);
+        const qint64 settled = save(QStringLiteral("HOLD-1"), latteAndCroissant, QString(), "2");
+        shifts.record(ShiftEvent::Hold, settled);
+        at(8, 40);
+        save(QStringLiteral("HI-1"), latteAndCroissant, QStringLiteral("EDC:40000"), "4", settled);
+        at(8, 45);
+        const qint64 voided = save(QStringLiteral("HOLD-2"), latte, QString(), "2");
+        shifts.record(ShiftEvent::Hold, voided);
+        at(8, 46);
+        shop.db.voidOrder(voided);
+        at(8, 50);
+        const qint64 elsewhere = save(QStringLiteral("HOLD-3"), latte, QString(), "2");
+        shifts.record(ShiftEvent::Hold, elsewhere);
+        at(8, 55);
+        shop.db.exec(QStringLiteral("UPDATE cafe_transaction SET transaction_status_ID = 4, "
+                                    "transaction_CODE = 'HI-3', is_synced = 1, transaction_DATE_MODIFIED = ? "
+                                    "WHERE transaction_ID = ?"),
+                     {dates::nowIso(), elsewhere});
+        at(9, 0);
+        QCOMPARE(shifts.xReport()->salesCount, 0);
+
+        DatabaseService::closeConnection();
+        const ShiftReport z = shifts.closeZ(118000, QStringLiteral("Ayu"));
+        QCOMPARE(z.salesCount, 2);
+        QCOMPARE(z.net, 58000.0);
+        QCOMPARE(z.cashSales, 18000.0);
+        QCOMPARE(z.cashExpected, 118000.0);
+        QCOMPARE(z.cashDifference, 0.0);
+        QCOMPARE(z.voidCount, 1);
+        QCOMPARE(z.voidAmount, 18000.0);
+        QCOMPARE(z.heldOpenCount, 0);
+        QCOMPARE(z.firstCode, QStringLiteral("HI-CUT"));
+        QCOMPARE(z.lastCode, QStringLiteral("HI-1"));
+
+        // Recorded once: a later open finds nothing left to record.
+        const QString links =
+            QStringLiteral("SELECT group_concat(event || '=' || transaction_id, ' ') FROM "
+                           "(SELECT event, transaction_id FROM till_shift_order ORDER BY id)");
+        const QString expected = QStringLiteral("hold=%1 hold=%2 hold=%3 sale=%4 settle=%1 void=%2")
+                                     .arg(settled)
+                                     .arg(voided)
+                                     .arg(elsewhere)
+                                     .arg(sale);
+        QCOMPARE(shop.db.scalar(links).toString(), expected);
+        DatabaseService::closeConnection();
+        QCOMPARE(shop.db.scalar(links).toString(), expected);
     }
 
     // Each Z is followed by a backup that holds it as frozen at the close.

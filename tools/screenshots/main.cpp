@@ -629,7 +629,7 @@ int main(int argc, char **argv)
             order.status = order_status::kFinished;
             order.cashier = AuthService::currentUser();
             const qint64 id = db.saveOrder(order);
-            ShiftService().recordStored(ShiftEvent::Sale, id);
+            ShiftService().record(ShiftEvent::Sale, id);
         }
         auto *settings = new SettingsContent;
         QWidget frame;

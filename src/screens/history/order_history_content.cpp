@@ -377,6 +377,16 @@ QCoro::Task<> OrderHistoryContent::voidHeldOrder(StoredOrder entry)
     const qint64 id = entry.header.id;
     const QString code = entry.header.code;
 
+    // A void belongs to the shift in which it is made, as a settle does: without one it would show in no
+    // report.
+    const bool shiftOpen = co_await ensureOpenShift(this);
+    if (!self)
+        co_return;
+    if (!shiftOpen) {
+        Q_EMIT actionFinished();
+        co_return;
+    }
+
     QDialog *box = kit::confirmDialog(
         this, tr("Void Order"),
         tr("Are you sure you want to void order %1? This action cannot be undone.").arg(code),

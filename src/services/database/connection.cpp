@@ -1,6 +1,7 @@
 #include "services/database/connection.h"
 
 #include "services/database/schema.h"
+#include "services/database/shift_store.h"
 #include "services/database/sql.h"
 #include "utils/error.h"
 #include "utils/log.h"
@@ -45,6 +46,21 @@ void addLocalTables(const QSqlDatabase &db)
             sql::run(db, statement);
     } catch (const Error &e) {
         logLine(QStringLiteral("Line notes cannot be kept in this database file: ") + e.message());
+    }
+}
+
+// A sale and its shift record were once two writes: a till stopped between them left the sale in no
+// shift, and the Z expected less cash than the drawer held. Such sales join their shift now. A file that
+// cannot be written is read as it is.
+void recordOrphanedSales(const QSqlDatabase &db)
+{
+    try {
+        const qint64 recorded = ShiftStore::recordUnrecorded(db);
+        if (recorded > 0)
+            logLine(QStringLiteral("%1 orders stored without their shift record were recorded in their shift")
+                        .arg(recorded));
+    } catch (const Error &e) {
+        logLine(QStringLiteral("Orders without their shift record cannot be recorded now: ") + e.message());
     }
 }
 
@@ -124,6 +140,8 @@ void prepare(QSqlDatabase &db)
         addLocalTables(db);
         for (const QString &statement : schema::createIndexStatements())
             sql::run(db, statement);
+        if (tableExists(db, QStringLiteral("till_shift_order")))
+            recordOrphanedSales(db);
     }
     schema::seedDefaults(db);
 }

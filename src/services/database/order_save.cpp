@@ -178,7 +178,7 @@ void writePayments(qint64 orderId, const Order &order, const QList<QVariantMap> 
 
 } // namespace
 
-qint64 OrderStore::saveOrder(const Order &order)
+qint64 OrderStore::saveOrder(const Order &order, const std::function<void(qint64)> &alsoWrite)
 {
     const std::optional<UserModel> &user = order.cashier;
     HeaderValues header;
@@ -194,6 +194,8 @@ qint64 OrderStore::saveOrder(const Order &order)
     const qint64 orderId = writeHeader(order, header);
     writeLines(orderId, order, header);
     writePayments(orderId, order, paymentTypes, header.now);
+    if (alsoWrite)
+        alsoWrite(orderId);
     tx.commit();
     return orderId;
 }

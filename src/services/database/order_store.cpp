@@ -1,8 +1,10 @@
 #include "services/database/order_store.h"
 
+#include "services/database/connection.h"
 #include "services/database/order_rows.h"
 #include "services/database/order_tables.h"
 #include "services/database/sql.h"
+#include "services/database/transaction.h"
 #include "models/order_status.h"
 #include "utils/dates.h"
 
@@ -216,13 +218,19 @@ std::optional<qint64> OrderStore::getLastTransactionId()
     return last.toLongLong();
 }
 
-void OrderStore::voidOrder(qint64 transactionId)
+void OrderStore::voidOrder(qint64 transactionId, const std::function<void(qint64)> &alsoWrite)
 {
-    sql::run(
+    Connection::database();
+    Transaction tx;
+    QSqlQuery q = sql::run(
         sql::update(ot::order::table,
                     {ot::order::statusId, ot::order::notDeleted, ot::order::dateModified, ot::order::synced},
                     ot::order::id),
         {order_status::kVoid, 1, dates::nowIso(), 0, transactionId});
+    // An id that names no order changes nothing, and gets no shift record either.
+    if (alsoWrite && q.numRowsAffected() > 0)
+        alsoWrite(transactionId);
+    tx.commit();
 }
 
 } // namespace selvane

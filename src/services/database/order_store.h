@@ -38,9 +38,11 @@ public:
     // Stores an order in one database transaction and returns its id: a new order when it has no id, or
     // over the existing order of its id (first date, creation date and first user kept; lines and payments
     // replaced). Its cashier is recorded as the order's user (none: id 0 and an empty name). One line row
-    // per unit; change is taken off "Cash" payments. Throws, leaving nothing of the call behind, when
-    // anything fails, including an id that names no order.
-    qint64 saveOrder(const Order &order);
+    // per unit; change is taken off "Cash" payments. `alsoWrite`, when given, runs inside the same
+    // transaction with the order's id, for what the till keeps beside the order (its shift record): the
+    // order and that record are stored together or not at all. Throws, leaving nothing of the call behind,
+    // when anything fails, including an id that names no order.
+    qint64 saveOrder(const Order &order, const std::function<void(qint64)> &alsoWrite = {});
     // All live orders, newest transaction_DATE first.
     QList<OrderEntry> getOrderHistory();
     // The same orders in the same order with only the header columns a list shows and filters by (id, code,
@@ -68,8 +70,9 @@ public:
     std::optional<qint64> getLastTransactionId();
     // Whether any stored order, deleted or not, carries this code.
     bool codeExists(const QString &code);
-    // Cancels an order (the void status) and marks it for upload again.
-    void voidOrder(qint64 transactionId);
+    // Cancels an order (the void status) and marks it for upload again, in one database transaction with
+    // `alsoWrite` as saveOrder() runs it. An id that names no order changes nothing.
+    void voidOrder(qint64 transactionId, const std::function<void(qint64)> &alsoWrite = {});
 
     // ---- what the upload reads and marks ----
 

@@ -125,7 +125,10 @@ QStringList createLocalTableStatements()
                        "(shift_id, event)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS ") + ot::keptPaymentType::table + QStringLiteral(" (") +
             ot::keptPaymentType::typeId + QStringLiteral(" INTEGER PRIMARY KEY, ") +
-            ot::keptPaymentType::name + QStringLiteral(" TEXT)")};
+            ot::keptPaymentType::name + QStringLiteral(" TEXT)"),
+        // An order's own records, as every open looks for orders stored without theirs.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_till_shift_order_transaction ON till_shift_order "
+                       "(transaction_id, event)")};
 }
 
 QStringList createIndexStatements()

@@ -268,6 +268,52 @@ QList<qint64> ShiftStore::saleIds(qint64 shiftId)
     return ids;
 }
 
+namespace {
+
+// The till's own orders of status 2, 4 or 5 that lack the record their status stands for, with the
+// shift in which they were last stored. An order is the till's own when it carries its cashier's name
+// (a pulled order has none). One that has no record at all is an orphan wherever it came from; one that
+// has some (a hold, then a settle or void cut off) only while it is not uploaded since, because the
+// server's copy of an uploaded order may have been settled or voided at another till. An order stored
+// before the first shift, or while none was open, finds no shift and stays as it is.
+const QString kUnrecorded = QStringLiteral(
+    "SELECT shift, tid, event, stored FROM (SELECT t.transaction_ID AS tid, "
+    "t.transaction_DATE_MODIFIED AS stored, "
+    "CASE t.transaction_status_ID WHEN 2 THEN 'hold' WHEN 5 THEN 'void' ELSE "
+    "CASE WHEN EXISTS (SELECT 1 FROM till_shift_order h WHERE h.transaction_id = t.transaction_ID "
+    "AND h.event = 'hold') THEN 'settle' ELSE 'sale' END END AS event, "
+    "(SELECT s.id FROM till_shift s WHERE s.opened_at <= t.transaction_DATE_MODIFIED AND "
+    "(s.closed_at IS NULL OR t.transaction_DATE_MODIFIED <= s.closed_at) ORDER BY s.id DESC LIMIT 1) "
+    "AS shift FROM cafe_transaction t "
+    "WHERE t.transaction_status_ID IN (2, 4, 5) AND t.transaction_admin_name IS NOT NULL "
+    "AND t.transaction_DATE_MODIFIED >= (SELECT MIN(opened_at) FROM till_shift) "
+    "AND (NOT EXISTS (SELECT 1 FROM till_shift_order a WHERE a.transaction_id = t.transaction_ID) "
+    "OR (t.is_synced = 0 AND NOT EXISTS (SELECT 1 FROM till_shift_order o WHERE o.transaction_id = "
+    "t.transaction_ID AND o.event IN (CASE t.transaction_status_ID WHEN 2 THEN 'hold' WHEN 5 THEN 'void' "
+    "ELSE 'sale' END, CASE t.transaction_status_ID WHEN 4 THEN 'settle' ELSE '' END))))) "
+    "WHERE shift IS NOT NULL ORDER BY stored, tid");
+
+} // namespace
+
+qint64 ShiftStore::recordUnrecorded(const QSqlDatabase &db)
+{
+    // Read first: a file with nothing to record (every file the till writes now) is not written to.
+    if (!sql::run(db, QStringLiteral("SELECT 1 FROM (") + kUnrecorded + QStringLiteral(") LIMIT 1")).next())
+        return 0;
+    sql::run(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        const QSqlQuery q = sql::run(
+            db, QStringLiteral("INSERT INTO till_shift_order (shift_id, transaction_id, event, at) ") +
+                    kUnrecorded);
+        const qint64 recorded = q.numRowsAffected();
+        sql::run(db, QStringLiteral("COMMIT"));
+        return recorded;
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
 std::optional<ShiftReport> ShiftStore::zReport(qint64 zNumber)
 {
     const QVariant text =

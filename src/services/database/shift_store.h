@@ -3,6 +3,7 @@
 #include "models/shift_report.h"
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 
 #include <optional>
@@ -37,6 +38,12 @@ public:
     // The finished sales of a shift (sold in it, or held earlier and paid in it), in the order they were
     // recorded.
     QList<qint64> saleIds(qint64 shiftId);
+
+    // Records, in one transaction on `db`, the orders this till stored whose shift record is missing (a
+    // file written while a sale and its record were two writes, cut off between them): each in the shift
+    // whose span holds the time it was last stored, with the event its status stands for. Orders pulled
+    // from the store server are never the till's own and stay out. Returns how many were recorded.
+    static qint64 recordUnrecorded(const QSqlDatabase &db);
 
 private:
     ShiftReport figures(const ShiftRecord &shift, const QString &takenAt);

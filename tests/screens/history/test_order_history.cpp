@@ -618,8 +618,9 @@ private Q_SLOTS:
         QTRY_COMPARE(w.noticeText(), QStringLiteral("Order completed successfully."));
     }
 
-    // A settle belongs to the shift in which it is paid: with none open the payment first asks for the
-    // opening cash (a cancel pays nothing); the settle and a void are recorded in the shift opened then.
+    // A settle belongs to the shift in which it is paid, and a void to the one in which it is made: with
+    // none open, either first asks for the opening cash (a cancel pays or voids nothing); the settle and
+    // the void are recorded in the shift opened then.
     void settleAndVoidGoToTheShiftOpenNow()
     {
         HistoryWorld w;
@@ -633,8 +634,17 @@ private Q_SLOTS:
         QVERIFY(w.open());
         QSignalSpy done(w.screen.get(), &OrderHistoryContent::actionFinished);
 
-        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0001")), "payButton"), Qt::LeftButton);
+        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0002")), "voidButton"), Qt::LeftButton);
         QDialog *prompt = waitDialog(QStringLiteral("openShiftDialog"));
+        QVERIFY(prompt);
+        press(prompt, "cashCancelButton");
+        QVERIFY(done.wait(5000));
+        QVERIFY(!waitDialog(QStringLiteral("voidConfirmDialog"), 200));
+        QCOMPARE(w.row(doomed).value(QStringLiteral("transaction_status_ID")).toInt(), 2);
+        QVERIFY(w.cardButton(w.card(QStringLiteral("HOLD0002")), "voidButton"));
+
+        QTest::mouseClick(w.cardButton(w.card(QStringLiteral("HOLD0001")), "payButton"), Qt::LeftButton);
+        prompt = waitDialog(QStringLiteral("openShiftDialog"));
         QVERIFY(prompt);
         press(prompt, "cashCancelButton");
         QVERIFY(done.wait(5000));

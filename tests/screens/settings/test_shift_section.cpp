@@ -82,8 +82,7 @@ class TestShiftSection : public QObject
             cart.addToCart(std::make_shared<ProductModel>(db.getProducts().first()), 18000);
             const qint64 id =
                 test::saveOrder(db, code, cart, QStringLiteral("Guest"), payments, std::nullopt, status);
-            ShiftService().recordStored(status == QStringLiteral("2") ? ShiftEvent::Hold : ShiftEvent::Sale,
-                                        id);
+            ShiftService().record(status == QStringLiteral("2") ? ShiftEvent::Hold : ShiftEvent::Sale, id);
             return id;
         }
         QPushButton *button(const char *name)
