@@ -1,7 +1,7 @@
 #include "services/shift_service.h"
 
 #include "services/auth_service.h"
-#include "services/database/backups.h"
+#include "services/backup_status.h"
 #include "services/database/order_store.h"
 #include "services/database/report_queries.h"
 #include "services/database/shift_store.h"
@@ -68,13 +68,8 @@ ShiftReport ShiftService::closeZ(double countedCash, const std::optional<QString
 {
     ShiftReport report = ShiftStore().closeZ(countedCash, userName(user));
     // A Z's figures are always in a backup: one is written into the backups folder right after the close.
-    // The Z stands when it fails; the failure is logged.
-    try {
-        Backups::backupNow();
-    } catch (const std::exception &e) {
-        logLine(QStringLiteral("The backup after Z report #%1 failed: ").arg(report.zNumber.value_or(0)) +
-                errorText(e));
-    }
+    // The Z stands when it fails; the failure is logged and recorded for the administrator to see.
+    BackupStatus::backupAfterZ(report.zNumber.value_or(0));
     return report;
 }
 

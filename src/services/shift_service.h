@@ -37,8 +37,8 @@ public:
     // The open shift's figures now; none when no shift is open.
     std::optional<ShiftReport> xReport();
     // Closes the open shift with the next Z number and then writes a backup into the backups folder (as the
-    // daily one, same rotation; a failed backup is logged and leaves the Z as it is). Throws when no shift
-    // is open.
+    // daily one, same rotation; a failed backup is logged and recorded in BackupStatus, and leaves the Z as
+    // it is). Throws when no shift is open.
     ShiftReport closeZ(double countedCash, const std::optional<QString> &user = std::nullopt);
     // Closed shifts, newest first.
     QList<ShiftReport> pastZReports();

@@ -7,6 +7,7 @@
 
 #include "services/database_service.h"
 #include "support/test_db.h"
+#include "utils/dates.h"
 #include "utils/error.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
 #include <QScopeGuard>
 
 using namespace selvane;
@@ -82,10 +85,14 @@ private Q_SLOTS:
         QCOMPARE(backups.entryList(QDir::Files).size(), 1);
     }
 
-    // A damaged file is named on the sign-in screen with the newest backup that opens cleanly; restoring
-    // it brings back every sale the backup held, keeps the damaged file aside, and the till signs in.
+    // A damaged file is named on the sign-in screen with the newest backup that opens cleanly. Restoring
+    // asks first, with the backup's date and time and that what was saved after it is lost; a no changes
+    // nothing. A yes brings back every sale the backup held, keeps the damaged file aside, and the till
+    // signs in.
     void damagedFileIsOfferedItsBackup()
     {
+        test::FixedClock clock(dates::fromLocalDateTime(QDateTime(QDate(2026, 3, 2), QTime(8, 0, 5))));
+        test::ClockGuard guard(clock);
         QByteArray damaged;
         Shell s(true, [&damaged] {
             test::Db db;
@@ -110,15 +117,40 @@ private Q_SLOTS:
         QVERIFY2(warning->text().contains(backupName), qPrintable(warning->text()));
         QCOMPARE(s.find<QLabel>(QStringLiteral("storeNameLabel"))->text(), QStringLiteral("Selvane POS"));
 
-        QTest::mouseClick(restore, Qt::LeftButton);
+        const auto aside = [] {
+            return QDir(QFileInfo(DatabaseService::databasePath()).path())
+                .entryList({QStringLiteral("selvane.db.replaced-*")}, QDir::Files);
+        };
+        auto *login = s.top<LoginScreen>();
+        QVERIFY(login);
+        QSignalSpy finished(login, &LoginScreen::restoreFinished);
+        const auto answer = [&](const char *button) {
+            QTest::mouseClick(restore, Qt::LeftButton);
+            auto *question = test::openDialog<QMessageBox>();
+            QVERIFY(question);
+            QCOMPARE(question->objectName(), QStringLiteral("confirmRestoreDialog"));
+            QVERIFY_CONTAINS(question->text(), QStringLiteral("selvane-2026-03-02_08-00-05.db"));
+            QVERIFY_CONTAINS(question->text(), QStringLiteral("02-03-2026 08:00:05"));
+            QVERIFY_CONTAINS(question->informativeText(),
+                             QStringLiteral("Penjualan, shift, akun dan perubahan lain yang disimpan setelah "
+                                            "waktu itu tidak ada di dalam cadangan ini"));
+            test::click(question->findChild<QPushButton *>(QLatin1String(button)));
+            QVERIFY(finished.wait(5000));
+        };
+
+        answer("cancelRestoreButton");
+        QVERIFY(warning->isVisible());
+        QVERIFY(restore->isVisible());
+        QVERIFY(aside().isEmpty());
+        QVERIFY(DatabaseService::databaseDamage());
+
+        answer("confirmRestoreButton");
         QTRY_VERIFY(!warning->isVisible());
         QVERIFY(!restore->isVisible());
         QCOMPARE(s.find<QLabel>(QStringLiteral("storeNameLabel"))->text(), QStringLiteral("Selvane Store"));
         QCOMPARE(DatabaseService().getOrderHistory().size(), 1);
-        const QStringList aside = QDir(QFileInfo(DatabaseService::databasePath()).path())
-                                      .entryList({QStringLiteral("selvane.db.replaced-*")}, QDir::Files);
-        QCOMPARE(aside.size(), 1);
-        QFile kept(QFileInfo(DatabaseService::databasePath()).dir().filePath(aside.first()));
+        QCOMPARE(aside().size(), 1);
+        QFile kept(QFileInfo(DatabaseService::databasePath()).dir().filePath(aside().first()));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), damaged);
         s.signIn(QStringLiteral("admin"), test::adminPassword());

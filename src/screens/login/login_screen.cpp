@@ -2,8 +2,10 @@
 
 #include "screens/login/recovery_dialog.h"
 #include "services/auth_service.h"
+#include "services/backup_status.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
+#include "ui/backup_health.h"
 #include "ui/form_dialog.h"
 #include "ui/icons.h"
 #include "ui/notice.h"
@@ -11,6 +13,8 @@
 #include "ui/show_dialog.h"
 #include "ui/theme_service.h"
 #include "ui/title_bar.h"
+#include "utils/clock.h"
+#include "utils/dates.h"
 #include "utils/error.h"
 #include "utils/log.h"
 #include "widgets/elided_label.h"
@@ -22,6 +26,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -129,7 +134,9 @@ void LoginScreen::addDatabaseWarnings(QVBoxLayout *cardColumn, QWidget *card)
     m_restoreBackup->setProperty("kind", QStringLiteral("outlined"));
     m_restoreBackup->hide();
     cardColumn->addWidget(m_restoreBackup);
-    connect(m_restoreBackup, &QPushButton::clicked, this, &LoginScreen::restoreOfferedBackup);
+    connect(m_restoreBackup, &QPushButton::clicked, this, [this] {
+        fireAndForget(restoreOfferedBackup(), QStringLiteral("Restore of the offered backup"));
+    });
 }
 
 void LoginScreen::addWelcome(QVBoxLayout *cardColumn, QWidget *card)
@@ -232,24 +239,58 @@ void LoginScreen::readProfile()
     // A damaged file cannot take sales: say so, and offer the newest backup that opens cleanly.
     m_state.damage = DatabaseService::databaseDamage();
     m_state.offeredBackup.reset();
+    m_state.offeredBackupTaken = {};
     if (m_state.damage) {
         try {
             DatabaseService db;
             m_state.backupFolder = QDir::toNativeSeparators(db.backupFolder());
             m_state.databaseFile = QDir::toNativeSeparators(DatabaseService::databasePath());
-            if (const std::optional<BackupFile> backup = db.newestUsableBackup())
+            if (const std::optional<BackupFile> backup = db.newestUsableBackup()) {
                 m_state.offeredBackup = backup->path;
+                m_state.offeredBackupTaken = backup->taken;
+            }
         } catch (const std::exception &e) {
             logLine(QStringLiteral("Backups could not be listed: ") + errorText(e));
         }
     }
 }
 
-void LoginScreen::restoreOfferedBackup()
+QCoro::Task<> LoginScreen::restoreOfferedBackup()
 {
-    if (!m_state.offeredBackup)
-        return;
+    if (!m_state.offeredBackup) {
+        Q_EMIT restoreFinished();
+        co_return;
+    }
     const QString backup = *m_state.offeredBackup;
+    // Whatever was saved after the backup was made is lost from the till: the administrator decides
+    // knowing when that was.
+    QPointer<LoginScreen> self(this);
+    QPointer<QMessageBox> question = new QMessageBox(this);
+    question->setObjectName(QStringLiteral("confirmRestoreDialog"));
+    question->setIcon(QMessageBox::Warning);
+    question->setWindowTitle(tr("Pulihkan dari Cadangan"));
+    question->setText(tr("Pulihkan database dari cadangan %1 yang dibuat pada %2?")
+                          .arg(QFileInfo(backup).fileName(),
+                               m_state.offeredBackupTaken.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss"))));
+    question->setInformativeText(
+        tr("Penjualan, shift, akun dan perubahan lain yang disimpan setelah waktu itu tidak ada di dalam "
+           "cadangan ini dan akan hilang dari kasir. File yang rusak tidak dihapus, hanya disimpan dengan "
+           "nama lain."));
+    QPushButton *cancel = question->addButton(tr("Batal"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelRestoreButton"));
+    QPushButton *yes = question->addButton(tr("Pulihkan"), QMessageBox::AcceptRole);
+    yes->setObjectName(QStringLiteral("confirmRestoreButton"));
+    question->setDefaultButton(cancel);
+    co_await showDialog(question);
+    if (!self)
+        co_return;
+    const bool confirmed = question && question->clickedButton() == yes;
+    if (question)
+        question->deleteLater();
+    if (!confirmed || m_state.offeredBackup != backup) {
+        Q_EMIT restoreFinished();
+        co_return;
+    }
     try {
         const QString aside = DatabaseService().restoreBackup(backup);
         Notice::show(this,
@@ -261,6 +302,7 @@ void LoginScreen::restoreOfferedBackup()
         Notice::show(this, tr("Gagal memulihkan cadangan: ") + errorText(e), Notice::Kind::Error);
     }
     redraw();
+    Q_EMIT restoreFinished();
 }
 
 void LoginScreen::redraw()
@@ -341,14 +383,27 @@ QCoro::Task<> LoginScreen::submit()
     if (m_state.leaving)
         co_return;
     m_state.leaving = true;
-    // The day's first sign-in takes the day's backup; a failure is logged and never stops the sign-in.
-    try {
-        DatabaseService().dailyBackupIfDue();
-    } catch (const std::exception &e) {
-        logLine(QStringLiteral("Daily backup failed: ") + errorText(e));
-    }
+    showBackupHealth(*user);
     Q_EMIT attemptFinished(true);
     Q_EMIT signedIn();
+}
+
+void LoginScreen::showBackupHealth(const UserModel &user)
+{
+    // The day's first sign-in takes the day's backup. A failure never stops the sign-in, but it is shown
+    // in red to whoever signs in then, and an administrator is shown it at every sign-in until an
+    // automatic backup is written again.
+    const std::optional<QString> failedNow = BackupStatus::dailyBackupIfDue();
+    AutomaticBackupState backups = BackupStatus::current();
+    if (failedNow) {
+        backups.lastFailed = true;
+        backups.lastError = *failedNow;
+    }
+    if (backups.lastFailed && (failedNow || user.isAdmin())) {
+        Notice::show(this,
+                     backup_health::failureNotice(backups, dates::toLocalDateTime(Clock::instance().now())),
+                     Notice::Kind::Error);
+    }
 }
 
 QCoro::Task<> LoginScreen::showForgotPasswordDialog()

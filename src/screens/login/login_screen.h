@@ -1,8 +1,10 @@
 #pragma once
 
 #include "models/store_profile_model.h"
+#include "models/user_model.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QWidget>
 
 #include <optional>
@@ -37,13 +39,17 @@ public:
     // Opens the recovery dialog and applies its outcome to the form.
     QCoro::Task<> showForgotPasswordDialog();
 
-    // Puts the offered backup in place of the damaged database file (kept aside) and reads the store again.
-    void restoreOfferedBackup();
+    // Asks first, naming the offered backup's date and time and that what was saved after it is not in
+    // it; on a yes, puts the backup in place of the damaged database file (kept aside) and reads the store
+    // again.
+    QCoro::Task<> restoreOfferedBackup();
 
     QLineEdit *usernameEdit() const { return m_username; }
     QLineEdit *passwordEdit() const { return m_password; }
 
 Q_SIGNALS:
+    // The offered backup's restore has ended: answered no, restored, or failed (tests wait on it).
+    void restoreFinished();
     // A sign-in attempt has ended (with or without success).
     void attemptFinished(bool signedIn);
     // The user is signed in (AuthService::currentUser); sent at most once per screen.
@@ -59,6 +65,7 @@ private:
         QString databaseFile;                     // named in the warning when it does not
         std::optional<QString> damage;            // why the file could not be opened, when it is damaged
         std::optional<QString> offeredBackup;     // the newest backup that opens cleanly, offered then
+        QDateTime offeredBackupTaken;             // when that backup was made (local time)
         QString backupFolder;
         bool passwordHidden = true;
         QString usernameError;
@@ -75,6 +82,8 @@ private:
     void addCredentials(QVBoxLayout *cardColumn, QWidget *card);
     void addActions(QVBoxLayout *cardColumn, QWidget *card);
 
+    // Takes the day's backup when it is due, and shows a failed automatic backup.
+    void showBackupHealth(const UserModel &user);
     void readProfile();
     void redraw(); // re-reads the store profile, then refresh()
     void refresh();

@@ -2,6 +2,7 @@
 
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
+#include "ui/backup_health.h"
 #include "ui/flow_layout.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace selvane {
@@ -83,6 +85,11 @@ BackupSection::BackupSection(QWidget *parent) : QFrame(parent)
     m_info->setWordWrap(true);
     m_info->setProperty("role", QStringLiteral("muted"));
     layout->addWidget(m_info);
+    m_automaticStatus = new QLabel(this);
+    m_automaticStatus->setObjectName(QStringLiteral("automaticBackupStatus"));
+    m_automaticStatus->setWordWrap(true);
+    m_automaticStatus->setTextFormat(Qt::PlainText); // carries an error text and file names
+    layout->addWidget(m_automaticStatus);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("backupList"));
     m_list->setMinimumHeight(120);
@@ -129,6 +136,7 @@ void BackupSection::loadBackups()
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Backups could not be listed: ") + errorText(e));
     }
+    m_automatic = BackupStatus::current();
     refresh();
 }
 
@@ -138,6 +146,14 @@ void BackupSection::refresh()
         tr("Cadangan otomatis dibuat sekali sehari saat login pertama dan setelah setiap laporan Z; 14 "
            "cadangan terbaru disimpan di %1.")
             .arg(m_folder));
+    m_automaticStatus->setText(
+        backup_health::statusLine(m_automatic, dates::toLocalDateTime(Clock::instance().now())));
+    const QString role = m_automatic.lastFailed ? QStringLiteral("error") : QStringLiteral("muted");
+    if (m_automaticStatus->property("role").toString() != role) {
+        m_automaticStatus->setProperty("role", role);
+        m_automaticStatus->style()->unpolish(m_automaticStatus);
+        m_automaticStatus->style()->polish(m_automaticStatus);
+    }
     m_backupNow->setEnabled(!m_busy);
     m_restore->setEnabled(!m_busy && m_list->currentItem() && m_list->currentItem()->isSelected());
     m_restoreFile->setEnabled(!m_busy);
@@ -165,7 +181,8 @@ QCoro::Task<> BackupSection::backupNow()
             Notice::show(this, tr("Gagal membuat cadangan: ") + errorText(e), Notice::Kind::Error);
         }
     }
-    refresh();
+    // A copy written into the backups folder belongs in the list at once.
+    loadBackups();
     Q_EMIT backupFinished();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/backup_status.h"
+
 #include <QCoroTask>
 #include <QFrame>
 #include <QString>
@@ -28,6 +30,7 @@ public:
     // Replaces the chooser of every section made afterwards; an empty function brings back the dialog.
     static void setSaveLocationChooser(SaveLocationChooser chooser);
 
+    // Reads the list of backups and the state of the automatic ones again.
     void loadBackups();
     QCoro::Task<> backupNow();
     QCoro::Task<> restoreSelected();
@@ -49,7 +52,9 @@ private:
     QCoro::Task<> confirmAndRestore(QString backup);
 
     QString m_folder;
+    AutomaticBackupState m_automatic;
     QLabel *m_info;
+    QLabel *m_automaticStatus;
     QListWidget *m_list;
     QPushButton *m_backupNow;
     QPushButton *m_restore;

@@ -297,6 +297,8 @@ void SettingsContent::addActionSections(QVBoxLayout *column, QWidget *parent)
     column->addWidget(shifts);
     auto *backups = new BackupSection(parent);
     column->addWidget(backups);
+    // The backup written after a Z is listed at once.
+    connect(shifts, &ShiftSection::zClosed, backups, &BackupSection::loadBackups);
     connect(backups, &BackupSection::restored, this, [this, shifts] {
         shifts->load();
         fireAndForget(loadData(), QStringLiteral("Settings load"));

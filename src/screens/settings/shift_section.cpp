@@ -1,12 +1,16 @@
 #include "screens/settings/shift_section.h"
 
+#include "services/backup_status.h"
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "services/shift_service.h"
+#include "ui/backup_health.h"
 #include "ui/csv_file_export.h"
 #include "ui/flow_layout.h"
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
+#include "utils/clock.h"
+#include "utils/dates.h"
 #include "utils/error.h"
 #include "utils/formatters.h"
 #include "utils/log.h"
@@ -242,8 +246,10 @@ QCoro::Task<> ShiftSection::takeZReport()
     }
     QString text;
     QString title;
+    bool closed = false;
     try {
         const ShiftReport z = ShiftService().closeZ(*counted);
+        closed = true;
         text = ShiftService::reportText(z, DatabaseService().getStoreProfile());
         title = tr("Z REPORT #%1").arg(z.zNumber.value_or(0));
     } catch (const std::exception &e) {
@@ -251,11 +257,30 @@ QCoro::Task<> ShiftSection::takeZReport()
     }
     m_busy = false;
     load();
+    if (!closed) {
+        finish();
+        co_return;
+    }
+    Q_EMIT zClosed();
+    // Said again once the report is closed: a notice behind the report could go unseen.
+    const bool backupFailed = showFailedBackup();
     if (!text.isEmpty())
         co_await showReport(text, title);
     if (!self)
         co_return;
+    if (backupFailed)
+        showFailedBackup();
     finish();
+}
+
+bool ShiftSection::showFailedBackup()
+{
+    const AutomaticBackupState backups = BackupStatus::current();
+    if (!backups.lastFailed)
+        return false;
+    Notice::show(this, backup_health::failureNotice(backups, dates::toLocalDateTime(Clock::instance().now())),
+                 Notice::Kind::Error);
+    return true;
 }
 
 QCoro::Task<> ShiftSection::reprintSelected()

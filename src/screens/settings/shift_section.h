@@ -36,9 +36,13 @@ public:
 Q_SIGNALS:
     // After each action above has ended, on every path (tests wait on them).
     void actionFinished();
+    // A Z report has closed the shift (and its backup has been tried).
+    void zClosed();
 
 private:
     QCoro::Task<> showReport(QString text, QString title);
+    // Shows in red that the backup after the Z failed; false when it did not.
+    bool showFailedBackup();
     void refresh();
 
     std::shared_ptr<ReceiptPrinter> m_printer;

@@ -6,8 +6,11 @@
 
 #include "screens/login/recovery_dialog.h"
 #include "services/auth_service.h"
+#include "services/backup_status.h"
 #include "services/database_service.h"
+#include "support/blocked_backup_folder.h"
 #include "support/test_db.h"
+#include "utils/dates.h"
 #include "widgets/elided_label.h"
 #include "widgets/logo.h"
 
@@ -427,6 +430,66 @@ private Q_SLOTS:
         if (kind == QLatin1String("pos"))
             QVERIFY(logo::imageResourcePath(logoPath).isEmpty() ||
                     !QFile::exists(logo::imageResourcePath(logoPath)));
+    }
+
+    // A failed automatic backup is shown in red at sign-in: to whoever signs in when the day's backup
+    // fails then, and to an administrator at every sign-in while the last one tried has failed (here the
+    // one after a Z, with the day's backup written earlier), naming the last good backup and its age.
+    void failedAutomaticBackupIsShownAtSignIn_data()
+    {
+        QTest::addColumn<bool>("failsNow");
+        QTest::addColumn<bool>("failedAfterZ");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("shown");
+        const QString noGood = QStringLiteral("Belum ada cadangan yang berhasil.");
+        const QString morning =
+            QStringLiteral("Cadangan terakhir yang berhasil: selvane-2026-03-02_08-00-00.db "
+                           "(02-03-2026 08:00, 3 jam yang lalu).");
+        QTest::newRow("failing now, cashier") << true << false << QStringLiteral("kasir1") << noGood;
+        QTest::newRow("failing now, administrator") << true << false << QStringLiteral("admin") << noGood;
+        QTest::newRow("failed after a Z, administrator")
+            << false << true << QStringLiteral("admin") << morning;
+        QTest::newRow("failed after a Z, cashier") << false << true << QStringLiteral("kasir1") << QString();
+        QTest::newRow("written, administrator") << false << false << QStringLiteral("admin") << QString();
+    }
+
+    void failedAutomaticBackupIsShownAtSignIn()
+    {
+        QFETCH(bool, failsNow);
+        QFETCH(bool, failedAfterZ);
+        QFETCH(QString, user);
+        QFETCH(QString, shown);
+        const auto at = [](int hour) {
+            return dates::fromLocalDateTime(QDateTime(QDate(2026, 3, 2), QTime(hour, 0)));
+        };
+        test::FixedClock clock(at(8));
+        test::ClockGuard guard(clock);
+        std::unique_ptr<test::BlockedBackupFolder> blocked;
+        Shell s(false, [&] {
+            test::seedUser(QStringLiteral("kasir1"), QStringLiteral("Kasir Satu"), QStringLiteral("kasir"));
+            if (failedAfterZ) {
+                QCOMPARE(BackupStatus::dailyBackupIfDue().value_or(QString()), QString());
+                clock.set(at(10));
+                test::BlockedBackupFolder duringZ;
+                QVERIFY(BackupStatus::backupAfterZ(1));
+            }
+            if (failsNow)
+                blocked = std::make_unique<test::BlockedBackupFolder>();
+        });
+        clock.set(at(11));
+        s.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+        s.signIn(user, user == QLatin1String("admin") ? test::adminPassword() : test::seededPassword());
+        const bool red = s.notice() && s.notice()->isVisible() && s.notice()->kind() == Notice::Kind::Error;
+        if (shown.isEmpty()) {
+            QVERIFY2(!red, qPrintable(s.notice() ? s.notice()->text() : QString()));
+            return;
+        }
+        QVERIFY(red);
+        const QString text = s.notice()->text();
+        QVERIFY2(text.startsWith(QStringLiteral("Cadangan otomatis gagal: Exception: ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("backups")), qPrintable(text)); // the folder that failed
+        QVERIFY2(text.endsWith(shown), qPrintable(text));
     }
 };
 

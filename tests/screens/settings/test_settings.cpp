@@ -9,6 +9,9 @@
 #include "screens/login/recovery_dialog.h"
 #include "screens/settings/backup_section.h"
 #include "screens/settings/settings_content.h"
+#include "services/backup_status.h"
+#include "services/shift_service.h"
+#include "support/blocked_backup_folder.h"
 #include "support/fake_printing.h"
 #include "ui/theme_service.h"
 #include "ui/wheel_guard.h"
@@ -26,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -743,6 +747,74 @@ private Q_SLOTS:
         QCOMPARE(aside().size(), 1);
         QVERIFY(QFileInfo::exists(good)); // the chosen file is read, never moved
         QDir(dir).removeRecursively();
+    }
+
+    // The backup card says how the automatic backups have gone: after a failure, in red, when it failed,
+    // why, and the last good backup with its age. A Z taken on the page and a "Backup Sekarang" into the
+    // backups folder are listed at once, and the line names the new backup.
+    void backupCardFollowsTheAutomaticBackups()
+    {
+        const auto at = [](int day, int hour, int minute = 0) {
+            return dates::fromLocalDateTime(QDateTime(QDate(2026, 3, day), QTime(hour, minute)));
+        };
+        FixedClock clock(at(2, 8));
+        ClockGuard guard(clock);
+        signIn(UserModel{QStringLiteral("1"), QStringLiteral("Administrator"), QStringLiteral("admin"),
+                         QStringLiteral("admin")});
+        const auto signOut = qScopeGuard([] {
+            AuthService::setCurrentUser(UserModel{});
+            BackupSection::setSaveLocationChooser({});
+        });
+        Settings s([&clock, &at] {
+            QCOMPARE(BackupStatus::dailyBackupIfDue().value_or(QString()), QString());
+            clock.set(at(4, 20));
+            BlockedBackupFolder blocked;
+            QVERIFY(BackupStatus::backupAfterZ(3));
+            blocked.release();
+            ShiftService().open(50000, QStringLiteral("Ayu"));
+        });
+        QVERIFY(s.exposed);
+        auto *status = s.find<QLabel>(QStringLiteral("automaticBackupStatus"));
+        auto *list = s.find<QListWidget>(QStringLiteral("backupList"));
+        QVERIFY(status && list);
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->property("role").toString(), QStringLiteral("error"));
+        QVERIFY2(status->text().startsWith(
+                     QStringLiteral("Cadangan otomatis terakhir GAGAL pada 04-03-2026 20:00: Exception: ")),
+                 qPrintable(status->text()));
+        QVERIFY_CONTAINS(status->text(), QStringLiteral("backups"));
+        QVERIFY2(status->text().endsWith(QStringLiteral(". Cadangan terakhir yang berhasil: "
+                                                        "selvane-2026-03-02_08-00-00.db (02-03-2026 08:00, "
+                                                        "2 hari yang lalu).")),
+                 qPrintable(status->text()));
+        QCOMPARE(list->count(), 1);
+
+        clock.set(at(4, 21, 15));
+        click(s.find(QStringLiteral("zReportButton")));
+        QDialog *ask = waitDialog(QStringLiteral("countedCashDialog"));
+        QVERIFY(ask);
+        type(ask, QStringLiteral("cashAmountEdit"), QStringLiteral("50000"));
+        pressEnabled(ask, "cashConfirmButton");
+        QDialog *report = waitDialog(QStringLiteral("shiftReportDialog"));
+        QVERIFY(report);
+        QCOMPARE(list->count(), 2);
+        QVERIFY_CONTAINS(list->item(0)->text(), QStringLiteral("selvane-2026-03-04_21-15-00.db"));
+        QCOMPARE(status->text(),
+                 QStringLiteral("Cadangan terakhir yang berhasil: selvane-2026-03-04_21-15-00.db "
+                                "(04-03-2026 21:15, kurang dari 1 jam yang lalu)."));
+        QCOMPARE(status->property("role").toString(), QStringLiteral("muted"));
+        pressEnabled(report, "closeButton");
+
+        const QString chosen = QDir(QFileInfo(s.env.databasePath()).dir().filePath(QStringLiteral("backups")))
+                                   .filePath(QStringLiteral("selvane-2026-03-04_21-40-00.db"));
+        BackupSection::setSaveLocationChooser(
+            [chosen](QWidget *, QString) -> QCoro::Task<QString> { co_return chosen; });
+        QSignalSpy finished(s.find<BackupSection>(QStringLiteral("backupCard")),
+                            &BackupSection::backupFinished);
+        click(s.find(QStringLiteral("backupNowButton")));
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(list->count(), 3);
+        QVERIFY_CONTAINS(list->item(0)->text(), QStringLiteral("selvane-2026-03-04_21-40-00.db"));
     }
 };
 

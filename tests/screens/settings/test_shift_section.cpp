@@ -2,6 +2,8 @@
 #include "services/cart_service.h"
 #include "services/receipt_service.h"
 #include "services/shift_service.h"
+#include "support/blocked_backup_folder.h"
+#include "support/compare.h"
 #include "support/csv_reader.h"
 #include "support/fixture_base.h"
 #include "support/recording_printing.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -228,6 +231,50 @@ private Q_SLOTS:
         exportTo("exportShiftCsvButton", openFile);
         QTRY_COMPARE(done.size(), 3);
         QCOMPARE(codesIn(openFile), (QStringList{QStringLiteral("HI-2"), QStringLiteral("HI-3")}));
+    }
+
+    // The backup after a Z is tried at the close; when it fails, the administrator is told in red while
+    // the report is shown and again once it is closed, with the last good backup. The Z stands either way.
+    void failedBackupAfterZIsShown_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("written") << false;
+        QTest::newRow("failed") << true;
+    }
+
+    void failedBackupAfterZIsShown()
+    {
+        QFETCH(bool, fails);
+        World w;
+        ShiftService().open(50000, QStringLiteral("Ayu"));
+        std::optional<BlockedBackupFolder> blocked;
+        if (fails)
+            blocked.emplace();
+        QVERIFY(w.open());
+        QSignalSpy done(w.card.get(), &ShiftSection::actionFinished);
+        QSignalSpy closed(w.card.get(), &ShiftSection::zClosed);
+        pressEnabled(w.card.get(), "zReportButton");
+        typeCash(QStringLiteral("countedCashDialog"), QStringLiteral("50000"));
+        QDialog *report = waitDialog(QStringLiteral("shiftReportDialog"));
+        QVERIFY(report);
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(!ShiftService().isOpen());
+        const auto red = [&w] {
+            const Notice *n = Notice::find(w.card.get());
+            return n && n->isVisible() && n->kind() == Notice::Kind::Error ? n->text() : QString();
+        };
+        const QString expected = fails ? QStringLiteral("Cadangan otomatis gagal: Exception: ") : QString();
+        QVERIFY2(expected.isEmpty() ? red().isEmpty() : red().startsWith(expected), qPrintable(red()));
+        pressEnabled(report, "closeButton");
+        QTRY_COMPARE(done.size(), 1);
+        QVERIFY2(expected.isEmpty() ? red().isEmpty() : red().startsWith(expected), qPrintable(red()));
+        if (fails)
+            QVERIFY_CONTAINS(red(), QStringLiteral("Belum ada cadangan yang berhasil."));
+        else
+            QCOMPARE(QDir(QFileInfo(w.env.databasePath()).dir().filePath(QStringLiteral("backups")))
+                         .entryList(QDir::Files)
+                         .size(),
+                     1);
     }
 };
 
