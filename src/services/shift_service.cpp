@@ -89,6 +89,18 @@ ShiftReport ShiftService::closeZ(double countedCash, const std::optional<QString
     return report;
 }
 
+QCoro::Task<ShiftReport> ShiftService::closeZAsync(double countedCash, std::optional<QString> user)
+{
+    ShiftReport report = ShiftStore().closeZ(countedCash, userName(user));
+    try {
+        co_await Backups::backupNowAsync();
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("The backup after Z report #%1 failed: ").arg(report.zNumber.value_or(0)) +
+                errorText(e));
+    }
+    co_return report;
+}
+
 QList<ShiftReport> ShiftService::pastZReports() { return ShiftStore().pastZReports(); }
 
 QByteArray ShiftService::salesLinesCsv(qint64 shiftId)

@@ -256,6 +256,12 @@ void LoginScreen::restoreOfferedBackup()
                      tr("Database dipulihkan dari cadangan %1. File yang rusak disimpan sebagai %2")
                          .arg(QFileInfo(backup).fileName(), QDir::toNativeSeparators(aside)),
                      Notice::Kind::Success);
+    } catch (const RestoredButNotOpened &e) {
+        // The file was replaced: saying the restore failed would not be true.
+        logLine(QStringLiteral("Restored from ") + backup + QStringLiteral(", not opened: ") + errorText(e));
+        Notice::show(this,
+                     tr("Cadangan sudah dipulihkan, tetapi database belum dapat dibuka: ") + errorText(e),
+                     Notice::Kind::Error);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Restore from ") + backup + QStringLiteral(" failed: ") + errorText(e));
         Notice::show(this, tr("Gagal memulihkan cadangan: ") + errorText(e), Notice::Kind::Error);
@@ -338,10 +344,12 @@ QCoro::Task<> LoginScreen::submit()
     m_state.leaving = true;
     // The day's first sign-in takes the day's backup; a failure is logged and never stops the sign-in.
     try {
-        DatabaseService().dailyBackupIfDue();
+        co_await DatabaseService().dailyBackupIfDueAsync();
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Daily backup failed: ") + errorText(e));
     }
+    if (!self)
+        co_return;
     Q_EMIT attemptFinished(true);
     Q_EMIT signedIn();
 }

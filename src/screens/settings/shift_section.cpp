@@ -243,7 +243,9 @@ QCoro::Task<> ShiftSection::takeZReport()
     QString text;
     QString title;
     try {
-        const ShiftReport z = ShiftService().closeZ(*counted);
+        const ShiftReport z = co_await ShiftService().closeZAsync(*counted);
+        if (!self)
+            co_return;
         text = ShiftService::reportText(z, DatabaseService().getStoreProfile());
         title = tr("Z REPORT #%1").arg(z.zNumber.value_or(0));
     } catch (const std::exception &e) {
