@@ -345,18 +345,16 @@ private Q_SLOTS:
             looper.start(QStringLiteral(RESTORE_LOOPER), {dir.path(), QStringLiteral("60")});
             QVERIFY2(looper.waitForStarted(10000), qPrintable(looper.errorString()));
             QString databasePath;
-            QTRY_VERIFY_WITH_TIMEOUT(
-                [&looper, &databasePath] {
-                    const QByteArray seen = looper.peek(1 << 16);
-                    const qsizetype at = seen.indexOf("READY ");
-                    const qsizetype end = seen.indexOf('\n', at);
-                    if (at < 0 || end < 0)
-                        return false;
-                    databasePath = QString::fromUtf8(seen.mid(at + 6, end - at - 6).trimmed());
-                    return true;
-                }() ||
-                    !finished.isEmpty(),
-                30000);
+            const auto ready = [&looper, &databasePath] {
+                const QByteArray seen = looper.peek(1 << 16);
+                const qsizetype at = seen.indexOf("READY ");
+                const qsizetype end = seen.indexOf('\n', at);
+                if (at < 0 || end < 0)
+                    return false;
+                databasePath = QString::fromUtf8(seen.mid(at + 6, end - at - 6).trimmed());
+                return true;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(ready() || !finished.isEmpty(), 30000);
             QVERIFY2(finished.isEmpty(), qPrintable(QString::fromUtf8(looper.readAllStandardError())));
             // Within a few restores: every step of one is met by some round.
             QTest::qWait(int(random.bounded(60)));
