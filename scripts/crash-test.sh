@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Kills the order-saving program with SIGKILL at random moments, any number of rounds, and prints the
-# figures: rounds, orders confirmed, lost, partial. Usage: scripts/crash-test.sh [rounds] [seed]
-# (default 200 rounds and a random seed; the seed is printed so that a failing run can be repeated).
+# Kills the order-saving program, and the program that restores two backups in turn, with SIGKILL at random
+# moments, any number of rounds, and prints the figures: rounds, orders confirmed, lost, partial; restore
+# rounds and files missing or unsound. Usage: scripts/crash-test.sh [rounds] [seed] (default 200 rounds, the
+# restore twice as many, and a random seed; the seed is printed so that a failing run can be repeated).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds="${1:-200}"
