@@ -1,8 +1,10 @@
 // The back office on real widgets, offscreen: opening the order history until its first cards are drawn,
 // until every order is read, and the longest turn of the event loop meanwhile, on a year and on three years
 // of a busy café; the history's "Export CSV" of every order of three years and its longest turn; one search
-// keystroke's refilter and redraw; and a dashboard load with the fake store server on loopback answering a
-// day of 2,000 transactions. Each figure is a median next to a baseline measured in the same run.
+// keystroke's refilter and redraw; a dashboard load with the fake store server on loopback answering a day
+// of 2,000 transactions; and, on three years, the backup that follows a Z (and the day's first sign-in): the
+// longest event-loop turn while it runs and its time beside SQLite's own backup of the same file. Each
+// figure is a median next to a baseline measured in the same run.
 
 #include "bench_util.h"
 #include "fake_store_server.h"
@@ -13,6 +15,7 @@
 #include "screens/history/csv_export.h"
 #include "screens/history/order_card.h"
 #include "screens/history/order_history_content.h"
+#include "services/database/backups.h"
 #include "services/database/sql.h"
 #include "services/database/transaction.h"
 #include "services/database_service.h"
@@ -20,7 +23,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -270,35 +275,110 @@ void printExport(const char *years, const QString &path, int runs)
                        "plain read of the same rows", baseline);
     bench::printFigure(("longest event-loop turn meanwhile, " + y + " (target < 50)").c_str(),
                        bench::median(turns), "plain read of the same rows", baseline);
-}
+    // The baseline of a backup: SQLite's own online backup of the file, all pages in one step, to a new file.
+    double plainBackup(const QString &path, const QString &target)
+    {
+        QFile::remove(target);
+        sqlite3 *source = nullptr;
+        sqlite3 *copy = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open(target.toUtf8().constData(), &copy);
+        const double ms = bench::timeMs([&] {
+            sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main");
+            sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+        });
+        sqlite3_close(copy);
+        sqlite3_close(source);
+        QFile::remove(target);
+        return ms;
+    }
 
-// Puts the database back to the generated orders alone.
-void dropDay(qint64 lastId)
-{
-    Transaction tx;
-    sql::run(QStringLiteral(
-                 "DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID > ?"),
-             {lastId});
-    sql::run(
-        QStringLiteral("DELETE FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID > ?"),
-        {lastId});
-    sql::run(QStringLiteral("DELETE FROM cafe_transaction WHERE transaction_ID > ?"), {lastId});
-    tx.commit();
-}
+    struct BackupRun {
+        double ms = 0;
+        double longestTurn = 0;
+    };
 
-QString freshStore(const QString &dir, const QDate &today, int years)
-{
-    DatabaseService::closeConnection();
-    qputenv("XDG_DATA_HOME", QDir(dir).filePath(QStringLiteral("data")).toUtf8());
-    DatabaseService().database(); // the tables, then the orders written beside the open connection
-    const QString path = DatabaseService::databasePath();
-    DatabaseService::closeConnection();
-    const bench::SalesDataCounts counts = bench::generateSalesYear(path, today, 20250503, years);
-    std::printf("%d year(s) of data: %lld orders, %lld line rows, %lld payments\n", years, counts.orders,
-                counts.lineRows, counts.payments);
-    std::fflush(stdout);
-    return path;
-}
+    // The backup after a Z as the till runs it, with the event loop turned by hand meanwhile: each pass of
+    // processEvents is one turn a tap on the screen may wait for (the pauses between passes are not turns).
+    BackupRun backupAfterZ()
+    {
+        BackupRun run;
+        bool done = false;
+        QElapsedTimer clock;
+        clock.start();
+        auto task = [](bool *finished) -> QCoro::Task<> {
+            co_await Backups::backupNowAsync();
+            *finished = true;
+        }(&done);
+        run.longestTurn = double(clock.nsecsElapsed()) / 1e6;
+        while (!done) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents();
+            run.longestTurn = std::max(run.longestTurn, double(turn.nsecsElapsed()) / 1e6);
+            QThread::usleep(500);
+        }
+        run.ms = double(clock.nsecsElapsed()) / 1e6;
+        return run;
+    }
+
+    void printBackups(const QString &path, int runs)
+    {
+        DatabaseService().database();
+        const QString target = path + QStringLiteral(".bench-copy");
+        std::vector<double> plain, copies, afterZ, turns;
+        {
+            bench::Quiet quiet;
+            for (int i = 0; i <= runs; ++i) {
+                const double base = plainBackup(path, target);
+                const double copy = bench::timeMs([&] { Backups::copyDatabase(path, target); });
+                QFile::remove(target);
+                const BackupRun z = backupAfterZ();
+                if (i > 0) { // the first run warms the caches
+                    plain.push_back(base);
+                    copies.push_back(copy);
+                    afterZ.push_back(z.ms);
+                    turns.push_back(z.longestTurn);
+                }
+            }
+        }
+        bench::printFigure("backup copy, 3 years (target <= 1.5x)", bench::median(copies),
+                           "SQLite's backup, one step", bench::median(plain));
+        bench::printFigure("backup after a Z, copy and its check, 3 years", bench::median(afterZ),
+                           "SQLite's backup, one step", bench::median(plain));
+        bench::printFigure("longest event-loop turn during it, 3 years (target < 50)", bench::median(turns),
+                           "the backup after a Z", bench::median(afterZ));
+    }
+
+    // Puts the database back to the generated orders alone.
+    void dropDay(qint64 lastId)
+    {
+        Transaction tx;
+        sql::run(
+            QStringLiteral(
+                "DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID > ?"),
+            {lastId});
+        sql::run(QStringLiteral(
+                     "DELETE FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID > ?"),
+                 {lastId});
+        sql::run(QStringLiteral("DELETE FROM cafe_transaction WHERE transaction_ID > ?"), {lastId});
+        tx.commit();
+    }
+
+    QString freshStore(const QString &dir, const QDate &today, int years)
+    {
+        DatabaseService::closeConnection();
+        qputenv("XDG_DATA_HOME", QDir(dir).filePath(QStringLiteral("data")).toUtf8());
+        DatabaseService().database(); // the tables, then the orders written beside the open connection
+        const QString path = DatabaseService::databasePath();
+        DatabaseService::closeConnection();
+        const bench::SalesDataCounts counts = bench::generateSalesYear(path, today, 20250503, years);
+        std::printf("%d year(s) of data: %lld orders, %lld line rows, %lld payments\n", years, counts.orders,
+                    counts.lineRows, counts.payments);
+        std::fflush(stdout);
+        return path;
+    }
 
 } // namespace
 
@@ -311,7 +391,8 @@ int main(int argc, char **argv)
     QTemporaryDir oneYear, threeYears;
     const QDate today = QDate::currentDate();
     constexpr int kRuns = 7;
-    // "--only 3years" measures the three years' openings alone; "--only count" makes three years and opens
+    // "--only 3years" measures the three years' openings alone, "--only backup" the three years' backups
+    // alone; "--only count" makes three years and opens
     // the history once more after a warm opening, that last opening alone counted (run it under
     // `valgrind --tool=callgrind --instr-atstart=no`); "--only export" makes three years and exports them.
     const QStringList args = app.arguments();
@@ -320,6 +401,11 @@ int main(int argc, char **argv)
     if (side == u"export") {
         const QString path = freshStore(threeYears.path(), today, 3);
         printExport("3 years", path, 3);
+        DatabaseService::closeConnection();
+        return 0;
+    }
+    if (side == u"backup") {
+        printBackups(freshStore(threeYears.path(), today, 3), 5);
         DatabaseService::closeConnection();
         return 0;
     }
@@ -431,6 +517,7 @@ int main(int argc, char **argv)
     const double threePlain = medianPlainRead(threePath, kRuns);
     printOpening("3 years", openings(kRuns), threePlain);
     printExport("3 years", threePath, 3);
+    printBackups(threePath, 5);
     DatabaseService::closeConnection();
     return 0;
 }

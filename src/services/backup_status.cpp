@@ -63,6 +63,29 @@ template <typename Run> std::optional<QString> runRecorded(const QString &label,
         return why;
     }
 }
+
+// The same as runRecorded, for a backup copied on a worker thread.
+QCoro::Task<std::optional<QString>> runRecordedAsync(QString label, QCoro::Task<std::optional<QString>> run)
+{
+    const QDateTime tried = now();
+    QString why;
+    try {
+        const std::optional<QString> written = co_await std::move(run);
+        if (written)
+            record(tried, written, QString());
+        co_return std::nullopt;
+    } catch (const std::exception &e) {
+        why = errorText(e);
+    }
+    logLine(label + why);
+    record(tried, std::nullopt, why);
+    co_return why;
+}
+
+QCoro::Task<std::optional<QString>> backupNowAsOptional()
+{
+    co_return std::optional<QString>(co_await Backups::backupNowAsync());
+}
 } // namespace
 
 QString BackupStatus::recordFile()
@@ -79,6 +102,17 @@ std::optional<QString> BackupStatus::backupAfterZ(qint64 zNumber)
 {
     return runRecorded(QStringLiteral("The backup after Z report #%1 failed: ").arg(zNumber),
                        [] { return std::optional<QString>(Backups::backupNow()); });
+}
+
+QCoro::Task<std::optional<QString>> BackupStatus::dailyBackupIfDueAsync()
+{
+    return runRecordedAsync(QStringLiteral("Daily backup failed: "), Backups::dailyBackupIfDueAsync());
+}
+
+QCoro::Task<std::optional<QString>> BackupStatus::backupAfterZAsync(qint64 zNumber)
+{
+    return runRecordedAsync(QStringLiteral("The backup after Z report #%1 failed: ").arg(zNumber),
+                            backupNowAsOptional());
 }
 
 AutomaticBackupState BackupStatus::current()

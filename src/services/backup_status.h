@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QString>
 
@@ -31,6 +32,9 @@ public:
     static std::optional<QString> dailyBackupIfDue();
     // The backup after Z report `zNumber` (Backups::backupNow), recorded and returned the same way.
     static std::optional<QString> backupAfterZ(qint64 zNumber);
+    // The same two with the copy on a worker thread: the event loop turns while they run.
+    static QCoro::Task<std::optional<QString>> dailyBackupIfDueAsync();
+    static QCoro::Task<std::optional<QString>> backupAfterZAsync(qint64 zNumber);
 
     // What the record says; never throws (a record that cannot be read counts as none).
     static AutomaticBackupState current();

@@ -25,6 +25,10 @@ void DatabaseService::closeConnection() { Connection::close(); }
 // ---- backups and restore ----
 std::optional<QString> DatabaseService::databaseDamage() { return Connection::damage(); }
 std::optional<QString> DatabaseService::dailyBackupIfDue() { return Backups::dailyBackupIfDue(); }
+QCoro::Task<std::optional<QString>> DatabaseService::dailyBackupIfDueAsync()
+{
+    return Backups::dailyBackupIfDueAsync();
+}
 void DatabaseService::backupTo(const QString &target) { Backups::backupTo(target); }
 QString DatabaseService::backupFolder() { return Backups::folder(); }
 QList<BackupFile> DatabaseService::listBackups() { return Backups::list(); }

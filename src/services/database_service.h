@@ -64,6 +64,8 @@ public:
     // The day's automatic backup into the "backups" folder beside the database file, when it holds none of
     // today yet; the newest 14 are kept. Returns its path when one was made.
     std::optional<QString> dailyBackupIfDue();
+    // dailyBackupIfDue with the copy on a worker thread: the event loop turns meanwhile.
+    QCoro::Task<std::optional<QString>> dailyBackupIfDueAsync();
     // A backup of the database to a file of the administrator's choosing.
     void backupTo(const QString &target);
     QString backupFolder();

@@ -73,6 +73,14 @@ ShiftReport ShiftService::closeZ(double countedCash, const std::optional<QString
     return report;
 }
 
+QCoro::Task<ShiftReport> ShiftService::closeZAsync(double countedCash, std::optional<QString> user)
+{
+    ShiftReport report = ShiftStore().closeZ(countedCash, userName(user));
+    // As closeZ: the Z stands when its backup fails; the failure is logged and recorded.
+    co_await BackupStatus::backupAfterZAsync(report.zNumber.value_or(0));
+    co_return report;
+}
+
 QList<ShiftReport> ShiftService::pastZReports() { return ShiftStore().pastZReports(); }
 
 QByteArray ShiftService::salesLinesCsv(qint64 shiftId)

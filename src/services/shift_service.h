@@ -4,6 +4,7 @@
 #include "models/store_profile_model.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -40,6 +41,8 @@ public:
     // daily one, same rotation; a failed backup is logged and recorded in BackupStatus, and leaves the Z as
     // it is). Throws when no shift is open.
     ShiftReport closeZ(double countedCash, const std::optional<QString> &user = std::nullopt);
+    // closeZ with the backup after it copied on a worker thread: the event loop turns meanwhile.
+    QCoro::Task<ShiftReport> closeZAsync(double countedCash, std::optional<QString> user = std::nullopt);
     // Closed shifts, newest first.
     QList<ShiftReport> pastZReports();
     // The sales lines of a shift (ShiftReport::shiftId, or Open::id) as a CSV file (services/order_export.h):

@@ -3,9 +3,13 @@
 // every order it confirmed must be there in full, no order may be stored in part, and every stored sale,
 // held or voided order must be recorded in the shift (a sale in no shift is missing from the Z).
 //
-// SELVANE_CRASH_ROUNDS sets the number of rounds (20 by default), SELVANE_CRASH_SEED the random seed
-// (printed, so that a failing run can be repeated).
+// A restore cannot lose the file: the restore looper puts two backups in place in turn and is killed at
+// random moments; after every kill the database file must be there, sound, and one of the two.
+//
+// SELVANE_CRASH_ROUNDS sets the number of rounds (20 by default; the restore runs twice as many),
+// SELVANE_CRASH_SEED the random seed (printed, so that a failing run can be repeated).
 
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -196,6 +200,48 @@ int envNumber(const char *name, int fallback)
     return ok && value > 0 ? value : fallback;
 }
 
+QProcessEnvironment tillEnvironment(const QTemporaryDir &dir)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("SELVANE_ADMIN_PASSWORD"), QStringLiteral("Crash-Test-Password"));
+    environment.insert(QStringLiteral("SELVANE_RECOVERY_PIN"), QStringLiteral("13579"));
+    environment.remove(QStringLiteral("SELVANE_SERVER_URL"));
+    return environment;
+}
+
+// What stands under the database file's name after a kill: empty when it is the one or the other backup,
+// whole; else what is wrong.
+QString restoredFileFault(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("no database file");
+    const QString name = QStringLiteral("restore-check");
+    QString fault;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            fault = QStringLiteral("cannot open: ") + db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() ||
+                q.value(0).toString() != QLatin1String("ok")) {
+                fault = QStringLiteral("integrity_check: ") + q.value(0).toString() + q.lastError().text();
+            } else if (!q.exec(QStringLiteral("SELECT store_name FROM store_profile")) || !q.next()) {
+                fault = QStringLiteral("no store profile: ") + q.lastError().text();
+            } else if (const QString store = q.value(0).toString();
+                       store != QLatin1String("first") && store != QLatin1String("second")) {
+                fault = QStringLiteral("store profile of neither backup: ") + store;
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return fault;
+}
+
 } // namespace
 
 class TestCrash : public QObject
@@ -213,12 +259,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("SELVANE_ADMIN_PASSWORD"), QStringLiteral("Crash-Test-Password"));
-        environment.insert(QStringLiteral("SELVANE_RECOVERY_PIN"), QStringLiteral("13579"));
-        environment.remove(QStringLiteral("SELVANE_SERVER_URL"));
+        const QProcessEnvironment environment = tillEnvironment(dir);
 
         QHash<qint64, Confirmed> confirmed;
         Figures figures;
@@ -303,6 +344,60 @@ private Q_SLOTS:
         QVERIFY2(figures.faults.isEmpty(), qPrintable(figures.faults.mid(0, 20).join(u'\n')));
         // A run in which the writer never got to save would prove nothing.
         QVERIFY2(killedMidWork >= roundsAfterSaves && figures.confirmed > 0, summary.constData());
+    }
+
+    // Killed at any step of a restore (the copy beside the file, its check, keeping the old file aside,
+    // the rename, the reopening), the till finds under the database file's name either the file it had or
+    // the restored one, whole; never none.
+    void killedRestoreLeavesTheOldOrTheRestoredFile()
+    {
+        const int rounds = 2 * envNumber("SELVANE_CRASH_ROUNDS", 20);
+        const quint32 seed =
+            quint32(envNumber("SELVANE_CRASH_SEED", int(QRandomGenerator::global()->bounded(1 << 30))));
+        QRandomGenerator random(seed);
+        std::printf("restore crash test seed: %u\n", seed);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        int killed = 0;
+        QStringList faults;
+        for (int round = 0; round < rounds; ++round) {
+            QProcess looper;
+            looper.setProcessEnvironment(tillEnvironment(dir));
+            QSignalSpy finished(&looper, &QProcess::finished);
+            looper.start(QStringLiteral(RESTORE_LOOPER), {dir.path(), QStringLiteral("60")});
+            QVERIFY2(looper.waitForStarted(10000), qPrintable(looper.errorString()));
+            QString databasePath;
+            const auto ready = [&looper, &databasePath] {
+                const QByteArray seen = looper.peek(1 << 16);
+                const qsizetype at = seen.indexOf("READY ");
+                const qsizetype end = seen.indexOf('\n', at);
+                if (at < 0 || end < 0)
+                    return false;
+                databasePath = QString::fromUtf8(seen.mid(at + 6, end - at - 6).trimmed());
+                return true;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(ready() || !finished.isEmpty(), 30000);
+            QVERIFY2(finished.isEmpty(), qPrintable(QString::fromUtf8(looper.readAllStandardError())));
+            // Within a few restores: every step of one is met by some round.
+            QTest::qWait(int(random.bounded(60)));
+            looper.kill();
+            QVERIFY(finished.wait(30000) || !finished.isEmpty());
+            QVERIFY2(looper.exitStatus() == QProcess::CrashExit,
+                     qPrintable(QStringLiteral("the looper ended by itself: ") +
+                                QString::fromUtf8(looper.readAllStandardError())));
+            ++killed;
+            const QString fault = restoredFileFault(databasePath);
+            if (!fault.isEmpty())
+                faults << QStringLiteral("round %1: %2").arg(round).arg(fault);
+        }
+        const QByteArray summary = QStringLiteral("restore kill rounds: %1, files missing or unsound: %2")
+                                       .arg(killed)
+                                       .arg(faults.size())
+                                       .toUtf8();
+        std::printf("%s\n", summary.constData());
+        std::fflush(stdout);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 20).join(u'\n')));
     }
 };
 

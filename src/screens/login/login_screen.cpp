@@ -297,6 +297,12 @@ QCoro::Task<> LoginScreen::restoreOfferedBackup()
                      tr("Database dipulihkan dari cadangan %1. File yang rusak disimpan sebagai %2")
                          .arg(QFileInfo(backup).fileName(), QDir::toNativeSeparators(aside)),
                      Notice::Kind::Success);
+    } catch (const RestoredButNotOpened &e) {
+        // The file was replaced: saying the restore failed would not be true.
+        logLine(QStringLiteral("Restored from ") + backup + QStringLiteral(", not opened: ") + errorText(e));
+        Notice::show(this,
+                     tr("Cadangan sudah dipulihkan, tetapi database belum dapat dibuka: ") + errorText(e),
+                     Notice::Kind::Error);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Restore from ") + backup + QStringLiteral(" failed: ") + errorText(e));
         Notice::show(this, tr("Gagal memulihkan cadangan: ") + errorText(e), Notice::Kind::Error);
@@ -383,17 +389,20 @@ QCoro::Task<> LoginScreen::submit()
     if (m_state.leaving)
         co_return;
     m_state.leaving = true;
-    showBackupHealth(*user);
+    // The day's first sign-in takes the day's backup, copied on a worker thread; a failure never stops the
+    // sign-in.
+    const std::optional<QString> failedNow = co_await BackupStatus::dailyBackupIfDueAsync();
+    if (!self)
+        co_return;
+    showBackupHealth(*user, failedNow);
     Q_EMIT attemptFinished(true);
     Q_EMIT signedIn();
 }
 
-void LoginScreen::showBackupHealth(const UserModel &user)
+void LoginScreen::showBackupHealth(const UserModel &user, const std::optional<QString> &failedNow)
 {
-    // The day's first sign-in takes the day's backup. A failure never stops the sign-in, but it is shown
-    // in red to whoever signs in then, and an administrator is shown it at every sign-in until an
-    // automatic backup is written again.
-    const std::optional<QString> failedNow = BackupStatus::dailyBackupIfDue();
+    // A failed automatic backup is shown in red to whoever signs in when it fails, and to an administrator
+    // at every sign-in until an automatic backup is written again.
     AutomaticBackupState backups = BackupStatus::current();
     if (failedNow) {
         backups.lastFailed = true;

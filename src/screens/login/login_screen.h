@@ -82,8 +82,8 @@ private:
     void addCredentials(QVBoxLayout *cardColumn, QWidget *card);
     void addActions(QVBoxLayout *cardColumn, QWidget *card);
 
-    // Takes the day's backup when it is due, and shows a failed automatic backup.
-    void showBackupHealth(const UserModel &user);
+    // Shows a failed automatic backup: `failedNow` says why the day's backup failed at this sign-in.
+    void showBackupHealth(const UserModel &user, const std::optional<QString> &failedNow);
     void readProfile();
     void redraw(); // re-reads the store profile, then refresh()
     void refresh();

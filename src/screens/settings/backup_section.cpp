@@ -262,6 +262,11 @@ QCoro::Task<> BackupSection::confirmAndRestore(QString backup)
                              .arg(QFileInfo(backup).fileName(), QDir::toNativeSeparators(aside)),
                          Notice::Kind::Success);
             Q_EMIT restored();
+        } catch (const RestoredButNotOpened &e) {
+            // The file was replaced: saying the restore failed would not be true.
+            Notice::show(this,
+                         tr("Cadangan sudah dipulihkan, tetapi database belum dapat dibuka: ") + errorText(e),
+                         Notice::Kind::Error);
         } catch (const std::exception &e) {
             Notice::show(this, tr("Gagal memulihkan cadangan: ") + errorText(e), Notice::Kind::Error);
         }

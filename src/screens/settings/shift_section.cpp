@@ -248,7 +248,9 @@ QCoro::Task<> ShiftSection::takeZReport()
     QString title;
     bool closed = false;
     try {
-        const ShiftReport z = ShiftService().closeZ(*counted);
+        const ShiftReport z = co_await ShiftService().closeZAsync(*counted);
+        if (!self)
+            co_return;
         closed = true;
         text = ShiftService::reportText(z, DatabaseService().getStoreProfile());
         title = tr("Z REPORT #%1").arg(z.zNumber.value_or(0));

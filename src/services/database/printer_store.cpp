@@ -1,15 +1,11 @@
 #include "services/database/printer_store.h"
 
+#include "services/database/schema.h"
 #include "services/database/sql.h"
 
 namespace selvane {
 
-void PrinterStore::ensureTable()
-{
-    sql::run(QStringLiteral("CREATE TABLE IF NOT EXISTS counter_printer (id INTEGER PRIMARY KEY, kind TEXT, "
-                            "host TEXT, port INTEGER, device TEXT, cutter INTEGER, drawer TEXT, "
-                            "pulse_ms INTEGER, code_page TEXT)"));
-}
+void PrinterStore::ensureTable() { sql::run(schema::createCounterPrinterTableStatement()); }
 
 CounterPrinterModel PrinterStore::getCounterPrinter()
 {

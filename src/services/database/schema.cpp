@@ -42,12 +42,10 @@ QString createTable(QLatin1String table, const QList<std::pair<QLatin1String, co
     }
     return text + u')';
 }
-} // namespace
 
-QStringList createTableStatements()
+// The ten tables; `pinDefault` is the SQL text of the recovery PIN's default.
+QStringList tableStatements(const QString &pinDefault)
 {
-    // The PIN default is the hash form of the configured initial PIN: never the PIN itself.
-    const QString pinDefault = sqlText(AppConfig::initialRecoveryPinHash());
     return {
         QStringLiteral("CREATE TABLE IF NOT EXISTS store_profile ("
                        "id INTEGER PRIMARY KEY, store_name TEXT, store_address TEXT, store_phone TEXT, "
@@ -100,6 +98,27 @@ QStringList createTableStatements()
                        "payment_type_NOT_DELETED INTEGER DEFAULT 1)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS order_statuses (id TEXT PRIMARY KEY, name TEXT)"),
     };
+}
+
+} // namespace
+
+QStringList createTableStatements()
+{
+    // The PIN default is the hash form of the configured initial PIN: never the PIN itself.
+    return tableStatements(sqlText(AppConfig::initialRecoveryPinHash()));
+}
+
+QStringList shapeStatements()
+{
+    // The PIN default shapes no column: an empty text serves, and no hash is made.
+    return tableStatements(QStringLiteral("''")) + createLocalTableStatements();
+}
+
+QString createCounterPrinterTableStatement()
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS counter_printer (id INTEGER PRIMARY KEY, kind TEXT, "
+                          "host TEXT, port INTEGER, device TEXT, cutter INTEGER, drawer TEXT, "
+                          "pulse_ms INTEGER, code_page TEXT)");
 }
 
 QStringList createLocalTableStatements()

@@ -14,6 +14,14 @@ QStringList createTableStatements();
 // every open, so that a file made before they existed gets them.
 QStringList createLocalTableStatements();
 
+// Every table the till keeps in a file, as created (the ten and its own), with no default that needs the
+// configuration: what a file to restore is compared against.
+QStringList shapeStatements();
+
+// The counter printer's table, made when a counter printer is first read or saved (older files and files
+// of tills without one have none).
+QString createCounterPrinterTableStatement();
+
 // Indexes that speed up lookups without changing any result; created with the tables and on every open.
 QStringList createIndexStatements();
 

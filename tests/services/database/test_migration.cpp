@@ -73,7 +73,8 @@ class Raw
 public:
     explicit Raw(const QString &path)
     {
-        if (sqlite3_open(QFile::encodeName(path).constData(), &m_db) != SQLITE_OK)
+        // SQLite takes UTF-8 file names on every platform.
+        if (sqlite3_open(path.toUtf8().constData(), &m_db) != SQLITE_OK)
             qFatal("cannot open %s", qPrintable(path));
     }
     ~Raw() { sqlite3_close(m_db); }
