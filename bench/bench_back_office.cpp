@@ -275,110 +275,111 @@ void printExport(const char *years, const QString &path, int runs)
                        "plain read of the same rows", baseline);
     bench::printFigure(("longest event-loop turn meanwhile, " + y + " (target < 50)").c_str(),
                        bench::median(turns), "plain read of the same rows", baseline);
-    // The baseline of a backup: SQLite's own online backup of the file, all pages in one step, to a new file.
-    double plainBackup(const QString &path, const QString &target)
-    {
-        QFile::remove(target);
-        sqlite3 *source = nullptr;
-        sqlite3 *copy = nullptr;
-        sqlite3_open_v2(path.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_open(target.toUtf8().constData(), &copy);
-        const double ms = bench::timeMs([&] {
-            sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main");
-            sqlite3_backup_step(backup, -1);
-            sqlite3_backup_finish(backup);
-        });
-        sqlite3_close(copy);
-        sqlite3_close(source);
-        QFile::remove(target);
-        return ms;
+}
+
+// The baseline of a backup: SQLite's own online backup of the file, all pages in one step, to a new file.
+double plainBackup(const QString &path, const QString &target)
+{
+    QFile::remove(target);
+    sqlite3 *source = nullptr;
+    sqlite3 *copy = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open(target.toUtf8().constData(), &copy);
+    const double ms = bench::timeMs([&] {
+        sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main");
+        sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+    });
+    sqlite3_close(copy);
+    sqlite3_close(source);
+    QFile::remove(target);
+    return ms;
+}
+
+struct BackupRun {
+    double ms = 0;
+    double longestTurn = 0;
+};
+
+// The backup after a Z as the till runs it, with the event loop turned by hand meanwhile: each pass of
+// processEvents is one turn a tap on the screen may wait for (the pauses between passes are not turns).
+BackupRun backupAfterZ()
+{
+    BackupRun run;
+    bool done = false;
+    QElapsedTimer clock;
+    clock.start();
+    auto task = [](bool *finished) -> QCoro::Task<> {
+        co_await Backups::backupNowAsync();
+        *finished = true;
+    }(&done);
+    run.longestTurn = double(clock.nsecsElapsed()) / 1e6;
+    while (!done) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents();
+        run.longestTurn = std::max(run.longestTurn, double(turn.nsecsElapsed()) / 1e6);
+        QThread::usleep(500);
     }
+    run.ms = double(clock.nsecsElapsed()) / 1e6;
+    return run;
+}
 
-    struct BackupRun {
-        double ms = 0;
-        double longestTurn = 0;
-    };
-
-    // The backup after a Z as the till runs it, with the event loop turned by hand meanwhile: each pass of
-    // processEvents is one turn a tap on the screen may wait for (the pauses between passes are not turns).
-    BackupRun backupAfterZ()
+void printBackups(const QString &path, int runs)
+{
+    DatabaseService().database();
+    const QString target = path + QStringLiteral(".bench-copy");
+    std::vector<double> plain, copies, afterZ, turns;
     {
-        BackupRun run;
-        bool done = false;
-        QElapsedTimer clock;
-        clock.start();
-        auto task = [](bool *finished) -> QCoro::Task<> {
-            co_await Backups::backupNowAsync();
-            *finished = true;
-        }(&done);
-        run.longestTurn = double(clock.nsecsElapsed()) / 1e6;
-        while (!done) {
-            QElapsedTimer turn;
-            turn.start();
-            QCoreApplication::processEvents();
-            run.longestTurn = std::max(run.longestTurn, double(turn.nsecsElapsed()) / 1e6);
-            QThread::usleep(500);
-        }
-        run.ms = double(clock.nsecsElapsed()) / 1e6;
-        return run;
-    }
-
-    void printBackups(const QString &path, int runs)
-    {
-        DatabaseService().database();
-        const QString target = path + QStringLiteral(".bench-copy");
-        std::vector<double> plain, copies, afterZ, turns;
-        {
-            bench::Quiet quiet;
-            for (int i = 0; i <= runs; ++i) {
-                const double base = plainBackup(path, target);
-                const double copy = bench::timeMs([&] { Backups::copyDatabase(path, target); });
-                QFile::remove(target);
-                const BackupRun z = backupAfterZ();
-                if (i > 0) { // the first run warms the caches
-                    plain.push_back(base);
-                    copies.push_back(copy);
-                    afterZ.push_back(z.ms);
-                    turns.push_back(z.longestTurn);
-                }
+        bench::Quiet quiet;
+        for (int i = 0; i <= runs; ++i) {
+            const double base = plainBackup(path, target);
+            const double copy = bench::timeMs([&] { Backups::copyDatabase(path, target); });
+            QFile::remove(target);
+            const BackupRun z = backupAfterZ();
+            if (i > 0) { // the first run warms the caches
+                plain.push_back(base);
+                copies.push_back(copy);
+                afterZ.push_back(z.ms);
+                turns.push_back(z.longestTurn);
             }
         }
-        bench::printFigure("backup copy, 3 years (target <= 1.5x)", bench::median(copies),
-                           "SQLite's backup, one step", bench::median(plain));
-        bench::printFigure("backup after a Z, copy and its check, 3 years", bench::median(afterZ),
-                           "SQLite's backup, one step", bench::median(plain));
-        bench::printFigure("longest event-loop turn during it, 3 years (target < 50)", bench::median(turns),
-                           "the backup after a Z", bench::median(afterZ));
     }
+    bench::printFigure("backup copy, 3 years (target <= 1.5x)", bench::median(copies),
+                       "SQLite's backup, one step", bench::median(plain));
+    bench::printFigure("backup after a Z, copy and its check, 3 years", bench::median(afterZ),
+                       "SQLite's backup, one step", bench::median(plain));
+    bench::printFigure("longest event-loop turn during it, 3 years (target < 50)", bench::median(turns),
+                       "the backup after a Z", bench::median(afterZ));
+}
 
-    // Puts the database back to the generated orders alone.
-    void dropDay(qint64 lastId)
-    {
-        Transaction tx;
-        sql::run(
-            QStringLiteral(
-                "DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID > ?"),
-            {lastId});
-        sql::run(QStringLiteral(
-                     "DELETE FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID > ?"),
-                 {lastId});
-        sql::run(QStringLiteral("DELETE FROM cafe_transaction WHERE transaction_ID > ?"), {lastId});
-        tx.commit();
-    }
+// Puts the database back to the generated orders alone.
+void dropDay(qint64 lastId)
+{
+    Transaction tx;
+    sql::run(QStringLiteral(
+                 "DELETE FROM cafe_transaction_menu_order WHERE transaction_menu_order_transaction_ID > ?"),
+             {lastId});
+    sql::run(
+        QStringLiteral("DELETE FROM cafe_transaction_payment WHERE transaction_payment_transaction_ID > ?"),
+        {lastId});
+    sql::run(QStringLiteral("DELETE FROM cafe_transaction WHERE transaction_ID > ?"), {lastId});
+    tx.commit();
+}
 
-    QString freshStore(const QString &dir, const QDate &today, int years)
-    {
-        DatabaseService::closeConnection();
-        qputenv("XDG_DATA_HOME", QDir(dir).filePath(QStringLiteral("data")).toUtf8());
-        DatabaseService().database(); // the tables, then the orders written beside the open connection
-        const QString path = DatabaseService::databasePath();
-        DatabaseService::closeConnection();
-        const bench::SalesDataCounts counts = bench::generateSalesYear(path, today, 20250503, years);
-        std::printf("%d year(s) of data: %lld orders, %lld line rows, %lld payments\n", years, counts.orders,
-                    counts.lineRows, counts.payments);
-        std::fflush(stdout);
-        return path;
-    }
+QString freshStore(const QString &dir, const QDate &today, int years)
+{
+    DatabaseService::closeConnection();
+    qputenv("XDG_DATA_HOME", QDir(dir).filePath(QStringLiteral("data")).toUtf8());
+    DatabaseService().database(); // the tables, then the orders written beside the open connection
+    const QString path = DatabaseService::databasePath();
+    DatabaseService::closeConnection();
+    const bench::SalesDataCounts counts = bench::generateSalesYear(path, today, 20250503, years);
+    std::printf("%d year(s) of data: %lld orders, %lld line rows, %lld payments\n", years, counts.orders,
+                counts.lineRows, counts.payments);
+    std::fflush(stdout);
+    return path;
+}
 
 } // namespace
 
