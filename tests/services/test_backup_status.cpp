@@ -40,7 +40,7 @@ private Q_SLOTS:
         state = BackupStatus::current();
         QVERIFY(!state.lastFailed);
         QCOMPARE(state.lastTried, QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
-        QCOMPARE(state.lastGoodName, QStringLiteral("selvane-2026-03-02_08-00-00.db"));
+        QCOMPARE(state.lastGoodName, QStringLiteral("selvane-2026-03-02_08-00-00-n1.db"));
         QCOMPARE(state.lastGoodTaken, QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
 
         // The backup after a Z fails: said, logged and recorded, and the morning's backup stays the last
@@ -58,7 +58,7 @@ private Q_SLOTS:
         QVERIFY(state.lastFailed);
         QCOMPARE(state.lastError, *why);
         QCOMPARE(state.lastTried, QDateTime(QDate(2026, 3, 2), QTime(20, 30)));
-        QCOMPARE(state.lastGoodName, QStringLiteral("selvane-2026-03-02_08-00-00.db"));
+        QCOMPARE(state.lastGoodName, QStringLiteral("selvane-2026-03-02_08-00-00-n1.db"));
         QVERIFY(QFileInfo::exists(BackupStatus::recordFile()));
 
         // The day's backup is not due again that day: nothing is tried, and the failure stays on record.
@@ -79,7 +79,7 @@ private Q_SLOTS:
         state = BackupStatus::current();
         QVERIFY(!state.lastFailed);
         QVERIFY(state.lastError.isEmpty());
-        QCOMPARE(state.lastGoodName, QStringLiteral("selvane-2026-03-03_07-45-00.db"));
+        QCOMPARE(state.lastGoodName, QStringLiteral("selvane-2026-03-03_07-45-00-n2.db"));
     }
 
     // A till whose backups were made before the record existed names the newest of its folder.
@@ -92,7 +92,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(BackupStatus::recordFile()));
         const AutomaticBackupState state = BackupStatus::current();
         QVERIFY(!state.lastFailed);
-        QCOMPARE(state.lastGoodName, QStringLiteral("selvane-2026-03-05_09-15-00.db"));
+        QCOMPARE(state.lastGoodName, QStringLiteral("selvane-2026-03-05_09-15-00-n1.db"));
         QCOMPARE(state.lastGoodTaken, QDateTime(QDate(2026, 3, 5), QTime(9, 15)));
     }
 };

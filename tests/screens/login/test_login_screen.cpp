@@ -443,7 +443,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         const QString noGood = QStringLiteral("Belum ada cadangan yang berhasil.");
         const QString morning =
-            QStringLiteral("Cadangan terakhir yang berhasil: selvane-2026-03-02_08-00-00.db "
+            QStringLiteral("Cadangan terakhir yang berhasil: selvane-2026-03-02_08-00-00-n1.db "
                            "(02-03-2026 08:00, 3 jam yang lalu).");
         QTest::newRow("failing now, cashier") << true << false << QStringLiteral("kasir1") << noGood;
         QTest::newRow("failing now, administrator") << true << false << QStringLiteral("admin") << noGood;

@@ -784,7 +784,7 @@ private Q_SLOTS:
                  qPrintable(status->text()));
         QVERIFY_CONTAINS(status->text(), QStringLiteral("backups"));
         QVERIFY2(status->text().endsWith(QStringLiteral(". Cadangan terakhir yang berhasil: "
-                                                        "selvane-2026-03-02_08-00-00.db (02-03-2026 08:00, "
+                                                        "selvane-2026-03-02_08-00-00-n1.db (02-03-2026 08:00, "
                                                         "2 hari yang lalu).")),
                  qPrintable(status->text()));
         QCOMPARE(list->count(), 1);
@@ -798,15 +798,15 @@ private Q_SLOTS:
         QDialog *report = waitDialog(QStringLiteral("shiftReportDialog"));
         QVERIFY(report);
         QCOMPARE(list->count(), 2);
-        QVERIFY_CONTAINS(list->item(0)->text(), QStringLiteral("selvane-2026-03-04_21-15-00.db"));
+        QVERIFY_CONTAINS(list->item(0)->text(), QStringLiteral("selvane-2026-03-04_21-15-00-n2.db"));
         QCOMPARE(status->text(),
-                 QStringLiteral("Cadangan terakhir yang berhasil: selvane-2026-03-04_21-15-00.db "
+                 QStringLiteral("Cadangan terakhir yang berhasil: selvane-2026-03-04_21-15-00-n2.db "
                                 "(04-03-2026 21:15, kurang dari 1 jam yang lalu)."));
         QCOMPARE(status->property("role").toString(), QStringLiteral("muted"));
         pressEnabled(report, "closeButton");
 
         const QString chosen = QDir(QFileInfo(s.env.databasePath()).dir().filePath(QStringLiteral("backups")))
-                                   .filePath(QStringLiteral("selvane-2026-03-04_21-40-00.db"));
+                                   .filePath(QStringLiteral("selvane-2026-03-04_21-40-00-n3.db"));
         BackupSection::setSaveLocationChooser(
             [chosen](QWidget *, QString) -> QCoro::Task<QString> { co_return chosen; });
         QSignalSpy finished(s.find<BackupSection>(QStringLiteral("backupCard")),
@@ -814,7 +814,7 @@ private Q_SLOTS:
         click(s.find(QStringLiteral("backupNowButton")));
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(list->count(), 3);
-        QVERIFY_CONTAINS(list->item(0)->text(), QStringLiteral("selvane-2026-03-04_21-40-00.db"));
+        QVERIFY_CONTAINS(list->item(0)->text(), QStringLiteral("selvane-2026-03-04_21-40-00-n3.db"));
     }
 };
 
