@@ -129,7 +129,7 @@ private Q_SLOTS:
             auto *question = test::openDialog<QMessageBox>();
             QVERIFY(question);
             QCOMPARE(question->objectName(), QStringLiteral("confirmRestoreDialog"));
-            QVERIFY_CONTAINS(question->text(), QStringLiteral("selvane-2026-03-02_08-00-05.db"));
+            QVERIFY_CONTAINS(question->text(), QStringLiteral("selvane-2026-03-02_08-00-05-n1.db"));
             QVERIFY_CONTAINS(question->text(), QStringLiteral("02-03-2026 08:00:05"));
             QVERIFY_CONTAINS(question->informativeText(),
                              QStringLiteral("Penjualan, shift, akun dan perubahan lain yang disimpan setelah "
