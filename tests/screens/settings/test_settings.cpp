@@ -783,10 +783,11 @@ private Q_SLOTS:
                      QStringLiteral("Cadangan otomatis terakhir GAGAL pada 04-03-2026 20:00: Exception: ")),
                  qPrintable(status->text()));
         QVERIFY_CONTAINS(status->text(), QStringLiteral("backups"));
-        QVERIFY2(status->text().endsWith(QStringLiteral(". Cadangan terakhir yang berhasil: "
-                                                        "selvane-2026-03-02_08-00-00-n1.db (02-03-2026 08:00, "
-                                                        "2 hari yang lalu).")),
-                 qPrintable(status->text()));
+        QVERIFY2(
+            status->text().endsWith(QStringLiteral(". Cadangan terakhir yang berhasil: "
+                                                   "selvane-2026-03-02_08-00-00-n1.db (02-03-2026 08:00, "
+                                                   "2 hari yang lalu).")),
+            qPrintable(status->text()));
         QCOMPARE(list->count(), 1);
 
         clock.set(at(4, 21, 15));
