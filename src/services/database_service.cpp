@@ -142,6 +142,13 @@ QList<OrderEntry> DatabaseService::getOrderContents(const QList<qint64> &ids)
 {
     return OrderStore().getOrderContents(ids);
 }
+
+qsizetype DatabaseService::readOrderContents(const QList<qint64> &ids, qsizetype from, qsizetype sliceSize,
+                                             QDeadlineTimer deadline,
+                                             const std::function<void(QList<OrderEntry> &&)> &take)
+{
+    return OrderStore().readOrderContents(ids, from, sliceSize, deadline, take);
+}
 std::optional<OrderEntry> DatabaseService::getTransactionDetails(qint64 transactionId)
 {
     return OrderStore().getTransactionDetails(transactionId);

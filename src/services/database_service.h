@@ -22,6 +22,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace selvane {
@@ -192,6 +193,9 @@ public:
     // The orders of these ids as getOrderHistory gives them (every column, grouped lines, payments), in
     // the order of the ids; an id that names no order is left out.
     QList<OrderEntry> getOrderContents(const QList<qint64> &ids);
+    qsizetype readOrderContents(const QList<qint64> &ids, qsizetype from, qsizetype sliceSize,
+                                QDeadlineTimer deadline,
+                                const std::function<void(QList<OrderEntry> &&)> &take);
     // One order, deleted or not; none when the id names no order.
     std::optional<OrderEntry> getTransactionDetails(qint64 transactionId);
     std::optional<qint64> getLastTransactionId();

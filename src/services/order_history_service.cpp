@@ -152,15 +152,8 @@ qsizetype OrderHistoryService::csvRows(const QList<qint64> &ids, qsizetype from,
     // A slice is read in a few milliseconds: small enough for a turn of the event loop, large enough that
     // the reads' own set-up stays a small share.
     constexpr qsizetype kSlice = 128;
-    DatabaseService db;
-    do {
-        const QList<qint64> slice = ids.mid(from, kSlice);
-        if (slice.isEmpty())
-            break;
-        out += ordersCsvRows(db.getOrderContents(slice));
-        from += slice.size();
-    } while (from < ids.size() && !deadline.hasExpired());
-    return std::min(from, ids.size());
+    return DatabaseService().readOrderContents(
+        ids, from, kSlice, deadline, [&out](QList<OrderEntry> &&slice) { out += ordersCsvRows(slice); });
 }
 
 } // namespace selvane

@@ -6,7 +6,10 @@
 
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <optional>
 
 namespace selvane::order_rows {
 
@@ -68,22 +71,40 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a.toString() == b.toString();
 }
 
-std::shared_ptr<const Row::Layout> withExtraColumns(const QSqlQuery &q, const QStringList &extra)
+std::shared_ptr<const Row::Layout> withExtraColumns(const RowSource &rows, const QStringList &extra)
 {
-    const QSqlRecord rec = q.record();
-    QStringList names;
-    for (int i = 0; i < rec.count(); ++i)
-        names << rec.fieldName(i);
-    return std::make_shared<const Row::Layout>(names + extra);
+    return std::make_shared<const Row::Layout>(rows.names() + extra);
 }
 
-QVariantList rowValues(const QSqlQuery &q, int columns, int extra)
+QVariantList rowValues(const RowSource &rows, int columns, int extra)
 {
     QVariantList values;
     values.reserve(columns + extra);
     for (int i = 0; i < columns; ++i)
-        values << q.value(i);
+        values << rows.value(i);
     return values;
+}
+
+bool hasTable(const QString &name)
+{
+    return sql::scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                       {name})
+        .isValid();
+}
+
+// The names of payment types the store server no longer lists, by id; none when the file could not be
+// given the table (read-only).
+QHash<qint64, QVariantList> readKeptPaymentTypeNames()
+{
+    namespace k = ot::keptPaymentType;
+    if (!hasTable(k::table))
+        return {};
+    QHash<qint64, QVariantList> byId;
+    QSqlQuery q = sql::run(QStringLiteral("SELECT ") + k::typeId + QStringLiteral(", ") + k::name +
+                           QStringLiteral(" FROM ") + k::table);
+    while (q.next())
+        byId.insert(q.value(0).toLongLong(), {q.value(1)});
+    return byId;
 }
 
 // SQLite's order of stored values: NULL, then numbers by value, then text by code point (the byte order of
@@ -115,6 +136,42 @@ int compareCodePoints(const QString &a, const QString &b)
 
 } // namespace
 
+QStringList QueryRows::names() const
+{
+    const QSqlRecord rec = m_q.record();
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
+    return names;
+}
+
+QStringList StatementRows::names() const
+{
+    QStringList names;
+    const int n = sqlite3_column_count(m_s.get());
+    for (int i = 0; i < n; ++i)
+        names << QString::fromUtf8(sqlite3_column_name(m_s.get(), i));
+    return names;
+}
+
+References References::forHeaders()
+{
+    References refs;
+    refs.discounts = firstByIntegerId(QStringLiteral("discounts"), QStringLiteral("name, percentage"));
+    refs.statuses = firstByIntegerId(QStringLiteral("order_statuses"), QStringLiteral("name"));
+    return refs;
+}
+
+References References::read()
+{
+    References refs = forHeaders();
+    refs.paymentTypes = firstByIntegerId(QStringLiteral("payment_types"), QStringLiteral("name"));
+    refs.keptPaymentTypeNames = readKeptPaymentTypeNames();
+    refs.hasLineNotes = hasTable(ot::lineNote::table);
+    refs.variants = &VariantLookup::current();
+    return refs;
+}
+
 int compareStored(const QVariant &a, const QVariant &b)
 {
     const int ca = storageClass(a), cb = storageClass(b);
@@ -132,10 +189,11 @@ int compareStored(const QVariant &a, const QVariant &b)
     return x < y ? -1 : (y < x ? 1 : 0);
 }
 
-OrderIndex readHeaders(QSqlQuery &q, QList<OrderEntry> &entries, bool newestFirst, const RowPick &pick)
+OrderIndex readHeaders(RowSource &q, QList<OrderEntry> &entries, const References &refs, bool newestFirst,
+                       const RowPick &pick)
 {
-    const auto discounts = firstByIntegerId(QStringLiteral("discounts"), QStringLiteral("name, percentage"));
-    const auto statuses = firstByIntegerId(QStringLiteral("order_statuses"), QStringLiteral("name"));
+    const auto &discounts = refs.discounts;
+    const auto &statuses = refs.statuses;
     const auto layout =
         withExtraColumns(q, {QStringLiteral("discount_name"), QStringLiteral("discount_percentage"),
                              QStringLiteral("status_name")});
@@ -213,19 +271,28 @@ OrderIndex readHeaders(QSqlQuery &q, QList<OrderEntry> &entries, bool newestFirs
 
 // The notes of the orders `where` selects ("" for all of them, else a condition on the note's order id
 // with its binds). A file that could not be given the notes table (read-only) has none.
-LineNotes readLineNotes(const QString &where, const QVariantList &binds)
+QString notesSelect()
+{
+    return QStringLiteral("SELECT ") + ot::lineNote::orderId + QStringLiteral(", ") + ot::lineNote::position +
+           QStringLiteral(", ") + ot::lineNote::pricelistId + QStringLiteral(", ") + ot::lineNote::text +
+           QStringLiteral(" FROM ") + ot::lineNote::table;
+}
+
+LineNotes readLineNotes(const References &refs, const QString &where, const QVariantList &binds)
+{
+    if (!refs.hasLineNotes)
+        return {};
+    QSqlQuery q = sql::run(notesSelect() + (where.isEmpty()
+                                                ? QString()
+                                                : QStringLiteral(" WHERE ") + ot::lineNote::orderId + where),
+                           binds);
+    QueryRows rows(q);
+    return readLineNotes(rows);
+}
+
+LineNotes readLineNotes(RowSource &q)
 {
     LineNotes notes;
-    if (!sql::scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                     {QString(ot::lineNote::table)})
-             .isValid())
-        return notes;
-    QSqlQuery q = sql::run(
-        QStringLiteral("SELECT ") + ot::lineNote::orderId + QStringLiteral(", ") + ot::lineNote::position +
-            QStringLiteral(", ") + ot::lineNote::pricelistId + QStringLiteral(", ") + ot::lineNote::text +
-            QStringLiteral(" FROM ") + ot::lineNote::table +
-            (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ot::lineNote::orderId + where),
-        binds);
     while (q.next())
         notes[q.value(0).toLongLong()].insert(q.value(1).toLongLong(), LineNote{q.value(2), q.value(3)});
     return notes;
@@ -257,7 +324,7 @@ const auto &lineLayout()
 }
 
 // The groups of each order from its line rows, their products not named yet.
-void groupLines(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index, const LineNotes &notes)
+void groupLines(RowSource &q, QList<OrderEntry> &entries, const OrderIndex &index, const LineNotes &notes)
 {
     // The position of the next row of each order, counted only for orders that have notes.
     std::vector<qint64> nextPosition(notes.isEmpty() ? 0 : size_t(entries.size()), 0);
@@ -293,29 +360,30 @@ void groupLines(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &inde
                                             kNull, pricelistId, note}));
         }
     }
-    q.finish();
 }
 
 // Names each group's product and discount.
-void nameLines(QList<OrderEntry> &entries)
+void nameLines(QList<OrderEntry> &entries, const References &refs)
 {
-    const auto discounts = firstByIntegerId(QStringLiteral("discounts"), QStringLiteral("name, percentage"));
-    QSqlQuery productOf = sql::prepare(QStringLiteral("SELECT name, variants_json FROM products "
-                                                      "WHERE variants_json LIKE '%\"id\":\"' || ? || '\"%' "
-                                                      "ORDER BY rowid LIMIT 1"));
+    const auto &discounts = refs.discounts;
+    std::optional<QSqlQuery> productOf;
     const QString unknownItem = QStringLiteral("Unknown Item");
     auto productFor = [&](const QVariant &pricelistId) -> std::pair<QVariant, QVariant> {
-        productOf.bindValue(0, pricelistId);
-        sql::exec(productOf);
+        if (!productOf)
+            productOf = sql::prepare(QStringLiteral("SELECT name, variants_json FROM products "
+                                                    "WHERE variants_json LIKE '%\"id\":\"' || ? || '\"%' "
+                                                    "ORDER BY rowid LIMIT 1"));
+        productOf->bindValue(0, pricelistId);
+        sql::exec(*productOf);
         std::pair<QVariant, QVariant> found{unknownItem, kNull};
-        if (productOf.next())
-            found = {productOf.value(0), productOf.value(1)};
-        productOf.finish();
+        if (productOf->next())
+            found = {productOf->value(0), productOf->value(1)};
+        productOf->finish();
         return found;
     };
     // An integer variant id finds its product in the lookup; any other stored id asks LIKE itself, once per
     // kind and text.
-    const VariantLookup &variants = VariantLookup::current();
+    const VariantLookup &variants = *refs.variants;
     QHash<QString, std::pair<QVariant, QVariant>> byOther;
 
     for (OrderEntry &entry : entries) {
@@ -354,37 +422,17 @@ void nameLines(QList<OrderEntry> &entries)
 // first row stands (storage order). A line's product is the first product, in stored order, whose variant
 // list matches the LIKE pattern: found in the variant lookup for an integer id, asked of SQLite once per
 // distinct other id, bound exactly as stored.
-void readLineGroups(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index, const LineNotes &notes)
+void readLineGroups(RowSource &q, QList<OrderEntry> &entries, const OrderIndex &index, const LineNotes &notes,
+                    const References &refs)
 {
     groupLines(q, entries, index, notes);
-    nameLines(entries);
+    nameLines(entries, refs);
 }
 
-namespace {
-
-// The names of payment types the store server no longer lists, by id; none when the file could not be
-// given the table (read-only).
-QHash<qint64, QVariantList> keptPaymentTypeNames()
+void readPayments(RowSource &q, QList<OrderEntry> &entries, const OrderIndex &index, const References &refs)
 {
-    namespace k = ot::keptPaymentType;
-    if (!sql::scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                     {QString(k::table)})
-             .isValid())
-        return {};
-    QHash<qint64, QVariantList> byId;
-    QSqlQuery q = sql::run(QStringLiteral("SELECT ") + k::typeId + QStringLiteral(", ") + k::name +
-                           QStringLiteral(" FROM ") + k::table);
-    while (q.next())
-        byId.insert(q.value(0).toLongLong(), {q.value(1)});
-    return byId;
-}
-
-} // namespace
-
-void readPayments(QSqlQuery &q, QList<OrderEntry> &entries, const OrderIndex &index)
-{
-    const auto types = firstByIntegerId(QStringLiteral("payment_types"), QStringLiteral("name"));
-    const auto kept = keptPaymentTypeNames();
+    const auto &types = refs.paymentTypes;
+    const auto &kept = refs.keptPaymentTypeNames;
     const auto layout = withExtraColumns(q, {QStringLiteral("method_name")});
     const int columns = int(layout->names.size()) - 1;
     const int orderColumn = layout->index.value(ot::payment::orderId);

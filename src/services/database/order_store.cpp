@@ -4,13 +4,16 @@
 #include "services/database/order_rows.h"
 #include "services/database/order_tables.h"
 #include "services/database/sql.h"
+#include "services/database/sqlite_statement.h"
 #include "services/database/transaction.h"
 #include "models/order_status.h"
 #include "utils/dates.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 // The order history's reads, voiding and the small look-ups. Saving is in order_save.cpp, the upload's
 // reads and marks in order_upload_forms.cpp.
@@ -36,7 +39,8 @@ QList<OrderEntry> OrderStore::getOrderHeaders()
 {
     QList<OrderEntry> entries;
     QSqlQuery headers = sql::run(headerSelect());
-    readHeaders(headers, entries, true);
+    QueryRows rows(headers);
+    readHeaders(rows, entries, References::forHeaders(), true);
     return entries;
 }
 
@@ -49,7 +53,8 @@ QList<OrderEntry> OrderStore::getNewestOrderHeaders(qsizetype count)
         sql::run(headerSelect() + QStringLiteral(" ORDER BY ") + ot::order::date + QStringLiteral(" DESC, ") +
                      ot::order::id + QStringLiteral(" DESC LIMIT ?"),
                  {qint64(count)});
-    readHeaders(headers, entries);
+    QueryRows rows(headers);
+    readHeaders(rows, entries, References::forHeaders());
     return entries;
 }
 
@@ -57,6 +62,7 @@ QList<OrderEntry> OrderStore::getOrderHeaderPage(OrderHeaderCursor &cursor, qsiz
                                                  QDeadlineTimer deadline)
 {
     QList<OrderEntry> entries;
+    const References refs = References::forHeaders();
     const QString newestFirst = QStringLiteral(" ORDER BY ") + ot::order::date + QStringLiteral(" DESC, ") +
                                 ot::order::id + QStringLiteral(" DESC");
     // Each page walks the date index backwards from where the last one stopped: orders with a date first
@@ -80,7 +86,8 @@ QList<OrderEntry> OrderStore::getOrderHeaderPage(OrderHeaderCursor &cursor, qsiz
         bool stopped = false;
         qsizetype seen = 0;
         // Column positions of headerSelect(): id first, date fourth.
-        readHeaders(q, entries, false, [&](const QVariantList &values) {
+        QueryRows rows(q);
+        readHeaders(rows, entries, refs, false, [&](const QVariantList &values) {
             if (datedPhase && compareStored(values.at(3), lastDate) == 0 &&
                 values.at(0).toLongLong() >= lastId)
                 return RowStep::Skip;
@@ -108,96 +115,136 @@ QList<OrderEntry> OrderStore::getOrderHeaderPage(OrderHeaderCursor &cursor, qsiz
 QList<OrderEntry> OrderStore::getOrderContents(const QList<qint64> &ids)
 {
     QList<OrderEntry> entries;
-    if (ids.isEmpty())
-        return entries;
-    // The ids go to SQLite as one value, a JSON array read back as a table: a list of any length binds one
-    // value (a history of a busy year passes the bound-value limit of the Windows library), and no
-    // statement is ever made again for a list of another length.
-    QString array = QStringLiteral("[");
-    array.reserve(ids.size() * 8 + 2);
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (i > 0)
-            array += u',';
-        array += QString::number(ids.at(i));
-    }
-    array += u']';
-    const QVariantList binds{array};
-    const QString in = QStringLiteral(" IN (SELECT value FROM json_each(?))");
-    QSqlQuery headers = sql::run(QStringLiteral("SELECT * FROM ") + ot::order::table +
-                                     QStringLiteral(" WHERE ") + ot::order::id + in,
-                                 binds);
-    const OrderIndex index = readHeaders(headers, entries);
-    headers.finish();
-    if (entries.isEmpty())
-        return entries;
-    const LineNotes notes = readLineNotes(in, binds);
-    QSqlQuery lines = sql::run(linesSelect() + QStringLiteral("AND ") + ot::line::orderId + in +
-                                   QStringLiteral(" ORDER BY ") + ot::line::id,
-                               binds);
-    readLineGroups(lines, entries, index, notes);
-    QSqlQuery pays =
-        sql::run(QStringLiteral("SELECT * FROM ") + ot::payment::table + QStringLiteral(" WHERE ") +
-                     ot::payment::orderId + in + QStringLiteral(" ORDER BY ") + ot::payment::id,
-                 binds);
-    readPayments(pays, entries, index);
+    readOrderContents(ids, 0, ids.size(), QDeadlineTimer::Forever,
+                      [&entries](QList<OrderEntry> &&slice) { entries = std::move(slice); });
+    return entries;
+}
 
-    // In the order asked for.
-    QHash<qint64, qsizetype> at;
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        at.insert(entries.at(i).transaction.value(ot::order::id).toLongLong(), i);
-    QList<OrderEntry> ordered;
-    ordered.reserve(entries.size());
-    for (const qint64 id : ids) {
-        const auto it = at.constFind(id);
-        if (it != at.constEnd())
-            ordered.append(entries.at(*it));
-    }
-    return ordered;
+qsizetype OrderStore::readOrderContents(const QList<qint64> &ids, qsizetype from, qsizetype sliceSize,
+                                        QDeadlineTimer deadline,
+                                        const std::function<void(QList<OrderEntry> &&)> &take)
+{
+    from = std::clamp<qsizetype>(from, 0, ids.size());
+    if (from == ids.size())
+        return from;
+    // The ids of a slice go to SQLite as one value, a JSON array read back as a table: a list of any length
+    // binds one value (a history of a busy year passes the bound-value limit of the Windows library), and
+    // the statements are made once for every slice of the call. SQLite's own statements read the rows.
+    sqlite3 *db = sqlite::handleOf(Connection::database());
+    const References refs = References::read();
+    const QString in = QStringLiteral(" IN (SELECT value FROM json_each(?1))");
+    sqlite::Statement headers(db, QStringLiteral("SELECT * FROM ") + ot::order::table +
+                                      QStringLiteral(" WHERE ") + ot::order::id + in);
+    std::optional<sqlite::Statement> notes;
+    if (refs.hasLineNotes)
+        notes.emplace(db, notesSelect() + QStringLiteral(" WHERE ") + ot::lineNote::orderId + in);
+    sqlite::Statement lines(db, linesSelect() + QStringLiteral("AND ") + ot::line::orderId + in +
+                                    QStringLiteral(" ORDER BY ") + ot::line::id);
+    sqlite::Statement pays(db, QStringLiteral("SELECT * FROM ") + ot::payment::table +
+                                   QStringLiteral(" WHERE ") + ot::payment::orderId + in +
+                                   QStringLiteral(" ORDER BY ") + ot::payment::id);
+    const auto run = [](sqlite::Statement &s, const QVariant &array) -> sqlite::Statement & {
+        s.reset();
+        s.bind(1, array);
+        return s;
+    };
+    sliceSize = std::max<qsizetype>(sliceSize, 1);
+    do {
+        const QList<qint64> slice = ids.mid(from, sliceSize);
+        from += slice.size();
+        QString text = QStringLiteral("[");
+        text.reserve(slice.size() * 8 + 2);
+        for (qsizetype i = 0; i < slice.size(); ++i) {
+            if (i > 0)
+                text += u',';
+            text += QString::number(slice.at(i));
+        }
+        text += u']';
+        const QVariant array(text);
+
+        QList<OrderEntry> entries;
+        StatementRows headerRows(run(headers, array));
+        const OrderIndex index = readHeaders(headerRows, entries, refs);
+        if (!entries.isEmpty()) {
+            LineNotes lineNotes;
+            if (notes) {
+                StatementRows noteRows(run(*notes, array));
+                lineNotes = readLineNotes(noteRows);
+            }
+            StatementRows lineRows(run(lines, array));
+            readLineGroups(lineRows, entries, index, lineNotes, refs);
+            StatementRows payRows(run(pays, array));
+            readPayments(payRows, entries, index, refs);
+        }
+        // In the order asked for.
+        QHash<qint64, qsizetype> at;
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            at.insert(entries.at(i).transaction.value(ot::order::id).toLongLong(), i);
+        QList<OrderEntry> ordered;
+        ordered.reserve(entries.size());
+        for (const qint64 id : slice) {
+            const auto it = at.constFind(id);
+            if (it != at.constEnd())
+                ordered.append(entries.at(*it));
+        }
+        take(std::move(ordered));
+    } while (from < ids.size() && !deadline.hasExpired());
+    return from;
 }
 
 QList<OrderEntry> OrderStore::getOrderHistory()
 {
     QList<OrderEntry> entries;
+    const References refs = References::read();
     QSqlQuery headers = sql::run(QStringLiteral("SELECT * FROM ") + ot::order::table +
                                  QStringLiteral(" WHERE ") + ot::order::notDeleted + QStringLiteral(" = 1"));
-    const OrderIndex index = readHeaders(headers, entries, true);
+    QueryRows headerRows(headers);
+    const OrderIndex index = readHeaders(headerRows, entries, refs, true);
     headers.finish();
     if (entries.isEmpty())
         return entries;
 
-    const LineNotes notes = readLineNotes();
+    const LineNotes notes = readLineNotes(refs);
     QSqlQuery lines = sql::run(linesSelect() + QStringLiteral("ORDER BY ") + ot::line::id);
-    readLineGroups(lines, entries, index, notes);
+    QueryRows lineRows(lines);
+    readLineGroups(lineRows, entries, index, notes, refs);
+    lines.finish();
 
     QSqlQuery pays = sql::run(QStringLiteral("SELECT * FROM ") + ot::payment::table +
                               QStringLiteral(" ORDER BY ") + ot::payment::id);
-    readPayments(pays, entries, index);
+    QueryRows payRows(pays);
+    readPayments(payRows, entries, index, refs);
     return entries;
 }
 
 std::optional<OrderEntry> OrderStore::getTransactionDetails(qint64 transactionId)
 {
     QList<OrderEntry> entries;
+    const References refs = References::read();
     QSqlQuery headers = sql::run(QStringLiteral("SELECT * FROM ") + ot::order::table +
                                      QStringLiteral(" WHERE ") + ot::order::id + QStringLiteral(" = ?"),
                                  {transactionId});
-    const OrderIndex index = readHeaders(headers, entries);
+    QueryRows headerRows(headers);
+    const OrderIndex index = readHeaders(headerRows, entries, refs);
     headers.finish();
     if (entries.isEmpty())
         return std::nullopt;
 
-    const LineNotes notes = readLineNotes(QStringLiteral(" = ?"), {transactionId});
+    const LineNotes notes = readLineNotes(refs, QStringLiteral(" = ?"), {transactionId});
     QSqlQuery lines = sql::run(linesSelect() + QStringLiteral("AND ") + ot::line::orderId +
                                    QStringLiteral(" = ? ORDER BY ") + ot::line::id,
                                {transactionId});
-    readLineGroups(lines, entries, index, notes);
+    QueryRows lineRows(lines);
+    readLineGroups(lineRows, entries, index, notes, refs);
+    lines.finish();
 
     QSqlQuery pays =
         sql::run(QStringLiteral("SELECT * FROM ") + ot::payment::table + QStringLiteral(" WHERE ") +
                      ot::payment::orderId + QStringLiteral(" = ? AND ") + ot::payment::notDeleted +
                      QStringLiteral(" = 1 ORDER BY ") + ot::payment::id,
                  {transactionId});
-    readPayments(pays, entries, index);
+    QueryRows payRows(pays);
+    readPayments(payRows, entries, index, refs);
     return entries.first();
 }
 

@@ -65,6 +65,13 @@ public:
     // The orders of these ids exactly as getOrderHistory gives them, in the order of the ids; ids that name
     // no order are left out.
     QList<OrderEntry> getOrderContents(const QList<qint64> &ids);
+    // The same, a slice of `sliceSize` ids at a time from `from` on, each slice's orders handed to `take`,
+    // until every id is read or `deadline` has passed (at least one slice is read); returns where the next
+    // call goes on. The reads' statements and what they name things by are made once per call, so one call
+    // should read many slices; no write may happen in `take`.
+    qsizetype readOrderContents(const QList<qint64> &ids, qsizetype from, qsizetype sliceSize,
+                                QDeadlineTimer deadline,
+                                const std::function<void(QList<OrderEntry> &&)> &take);
     // One order, deleted or not; none when the id names no order.
     std::optional<OrderEntry> getTransactionDetails(qint64 transactionId);
     std::optional<qint64> getLastTransactionId();

@@ -81,7 +81,7 @@ QVariant valueOf(sqlite3_stmt *s, int at)
     case SQLITE_BLOB:
         return QVariant(
             QByteArray(static_cast<const char *>(sqlite3_column_blob(s, at)), sqlite3_column_bytes(s, at)));
-    default: return QVariant();
+    default: return QVariant(QMetaType::fromType<QString>()); // Qt SQL's null: a null text
     }
 }
 
