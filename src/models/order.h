@@ -9,10 +9,15 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
 namespace selvane {
+
+// Every amount the till makes (a discount, and later any charge or tax) is whole rupiah, rounded half away
+// from zero where it is made, so that totals and change are whole and every drawer can pay them.
+inline double wholeRupiah(double amount) { return std::round(amount); }
 
 // One payment of an order: the payment-type name ("Cash", "QRIS", ...) and the amount taken with it.
 struct Payment {
@@ -33,20 +38,41 @@ struct OrderLine {
     std::shared_ptr<const DiscountModel> discount;
     std::optional<QString> note;
 
+    // The unit discount as stored with an order read back; absent for a line being sold now. Older orders
+    // may hold fractions, which read and print as stored.
+    std::optional<double> storedUnitDiscount;
+
     double discountPercentage() const { return discount ? discount->percentage : 0.0; }
-    // The discount of `quantity` units at `unitPrice`: (price × quantity × percentage) / 100, the product
-    // formed first, exactly as the cart works it out.
+    // The discount of one unit at `unitPrice`: price × percentage / 100 in whole rupiah. The line rows keep
+    // one unit each, so the discount is made per unit and a line's is that many units' worth.
+    static double unitDiscountOf(double unitPrice, double percentage)
+    {
+        return wholeRupiah((unitPrice * percentage) / 100);
+    }
     static double discountOf(double unitPrice, qint64 quantity, double percentage)
     {
-        return (unitPrice * double(quantity) * percentage) / 100;
+        return unitDiscountOf(unitPrice, percentage) * double(quantity);
     }
-    double discountAmount() const { return discountOf(unitPrice, quantity, discountPercentage()); }
     // The discount of one unit, as the line rows store it.
-    double unitDiscount() const { return (unitPrice * discountPercentage()) / 100; }
+    double unitDiscount() const
+    {
+        return storedUnitDiscount.value_or(unitDiscountOf(unitPrice, discountPercentage()));
+    }
+    double discountAmount() const { return unitDiscount() * double(quantity); }
 };
 
-// A sale as the till saves, prints, uploads and settles it. The amounts are those the cart worked out
-// (floating-point rupiah, never rounded here); `grandTotal` is what is stored and charged.
+// An order's amounts, worked out in one place (CartService::amounts): the sum of the lines, their item
+// discounts, the order discount on what is left, and the total charged. Each is whole rupiah when the
+// prices are.
+struct OrderAmounts {
+    double subtotal = 0.0;
+    double itemDiscounts = 0.0;
+    double orderDiscount = 0.0;
+    double total = 0.0;
+};
+
+// A sale as the till saves, prints, uploads and settles it. The amounts are those the cart worked out, or
+// for an order read back those stored with it; `grandTotal` is what is stored and charged.
 struct Order {
     // The stored order's id; none for an order not saved yet.
     std::optional<qint64> id;

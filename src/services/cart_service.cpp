@@ -92,42 +92,44 @@ Order CartService::toOrder() const
     order.lines.reserve(m_items.size());
     for (const CartLine &line : m_items) {
         const CartItem &item = line.first;
-        order.lines.append(
-            OrderLine{item.product(), item.size(), item.price(), line.second, item.discount(), item.note()});
+        order.lines.append(OrderLine{
+            item.product(), item.size(), item.price(), line.second, item.discount(), item.note(), {}});
     }
     order.orderDiscount = orderDiscount;
-    order.subtotal = subtotal();
-    order.itemDiscounts = itemDiscountsAmount();
-    order.orderDiscountAmount = discountAmount();
-    order.grandTotal = total();
+    const OrderAmounts a = amounts();
+    order.subtotal = a.subtotal;
+    order.itemDiscounts = a.itemDiscounts;
+    order.orderDiscountAmount = a.orderDiscount;
+    order.grandTotal = a.total;
     return order;
 }
 
-double CartService::subtotal() const
+OrderAmounts CartService::amounts() const
 {
-    double sum = 0.0;
-    for (const CartLine &line : m_items)
-        sum += line.first.price() * double(line.second);
-    return sum;
-}
-
-double CartService::itemDiscountsAmount() const
-{
-    double sum = 0.0;
-    for (const CartLine &line : m_items)
-        sum += lineDiscount(line.first, line.second);
-    return sum;
-}
-
-double CartService::discountAmount() const
-{
+    OrderAmounts a;
+    for (const CartLine &line : m_items) {
+        a.subtotal += line.first.price() * double(line.second);
+        a.itemDiscounts += lineDiscount(line.first, line.second);
+    }
     const double percentage = orderDiscount ? orderDiscount->percentage : 0.0;
-    return (subtotal() - itemDiscountsAmount()) * (percentage / 100);
+    a.orderDiscount = wholeRupiah((a.subtotal - a.itemDiscounts) * (percentage / 100));
+    a.total = a.subtotal - a.itemDiscounts - a.orderDiscount;
+    return a;
 }
 
-double CartService::total() const { return subtotal() - itemDiscountsAmount() - discountAmount(); }
+double CartService::subtotal() const { return amounts().subtotal; }
 
-double CartService::totalNoDiscount() const { return subtotal() - itemDiscountsAmount(); }
+double CartService::itemDiscountsAmount() const { return amounts().itemDiscounts; }
+
+double CartService::discountAmount() const { return amounts().orderDiscount; }
+
+double CartService::total() const { return amounts().total; }
+
+double CartService::totalNoDiscount() const
+{
+    const OrderAmounts a = amounts();
+    return a.subtotal - a.itemDiscounts;
+}
 
 qint64 CartService::itemCount() const
 {

@@ -50,8 +50,8 @@ size_t qHash(const CartItem &item, size_t seed = 0) noexcept;
 using CartLine = std::pair<CartItem, qint64>;
 
 // The order being taken: lines in the order they were first added, each with a quantity of at least 1,
-// and an optional order discount. Every amount is recomputed from the lines on each call, in floating
-// point, and never rounded here.
+// and an optional order discount. Every amount is recomputed from the lines on each call; each discount is
+// whole rupiah as it is made (see amounts()).
 class CartService
 {
 public:
@@ -68,6 +68,9 @@ public:
     // A snapshot of the lines in cart order.
     QList<CartLine> cartItems() const { return m_items; }
 
+    // Every amount of the order, worked out together: each line's item discount per unit in whole rupiah,
+    // then the order discount on what is left, in whole rupiah, then the total.
+    OrderAmounts amounts() const;
     double subtotal() const;
     double itemDiscountsAmount() const;
     double discountAmount() const;
@@ -83,7 +86,7 @@ public:
     // A cart of an order's lines (each line one cart line of its quantity) and order discount.
     static CartService fromOrder(const Order &order);
 
-    // The discount of one line: (price × quantity × percentage) / 100, the product formed first.
+    // The discount of one line: its units' whole-rupiah discounts.
     static double lineDiscount(const CartItem &item, qint64 quantity);
 
 private:

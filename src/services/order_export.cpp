@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 namespace selvane {
 
 namespace {
@@ -71,6 +73,7 @@ QByteArray salesLinesCsv(const QList<OrderEntry> &orders)
         const QVariant code = t.value(QStringLiteral("transaction_CODE"));
         const QString shownCode =
             present(code) ? code.toString() : t.value(QStringLiteral("transaction_ID")).toString();
+        double linesTotal = 0;
         for (const Row &item : order.items) {
             const qint64 quantity = item.value(QStringLiteral("quantity")).toLongLong();
             const double price = item.value(QStringLiteral("price")).toDouble();
@@ -95,6 +98,23 @@ QByteArray salesLinesCsv(const QList<OrderEntry> &orders)
                              discount,
                              price * double(quantity) - discount,
                              item.value(QStringLiteral("note")).toString()};
+            linesTotal += price * double(quantity) - discount;
+        }
+        // The order discount on a line of its own: what the lines leave above the order's total, so that
+        // the line totals add up to the net sales.
+        const QVariant total = t.value(QStringLiteral("transaction_GRAND_TOTAL"));
+        const double orderDiscount = present(total) ? linesTotal - total.toDouble() : 0.0;
+        if (std::abs(orderDiscount) > 1e-9) {
+            rows << csv::Row{shownCode,
+                             t.value(QStringLiteral("transaction_DATE")).toString(),
+                             t.value(QStringLiteral("transaction_CUSTOMER_NAME")).toString(),
+                             QStringLiteral("Order Discount"),
+                             t.value(QStringLiteral("discount_name")).toString(),
+                             QVariant(),
+                             QVariant(),
+                             orderDiscount,
+                             -orderDiscount,
+                             QString()};
         }
     }
     return csv::document(rows);

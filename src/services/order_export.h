@@ -22,7 +22,10 @@ QByteArray ordersCsvRows(const QList<OrderEntry> &orders);
 // price and discount) under a heading row: order code (the id when there is none), the order's date as
 // stored, customer, product ("Unknown Item" when not in the menu), variant name (empty when not found),
 // quantity, unit price, the line's discount (all its units), the line total (quantity x price - discount)
-// and the line's note. The orders need their lines (DatabaseService::getOrderContents).
+// and the line's note. An order whose total is below its lines' (an order discount) has one more row,
+// "Order Discount" under the discount's name, with that difference as its discount and its negative as its
+// line total, so that the line totals add up to the orders' totals. The orders need their lines
+// (DatabaseService::getOrderContents).
 QByteArray salesLinesCsv(const QList<OrderEntry> &orders);
 
 } // namespace selvane

@@ -91,10 +91,33 @@ std::optional<TimePoint> storedDate(const QVariant &v)
 }
 } // namespace
 
+namespace {
+// The amounts stored with the order in place of those worked out again: an older order's fractional
+// discounts and total read and print as they were stored.
+void storedAmounts(Order &order, const OrderEntry &entry)
+{
+    if (order.lines.size() != entry.items.size())
+        return;
+    double itemDiscounts = 0.0;
+    for (qsizetype i = 0; i < order.lines.size(); ++i) {
+        const QVariant unit = entry.items.at(i).value(QStringLiteral("discount_amount"));
+        if (present(unit))
+            order.lines[i].storedUnitDiscount = unit.toDouble();
+        itemDiscounts += order.lines.at(i).discountAmount();
+    }
+    order.itemDiscounts = itemDiscounts;
+    const QVariant grand = entry.transaction.value(QStringLiteral("transaction_GRAND_TOTAL"));
+    if (order.orderDiscount && present(grand))
+        order.orderDiscountAmount = order.subtotal - itemDiscounts - grand.toDouble();
+    order.grandTotal = order.subtotal - itemDiscounts - order.orderDiscountAmount;
+}
+} // namespace
+
 Order StoredOrderCart::order(const OrderEntry &entry)
 {
     const Row &t = entry.transaction;
     Order order = rebuild(entry).toOrder();
+    storedAmounts(order, entry);
     order.id = t.value(QStringLiteral("transaction_ID")).toLongLong();
     order.code = textOr(t.value(QStringLiteral("transaction_CODE")), QString());
     order.customerName = customerName(t.value(QStringLiteral("transaction_CUSTOMER_NAME")));
@@ -112,9 +135,13 @@ Order StoredOrderCart::order(const OrderEntry &entry)
 QList<Payment> StoredOrderCart::payments(const OrderEntry &entry)
 {
     QList<Payment> out;
-    for (const Row &p : entry.payments)
+    for (const Row &p : entry.payments) {
+        // As tendered, where the till kept it: the receipt then works out the same change as the first did.
+        const QVariant tendered = p.value(QStringLiteral("tendered_amount"));
         out << Payment{p.value(QStringLiteral("method_name")).toString(),
-                       p.value(QStringLiteral("transaction_payment_NOMINAL")).toDouble()};
+                       (present(tendered) ? tendered : p.value(QStringLiteral("transaction_payment_NOMINAL")))
+                           .toDouble()};
+    }
     return out;
 }
 
@@ -147,12 +174,14 @@ DiscountRef lineDiscount(const Row &item, double price)
     auto d = std::make_shared<DiscountModel>();
     d->id = textOr(item.value(QStringLiteral("discount_id")), QStringLiteral("0"));
     d->name = textOr(item.value(QStringLiteral("discount_name")), QString());
-    d->percentage = price != 0
-                        ? tidyPercentage(unitDiscount * 100 / price,
-                                         [&](double percentage) {
-                                             return std::abs(price * percentage / 100 - unitDiscount) <= 1e-6;
-                                         })
-                        : 0.0;
+    d->percentage =
+        price != 0 ? tidyPercentage(unitDiscount * 100 / price,
+                                    [&](double percentage) {
+                                        // Whole-rupiah discounts, or the exact ones of older orders.
+                                        return OrderLine::unitDiscountOf(price, percentage) == unitDiscount ||
+                                               std::abs(price * percentage / 100 - unitDiscount) <= 1e-6;
+                                    })
+                   : 0.0;
     return d;
 }
 
@@ -204,7 +233,8 @@ void applyOrderDiscount(CartService &cart, const Row &t)
     const double tolerance = 0.005;
     if (present(joined)) {
         const double p = joined.toDouble();
-        if (std::abs(beforeOrderDiscount * (1 - p / 100) - grand) <= tolerance) {
+        if (beforeOrderDiscount - wholeRupiah(beforeOrderDiscount * (p / 100)) == grand ||
+            std::abs(beforeOrderDiscount * (1 - p / 100) - grand) <= tolerance) {
             orderDiscount->percentage = p;
             cart.orderDiscount = orderDiscount;
             return;

@@ -28,7 +28,8 @@ public:
     // code (none stays empty), customer ("Guest" when absent), note, status, the cashier's name as stored,
     // its date (none when absent or unreadable) and its payments.
     static Order order(const OrderEntry &entry);
-    // The stored payments in stored order.
+    // The stored payments in stored order, each with the amount it was tendered with where the till kept
+    // it (a cash payment before its change), else the amount stored.
     static QList<Payment> payments(const OrderEntry &entry);
 };
 

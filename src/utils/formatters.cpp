@@ -2,6 +2,9 @@
 
 #include "utils/json_util.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace selvane {
@@ -33,6 +36,24 @@ QString Formatters::formatPrice(double amount)
     if (amount < 0 && !isZero)
         text.prepend(QLatin1Char('-'));
     return text;
+}
+
+std::optional<double> Formatters::parseAmount(const QString &text)
+{
+    // Groups of three after the first, or plain digits; then the decimals after a comma.
+    static const QRegularExpression form(
+        QStringLiteral("^([0-9]{1,3}(?:\\.[0-9]{3})+|[0-9]+)(?:,([0-9]+))?$"));
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    QString plain = match.captured(1).remove(QLatin1Char('.'));
+    if (match.hasCaptured(2))
+        plain += QLatin1Char('.') + match.captured(2);
+    bool ok = false;
+    const double value = QLocale::c().toDouble(plain, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 QString Formatters::formatPercent(double percentage) { return json::formatRealText(percentage); }

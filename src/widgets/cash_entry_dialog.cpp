@@ -4,6 +4,7 @@
 #include "ui/notice.h"
 #include "ui/show_dialog.h"
 #include "utils/error.h"
+#include "utils/formatters.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace selvane {
@@ -61,13 +61,8 @@ CashEntryDialog::CashEntryDialog(const QString &objectName, const QString &title
 
 std::optional<double> CashEntryDialog::parse(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,3}(\\.\\d{3})+|\\d+)$"));
-    const QString t = text.trimmed();
-    if (!form.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = QString(t).remove(QLatin1Char('.')).toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    const std::optional<double> value = Formatters::parseAmount(text);
+    return value && *value >= 0 ? value : std::nullopt;
 }
 
 namespace {

@@ -11,7 +11,8 @@ class QPushButton;
 namespace selvane {
 
 // Asks for an amount of cash in rupiah (the opening cash of a shift, the cash counted at its close). The
-// amount is typed as digits, with or without "." between the thousands; the confirm button waits for one.
+// amount is typed as every amount is ("." between the thousands, "," before decimals); the confirm button
+// waits for one.
 class CashEntryDialog : public QDialog
 {
     Q_OBJECT
@@ -20,7 +21,7 @@ public:
                     const QString &confirmText, QWidget *parent = nullptr);
     // The amount confirmed; none when the dialog was cancelled.
     std::optional<double> amount() const { return m_amount; }
-    // "150.000" and "150000" are 150000; anything but digits and thousands points is no amount.
+    // "150.000" and "150000" are 150000, "150.000,5" a half more; any other text, or a sign, is no amount.
     static std::optional<double> parse(const QString &text);
 
 private:

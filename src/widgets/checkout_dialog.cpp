@@ -12,13 +12,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
 
 namespace selvane {
 
@@ -217,11 +216,8 @@ QHBoxLayout *CheckoutDialog::buildButtons()
 
 std::optional<double> CheckoutDialog::parseAmount(const QString &text)
 {
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = c.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value) || !(value > 0))
+    const std::optional<double> value = Formatters::parseAmount(text);
+    if (!value || !(*value > 0))
         return std::nullopt;
     return value;
 }
@@ -247,8 +243,14 @@ double CheckoutDialog::change() const { return cashChange(typedPayments(), m_car
 
 void CheckoutDialog::addPayment()
 {
-    const std::optional<double> amount = parseAmount(m_amount->text());
+    std::optional<double> amount = parseAmount(m_amount->text());
     if (!amount)
+        return;
+    // Only cash is handed back: any other method pays at most what is still due, so the day's payments
+    // never exceed its sales.
+    if (m_state.selectedMethod != QLatin1String("Cash"))
+        amount = std::min(*amount, remaining());
+    if (!(*amount > 0))
         return;
     m_state.payments.append(PaymentEntry{m_state.nextId++, m_state.selectedMethod, *amount});
     m_amount->clear();

@@ -47,10 +47,11 @@ public:
     // The change handed back in cash.
     double change() const;
 
-    // A finite number above 0 from the amount text, or none: a point is the decimal separator whatever the
-    // locale, and grouping separators are not accepted.
+    // An amount above 0 from the amount text, read as the till writes amounts ("10.000" is ten thousand,
+    // "10.000,5" ten thousand and a half), or none.
     static std::optional<double> parseAmount(const QString &text);
 
+    // Adds the typed amount by the chosen method; one by any method but "Cash" is cut to what remains due.
     void addPayment();
     void removePayment(int entryId);
 

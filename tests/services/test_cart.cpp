@@ -84,6 +84,54 @@ private Q_SLOTS:
         QCOMPARE_EXACT(over.total(), -500.0);
     }
 
+    // Every discount is whole rupiah, half away from zero, where it is made, so totals are whole.
+    void wholeRupiah_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<double>("itemPercentage");
+        QTest::addColumn<double>("orderPercentage");
+        QTest::addColumn<double>("itemDiscounts");
+        QTest::addColumn<double>("orderDiscount");
+        QTest::addColumn<double>("total");
+        // 34,875 less 15 %: 5,231.25 off would leave 29,643.75.
+        QTest::newRow("order discount rounds down")
+            << 34875.0 << 1 << 0.0 << 15.0 << 0.0 << 5231.0 << 29644.0;
+        // 10 % of 1,125 is 112.5, which rounds away from zero.
+        QTest::newRow("order discount half rounds up")
+            << 1125.0 << 1 << 0.0 << 10.0 << 0.0 << 113.0 << 1012.0;
+        // 3,333 × 10 % = 333.3 a unit, 333 whole, 999 for three units.
+        QTest::newRow("item discount per unit") << 3333.0 << 3 << 10.0 << 0.0 << 999.0 << 0.0 << 9000.0;
+        // 1,005 × 10 % = 100.5 a unit: 101.
+        QTest::newRow("item discount half") << 1005.0 << 2 << 10.0 << 0.0 << 202.0 << 0.0 << 1808.0;
+        // Both: 12,345 × 2 less 7 % a unit (864.15 -> 864), then 5 % of 22,962 = 1,148.1 -> 1,148.
+        QTest::newRow("both") << 12345.0 << 2 << 7.0 << 5.0 << 1728.0 << 1148.0 << 21814.0;
+        QTest::newRow("full discount") << 18000.0 << 1 << 100.0 << 10.0 << 18000.0 << 0.0 << 0.0;
+    }
+
+    void wholeRupiah()
+    {
+        QFETCH(double, price);
+        QFETCH(int, quantity);
+        QFETCH(double, itemPercentage);
+        QFETCH(double, orderPercentage);
+        CartService cart;
+        const auto p = product(QStringLiteral("p1"));
+        const auto d = itemPercentage > 0 ? discount(itemPercentage) : nullptr;
+        for (int i = 0; i < quantity; ++i)
+            cart.addToCart(p, price, std::nullopt, d);
+        if (orderPercentage > 0)
+            cart.orderDiscount = discount(orderPercentage, QStringLiteral("2"));
+        QTEST(cart.itemDiscountsAmount(), "itemDiscounts");
+        QTEST(cart.discountAmount(), "orderDiscount");
+        QTEST(cart.total(), "total");
+        // What the order save stores: each unit's discount whole, and the same amounts.
+        const Order order = cart.toOrder();
+        QCOMPARE(order.lines.first().unitDiscount() * quantity, cart.itemDiscountsAmount());
+        QCOMPARE(order.grandTotal, cart.total());
+        QCOMPARE(order.orderDiscountAmount, cart.discountAmount());
+    }
+
     void lineIdentity_data()
     {
         QTest::addColumn<LineSpec>("second");

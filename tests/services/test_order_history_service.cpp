@@ -345,6 +345,57 @@ private Q_SLOTS:
                                                 {QStringLiteral("EDC"), 10000.0}}));
     }
 
+    // A reprint shows what the customer handed over and the change, as the first receipt did, from the
+    // tendered amounts the till keeps beside the payments; an order without them (saved before they were
+    // kept, or pulled) shows the stored payments, and its fractional amounts print as stored.
+    void reprintShowsTheTenderAndChange_data()
+    {
+        QTest::addColumn<bool>("olderOrder");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("tender kept") << false
+                                     << QStringList{QStringLiteral("Discount (15.0%)          -5.231"),
+                                                    QStringLiteral("TOTAL:                    29.644"),
+                                                    QStringLiteral("RETURN:                      356"),
+                                                    QStringLiteral("QRIS Mandiri              10.000"),
+                                                    QStringLiteral("Cash                      20.000")};
+        QTest::newRow("older order, fractions as stored")
+            << true
+            << QStringList{QStringLiteral("Discount (15.0%)       -5.231,25"),
+                           QStringLiteral("TOTAL:                 29.643,75"),
+                           QStringLiteral("QRIS Mandiri              10.000"),
+                           QStringLiteral("Cash                   19.643,75")};
+    }
+    void reprintShowsTheTenderAndChange()
+    {
+        QFETCH(bool, olderOrder);
+        QFETCH(QStringList, expected);
+        test::SalesShop shop;
+        CartService cart;
+        cart.addToCart(shop.latte, 34875, QStringLiteral("LAT-REG"));
+        cart.orderDiscount =
+            std::make_shared<DiscountModel>(DiscountModel{QStringLiteral("1"), QStringLiteral("Promo"), 15});
+        const qint64 id = test::saveOrder(shop.db, QStringLiteral("HI0001"), cart, QStringLiteral("Budi"),
+                                          test::payments(QStringLiteral("QRIS Mandiri:10000|Cash:20000")),
+                                          std::nullopt, QStringLiteral("4"));
+        if (olderOrder) {
+            shop.db.exec(QStringLiteral("DELETE FROM till_payment_tender"));
+            shop.db.exec(QStringLiteral("UPDATE cafe_transaction SET transaction_GRAND_TOTAL = 29643.75"));
+            shop.db.exec(QStringLiteral("UPDATE cafe_transaction_payment SET transaction_payment_NOMINAL = "
+                                        "19643.75 WHERE transaction_payment_payment_type_ID = 1"));
+        }
+        const std::optional<StoredOrder> details = OrderHistoryService().order(id);
+        QVERIFY(details);
+        const QString receipt =
+            ReceiptService::generateTextReceipt(details->order, shop.db.getStoreProfile());
+        QStringList money;
+        for (const QString &line : receipt.split(u'\n'))
+            if (line.startsWith(QStringLiteral("Discount")) || line.startsWith(QStringLiteral("TOTAL")) ||
+                line.startsWith(QStringLiteral("RETURN")) || line.startsWith(QStringLiteral("QRIS")) ||
+                line.startsWith(QStringLiteral("Cash ")))
+                money << line;
+        QCOMPARE(money, expected);
+    }
+
     void statusesInStoredOrder()
     {
         test::SalesShop shop;

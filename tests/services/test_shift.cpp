@@ -265,7 +265,8 @@ private Q_SLOTS:
     }
 
     // A shift's and a day's sales lines, read back from the CSV file with a reader of its own, add up to the
-    // stored line rows of exactly the sales in question (not the held, the voided, nor the other shift's).
+    // stored line rows of exactly the sales in question (not the held, the voided, nor the other shift's),
+    // and with the order discounts' rows to the net sales of the same sales.
     void salesLinesExportAddsUpToTheStoredRows()
     {
         Day day;
@@ -293,16 +294,21 @@ private Q_SLOTS:
                              QStringLiteral("Product"), QStringLiteral("Variant"), QStringLiteral("Quantity"),
                              QStringLiteral("Unit Price"), QStringLiteral("Discount"),
                              QStringLiteral("Line Total"), QStringLiteral("Note")}));
-            double units = 0, gross = 0, discount = 0, total = 0;
+            double units = 0, gross = 0, discount = 0, total = 0, orderDiscounts = 0;
             QSet<QString> codes, customers;
             for (const QStringList &row : file->rows.mid(1)) {
                 QCOMPARE(row.size(), 10);
                 codes << row.at(0);
                 customers << row.at(2);
+                total += row.at(8).toDouble();
+                if (row.at(3) == QStringLiteral("Order Discount")) {
+                    QCOMPARE(row.at(5), QString());
+                    orderDiscounts += row.at(7).toDouble();
+                    continue;
+                }
                 units += row.at(5).toDouble();
                 gross += row.at(5).toDouble() * row.at(6).toDouble();
                 discount += row.at(7).toDouble();
-                total += row.at(8).toDouble();
             }
             const QString in = QStringLiteral("FROM cafe_transaction_menu_order WHERE "
                                               "transaction_menu_order_NOT_DELETED = 1 AND "
@@ -312,7 +318,16 @@ private Q_SLOTS:
                      day.sum(QStringLiteral("SELECT SUM(transaction_menu_order_PRICE) ") + in, c.sales));
             QCOMPARE(discount,
                      day.sum(QStringLiteral("SELECT SUM(transaction_menu_order_DISCOUNT) ") + in, c.sales));
-            QCOMPARE(total, gross - discount);
+            QCOMPARE(
+                orderDiscounts,
+                gross - discount -
+                    day.sum(QStringLiteral("SELECT SUM(transaction_GRAND_TOTAL) FROM cafe_transaction WHERE "
+                                           "transaction_ID IN (%1)"),
+                            c.sales));
+            QCOMPARE(total,
+                     day.sum(QStringLiteral("SELECT SUM(transaction_GRAND_TOTAL) FROM cafe_transaction "
+                                            "WHERE transaction_ID IN (%1)"),
+                             c.sales));
             QSet<QString> expected;
             for (const QVariantMap &row :
                  day.db.select(QStringLiteral("SELECT transaction_CODE FROM cafe_transaction WHERE "

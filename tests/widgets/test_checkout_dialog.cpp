@@ -1,6 +1,8 @@
 // The checkout dialog on real widgets: amounts, payments, the discount choice and its result.
 
+#include "screens/products/product_dialog.h"
 #include "services/cart_service.h"
+#include "widgets/cash_entry_dialog.h"
 #include "widgets/checkout_dialog.h"
 
 #include <QApplication>
@@ -104,6 +106,7 @@ private Q_SLOTS:
         QTest::newRow("two cash payments give change")
             << 50000.0 << QStringList{QStringLiteral("Cash:30000"), QStringLiteral("Cash:30000")} << "0"
             << "10.000" << false << true;
+        // A card pays at most what remains: only cash is handed back.
         QTest::newRow("card overpayment gives no change")
             << 50000.0 << QStringList{QStringLiteral("EDC:60000")} << "0"
             << "" << false << true;
@@ -111,14 +114,14 @@ private Q_SLOTS:
         QTest::newRow("mixed: change from the cash part")
             << 50000.0 << QStringList{QStringLiteral("QRIS:30000"), QStringLiteral("Cash:30000")} << "0"
             << "10.000" << false << true;
-        QTest::newRow("mixed: change never above the cash")
-            << 50000.0 << QStringList{QStringLiteral("EDC:55000"), QStringLiteral("Cash:2000")} << "0"
-            << "2.000" << false << true;
+        QTest::newRow("mixed: the card tops up the cash, no change")
+            << 50000.0 << QStringList{QStringLiteral("Cash:2000"), QStringLiteral("EDC:55000")} << "0"
+            << "" << false << true;
         QTest::newRow("0.005 left counts as paid")
-            << 50000.0 << QStringList{QStringLiteral("Cash:49999.995")} << "0,005"
+            << 50000.0 << QStringList{QStringLiteral("Cash:49.999,995")} << "0,005"
             << "" << false << true;
         QTest::newRow("0.02 left is still due")
-            << 50000.0 << QStringList{QStringLiteral("Cash:49999.98")} << "0,02"
+            << 50000.0 << QStringList{QStringLiteral("Cash:49.999,98")} << "0,02"
             << "" << true << false;
         QTest::newRow("part paid") << 50000.0 << QStringList{QStringLiteral("QRIS:20000")} << "30.000"
                                    << "" << true << false;
@@ -149,7 +152,8 @@ private Q_SLOTS:
         QCOMPARE(f.w<QPushButton>("completeButton")->isEnabled(), completable);
     }
 
-    // What the amount field accepts: finite numbers above 0 with a point, whatever the locale.
+    // What the amount field accepts: amounts above 0 as the till writes them ("." groups thousands, ","
+    // starts the decimals), whatever the locale.
     void amountParsing_data()
     {
         QTest::addColumn<QString>("locale");
@@ -157,16 +161,28 @@ private Q_SLOTS:
         QTest::addColumn<double>("added"); // 0: nothing added
         QTest::newRow("plain") << "C"
                                << "25000" << 25000.0;
-        QTest::newRow("point decimals, blanks around") << "C"
-                                                       << " 12.5 " << 12.5;
-        QTest::newRow("grouping comma") << "C"
-                                        << "30,000" << 0.0;
-        QTest::newRow("indonesian locale keeps the point") << "id_ID"
-                                                           << "12.5" << 12.5;
-        QTest::newRow("indonesian grouping point") << "id_ID"
-                                                   << "30.000" << 30.0;
-        QTest::newRow("indonesian decimal comma") << "id_ID"
-                                                  << "12,5" << 0.0;
+        QTest::newRow("grouped thousands") << "C"
+                                           << "10.000" << 10000.0;
+        QTest::newRow("grouped with decimals, blanks around") << "C"
+                                                              << " 10.000,5 " << 10000.5;
+        QTest::newRow("comma decimals") << "C"
+                                        << "12,5" << 12.5;
+        QTest::newRow("a comma starts decimals") << "C"
+                                                 << "30,000" << 30.0;
+        QTest::newRow("two groups") << "C"
+                                    << "1.250.000" << 1250000.0;
+        QTest::newRow("point decimals are neither") << "C"
+                                                    << "12.5" << 0.0;
+        QTest::newRow("short group") << "C"
+                                     << "1.00.000" << 0.0;
+        QTest::newRow("long group") << "C"
+                                    << "10.0000" << 0.0;
+        QTest::newRow("two commas") << "C"
+                                    << "1,5,0" << 0.0;
+        QTest::newRow("indonesian locale, same reading") << "id_ID"
+                                                         << "30.000" << 30000.0;
+        QTest::newRow("english locale, same reading") << "en_US"
+                                                      << "12,5" << 12.5;
         QTest::newRow("zero") << "C"
                               << "0" << 0.0;
         QTest::newRow("negative") << "C"
@@ -179,8 +195,8 @@ private Q_SLOTS:
                              << "inf" << 0.0;
         QTest::newRow("nan") << "C"
                              << "nan" << 0.0;
-        QTest::newRow("overflowing exponent") << "C"
-                                              << "1e999" << 0.0;
+        QTest::newRow("exponent") << "C"
+                                  << "1e3" << 0.0;
     }
     void amountParsing()
     {
@@ -199,6 +215,31 @@ private Q_SLOTS:
         } else {
             QCOMPARE(f.dialog->remaining(), 50000.0);
         }
+    }
+
+    // A text means the same amount in every field that takes one: a payment, the opening or counted cash,
+    // a product's price. None refuses what another reads (0 is cash only: a drawer may be empty).
+    void sameReadingInEveryField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("amount"); // -1: refused everywhere
+        QTest::newRow("ten thousand grouped") << "10.000" << 10000.0;
+        QTest::newRow("ten thousand and a half") << "10.000,5" << 10000.5;
+        QTest::newRow("ten thousand plain") << "10000" << 10000.0;
+        QTest::newRow("a million") << "1.000.000" << 1000000.0;
+        QTest::newRow("point decimals") << "10.5" << -1.0;
+        QTest::newRow("comma grouping of three") << "10,000" << 10.0;
+        QTest::newRow("sign") << "+10000" << -1.0;
+        QTest::newRow("exponent") << "1e4" << -1.0;
+    }
+    void sameReadingInEveryField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, amount);
+        const std::optional<double> expected = amount < 0 ? std::nullopt : std::optional<double>(amount);
+        QCOMPARE(CheckoutDialog::parseAmount(typed), expected);
+        QCOMPARE(CashEntryDialog::parse(typed), expected);
+        QCOMPARE(ProductDialog::parsePrice(typed), expected);
     }
 
     // Enter in a field presses neither "Complete Transaction" nor "Cancel" and adds nothing.
@@ -324,6 +365,38 @@ private Q_SLOTS:
         QCOMPARE(result->payments.size(), 1);
         QCOMPARE(result->payments.first().method, QStringLiteral("QRIS"));
         QCOMPARE(result->payments.first().amount, 18000.0);
+    }
+
+    // QRIS 15,000 on a 10,000 order pays 10,000: a payment by any method but cash never exceeds what is
+    // due, so the day's payments never exceed its sales.
+    void cardPaymentIsCutToWhatIsDue()
+    {
+        Fixture f(10000.0);
+        QTest::keyClicks(f.w<QLineEdit>("customerNameEdit"), QStringLiteral("Budi"));
+        f.pay(QStringLiteral("Cash"), QStringLiteral("4.000"));
+        f.pay(QStringLiteral("QRIS"), QStringLiteral("15.000"));
+        QCOMPARE(f.paymentRows(), 2);
+        const auto amounts = f.dialog->findChildren<QLabel *>(QStringLiteral("paymentAmount"));
+        QCOMPARE(amounts.last()->text(), QStringLiteral("6.000"));
+        QVERIFY(!f.shown("returnRow"));
+        QTest::mouseClick(f.w<QPushButton>("completeButton"), Qt::LeftButton);
+        QVERIFY(f.dialog->result());
+        QCOMPARE(f.dialog->result()->payments.last().amount, 6000.0);
+        QCOMPARE(f.dialog->change(), 0.0);
+    }
+
+    // 15 % off 34,875 is 5,231 (not 5,231.25): 29,644 due, and 356 back from 30,000 cash.
+    void orderDiscountAndChangeAreWholeRupiah()
+    {
+        const DiscountRef fifteen = discount(QStringLiteral("3"), QStringLiteral("Promo"), 15);
+        Fixture f(34875.0, {fifteen});
+        auto *combo = f.w<QComboBox>("appliedDiscountCombo");
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+        QCOMPARE(f.text("discountValue"), QStringLiteral("5.231"));
+        QCOMPARE(f.text("remainingValue"), QStringLiteral("29.644"));
+        f.pay(QStringLiteral("Cash"), QStringLiteral("30.000"));
+        QCOMPARE(f.text("returnValue"), QStringLiteral("356"));
     }
 
     // A full discount leaves nothing to pay: the order completes without a payment.

@@ -5,6 +5,7 @@
 #include "ui/notice.h"
 #include "ui/row_actions.h"
 #include "utils/error.h"
+#include "utils/formatters.h"
 #include "widgets/backoffice_kit.h"
 
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -187,20 +187,14 @@ void ProductDialog::refreshRows()
 
 QString ProductDialog::priceText(double price)
 {
-    QString text = QString::number(price, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && std::isfinite(price))
-        text += QStringLiteral(".0");
-    return text;
+    // As the till writes amounts, so that the field reads back what it shows.
+    return Formatters::formatPrice(price);
 }
 
 std::optional<double> ProductDialog::parsePrice(const QString &trimmed)
 {
-    static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(\\.\\d{3})+$"));
-    if (grouped.match(trimmed).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double price = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(price) || price <= 0)
+    const std::optional<double> price = Formatters::parseAmount(trimmed);
+    if (!price || *price <= 0)
         return std::nullopt;
     return price;
 }

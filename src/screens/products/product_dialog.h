@@ -29,11 +29,10 @@ public:
     ProductDialog(const QList<CategoryModel> &categories, const std::optional<ProductModel> &product,
                   QWidget *parent = nullptr);
 
-    // The price text as the edit dialog shows it: the shortest decimal form, always with a digit after the
-    // point (18000 gives "18000.0").
+    // The price text as the edit dialog shows it, as the till writes amounts (18000 gives "18.000").
     static QString priceText(double price);
-    // The price of a "Harga" text, or none when it is not a finite number above 0. A text grouped with
-    // "." ("15.000") is refused: read as a decimal it would be Rp 15.
+    // The price of a "Harga" text read as every amount is typed ("15.000" is fifteen thousand, "12,5"
+    // twelve and a half), or none when it is not such an amount above 0.
     static std::optional<double> parsePrice(const QString &trimmed);
     // The code of a variant left without one: the name upper-cased, every blank a "-".
     static QString codeFromName(const QString &name);

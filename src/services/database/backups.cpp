@@ -138,11 +138,13 @@ QList<TableShape> shapesOf(const QStringList &statements)
 }
 
 // What the file lacks of the till's tables and their columns; none when it has them all. The counter
-// printer's table is made on first use, so a file without it is whole; one that has it needs its columns.
+// printer's and the tendered amounts' tables are made on first use, so a file without them is whole; one
+// that has them needs their columns.
 std::optional<QString> schemaGap(const Handle &db)
 {
     static const QList<TableShape> required = shapesOf(schema::shapeStatements());
-    static const QList<TableShape> madeOnFirstUse = shapesOf({schema::createCounterPrinterTableStatement()});
+    static const QList<TableShape> madeOnFirstUse =
+        shapesOf({schema::createCounterPrinterTableStatement(), schema::createTenderTableStatement()});
     const QStringList tables = column(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
     const auto gap = [&db](const TableShape &table) -> std::optional<QString> {
         const QStringList columns = columnsOf(db, table.name);

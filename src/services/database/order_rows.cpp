@@ -168,6 +168,7 @@ References References::read()
     refs.paymentTypes = firstByIntegerId(QStringLiteral("payment_types"), QStringLiteral("name"));
     refs.keptPaymentTypeNames = readKeptPaymentTypeNames();
     refs.hasLineNotes = hasTable(ot::lineNote::table);
+    refs.hasTenders = hasTable(ot::tender::table);
     refs.variants = &VariantLookup::current();
     return refs;
 }
@@ -429,28 +430,86 @@ void readLineGroups(RowSource &q, QList<OrderEntry> &entries, const OrderIndex &
     nameLines(entries, refs);
 }
 
+namespace {
+
+// What each payment of the entries was tendered with, by order id and position: none when no sale has kept
+// one yet (the table is made by the first).
+QHash<qint64, QHash<qint64, std::pair<QVariant, QVariant>>> tenders(const QList<OrderEntry> &entries,
+                                                                    const References &refs)
+{
+    namespace t = ot::tender;
+    QHash<qint64, QHash<qint64, std::pair<QVariant, QVariant>>> byOrder;
+    if (!refs.hasTenders)
+        return byOrder;
+    QString ids = QStringLiteral("[");
+    for (const OrderEntry &entry : entries) {
+        if (entry.payments.isEmpty())
+            continue;
+        if (ids.size() > 1)
+            ids += u',';
+        ids += QString::number(entry.payments.first().value(ot::payment::orderId).toLongLong());
+    }
+    ids += u']';
+    QSqlQuery q = sql::run(QStringLiteral("SELECT ") + t::orderId + QStringLiteral(", ") + t::position +
+                               QStringLiteral(", ") + t::typeId + QStringLiteral(", ") + t::amount +
+                               QStringLiteral(" FROM ") + t::table + QStringLiteral(" WHERE ") + t::orderId +
+                               QStringLiteral(" IN (SELECT value FROM json_each(?))"),
+                           {ids});
+    while (q.next())
+        byOrder[q.value(0).toLongLong()].insert(q.value(1).toLongLong(), {q.value(2), q.value(3)});
+    return byOrder;
+}
+
+// Each payment's tendered amount into its last column, where the till kept one for the payment at that
+// position with that type and the kept amount is not below the stored one.
+void addTenders(QList<OrderEntry> &entries, int typeColumn, int nominalColumn, const References &refs)
+{
+    const auto byOrder = tenders(entries, refs);
+    if (byOrder.isEmpty())
+        return;
+    for (OrderEntry &entry : entries) {
+        if (entry.payments.isEmpty())
+            continue;
+        const auto ofOrder =
+            byOrder.constFind(entry.payments.first().value(ot::payment::orderId).toLongLong());
+        if (ofOrder == byOrder.constEnd())
+            continue;
+        for (qsizetype i = 0; i < entry.payments.size(); ++i) {
+            QVariantList &v = entry.payments[i].values();
+            const auto it = ofOrder->constFind(i);
+            if (it != ofOrder->constEnd() && sameValue(it->first, v.at(typeColumn)) &&
+                it->second.toDouble() >= v.at(nominalColumn).toDouble())
+                v.last() = it->second;
+        }
+    }
+}
+
+} // namespace
+
 void readPayments(RowSource &q, QList<OrderEntry> &entries, const OrderIndex &index, const References &refs)
 {
     const auto &types = refs.paymentTypes;
     const auto &kept = refs.keptPaymentTypeNames;
-    const auto layout = withExtraColumns(q, {QStringLiteral("method_name")});
-    const int columns = int(layout->names.size()) - 1;
+    const auto layout =
+        withExtraColumns(q, {QStringLiteral("method_name"), QStringLiteral("tendered_amount")});
+    const int columns = int(layout->names.size()) - 2;
     const int orderColumn = layout->index.value(ot::payment::orderId);
     const int typeColumn = layout->index.value(ot::payment::typeId);
     while (q.next()) {
         const qsizetype entry = index.find(q.value(orderColumn));
         if (entry < 0)
             continue;
-        QVariantList values = rowValues(q, columns, 1);
+        QVariantList values = rowValues(q, columns, 2);
         const QVariant &typeId = values.at(typeColumn);
         const QVariantList *type = lookup(types, typeId);
         if (!type)
             type = lookup(kept, typeId);
         // A type whose name was never kept (gone before the till kept names) shows its stored id: the
         // payment and its amount stay.
-        values << (type ? type->at(0) : QVariant(typeId.toString()));
+        values << (type ? type->at(0) : QVariant(typeId.toString())) << kNull;
         entries[entry].payments.append(Row(layout, std::move(values)));
     }
+    addTenders(entries, typeColumn, layout->index.value(ot::payment::nominal), refs);
 }
 
 QString linesSelect()

@@ -108,6 +108,7 @@ struct References {
     QHash<qint64, QVariantList> paymentTypes; // name
     QHash<qint64, QVariantList> keptPaymentTypeNames;
     bool hasLineNotes = false;
+    bool hasTenders = false; // the table of what payments were tendered with
     const VariantLookup *variants = nullptr;
 
     static References read();

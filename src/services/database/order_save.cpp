@@ -145,7 +145,7 @@ void writeLines(qint64 orderId, const Order &order, const HeaderValues &h)
     }
 }
 
-// The payments, change taken off "Cash" payments.
+// The payments, change taken off "Cash" payments, and beside them what each was tendered with.
 void writePayments(qint64 orderId, const Order &order, const QList<QVariantMap> &paymentTypes,
                    const QString &now)
 {
@@ -154,8 +154,12 @@ void writePayments(qint64 orderId, const Order &order, const QList<QVariantMap> 
         paid += payment.amount;
     double change = paid - order.grandTotal;
 
-    // In the column order of ot::payment::written().
+    sql::run(schema::createTenderTableStatement());
+    sql::run(sql::deleteWhere(ot::tender::table, ot::tender::orderId), {orderId});
+    // In the column order of ot::payment::written() and ot::tender::written().
     QSqlQuery paymentInsert = sql::prepare(sql::insert(ot::payment::table, ot::payment::written()));
+    QSqlQuery tenderInsert = sql::prepare(sql::insert(ot::tender::table, ot::tender::written()));
+    qint64 position = 0;
     for (const Payment &payment : order.payments) {
         const double amount = payment.amount;
         const QString &method = payment.method;
@@ -166,13 +170,15 @@ void writePayments(qint64 orderId, const Order &order, const QList<QVariantMap> 
             stored = amount - taken;
             change -= taken;
         }
-        paymentInsert.bindValue(0, mapPaymentMethodToId(paymentTypes, method));
+        const qint64 typeId = mapPaymentMethodToId(paymentTypes, method);
+        paymentInsert.bindValue(0, typeId);
         paymentInsert.bindValue(1, orderId);
         paymentInsert.bindValue(2, stored);
         paymentInsert.bindValue(3, now);
         paymentInsert.bindValue(4, 1);
         paymentInsert.bindValue(5, 0);
         sql::exec(paymentInsert);
+        sql::exec(tenderInsert, {orderId, position++, typeId, amount});
     }
 }
 

@@ -106,4 +106,21 @@ inline constexpr QLatin1String typeId{"type_id"};
 inline constexpr QLatin1String name{"name"};
 } // namespace keptPaymentType
 
+// `till_payment_tender`: what each payment of an order was tendered with, before the change was taken off
+// the cash, by the payment's position among the order's payment rows and its type id. Kept by the till alone
+// for its reprints, which show the tender and the change as the first receipt did. Never sent.
+namespace tender {
+inline constexpr QLatin1String table{"till_payment_tender"};
+inline constexpr QLatin1String orderId{"tender_transaction_ID"};
+inline constexpr QLatin1String position{"tender_POSITION"};
+inline constexpr QLatin1String typeId{"tender_payment_type_ID"};
+inline constexpr QLatin1String amount{"tender_AMOUNT"};
+
+inline const QList<QLatin1String> &written()
+{
+    static const QList<QLatin1String> columns{orderId, position, typeId, amount};
+    return columns;
+}
+} // namespace tender
+
 } // namespace selvane::order_tables

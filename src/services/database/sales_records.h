@@ -52,7 +52,8 @@ struct OrderEntry {
     // quantity, variants_json, pricelist_id, note (the cashier's line note, NULL when none; lines that differ
     // only in their notes are groups of their own).
     QList<Row> items;
-    // The `cafe_transaction_payment` rows, all columns, each plus method_name.
+    // The `cafe_transaction_payment` rows, all columns, each plus method_name and tendered_amount (what the
+    // payment was tendered with before the change came off it, NULL when the till kept none).
     QList<Row> payments;
 };
 

@@ -121,6 +121,15 @@ QString createCounterPrinterTableStatement()
                           "pulse_ms INTEGER, code_page TEXT)");
 }
 
+QString createTenderTableStatement()
+{
+    namespace t = ot::tender;
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + t::table + QStringLiteral(" (") + t::orderId +
+           QStringLiteral(" INTEGER NOT NULL, ") + t::position + QStringLiteral(" INTEGER NOT NULL, ") +
+           t::typeId + QStringLiteral(" INTEGER, ") + t::amount + QStringLiteral(" REAL, PRIMARY KEY (") +
+           t::orderId + QStringLiteral(", ") + t::position + QStringLiteral("))");
+}
+
 QStringList createLocalTableStatements()
 {
     namespace n = ot::lineNote;

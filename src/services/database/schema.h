@@ -21,6 +21,9 @@ QStringList shapeStatements();
 // The counter printer's table, made when a counter printer is first read or saved (older files and files
 // of tills without one have none).
 QString createCounterPrinterTableStatement();
+// The tendered amounts' table, made by the first sale that needs it, so that a backup from before it still
+// restores.
+QString createTenderTableStatement();
 
 // Indexes that speed up lookups without changing any result; created with the tables and on every open.
 QStringList createIndexStatements();

@@ -470,7 +470,7 @@ private Q_SLOTS:
     }
 
     // A percentage worked out from the stored amounts, once its record is withdrawn, is the one chosen, not
-    // the division's noise (8050 less 5 %, then 7 % off the order, worked back gives 6.999999999999998).
+    // the division's noise (8050 less 5 %, then 7 % off the order, worked back is not exactly 5 and 7).
     void workedOutPercentagesAreThoseChosen()
     {
         HistoryWorld w;
@@ -490,7 +490,8 @@ private Q_SLOTS:
         QCOMPARE(Formatters::formatPercent(rebuilt.orderDiscount->percentage), QStringLiteral("7.0"));
         QCOMPARE(Formatters::formatPercent(rebuilt.cartItems().at(0).first.discountPercentage()),
                  QStringLiteral("5.0"));
-        QCOMPARE(rebuilt.total(), 7112.175); // 8050 less 5 % is 7647.5, less 7 % is 7112.175
+        // 5 % of 8050 is 402.5, 403 in whole rupiah: 7647; 7 % of that is 535.29, 535: 7112.
+        QCOMPARE(rebuilt.total(), 7112.0);
     }
 
     // Settling offers today's discounts as they are now: the order's own rebuilt discount is none of them,

@@ -110,11 +110,12 @@ private Q_SLOTS:
         QTest::addColumn<double>("price");
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("field");
-        QTest::newRow("15000") << 15000.0 << QStringLiteral("Rp 15.000") << QStringLiteral("15000.0");
+        // The field shows a price as the till writes amounts, which is how it reads one back.
+        QTest::newRow("15000") << 15000.0 << QStringLiteral("Rp 15.000") << QStringLiteral("15.000");
         QTest::newRow("1234567") << 1234567.0 << QStringLiteral("Rp 1.234.567")
-                                 << QStringLiteral("1234567.0");
-        QTest::newRow("999.5") << 999.5 << QStringLiteral("Rp 1.000") << QStringLiteral("999.5");
-        QTest::newRow("500") << 500.0 << QStringLiteral("Rp 500") << QStringLiteral("500.0");
+                                 << QStringLiteral("1.234.567");
+        QTest::newRow("999.5") << 999.5 << QStringLiteral("Rp 1.000") << QStringLiteral("999,5");
+        QTest::newRow("500") << 500.0 << QStringLiteral("Rp 500") << QStringLiteral("500");
     }
 
     void priceTexts()
@@ -255,9 +256,10 @@ private Q_SLOTS:
         QTest::newRow("text") << QStringLiteral("abc") << invalid;
         QTest::newRow("infinite") << QStringLiteral("inf") << invalid;
         QTest::newRow("not a number") << QStringLiteral("nan") << invalid;
-        QTest::newRow("overflow") << QStringLiteral("1e999") << invalid;
-        QTest::newRow("grouped") << QStringLiteral("15.000") << invalid;
-        QTest::newRow("grouped millions") << QStringLiteral("1.234.567") << invalid;
+        QTest::newRow("exponent") << QStringLiteral("1e3") << invalid;
+        // A point groups thousands: "15.5" is neither a grouped amount nor decimals after a comma.
+        QTest::newRow("point decimals") << QStringLiteral("15.5") << invalid;
+        QTest::newRow("short group") << QStringLiteral("1.23.567") << invalid;
         QTest::newRow("blanks") << QStringLiteral("   ") << QStringLiteral("Semua field wajib diisi");
         QTest::newRow("empty") << QString() << QStringLiteral("Semua field wajib diisi");
     }
@@ -284,7 +286,7 @@ private Q_SLOTS:
         FixedClock clock(kNow);
         ClockGuard guard(clock);
         Products s;
-        QDialog *dialog = fillNewProduct(s, QStringLiteral("  Es Kopi Susu "), QStringLiteral(" 18500.5 "));
+        QDialog *dialog = fillNewProduct(s, QStringLiteral("  Es Kopi Susu "), QStringLiteral(" 18.500,5 "));
         QTRY_VERIFY(cardNames(s).contains(QStringLiteral("Es Kopi Susu")));
         const auto added = productNamed(QStringLiteral("Es Kopi Susu"));
         QVERIFY(added);
@@ -322,7 +324,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit Produk"));
         QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("priceEdit"))->text(),
-                 QStringLiteral("18000.0"));
+                 QStringLiteral("18.000"));
         QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("variantNameEdit"))->text(),
                  QStringLiteral("Small"));
         QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("codeEdit"))->text(), QStringLiteral("K-S"));
@@ -377,7 +379,7 @@ private Q_SLOTS:
         QCOMPARE(rowTexts(dialog, QStringLiteral("variantTitle")),
                  (QStringList{QStringLiteral("Varian 1"), QStringLiteral("Varian 2")}));
         click(dialog->findChild<QPushButton *>(QStringLiteral("addVariantButton")));
-        fillRow(variantRows(dialog).at(2), QStringLiteral("Jumbo"), QStringLiteral("15000.5"),
+        fillRow(variantRows(dialog).at(2), QStringLiteral("Jumbo"), QStringLiteral("15.000,5"),
                 QStringLiteral("TEH-J"));
         click(dialog->findChild<QPushButton *>(QStringLiteral("productSaveButton")));
         QTRY_VERIFY(cardNames(s).contains(QStringLiteral("Es Teh")));
@@ -405,7 +407,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QCOMPARE(
             rowTexts(dialog, QStringLiteral("priceEdit")),
-            (QStringList{QStringLiteral("8000.0"), QStringLiteral("12000.0"), QStringLiteral("15000.5")}));
+            (QStringList{QStringLiteral("8.000"), QStringLiteral("12.000"), QStringLiteral("15.000,5")}));
         QCOMPARE(
             rowTexts(dialog, QStringLiteral("codeEdit")),
             (QStringList{QStringLiteral("ES-TEH"), QStringLiteral("ES-TEH-LARGE"), QStringLiteral("TEH-J")}));
