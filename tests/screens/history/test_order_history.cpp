@@ -568,7 +568,7 @@ private Q_SLOTS:
         const QString text =
             receipt->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))->toPlainText();
         QVERIFY_CONTAINS(text, QStringLiteral("HI0007"));
-        QVERIFY_CONTAINS(text, QStringLiteral("\nCashier          : Kasir Satu\n"));
+        QVERIFY_CONTAINS(text, QStringLiteral("\nCashier      : Kasir Satu\n"));
         press(receipt, "cancelButton");
         QTRY_COMPARE(w.noticeText(), QStringLiteral("Order completed successfully."));
 
