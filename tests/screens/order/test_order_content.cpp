@@ -448,7 +448,7 @@ private Q_SLOTS:
             completeCheckout(QStringLiteral("Sari"), payments);
             QDialog *receipt = receiptDialog();
             QVERIFY(receipt);
-            pressIn(receipt, "cancelButton");
+            pressIn(receipt, "doneButton");
             QTRY_VERIFY(w.screen->state().cart->isEmpty());
         }
         // One connection only, the cash sale's: counter jobs run in turn, so a pulse for the first sale
@@ -474,7 +474,7 @@ private Q_SLOTS:
         QTRY_COMPARE(printed.count(), 1);
         QVERIFY(receipt->isVisible());
         QCOMPARE(w.screen->state().cart->itemCount(), 1);
-        pressIn(receipt, "cancelButton");
+        pressIn(receipt, "doneButton");
         QTRY_VERIFY(w.screen->state().cart->isEmpty());
         QCOMPARE(w.noticeText(), QStringLiteral("Checkout complete. Order cleared."));
     }
@@ -503,7 +503,7 @@ private Q_SLOTS:
                     QStringLiteral("SELECT SUM(transaction_payment_NOMINAL) FROM cafe_transaction_payment"))
                 .toDouble();
         QCOMPARE(60000.0 - stored, 10000.0);
-        pressIn(receipt, "cancelButton");
+        pressIn(receipt, "doneButton");
     }
 
     void checkoutErrorWhenTheSaveFails()
@@ -574,7 +574,7 @@ private Q_SLOTS:
         QCOMPARE(w.scalar(QStringLiteral("SELECT transaction_status_ID FROM cafe_transaction")), 4);
         QCOMPARE(w.scalar(QStringLiteral("SELECT transaction_GRAND_TOTAL FROM cafe_transaction")), 0);
         QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_payment")), 0);
-        pressIn(receipt, "cancelButton");
+        pressIn(receipt, "doneButton");
         QTRY_VERIFY(w.screen->state().cart->isEmpty());
     }
 
@@ -589,7 +589,7 @@ private Q_SLOTS:
         QDialog *receipt = receiptDialog();
         QVERIFY(receipt);
         QCOMPARE(w.scalar(QStringLiteral("SELECT is_synced FROM cafe_transaction")), 0);
-        pressIn(receipt, "cancelButton");
+        pressIn(receipt, "doneButton");
         QTRY_VERIFY(w.screen->state().cart->isEmpty());
     }
 
@@ -681,7 +681,7 @@ private Q_SLOTS:
             QDialog *receipt = receiptDialog();
             QVERIFY(receipt);
             QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
-            pressIn(receipt, "cancelButton");
+            pressIn(receipt, "doneButton");
             QTRY_VERIFY(w.screen->state().cart->isEmpty());
         }
         QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")), 3);
@@ -783,7 +783,7 @@ private Q_SLOTS:
         completeCheckout(QStringLiteral("Sari"), {QStringLiteral("Cash:50000")});
         auto *receipt = receiptDialog();
         QVERIFY(receipt);
-        pressIn(receipt, "cancelButton");
+        pressIn(receipt, "doneButton");
         QTRY_VERIFY(w.screen->state().cart->isEmpty());
 
         const auto shifts = w.db.select(QStringLiteral("SELECT opening_cash, opened_by FROM till_shift"));
