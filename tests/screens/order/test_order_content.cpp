@@ -6,6 +6,7 @@
 #include "support/checkout_driver.h"
 #include "support/fake_network_printer.h"
 
+#include "screens/order/cart_item_tile.h"
 #include "screens/order/category_strip.h"
 #include "services/sync/synchroniser.h"
 #include "utils/dates.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace selvane;
 using namespace selvane::test;
@@ -230,6 +233,38 @@ private Q_SLOTS:
         // The cards stay usable after the move.
         QVERIFY(w.tap(QStringLiteral("Kopi TUBRUK")));
         QCOMPARE(w.screen->state().cart->itemCount(), 1);
+    }
+
+    // A cart line in a panel too narrow for its price and its buttons side by side keeps the whole unit
+    // price in sight: the buttons go under it.
+    void cartLinePriceIsNeverClipped()
+    {
+        auto product = std::make_shared<ProductModel>();
+        product->id = QStringLiteral("9");
+        product->name = QStringLiteral("Kopi TUBRUK");
+        CartService cart;
+        cart.addToCart(product, 10000, QStringLiteral("pns"));
+        QWidget panel;
+        auto *column = new QVBoxLayout(&panel);
+        // A panel given less than the line asks for, as a narrow window gives it.
+        column->setSizeConstraint(QLayout::SetNoConstraint);
+        auto *tile = new CartItemTile(
+            cart.cartItems().first().first, 12, [](const CartItem &, int) {}, &panel);
+        column->addWidget(tile);
+        column->addStretch(1);
+        auto *price = tile->findChild<QLabel *>(QStringLiteral("cartItemPrice"));
+        auto *amount = tile->findChild<QLabel *>(QStringLiteral("cartItemAmount"));
+        QVERIFY(price && amount);
+        const int needed = price->fontMetrics().horizontalAdvance(price->text());
+        // Room for the price and the amount, not for the buttons beside them.
+        panel.resize(needed + amount->fontMetrics().horizontalAdvance(amount->text()) + 40, 300);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTRY_VERIFY2(
+            price->contentsRect().width() >= needed,
+            qPrintable(QStringLiteral("%1 of %2 pixels").arg(price->contentsRect().width()).arg(needed)));
+        auto *minus = tile->findChild<QWidget *>(QStringLiteral("minusButton"));
+        QVERIFY(minus->mapTo(tile, QPoint(0, 0)).y() >= price->mapTo(tile, QPoint(0, price->height())).y());
     }
 
     // A stored catalogue shows before the server steps end; the cashier's category stays after the reload,

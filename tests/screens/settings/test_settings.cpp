@@ -302,8 +302,13 @@ private Q_SLOTS:
         if (!message.isEmpty()) {
             QCOMPARE(error->property("role").toString(), QStringLiteral("error"));
             QCOMPARE(s.notice(), (network ? QStringLiteral("Host: ") : QStringLiteral("Device: ")) + message);
-            QVERIFY(s.find(network ? QStringLiteral("counterHostEdit") : QStringLiteral("counterDeviceEdit"))
-                        ->hasFocus());
+            QWidget *field =
+                s.find(network ? QStringLiteral("counterHostEdit") : QStringLiteral("counterDeviceEdit"));
+            QVERIFY(field->hasFocus());
+            // The card's own Test Print points at the same field.
+            s.find(QStringLiteral("storeNameEdit"))->setFocus();
+            click(s.find(QStringLiteral("counterTestPrintButton")));
+            QTRY_VERIFY(field->hasFocus());
             QCOMPARE(stored.kind, CounterPrinterModel::Kind::None);
             QCOMPARE(profile().storeName, QStringLiteral("Selvane Store"));
             return;
