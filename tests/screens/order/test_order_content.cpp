@@ -8,6 +8,8 @@
 
 #include "screens/order/cart_item_tile.h"
 #include "screens/order/category_strip.h"
+#include "screens/order/product_card_delegate.h"
+#include "screens/order/product_list_model.h"
 #include "services/sync/synchroniser.h"
 #include "utils/dates.h"
 #include "widgets/checkout_dialog.h"
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QToolButton>
@@ -265,6 +268,65 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("%1 of %2 pixels").arg(price->contentsRect().width()).arg(needed)));
         auto *minus = tile->findChild<QWidget *>(QStringLiteral("minusButton"));
         QVERIFY(minus->mapTo(tile, QPoint(0, 0)).y() >= price->mapTo(tile, QPoint(0, price->height())).y());
+    }
+
+    // At 800 x 600 a product card draws nothing outside itself, whatever the name's length, and shows the
+    // lowest of the product's prices.
+    void productCardsAt800x600()
+    {
+        PosWorld w;
+        QVERIFY(w.open(QSize(800, 600)));
+        ProductGrid *grid = w.screen->productGrid();
+        auto *delegate = qobject_cast<ProductCardDelegate *>(grid->view()->itemDelegate());
+        QVERIFY(delegate);
+        const int row = int(w.shownProducts().indexOf(QStringLiteral("Kopi Susu")));
+        QCOMPARE(grid->model()->index(row).data(ProductListModel::PriceRole).toDouble(), 16000.0);
+
+        const QSize shown = delegate->tileSize();
+        const auto paintCard = [&](const QString &name, bool priced, QSize tile) {
+            const QRect card(QPoint(20, 20), tile);
+            auto product = std::make_shared<ProductModel>();
+            product->name = name;
+            if (priced)
+                product->variants = {ProductVariant{QStringLiteral("1"), QStringLiteral("Besar"), 21000, {}},
+                                     ProductVariant{QStringLiteral("2"), QStringLiteral("Kecil"), 18000, {}}};
+            ProductListModel model;
+            model.setProducts({product});
+            QImage image(tile + QSize(40, 40), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            delegate->setTileSize(tile);
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.initFrom(grid->view());
+            option.rect = card;
+            delegate->paint(&painter, option, model.index(0));
+            return image;
+        };
+        const QString longName = QStringLiteral(
+            "Es Kopi Susu Gula Aren Dengan Krim Keju Asin, Boba Hitam Dan Ekstra Dua Shot Espresso Arabika");
+        // The cards of this window, and the smallest cards of a narrow one.
+        for (const QSize tile : {shown, QSize(110, 116)}) {
+            const QRect card(QPoint(20, 20), tile);
+            for (const QString &name : {longName, QString(120, u'W')}) {
+                const QImage image = paintCard(name, true, tile);
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (!card.contains(x, y) && qAlpha(image.pixel(x, y)) != 0)
+                            QFAIL(qPrintable(QStringLiteral("%1 drawn at %2,%3 outside %4x%5")
+                                                 .arg(name.left(12))
+                                                 .arg(x)
+                                                 .arg(y)
+                                                 .arg(tile.width())
+                                                 .arg(tile.height())));
+            }
+        }
+        // The price shows in the lower part of the card.
+        const QRect lowerPart(20, 20 + shown.height() * 3 / 4, shown.width(), shown.height() / 4);
+        QVERIFY(paintCard(QStringLiteral("Kopi"), true, shown).copy(lowerPart) !=
+                paintCard(QStringLiteral("Kopi"), false, shown).copy(lowerPart));
+        if (!qEnvironmentVariableIsEmpty("SELVANE_SHOTS"))
+            paintCard(longName, true, QSize(110, 116))
+                .save(qEnvironmentVariable("SELVANE_SHOTS") + QStringLiteral("/card.png"));
     }
 
     // A stored catalogue shows before the server steps end; the cashier's category stays after the reload,
