@@ -324,9 +324,6 @@ private Q_SLOTS:
         const QRect lowerPart(20, 20 + shown.height() * 3 / 4, shown.width(), shown.height() / 4);
         QVERIFY(paintCard(QStringLiteral("Kopi"), true, shown).copy(lowerPart) !=
                 paintCard(QStringLiteral("Kopi"), false, shown).copy(lowerPart));
-        if (!qEnvironmentVariableIsEmpty("SELVANE_SHOTS"))
-            paintCard(longName, true, QSize(110, 116))
-                .save(qEnvironmentVariable("SELVANE_SHOTS") + QStringLiteral("/card.png"));
     }
 
     // A stored catalogue shows before the server steps end; the cashier's category stays after the reload,
