@@ -51,10 +51,75 @@ QString padRight(const QString &text, int width)
     return gap > 0 ? text + QString(gap, QLatin1Char(' ')) : text;
 }
 
-// The label padded so that the value ends at the last column; a long label pushes the line past it.
-QString labelValue(const QString &label, const QString &value, int width)
+// The text in lines of at most `width` characters, broken at blanks; a word longer than a line is broken
+// inside it. Line breaks typed in the text are kept, and blank lines are dropped.
+QStringList wrapWords(const QString &text, int width)
 {
-    return padRight(label, width - length(value)) + value;
+    static const QRegularExpression breaks(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}]"));
+    width = qMax(width, 1);
+    QStringList lines;
+    for (const QString &paragraph : text.split(breaks)) {
+        QString line;
+        for (QString word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (!line.isEmpty() && length(line) + 1 + length(word) <= width) {
+                line += QLatin1Char(' ') + word;
+                continue;
+            }
+            if (!line.isEmpty())
+                lines << line;
+            while (length(word) > width) {
+                lines << cut(word, width);
+                word = word.mid(cut(word, width).size());
+            }
+            line = word;
+        }
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    }
+    return lines;
+}
+
+// Each line of the text centred; a text longer than the width goes on over further lines, broken at blanks.
+QStringList centredLines(const QString &text, int width)
+{
+    QStringList lines;
+    for (const QString &line : wrapWords(text, width))
+        lines << ReceiptService::padCenter(line, width);
+    return lines;
+}
+
+// The prefix, then the text wrapped in the room beside it; further lines start under the text's first
+// character.
+QStringList indented(const QString &prefix, const QString &text, int width)
+{
+    const int indent = length(prefix);
+    QStringList lines = wrapWords(text, width - indent);
+    if (lines.isEmpty())
+        return {prefix};
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        lines[i] = (i == 0 ? prefix : QString(indent, QLatin1Char(' '))) + lines.at(i);
+    return lines;
+}
+
+// The label padded so that the value ends at the last column. A label too long for the room beside the
+// value goes on over further lines, the value on its last one.
+QStringList labelValue(const QString &label, const QString &value, int width)
+{
+    QStringList lines = wrapWords(label, width - length(value) - 1);
+    if (lines.isEmpty())
+        lines << QString();
+    lines.last() = padRight(lines.last(), width - length(value)) + value;
+    return lines;
+}
+
+// An item's line "q X p = amount" (or its discount), right-aligned; when it is wider than the receipt, the
+// amount goes right-aligned on a line of its own.
+QStringList rightAligned(const QString &left, const QString &right, int width)
+{
+    const QString whole = left + QLatin1Char(' ') + right;
+    if (length(whole) <= width)
+        return {whole.rightJustified(width, QLatin1Char(' '))};
+    return {left.rightJustified(width, QLatin1Char(' ')), right.rightJustified(width, QLatin1Char(' '))};
 }
 
 } // namespace
@@ -93,27 +158,41 @@ struct ReceiptFrame {
     bool hasNote;
 };
 
-// The labels of an order's facts, as each copy aligns them.
-struct FactLabels {
-    QString code;
-    QString date;
-    QString customer;
-    QString note;
+// Where a copy's values start: its labels are padded to `column` characters and followed by ": ". The
+// printed date's label, the longest, may have a wider column of its own.
+struct FactColumns {
+    int column;
+    int printedDateColumn;
 };
 
+// On 58 mm paper both copies align their values after the longest label, so that a date fits beside it;
+// on 80 mm paper the customer copy leaves more room and the staff copy less.
+FactColumns customerColumns(int width) { return width >= 42 ? FactColumns{17, 17} : FactColumns{13, 13}; }
+FactColumns staffColumns(int width) { return width >= 42 ? FactColumns{9, 17} : FactColumns{9, 13}; }
+
+// "Label : value", the value going on over further lines in its own column when it is longer than the
+// room beside the label. A label longer than its column pushes the value along, but always leaves room.
+QStringList factLine(const QString &label, int column, const QString &value, int width)
+{
+    const int room = qMin(qMax(column, length(label)), width - 12);
+    return indented(padRight(cut(label, room), room) + QStringLiteral(": "), value, width);
+}
+
 // The order's code, dates, customer, cashier (when named) and note.
-void orderFacts(QStringList &out, const Order &order, const ReceiptFrame &f, const FactLabels &labels,
+void orderFacts(QStringList &out, const Order &order, const ReceiptFrame &f, FactColumns columns,
                 const std::optional<QString> &cashierName)
 {
-    out << labels.code + order.code;
-    out << labels.date + dateText(f.orderTime);
+    const int w = f.width;
+    const int c = columns.column;
+    out << factLine(receiptText("Order ID"), c, order.code, w);
+    out << factLine(receiptText("Date"), c, dateText(f.orderTime), w);
     if (f.reprint)
-        out << receiptText("Printed Date     : ") + dateText(f.printTime);
-    out << labels.customer + order.customerName;
+        out << factLine(receiptText("Printed Date"), columns.printedDateColumn, dateText(f.printTime), w);
+    out << factLine(receiptText("Customer"), c, order.customerName, w);
     if (cashierName && !cashierName->isEmpty())
-        out << receiptText("Cashier          : ") + *cashierName;
+        out << factLine(receiptText("Cashier"), c, *cashierName, w);
     if (f.hasNote)
-        out << labels.note + *order.note;
+        out << factLine(receiptText("Note"), c, *order.note, w);
 }
 
 // The customer copy's head: the store, then the order's code, dates, customer, cashier and note.
@@ -125,16 +204,13 @@ void customerHead(QStringList &out, const Order &order, const StoreProfileModel 
     out << ReceiptService::padCenter(profile.storeName, w);
     // An address typed over several lines keeps its lines, each centred on its own.
     for (const QString &line : ReceiptService::addressLines(profile.storeAddress))
-        out << ReceiptService::padCenter(line.trimmed(), w);
+        out << centredLines(line.trimmed(), w);
     if (!profile.storePhone.isEmpty())
-        out << ReceiptService::padCenter(profile.storePhone, w);
+        out << centredLines(profile.storePhone, w);
     if (!profile.receiptHeader.isEmpty())
-        out << ReceiptService::padCenter(profile.receiptHeader, w);
+        out << centredLines(profile.receiptHeader, w);
     out << f.separator;
-    orderFacts(out, order, f,
-               {receiptText("Order ID         : "), receiptText("Date             : "),
-                receiptText("Customer         : "), receiptText("Note             : ")},
-               cashierName);
+    orderFacts(out, order, f, customerColumns(w), cashierName);
     out << f.separator;
 }
 
@@ -150,17 +226,17 @@ double customerItems(QStringList &out, const Order &order, const ReceiptFrame &f
         const double amount = price * double(line.quantity);
         const double lineDiscount = line.discountAmount();
         out << cut(itemTitle(line), w);
-        out << QString(QString::number(line.quantity) + QStringLiteral(" X ") +
-                       Formatters::formatPrice(price) + QStringLiteral(" = ") +
-                       Formatters::formatPrice(amount))
-                   .rightJustified(w, QLatin1Char(' '));
+        out << rightAligned(QString::number(line.quantity) + QStringLiteral(" X ") +
+                                Formatters::formatPrice(price),
+                            QStringLiteral("= ") + Formatters::formatPrice(amount), w);
         if (lineDiscount > 0) {
-            out << QString(receiptText("Discount (") + Formatters::formatPercent(line.discountPercentage()) +
-                           QStringLiteral("%) = -") + Formatters::formatPrice(lineDiscount))
-                       .rightJustified(w, QLatin1Char(' '));
+            out << rightAligned(receiptText("Discount (") +
+                                    Formatters::formatPercent(line.discountPercentage()) +
+                                    QStringLiteral("%)"),
+                                QStringLiteral("= -") + Formatters::formatPrice(lineDiscount), w);
         }
         if (line.note && !line.note->isEmpty())
-            out << receiptText("    Note: ") + *line.note;
+            out << indented(receiptText("    Note: "), *line.note, w);
         runningSum += amount - lineDiscount;
     }
     out << f.separator;
@@ -175,11 +251,11 @@ void customerTotals(QStringList &out, const Order &order, const StoreProfileMode
     out << labelValue(receiptText("Subtotal:"), Formatters::formatPrice(itemsSum), w);
     const double discountAmount = order.orderDiscountAmount;
     if (order.orderDiscount) {
-        const QString amountText = Formatters::formatPrice(discountAmount);
-        out << QString(receiptText("Discount (") +
-                       Formatters::formatPercent(order.orderDiscount->percentage) + QStringLiteral("%)"))
-                       .leftJustified(w - int(amountText.size()) - 1, QLatin1Char(' ')) +
-                   QLatin1Char('-') + amountText;
+        // The minus sign sits directly before the amount.
+        out << labelValue(receiptText("Discount (") +
+                              Formatters::formatPercent(order.orderDiscount->percentage) +
+                              QStringLiteral("%)"),
+                          QLatin1Char('-') + Formatters::formatPrice(discountAmount), w);
     }
     const double total = order.subtotal - order.itemDiscounts - discountAmount;
     out << labelValue(receiptText("TOTAL:"), Formatters::formatPrice(total), w);
@@ -193,9 +269,9 @@ void customerTotals(QStringList &out, const Order &order, const StoreProfileMode
     for (const Payment &payment : order.payments)
         out << labelValue(payment.method, Formatters::formatPrice(payment.amount), w);
     out << f.separator;
-    out << ReceiptService::padCenter(
-        profile.receiptFooter.isEmpty() ? receiptText("Thank you for your order!") : profile.receiptFooter,
-        w);
+    out << centredLines(profile.receiptFooter.isEmpty() ? receiptText("Thank you for your order!")
+                                                        : profile.receiptFooter,
+                        w);
     out << f.separator;
 }
 
@@ -205,10 +281,7 @@ void staffCopy(QStringList &out, const Order &order, const StoreProfileModel &pr
     const int w = f.width;
     out << ReceiptService::padCenter(profile.storeName.toUpper() + receiptText(" - STAFF COPY"), w);
     out << f.separator;
-    orderFacts(out, order, f,
-               {receiptText("Order ID : "), receiptText("Date     : "), receiptText("Customer : "),
-                receiptText("Note     : ")},
-               std::nullopt);
+    orderFacts(out, order, f, staffColumns(w), std::nullopt);
     out << f.separator;
     out << receiptText("Item").leftJustified(w - 4, QLatin1Char(' ')) +
                receiptText("Qty").rightJustified(4, QLatin1Char(' '));
@@ -217,7 +290,7 @@ void staffCopy(QStringList &out, const Order &order, const StoreProfileModel &pr
         out << padRight(cut(itemTitle(line), w - 4), w - 4) +
                    QString::number(line.quantity).rightJustified(4, QLatin1Char(' '));
         if (line.note && !line.note->isEmpty())
-            out << receiptText("    Note: ") + *line.note;
+            out << indented(receiptText("    Note: "), *line.note, w);
     }
     out << f.separator;
 }

@@ -1,8 +1,12 @@
 #include "ui/form_dialog.h"
 
+#include "ui/notice.h"
+
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace selvane {
@@ -29,6 +33,39 @@ void setFieldError(QLabel *label, const QString &text)
 {
     label->setText(text);
     label->setVisible(!text.isEmpty());
+}
+
+std::optional<FieldProblem> FieldChecks::validate()
+{
+    std::optional<FieldProblem> first;
+    for (const Check &check : m_checks) {
+        const QString problem = check.problem();
+        setFieldError(check.error, problem);
+        if (!problem.isEmpty() && !first)
+            first = FieldProblem{check.field,
+                                 QCoreApplication::translate("form", "%1: %2").arg(check.name, problem)};
+    }
+    return first;
+}
+
+void FieldChecks::recheck(std::size_t index)
+{
+    const Check &check = m_checks.at(index);
+    if (!check.error->text().isEmpty())
+        setFieldError(check.error, check.problem());
+}
+
+void reveal(const FieldProblem &problem)
+{
+    QWidget *field = problem.field;
+    Notice::show(field, problem.message, Notice::Kind::Warning);
+    for (QWidget *w = field->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+            scroll->ensureWidgetVisible(field);
+            break;
+        }
+    }
+    field->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace form

@@ -4,6 +4,8 @@
 #include "services/database_service.h"
 #include "services/fire_and_forget.h"
 #include "ui/icons.h"
+#include "ui/notice.h"
+#include "ui/theme_service.h"
 #include "utils/error.h"
 #include "utils/log.h"
 #include "widgets/receipt_printer.h"
@@ -41,9 +43,12 @@ QCoro::Task<> runPrint(QPointer<ReceiptDialog> dialog, std::shared_ptr<ReceiptPr
 QCoro::Task<> runCounter(QPointer<ReceiptDialog> dialog, std::shared_ptr<ReceiptPrinter> printer,
                          QString text, QPointer<QWidget> screen)
 {
-    co_await printer->printCounter(text, screen.data());
-    if (dialog)
+    const bool sent = co_await printer->printCounter(text, screen.data());
+    if (dialog) {
+        if (sent)
+            dialog->showSent();
         Q_EMIT dialog->printFinished();
+    }
 }
 
 QCoro::Task<> runBluetooth(QPointer<ReceiptDialog> dialog, std::shared_ptr<ReceiptPrinter> printer,
@@ -85,13 +90,26 @@ ReceiptDialog::ReceiptDialog(const QString &receiptText, qint64 paperSize,
     body->setPlainText(displayText(receiptText));
     column->addWidget(body, 1);
 
+    m_sent = new QLabel(this);
+    m_sent->setObjectName(QStringLiteral("printSentNotice"));
+    m_sent->setAlignment(Qt::AlignCenter);
+    m_sent->setWordWrap(true);
+    m_sent->setAutoFillBackground(true);
+    QPalette green = m_sent->palette();
+    green.setColor(QPalette::Window, Notice::colorFor(Notice::Kind::Success));
+    green.setColor(QPalette::WindowText, currentTheme().onPrimary);
+    m_sent->setPalette(green);
+    m_sent->setContentsMargins(8, 6, 8, 6);
+    m_sent->hide();
+    column->addWidget(m_sent);
+
     auto *buttons = new QHBoxLayout;
     auto *bluetooth = new QPushButton(tr("Bluetooth"), this);
     bluetooth->setObjectName(QStringLiteral("bluetoothButton"));
     m_print = new QPushButton(tr("Print"), this);
     m_print->setObjectName(QStringLiteral("printButton"));
-    auto *cancel = m_cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
+    auto *done = m_done = new QPushButton(tr("Selesai"), this);
+    done->setObjectName(QStringLiteral("doneButton"));
     for (QPushButton *b : {bluetooth, m_print}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
@@ -103,12 +121,12 @@ ReceiptDialog::ReceiptDialog(const QString &receiptText, qint64 paperSize,
         buttons->addWidget(counterButton);
         connect(counterButton, &QPushButton::clicked, this, &ReceiptDialog::printCounter);
     }
-    cancel->setAutoDefault(false);
-    buttons->addWidget(cancel);
+    done->setAutoDefault(false);
+    buttons->addWidget(done);
     column->addLayout(buttons);
     connect(bluetooth, &QPushButton::clicked, this, &ReceiptDialog::printBluetooth);
     connect(m_print, &QPushButton::clicked, this, &ReceiptDialog::print);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(done, &QPushButton::clicked, this, &QDialog::reject);
     resize(420, 600);
 }
 
@@ -116,8 +134,8 @@ void ReceiptDialog::setReportTitle(const QString &title)
 {
     setWindowTitle(title);
     m_title->setText(title);
-    m_cancel->setText(tr("Close"));
-    m_cancel->setObjectName(QStringLiteral("closeButton"));
+    m_done->setText(tr("Close"));
+    m_done->setObjectName(QStringLiteral("closeButton"));
 }
 
 QString ReceiptDialog::displayText(const QString &receiptText)
@@ -125,6 +143,12 @@ QString ReceiptDialog::displayText(const QString &receiptText)
     QString shown = receiptText;
     shown.replace(QStringLiteral("[SECTION_BREAK]"), QStringLiteral("\n") + QString(48, u'=') + u'\n');
     return shown;
+}
+
+void ReceiptDialog::showSent()
+{
+    m_sent->setText(tr("Struk terkirim ke printer."));
+    m_sent->show();
 }
 
 void ReceiptDialog::print()

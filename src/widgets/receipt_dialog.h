@@ -15,8 +15,9 @@ class ReceiptPrinter;
 
 // Shows a finished receipt and lets the cashier print it. "Print" closes the dialog once printing has
 // returned (a failure leaves it open and goes to the log); "Bluetooth" keeps it open so the cashier can
-// print again or the other way; "Cancel" closes it. When a counter printer is set up, a third action
-// named after it ("Print (Network)", an installed printer's name) prints there and keeps the dialog open.
+// print again or the other way; "Selesai" closes it. When a counter printer is set up, a third action
+// named after it ("Print (Network)", an installed printer's name) prints there and keeps the dialog open,
+// telling the cashier in green once the receipt went out.
 class ReceiptDialog : public QDialog
 {
     Q_OBJECT
@@ -36,8 +37,11 @@ public:
     // "Bluetooth" closes the dialog (rejected) before the printer choice opens, for a caller whose
     // receipt is a one-time preview.
     void setClosesBeforeBluetooth(bool closes) { m_closesBeforeBluetooth = closes; }
-    // Shows a text that is no receipt (a shift report): its own title, and "Close" in place of "Cancel".
+    // Shows a text that is no receipt (a shift report): its own title, and "Close" in place of "Selesai".
     void setReportTitle(const QString &title);
+
+    // Says in the dialog, in green, that the receipt went out to the printer.
+    void showSent();
 
 Q_SIGNALS:
     // A print started from the dialog has ended (printed, failed or handed over to the Bluetooth flow).
@@ -53,7 +57,8 @@ private:
     std::shared_ptr<ReceiptPrinter> m_printer; // shared: a print keeps it alive after the dialog goes
     QPointer<QWidget> m_screen;
     QPushButton *m_print;
-    QPushButton *m_cancel;
+    QPushButton *m_done;
+    QLabel *m_sent;
     QLabel *m_title;
     bool m_closesBeforeBluetooth = false;
 };

@@ -16,7 +16,7 @@
 
 namespace selvane {
 
-QCoro::Task<> ReceiptPrinter::printCounter(QString, QWidget *) { co_return; }
+QCoro::Task<bool> ReceiptPrinter::printCounter(QString, QWidget *) { co_return false; }
 
 PlatformReceiptPrinter::PlatformReceiptPrinter(Options options, ReceiptService receipts)
     : m_options(options), m_receipts(receipts), m_status(std::make_unique<PrintStatus>())
@@ -42,7 +42,7 @@ QCoro::Task<> PlatformReceiptPrinter::printBluetooth(QString receiptText, QWidge
                                                             options);
 }
 
-QCoro::Task<> PlatformReceiptPrinter::printCounter(QString receiptText, QWidget *screen)
+QCoro::Task<bool> PlatformReceiptPrinter::printCounter(QString receiptText, QWidget *screen)
 {
     QPointer<QWidget> self(screen);
     QPointer<PrintStatus> status(m_status.get());
@@ -71,6 +71,7 @@ QCoro::Task<> PlatformReceiptPrinter::printCounter(QString receiptText, QWidget 
         };
         co_await CounterPrinter::print(std::move(link), job, onStatus);
         closeDialog();
+        co_return true;
     } catch (const std::exception &e) {
         logLine(QStringLiteral("Printing on the counter printer failed: ") + errorText(e));
         closeDialog();
@@ -79,6 +80,7 @@ QCoro::Task<> PlatformReceiptPrinter::printCounter(QString receiptText, QWidget 
                 self, QCoreApplication::translate("ReceiptPrinter", "Printing failed: %1").arg(errorText(e)),
                 Notice::Kind::Error);
     }
+    co_return false;
 }
 
 } // namespace selvane

@@ -28,8 +28,8 @@ public:
 
     // Prints both copies on the counter printer of the settings, with a "Printer Status" dialog while it
     // runs; never the cash drawer's pulse (the sale opened the drawer when it was stored). A failure shows
-    // as "Printing failed: " and what went wrong, over `screen`.
-    virtual QCoro::Task<> printCounter(QString receiptText, QWidget *screen);
+    // as "Printing failed: " and what went wrong, over `screen`. True when both copies went out.
+    virtual QCoro::Task<bool> printCounter(QString receiptText, QWidget *screen);
 };
 
 class PrintStatus;
@@ -54,7 +54,7 @@ public:
 
     QCoro::Task<> printPdf(QString receiptText, qint64 paperSize) override;
     QCoro::Task<> printBluetooth(QString receiptText, QWidget *screen) override;
-    QCoro::Task<> printCounter(QString receiptText, QWidget *screen) override;
+    QCoro::Task<bool> printCounter(QString receiptText, QWidget *screen) override;
 
     PrintStatus *status() const { return m_status.get(); }
 

@@ -371,7 +371,8 @@ private Q_SLOTS:
             QVERIFY2(qAbs(size.height() - (2 * 14.173 + fontSize * expected.size())) < 0.1,
                      qPrintable(QStringLiteral("%1 for %2 lines").arg(size.height()).arg(expected.size())));
         }
-        QVERIFY(longLines >= 2);
+        // The long name, customer and note are laid out within the width: no line of the receipt is cut.
+        QCOMPARE(longLines, 0);
         // A full-width line stands whole: the separators and the padded store name.
         QVERIFY_CONTAINS(pdf.text(1), QString(width, u'-'));
         QVERIFY(pdf.text(1).trimmed().startsWith(QLatin1String("Corner Cafe")));

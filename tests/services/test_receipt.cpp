@@ -85,6 +85,85 @@ private Q_SLOTS:
                  fixture(file.toUtf8().constData()));
     }
 
+    // A reprint with every text long: the customer's name and the order note go on in the value's column,
+    // item notes wrap with their indent, and the address, header and footer wrap at words.
+    void longTexts_data()
+    {
+        QTest::addColumn<qint64>("paperSize");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("58 mm") << qint64(58) << "receipt_long_texts_58mm.txt";
+        QTest::newRow("80 mm") << qint64(80) << "receipt_long_texts_80mm.txt";
+    }
+    void longTexts()
+    {
+        QFETCH(qint64, paperSize);
+        QFETCH(QString, file);
+        StoreProfileModel profile = cornerCafe(paperSize);
+        profile.storeAddress = QStringLiteral("Jl. Raya Ubud No. 88, Gianyar, Bali 80571");
+        profile.receiptHeader = QStringLiteral("Selamat datang, buka setiap hari pukul 07.00 sampai 22.00");
+        profile.receiptFooter =
+            QStringLiteral("Terima kasih. Barang yang sudah dibeli tidak dapat ditukar atau dikembalikan.");
+        CartService cart;
+        cart.addToCart(product(QStringLiteral("Caffe Latte")), 18000, QStringLiteral("REG"), discount(10),
+                       QStringLiteral("less sugar, extra hot, oat milk instead of the regular milk please"));
+        cart.addToCart(product(QStringLiteral("Croissant")), 22000, QStringLiteral("CRS"));
+        const QString text = receipt(cart, QStringLiteral("Cash:50000"), profile,
+                                     QStringLiteral("Antar ke meja 12 di teras belakang, dekat kolam ikan"),
+                                     test::localTime(2025, 5, 2, 9, 30));
+        QCOMPARE(text, fixture(file.toUtf8().constData()));
+    }
+
+    // Whatever the texts, no line of either copy is wider than the paper, and no word of them is lost.
+    void noLineWiderThanThePaper_data()
+    {
+        QTest::addColumn<qint64>("paperSize");
+        QTest::addColumn<QString>("longText");
+        const QString words =
+            QStringLiteral("Pesanan untuk rombongan kantor lantai tiga, tolong dibungkus terpisah "
+                           "per orang dan diberi label nama masing-masing");
+        const QString unbroken = QString(50, u'x');
+        const QString emoji = QStringLiteral("\U0001F370 kue ulang tahun ") + QString(20, QChar(0x263A));
+        for (qint64 paper : {58, 80}) {
+            const QByteArray size = QByteArray::number(paper) + " mm, ";
+            QTest::newRow(QByteArray(size + "words").constData()) << paper << words;
+            QTest::newRow(QByteArray(size + "one long word").constData()) << paper << unbroken;
+            QTest::newRow(QByteArray(size + "emoji").constData()) << paper << emoji;
+        }
+    }
+    void noLineWiderThanThePaper()
+    {
+        QFETCH(qint64, paperSize);
+        QFETCH(QString, longText);
+        StoreProfileModel profile = cornerCafe(paperSize);
+        profile.storeName = longText;
+        profile.storeAddress = longText;
+        profile.storePhone = longText;
+        profile.receiptHeader = longText;
+        profile.receiptFooter = longText;
+        CartService cart;
+        cart.addToCart(product(longText), 1250000, longText, discount(12.5), longText);
+        for (int i = 0; i < 9999; ++i)
+            cart.addToCart(product(QStringLiteral("Es Teh")), 9999000, QStringLiteral("JUMBO"),
+                           discount(33.3));
+        test::ClockGuard guard(m_clock);
+        const QString text = ReceiptService::generateTextReceipt(
+            test::saleOf(cart, longText, longText, longText,
+                         test::payments(longText + QStringLiteral(":99999999999")),
+                         test::localTime(2025, 5, 2, 9, 30)),
+            profile, longText);
+        const int width = paperSize == 80 ? 42 : 32;
+        for (const QString &line : linesOf(text))
+            QVERIFY2(line.toUcs4().size() <= width, qPrintable(line));
+        // The texts that wrap keep all their words: the footer is the last text before the staff copy.
+        const QString customerCopy = text.section(QStringLiteral("[SECTION_BREAK]"), 0, 0);
+        QString footer;
+        const QStringList lines = linesOf(customerCopy);
+        for (qsizetype i = lines.size() - 3; i > 0 && !lines.at(i).startsWith(u'-'); --i)
+            footer.prepend(lines.at(i));
+        QString joined = longText;
+        QCOMPARE(footer.remove(u' '), joined.remove(u' '));
+    }
+
     void paperWidth_data()
     {
         QTest::addColumn<qint64>("paperSize");
@@ -129,9 +208,7 @@ private Q_SLOTS:
         QVERIFY_CONTAINS(lines, QStringLiteral("THE VERY LONG NAMED NEIGHBOURHOO"));
         QVERIFY_CONTAINS(lines, QStringLiteral("Iced Caramel Macchiato Oat Milk "));
         QVERIFY_CONTAINS(lines, QStringLiteral("Iced Caramel Macchiato Oat M  12"));
-        // Value lines are not cut: they grow past the width.
         QVERIFY_CONTAINS(lines, QStringLiteral("12 X 30.000 = 360.000").rightJustified(32));
-        QVERIFY_CONTAINS(lines, QStringLiteral("Date             : 03-05-2025 14:07"));
     }
 
     void returnLine_data()
@@ -195,8 +272,8 @@ private Q_SLOTS:
                   : std::nullopt;
         const QStringList lines =
             linesOf(receipt(cart, QStringLiteral("Cash:5000"), cornerCafe(), std::nullopt, date));
-        QCOMPARE(lines.filter(QStringLiteral("Printed Date     : 03-05-2025 14:07")).size(), printedLines);
-        QVERIFY_CONTAINS(lines, QStringLiteral("Date             : ") + dateShown);
+        QCOMPARE(lines.filter(QStringLiteral("Printed Date : 03-05-2025 14:07")).size(), printedLines);
+        QVERIFY_CONTAINS(lines, QStringLiteral("Date         : ") + dateShown);
         QVERIFY_CONTAINS(lines, QStringLiteral("Date     : ") + dateShown);
     }
 
@@ -220,7 +297,7 @@ private Q_SLOTS:
         QCOMPARE(lines.at(1), QString(32, QLatin1Char(' ')));
         QCOMPARE(lines.at(2), QStringLiteral("          Terima Kasih          "));
         QCOMPARE(lines.at(3), QString(32, QLatin1Char('-')));
-        QVERIFY_CONTAINS(lines, QStringLiteral("Note             : table 4"));
+        QVERIFY_CONTAINS(lines, QStringLiteral("Note         : table 4"));
         QVERIFY_CONTAINS(lines, QStringLiteral("Note     : table 4"));
         QVERIFY(lines.filter(QStringLiteral("Cashier")).isEmpty());
         QVERIFY(lines.filter(QStringLiteral("Discount")).isEmpty());

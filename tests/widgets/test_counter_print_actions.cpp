@@ -12,6 +12,7 @@
 #include "widgets/receipt_printer.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -50,7 +51,11 @@ class TestCounterPrintActions : public QObject
         return notice && notice->isVisible() ? notice->text() : QString();
     }
 
-    // Opens the dialog of a sale and clicks its counter action; the button's text.
+    // What the receipt dialog said in green after its last print, empty when nothing.
+    QString m_sentNotice;
+
+    // Opens the dialog of a sale and clicks its counter action; the button's text. "Selesai" then closes
+    // the dialog.
     QString printFromDialog()
     {
         auto printer = std::make_shared<PlatformReceiptPrinter>();
@@ -67,7 +72,14 @@ class TestCounterPrintActions : public QObject
         const bool open =
             dialog->isVisible() &&
             QTest::qWaitFor([this] { return !m_screen->findChild<PrintingStatusDialog *>(); }, 2000);
-        const QString text = button->text() + (open ? QString() : QStringLiteral(" (closed)"));
+        QString text = button->text() + (open ? QString() : QStringLiteral(" (closed)"));
+        auto *sent = dialog->findChild<QLabel *>(QStringLiteral("printSentNotice"));
+        m_sentNotice = sent && sent->isVisible() ? sent->text() : QString();
+        auto *done = dialog->findChild<QPushButton *>(QStringLiteral("doneButton"));
+        if (done && done->text() == QStringLiteral("Selesai"))
+            QTest::mouseClick(done, Qt::LeftButton);
+        if (dialog->isVisible() || dialog->result() != QDialog::Rejected)
+            text += QStringLiteral(" (Selesai left it open)");
         delete dialog;
         return text;
     }
@@ -120,6 +132,7 @@ private Q_SLOTS:
         // Counter jobs run one after another: the two prints connect after the pulse has ended.
         QCOMPARE(printFromDialog(), QStringLiteral("Print (Network)"));
         QCOMPARE(printFromDialog(), QStringLiteral("Print (Network)"));
+        QCOMPARE(m_sentNotice, QStringLiteral("Struk terkirim ke printer."));
         QTRY_COMPARE(fake.connections, pulses + 2);
         const QByteArray receipt = CounterJob::receipt(kReceipt, printer).bytes();
         const QByteArray pulse = QByteArray::fromHex("1b40 1b700032fa");
@@ -189,6 +202,7 @@ private Q_SLOTS:
         FakeNetworkPrinter fake{FakeNetworkPrinter::Mode::Refuse};
         DatabaseService().saveCounterPrinter(network(fake.port()));
         QCOMPARE(printFromDialog(), QStringLiteral("Print (Network)"));
+        QCOMPARE(m_sentNotice, QString());
         QCOMPARE(noticeText(),
                  QStringLiteral("Printing failed: Exception: the printer at 127.0.0.1:%1 refused the "
                                 "connection; no line went out")

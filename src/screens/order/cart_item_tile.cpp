@@ -1,6 +1,7 @@
 #include "screens/order/cart_item_tile.h"
 
 #include "screens/order/order_icons.h"
+#include "ui/flow_layout.h"
 #include "ui/theme_service.h"
 #include "utils/formatters.h"
 
@@ -79,16 +80,26 @@ CartItemTile::CartItemTile(const CartItem &item, qint64 quantity,
         info->addLayout(discountRow);
     }
 
-    auto *priceRow = new QHBoxLayout;
-    priceRow->addWidget(plain(Formatters::formatPrice(item.price()) + QStringLiteral(" X "),
-                              QStringLiteral("cartItemPrice"), this));
-    auto *minus = new QtyButton(order_icons::Remove, QStringLiteral("minusButton"), this);
-    priceRow->addWidget(minus);
-    priceRow->addWidget(plain(QString::number(quantity), QStringLiteral("cartItemQuantity"), this));
-    auto *plus = new QtyButton(order_icons::Add, QStringLiteral("plusButton"), this);
-    priceRow->addWidget(plus);
-    priceRow->addStretch(1);
-    info->addLayout(priceRow);
+    // The unit price and the quantity buttons share a line where the panel has room for both; where it
+    // has not, the buttons go on the next line instead of squeezing the price out of sight.
+    auto *priceRow = new QWidget(this);
+    QSizePolicy wraps(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    wraps.setHeightForWidth(true);
+    priceRow->setSizePolicy(wraps);
+    auto *flow = new FlowLayout(priceRow);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->addWidget(plain(Formatters::formatPrice(item.price()) + QStringLiteral(" X "),
+                          QStringLiteral("cartItemPrice"), priceRow));
+    auto *stepper = new QWidget(priceRow);
+    auto *steps = new QHBoxLayout(stepper);
+    steps->setContentsMargins(0, 0, 0, 0);
+    auto *minus = new QtyButton(order_icons::Remove, QStringLiteral("minusButton"), stepper);
+    steps->addWidget(minus);
+    steps->addWidget(plain(QString::number(quantity), QStringLiteral("cartItemQuantity"), stepper));
+    auto *plus = new QtyButton(order_icons::Add, QStringLiteral("plusButton"), stepper);
+    steps->addWidget(plus);
+    flow->addWidget(stepper);
+    info->addWidget(priceRow);
     row->addLayout(info, 1);
 
     QLabel *amount = plain(Formatters::formatPrice(double(quantity) * item.price()),

@@ -1,10 +1,13 @@
 #include "screens/order/product_card_delegate.h"
 
 #include "screens/order/order_icons.h"
+#include "screens/order/product_list_model.h"
+#include "utils/formatters.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
@@ -12,6 +15,30 @@
 namespace selvane {
 
 ProductCardDelegate::ProductCardDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+QStringList ProductCardDelegate::fitLines(const QString &text, const QFont &font, int width, int maxLines)
+{
+    QStringList lines;
+    if (width <= 0 || maxLines <= 0)
+        return lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() + 1 == maxLines) {
+            // The last line there is room for takes the rest, cut to fit.
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
 
 QSize ProductCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
@@ -43,22 +70,35 @@ void ProductCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const int top = card.top() + card.height() / 6;
     painter->drawPixmap(card.center().x() - iconSize / 2, top, m_icon);
 
+    // The price on the card's last line, the name in the lines between it and the icon.
+    const int textLeft = card.left() + 8;
+    const int textWidth = card.width() - 16;
+    const QFontMetrics plain(option.font);
+    const QVariant price = index.data(ProductListModel::PriceRole);
+    int textBottom = card.bottom() - 6;
+    if (price.isValid()) {
+        const QRect priceRect(textLeft, textBottom - plain.height(), textWidth, plain.height());
+        painter->setFont(option.font);
+        painter->setPen(pal.color(QPalette::Highlight));
+        painter->drawText(
+            priceRect, Qt::AlignHCenter | Qt::AlignVCenter,
+            plain.elidedText(Formatters::formatPrice(price.toDouble()), Qt::ElideRight, textWidth));
+        textBottom = priceRect.top() - 4;
+    }
+
     QFont bold = option.font;
     bold.setBold(true);
     painter->setFont(bold);
     painter->setPen(pal.color(QPalette::Text));
-    const QRect textRect(card.left() + 8, top + iconSize + 8, card.width() - 16,
-                         card.bottom() - (top + iconSize + 8) - 6);
-    // Drawn as plain text: a name from the server is never read as markup.
-    const QString name = index.data(Qt::DisplayRole).toString();
     const QFontMetrics fm(bold);
-    const int maxLines = std::max(1, textRect.height() / fm.lineSpacing());
-    QTextOption opt(Qt::AlignHCenter | Qt::AlignTop);
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    QString shown = name;
-    if (fm.boundingRect(textRect, Qt::TextWordWrap, name).height() > maxLines * fm.lineSpacing())
-        shown = fm.elidedText(name, Qt::ElideRight, textRect.width() * maxLines - fm.averageCharWidth() * 2);
-    painter->drawText(textRect, shown, opt);
+    const int nameTop = top + iconSize + 8;
+    const int maxLines = std::max(1, (textBottom - nameTop) / fm.lineSpacing());
+    // Drawn as plain text: a name from the server is never read as markup.
+    const QStringList lines = fitLines(index.data(Qt::DisplayRole).toString(), bold, textWidth, maxLines);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QRect lineRect(textLeft, nameTop + int(i) * fm.lineSpacing(), textWidth, fm.lineSpacing());
+        painter->drawText(lineRect, Qt::AlignHCenter | Qt::AlignTop, lines.at(i));
+    }
     painter->restore();
 }
 

@@ -13,6 +13,9 @@ class ProductListModel : public QAbstractListModel
     Q_OBJECT
 
 public:
+    // The lowest of the product's prices (a number); none for a product without variants.
+    static constexpr int PriceRole = Qt::UserRole + 1;
+
     using QAbstractListModel::QAbstractListModel;
     void setProducts(QList<ProductRef> products);
     ProductRef productAt(int row) const { return m_products.value(row); }

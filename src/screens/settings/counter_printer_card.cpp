@@ -116,6 +116,14 @@ CounterPrinterCard::CounterPrinterCard(TestLines testLines, QWidget *parent)
     buttons->addStretch(1);
     column->addLayout(buttons);
 
+    m_checks.add(m_host, &QLineEdit::textChanged, m_hostError, tr("Host"), [this] {
+        const CounterPrinterModel p = printer();
+        return p.kind == Kind::Network ? hostProblem(p.host) : QString();
+    });
+    m_checks.add(m_device, &QLineEdit::textChanged, m_deviceError, tr("Device"), [this] {
+        const CounterPrinterModel p = printer();
+        return p.kind == Kind::Usb ? deviceProblem(p.device) : QString();
+    });
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     connect(m_testPrint, &QPushButton::clicked, this,
             [this] { fireAndForget(testPrint(), QStringLiteral("Counter printer test print")); });
@@ -239,20 +247,15 @@ void CounterPrinterCard::load()
     refresh();
 }
 
-bool CounterPrinterCard::validate()
-{
-    const CounterPrinterModel p = printer();
-    form::setFieldError(m_hostError, p.kind == Kind::Network ? hostProblem(p.host) : QString());
-    form::setFieldError(m_deviceError, p.kind == Kind::Usb ? deviceProblem(p.device) : QString());
-    return m_hostError->text().isEmpty() && m_deviceError->text().isEmpty();
-}
+std::optional<form::FieldProblem> CounterPrinterCard::validate() { return m_checks.validate(); }
 
 void CounterPrinterCard::save() { DatabaseService().saveCounterPrinter(printer()); }
 
 QCoro::Task<> CounterPrinterCard::testPrint()
 {
     QPointer<CounterPrinterCard> self(this);
-    if (!validate()) {
+    if (const std::optional<form::FieldProblem> problem = validate()) {
+        form::reveal(*problem);
         Q_EMIT printed();
         co_return;
     }

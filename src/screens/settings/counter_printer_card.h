@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/counter_printer_model.h"
+#include "ui/form_dialog.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -31,9 +32,9 @@ public:
     CounterPrinterCard(TestLines testLines, QWidget *parent = nullptr);
 
     void load();
-    // Checks the host or the device of the printer chosen and shows what is wrong under its field; true when
-    // nothing is.
-    bool validate();
+    // Checks the host or the device of the printer chosen and shows what is wrong under its field; the
+    // field found wrong, or nothing.
+    std::optional<form::FieldProblem> validate();
     void save();
     // The paper size chosen on the screen, for the width shown.
     void setPaperSize(qint64 paperSize);
@@ -68,6 +69,7 @@ private:
     QComboBox *m_codePage;
     QLabel *m_widthLabel;
     QPushButton *m_testPrint;
+    form::FieldChecks m_checks;
 };
 
 } // namespace selvane

@@ -100,6 +100,7 @@ SettingsContent::SettingsContent(QWidget *parent) : QWidget(parent)
     scroll->setWidget(form);
     m_stack->setContent(scroll);
 
+    addChecks();
     refresh();
     // Saving applies the chosen preset while this form is on screen: its pictures take the new colours.
     connect(&ThemeService::instance(), &ThemeService::changed, this, [this] { refresh(); });
@@ -440,28 +441,37 @@ QCoro::Task<> SettingsContent::loadData()
     Q_EMIT loaded();
 }
 
-bool SettingsContent::validate()
+void SettingsContent::addChecks()
 {
     // Required means not empty, without trimming; the PIN's length is that of the text that is stored.
-    form::setFieldError(m_storeNameError,
-                        m_storeName->text().isEmpty() ? tr("Nama toko harus diisi") : QString());
-    form::setFieldError(m_storeAddressError,
-                        m_storeAddress->toPlainText().isEmpty() ? tr("Alamat toko harus diisi") : QString());
-    form::setFieldError(m_storePhoneError,
-                        m_storePhone->text().isEmpty() ? tr("Nomor telepon harus diisi") : QString());
-    const QString pin = m_pin->text();
-    form::setFieldError(m_pinError, !pin.isEmpty() && pin.trimmed().size() < 4
-                                        ? tr("PIN pemulihan minimal 4 digit")
-                                        : QString());
-    const bool counterValid = m_counter->validate();
-    return m_storeNameError->text().isEmpty() && m_storeAddressError->text().isEmpty() &&
-           m_storePhoneError->text().isEmpty() && m_pinError->text().isEmpty() && counterValid;
+    m_checks.add(m_storeName, &QLineEdit::textChanged, m_storeNameError, tr("Nama Toko"),
+                 [this] { return m_storeName->text().isEmpty() ? tr("Nama toko harus diisi") : QString(); });
+    m_checks.add(
+        m_storeAddress, &QPlainTextEdit::textChanged, m_storeAddressError, tr("Alamat Toko"), [this] {
+            return m_storeAddress->toPlainText().isEmpty() ? tr("Alamat toko harus diisi") : QString();
+        });
+    m_checks.add(m_storePhone, &QLineEdit::textChanged, m_storePhoneError, tr("Nomor Telepon"), [this] {
+        return m_storePhone->text().isEmpty() ? tr("Nomor telepon harus diisi") : QString();
+    });
+    m_checks.add(m_pin, &QLineEdit::textChanged, m_pinError, tr("PIN Pemulihan Toko"), [this] {
+        const QString pin = m_pin->text();
+        return !pin.isEmpty() && pin.trimmed().size() < 4 ? tr("PIN pemulihan minimal 4 digit") : QString();
+    });
+}
+
+std::optional<form::FieldProblem> SettingsContent::validate()
+{
+    const std::optional<form::FieldProblem> page = m_checks.validate();
+    const std::optional<form::FieldProblem> counter = m_counter->validate();
+    return page ? page : counter;
 }
 
 QCoro::Task<> SettingsContent::saveSettings()
 {
     QPointer<SettingsContent> self(this);
-    if (!validate()) {
+    // Nothing is saved while a field is wrong, and the person is shown which one.
+    if (const std::optional<form::FieldProblem> problem = validate()) {
+        form::reveal(*problem);
         Q_EMIT saved();
         co_return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/printing/thermal_printer.h"
+#include "ui/form_dialog.h"
 #include "ui/icons.h"
 
 #include <QCoroTask>
@@ -72,7 +73,9 @@ private:
     QList<std::pair<QString, int>> counterTestLines(int width) const;
     void addActionSections(QVBoxLayout *column, QWidget *parent);
     QWidget *buildLogoOption(const QString &key, IconKind icon, const QString &label);
-    bool validate();
+    void addChecks();
+    // Checks the page's fields; the first one found wrong, or nothing.
+    std::optional<form::FieldProblem> validate();
     void refresh();
 
     State m_state;
@@ -99,6 +102,7 @@ private:
     QPushButton *m_testPrint;
     QPushButton *m_save;
     CounterPrinterCard *m_counter;
+    form::FieldChecks m_checks;
 };
 
 } // namespace selvane

@@ -321,7 +321,7 @@ private Q_SLOTS:
         completeCheckout(QStringLiteral("Sari"), {QStringLiteral("10000")});
         QDialog *receipt = waitDialog(QStringLiteral("receiptDialog"));
         QVERIFY(receipt);
-        QTest::mouseClick(receipt->findChild<QPushButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QTest::mouseClick(receipt->findChild<QPushButton *>(QStringLiteral("doneButton")), Qt::LeftButton);
         QTRY_VERIFY(order->state().cart->isEmpty());
 
         chooseInSidebar(page, SidebarSection::dashboard);

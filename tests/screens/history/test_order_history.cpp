@@ -569,8 +569,8 @@ private Q_SLOTS:
         const QString text =
             receipt->findChild<QPlainTextEdit *>(QStringLiteral("receiptText"))->toPlainText();
         QVERIFY_CONTAINS(text, QStringLiteral("HI0007"));
-        QVERIFY_CONTAINS(text, QStringLiteral("\nCashier          : Kasir Satu\n"));
-        press(receipt, "cancelButton");
+        QVERIFY_CONTAINS(text, QStringLiteral("\nCashier      : Kasir Satu\n"));
+        press(receipt, "doneButton");
         QTRY_COMPARE(w.noticeText(), QStringLiteral("Order completed successfully."));
 
         const QVariantMap row = w.row(id);
@@ -615,7 +615,7 @@ private Q_SLOTS:
         QVERIFY(fake.printed.startsWith(QByteArray::fromHex("1b40 1b700032fa 1b40 1b7402")));
         QCOMPARE(fake.printed.count(QByteArray::fromHex("1b70")), 1);
         QCOMPARE(fake.printed.count("HI0005"), 4); // each copy names it: two prints of two copies
-        press(receipt, "cancelButton");
+        press(receipt, "doneButton");
         QTRY_COMPARE(w.noticeText(), QStringLiteral("Order completed successfully."));
     }
 
@@ -661,7 +661,7 @@ private Q_SLOTS:
         completeCheckout(QStringLiteral("Sari"), {QStringLiteral("Cash:50000")});
         QDialog *receipt = waitDialog(QStringLiteral("receiptDialog"));
         QVERIFY(receipt);
-        press(receipt, "cancelButton");
+        press(receipt, "doneButton");
         QTRY_COMPARE(w.row(held).value(QStringLiteral("transaction_status_ID")).toInt(), 4);
 
         QTRY_VERIFY(w.card(QStringLiteral("HOLD0002")));
@@ -719,7 +719,7 @@ private Q_SLOTS:
                                    QStringLiteral("2\n    Note: kurang gula\nKopi A (reg)") +
                                    QString(19, u' ') + QStringLiteral("1\n");
         QVERIFY2(copies.at(1).contains(staffLines), qPrintable(copies.at(1)));
-        press(receipt, "cancelButton");
+        press(receipt, "doneButton");
         QTRY_COMPARE(w.noticeText(), QStringLiteral("Order completed successfully."));
         QCOMPARE(w.row(id).value(QStringLiteral("transaction_CODE")).toString(), QStringLiteral("HI0009"));
 
@@ -791,7 +791,7 @@ private Q_SLOTS:
         completeCheckout(QStringLiteral("Sari"), {QStringLiteral("Cash:15000")});
         QDialog *receipt = waitDialog(QStringLiteral("receiptDialog"));
         QVERIFY(receipt);
-        press(receipt, "cancelButton");
+        press(receipt, "doneButton");
         QTRY_COMPARE(w.noticeText(), QStringLiteral("Order completed successfully."));
         QCOMPARE(w.row(held).value(QStringLiteral("transaction_CODE")).toString(),
                  QStringLiteral("HI0703123465"));

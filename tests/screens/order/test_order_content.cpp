@@ -6,20 +6,26 @@
 #include "support/checkout_driver.h"
 #include "support/fake_network_printer.h"
 
+#include "screens/order/cart_item_tile.h"
 #include "screens/order/category_strip.h"
+#include "screens/order/product_card_delegate.h"
+#include "screens/order/product_list_model.h"
 #include "services/sync/synchroniser.h"
 #include "utils/dates.h"
 #include "widgets/checkout_dialog.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace selvane;
 using namespace selvane::test;
@@ -230,6 +236,94 @@ private Q_SLOTS:
         // The cards stay usable after the move.
         QVERIFY(w.tap(QStringLiteral("Kopi TUBRUK")));
         QCOMPARE(w.screen->state().cart->itemCount(), 1);
+    }
+
+    // A cart line in a panel too narrow for its price and its buttons side by side keeps the whole unit
+    // price in sight: the buttons go under it.
+    void cartLinePriceIsNeverClipped()
+    {
+        auto product = std::make_shared<ProductModel>();
+        product->id = QStringLiteral("9");
+        product->name = QStringLiteral("Kopi TUBRUK");
+        CartService cart;
+        cart.addToCart(product, 10000, QStringLiteral("pns"));
+        QWidget panel;
+        auto *column = new QVBoxLayout(&panel);
+        // A panel given less than the line asks for, as a narrow window gives it.
+        column->setSizeConstraint(QLayout::SetNoConstraint);
+        auto *tile = new CartItemTile(
+            cart.cartItems().first().first, 12, [](const CartItem &, int) {}, &panel);
+        column->addWidget(tile);
+        column->addStretch(1);
+        auto *price = tile->findChild<QLabel *>(QStringLiteral("cartItemPrice"));
+        auto *amount = tile->findChild<QLabel *>(QStringLiteral("cartItemAmount"));
+        QVERIFY(price && amount);
+        const int needed = price->fontMetrics().horizontalAdvance(price->text());
+        // Room for the price and the amount, not for the buttons beside them.
+        panel.resize(needed + amount->fontMetrics().horizontalAdvance(amount->text()) + 40, 300);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTRY_VERIFY2(
+            price->contentsRect().width() >= needed,
+            qPrintable(QStringLiteral("%1 of %2 pixels").arg(price->contentsRect().width()).arg(needed)));
+        auto *minus = tile->findChild<QWidget *>(QStringLiteral("minusButton"));
+        QVERIFY(minus->mapTo(tile, QPoint(0, 0)).y() >= price->mapTo(tile, QPoint(0, price->height())).y());
+    }
+
+    // At 800 x 600 a product card draws nothing outside itself, whatever the name's length, and shows the
+    // lowest of the product's prices.
+    void productCardsAt800x600()
+    {
+        PosWorld w;
+        QVERIFY(w.open(QSize(800, 600)));
+        ProductGrid *grid = w.screen->productGrid();
+        auto *delegate = qobject_cast<ProductCardDelegate *>(grid->view()->itemDelegate());
+        QVERIFY(delegate);
+        const int row = int(w.shownProducts().indexOf(QStringLiteral("Kopi Susu")));
+        QCOMPARE(grid->model()->index(row).data(ProductListModel::PriceRole).toDouble(), 16000.0);
+
+        const QSize shown = delegate->tileSize();
+        const auto paintCard = [&](const QString &name, bool priced, QSize tile) {
+            const QRect card(QPoint(20, 20), tile);
+            auto product = std::make_shared<ProductModel>();
+            product->name = name;
+            if (priced)
+                product->variants = {ProductVariant{QStringLiteral("1"), QStringLiteral("Besar"), 21000, {}},
+                                     ProductVariant{QStringLiteral("2"), QStringLiteral("Kecil"), 18000, {}}};
+            ProductListModel model;
+            model.setProducts({product});
+            QImage image(tile + QSize(40, 40), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            delegate->setTileSize(tile);
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.initFrom(grid->view());
+            option.rect = card;
+            delegate->paint(&painter, option, model.index(0));
+            return image;
+        };
+        const QString longName = QStringLiteral(
+            "Es Kopi Susu Gula Aren Dengan Krim Keju Asin, Boba Hitam Dan Ekstra Dua Shot Espresso Arabika");
+        // The cards of this window, and the smallest cards of a narrow one.
+        for (const QSize tile : {shown, QSize(110, 116)}) {
+            const QRect card(QPoint(20, 20), tile);
+            for (const QString &name : {longName, QString(120, u'W')}) {
+                const QImage image = paintCard(name, true, tile);
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (!card.contains(x, y) && qAlpha(image.pixel(x, y)) != 0)
+                            QFAIL(qPrintable(QStringLiteral("%1 drawn at %2,%3 outside %4x%5")
+                                                 .arg(name.left(12))
+                                                 .arg(x)
+                                                 .arg(y)
+                                                 .arg(tile.width())
+                                                 .arg(tile.height())));
+            }
+        }
+        // The price shows in the lower part of the card.
+        const QRect lowerPart(20, 20 + shown.height() * 3 / 4, shown.width(), shown.height() / 4);
+        QVERIFY(paintCard(QStringLiteral("Kopi"), true, shown).copy(lowerPart) !=
+                paintCard(QStringLiteral("Kopi"), false, shown).copy(lowerPart));
     }
 
     // A stored catalogue shows before the server steps end; the cashier's category stays after the reload,
@@ -448,7 +542,7 @@ private Q_SLOTS:
             completeCheckout(QStringLiteral("Sari"), payments);
             QDialog *receipt = receiptDialog();
             QVERIFY(receipt);
-            pressIn(receipt, "cancelButton");
+            pressIn(receipt, "doneButton");
             QTRY_VERIFY(w.screen->state().cart->isEmpty());
         }
         // One connection only, the cash sale's: counter jobs run in turn, so a pulse for the first sale
@@ -474,7 +568,7 @@ private Q_SLOTS:
         QTRY_COMPARE(printed.count(), 1);
         QVERIFY(receipt->isVisible());
         QCOMPARE(w.screen->state().cart->itemCount(), 1);
-        pressIn(receipt, "cancelButton");
+        pressIn(receipt, "doneButton");
         QTRY_VERIFY(w.screen->state().cart->isEmpty());
         QCOMPARE(w.noticeText(), QStringLiteral("Checkout complete. Order cleared."));
     }
@@ -503,7 +597,7 @@ private Q_SLOTS:
                     QStringLiteral("SELECT SUM(transaction_payment_NOMINAL) FROM cafe_transaction_payment"))
                 .toDouble();
         QCOMPARE(60000.0 - stored, 10000.0);
-        pressIn(receipt, "cancelButton");
+        pressIn(receipt, "doneButton");
     }
 
     void checkoutErrorWhenTheSaveFails()
@@ -574,7 +668,7 @@ private Q_SLOTS:
         QCOMPARE(w.scalar(QStringLiteral("SELECT transaction_status_ID FROM cafe_transaction")), 4);
         QCOMPARE(w.scalar(QStringLiteral("SELECT transaction_GRAND_TOTAL FROM cafe_transaction")), 0);
         QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction_payment")), 0);
-        pressIn(receipt, "cancelButton");
+        pressIn(receipt, "doneButton");
         QTRY_VERIFY(w.screen->state().cart->isEmpty());
     }
 
@@ -589,7 +683,7 @@ private Q_SLOTS:
         QDialog *receipt = receiptDialog();
         QVERIFY(receipt);
         QCOMPARE(w.scalar(QStringLiteral("SELECT is_synced FROM cafe_transaction")), 0);
-        pressIn(receipt, "cancelButton");
+        pressIn(receipt, "doneButton");
         QTRY_VERIFY(w.screen->state().cart->isEmpty());
     }
 
@@ -681,7 +775,7 @@ private Q_SLOTS:
             QDialog *receipt = receiptDialog();
             QVERIFY(receipt);
             QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
-            pressIn(receipt, "cancelButton");
+            pressIn(receipt, "doneButton");
             QTRY_VERIFY(w.screen->state().cart->isEmpty());
         }
         QCOMPARE(w.scalar(QStringLiteral("SELECT COUNT(*) FROM cafe_transaction")), 3);
@@ -783,7 +877,7 @@ private Q_SLOTS:
         completeCheckout(QStringLiteral("Sari"), {QStringLiteral("Cash:50000")});
         auto *receipt = receiptDialog();
         QVERIFY(receipt);
-        pressIn(receipt, "cancelButton");
+        pressIn(receipt, "doneButton");
         QTRY_VERIFY(w.screen->state().cart->isEmpty());
 
         const auto shifts = w.db.select(QStringLiteral("SELECT opening_cash, opened_by FROM till_shift"));

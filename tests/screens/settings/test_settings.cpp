@@ -58,6 +58,21 @@ void save(Settings &s)
     QVERIFY(saved.count() == 1 || saved.wait(10000));
 }
 
+// Whether the whole of `field` shows in the settings page's scrolled view.
+bool shownInPage(Settings &s, QWidget *field)
+{
+    auto *scroll = s.find<QScrollArea>(QStringLiteral("settingsForm"));
+    const QRect inView(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size());
+    return field->isVisible() && scroll->viewport()->rect().contains(inView);
+}
+
+// Scrolls the settings page to its top or its end.
+void scrollPage(Settings &s, bool toEnd)
+{
+    QScrollBar *bar = s.find<QScrollArea>(QStringLiteral("settingsForm"))->verticalScrollBar();
+    bar->setValue(toEnd ? bar->maximum() : bar->minimum());
+}
+
 // Types a PIN into the recovery dialog of the sign-in screen; true when it reset the password.
 bool recoveryAccepts(const QString &pin)
 {
@@ -155,24 +170,35 @@ private Q_SLOTS:
         QCOMPARE(errors.size(), 1);
     }
 
+    // A wrong field stops the save and says so: its error under it, a notice naming it, the page (at
+    // 800 x 600, saved from its end) scrolled to it and the focus in it. The error goes as the field is
+    // corrected, before the next save; nothing else on the page was saved.
     void requiredFieldsAndPinLength_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("errorLabel");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("corrected");
         QTest::newRow("no name") << QStringLiteral("storeNameEdit") << QString()
                                  << QStringLiteral("storeNameError")
-                                 << QStringLiteral("Nama toko harus diisi");
+                                 << QStringLiteral("Nama toko harus diisi")
+                                 << QStringLiteral("Nama Toko: Nama toko harus diisi") << QStringLiteral("K");
         QTest::newRow("no phone") << QStringLiteral("storePhoneEdit") << QString()
                                   << QStringLiteral("storePhoneError")
-                                  << QStringLiteral("Nomor telepon harus diisi");
+                                  << QStringLiteral("Nomor telepon harus diisi")
+                                  << QStringLiteral("Nomor Telepon: Nomor telepon harus diisi")
+                                  << QStringLiteral("0");
         QTest::newRow("3-digit PIN") << QStringLiteral("recoveryPinEdit") << QStringLiteral("123")
                                      << QStringLiteral("recoveryPinError")
-                                     << QStringLiteral("PIN pemulihan minimal 4 digit");
+                                     << QStringLiteral("PIN pemulihan minimal 4 digit")
+                                     << QStringLiteral("PIN Pemulihan Toko: PIN pemulihan minimal 4 digit")
+                                     << QStringLiteral("1234");
         QTest::newRow("2 digits behind blanks")
             << QStringLiteral("recoveryPinEdit") << QStringLiteral("  12")
-            << QStringLiteral("recoveryPinError") << QStringLiteral("PIN pemulihan minimal 4 digit");
+            << QStringLiteral("recoveryPinError") << QStringLiteral("PIN pemulihan minimal 4 digit")
+            << QStringLiteral("PIN Pemulihan Toko: PIN pemulihan minimal 4 digit") << QStringLiteral("");
     }
 
     void requiredFieldsAndPinLength()
@@ -181,15 +207,30 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, errorLabel);
         QFETCH(QString, message);
+        QFETCH(QString, notice);
+        QFETCH(QString, corrected);
         Settings s;
+        s.window.resize(800, 600);
         QTRY_VERIFY(formShown(s));
         const QString storedPin = profile().recoveryPin;
         type(s.content, field, text);
+        click(s.find(QStringLiteral("presetTile_crimson")));
+        scrollPage(s, true);
+        auto *edit = s.find<QLineEdit>(field);
+        QVERIFY(!shownInPage(s, edit));
         save(s);
         QCOMPARE(s.find<QLabel>(errorLabel)->text(), message);
-        QCOMPARE(s.notice(), QString());
+        QCOMPARE(s.notice(), notice);
+        QCOMPARE(s.noticeKind(), Notice::Kind::Warning);
+        QTRY_VERIFY(shownInPage(s, edit));
+        QVERIFY(edit->hasFocus());
         QCOMPARE(profile().recoveryPin, storedPin);
+        QCOMPARE(profile().themePreset, QStringLiteral("coffee"));
         QVERIFY(DatabaseService().verifyRecoveryPin(QString::fromLatin1(TestEnv::kRecoveryPin)));
+
+        type(s.content, field, corrected);
+        QCOMPARE(s.find<QLabel>(errorLabel)->text(), QString());
+        QVERIFY(!s.find<QLabel>(errorLabel)->isVisible());
     }
 
     // The counter printer's host or device is checked with the rest of the form: a wrong one is shown under
@@ -260,7 +301,14 @@ private Q_SLOTS:
         const CounterPrinterModel stored = DatabaseService().getCounterPrinter();
         if (!message.isEmpty()) {
             QCOMPARE(error->property("role").toString(), QStringLiteral("error"));
-            QCOMPARE(s.notice(), QString());
+            QCOMPARE(s.notice(), (network ? QStringLiteral("Host: ") : QStringLiteral("Device: ")) + message);
+            QWidget *field =
+                s.find(network ? QStringLiteral("counterHostEdit") : QStringLiteral("counterDeviceEdit"));
+            QVERIFY(field->hasFocus());
+            // The card's own Test Print points at the same field.
+            s.find(QStringLiteral("storeNameEdit"))->setFocus();
+            click(s.find(QStringLiteral("counterTestPrintButton")));
+            QTRY_VERIFY(field->hasFocus());
             QCOMPARE(stored.kind, CounterPrinterModel::Kind::None);
             QCOMPARE(profile().storeName, QStringLiteral("Selvane Store"));
             return;
