@@ -135,7 +135,10 @@ int main(int argc, char **argv)
     qputenv("SELVANE_SERVER_URL", server.baseUrl().toUtf8());
     // The server refuses its menu, so the page keeps the 2,000 local products, and has no discounts, so a tap
     // adds directly; the upload still goes to the server.
-    server.setResponse(QByteArrayLiteral("/api_get/getMenu"), fake::Response{503, QByteArrayLiteral("{}")});
+    fake::Response refused;
+    refused.status = 503;
+    refused.body = QByteArrayLiteral("{}");
+    server.setResponse(QByteArrayLiteral("/api_get/getMenu"), refused);
     server.setDiscountsJson(QByteArrayLiteral("[]"));
     std::vector<double> checkout, saveOnly;
     for (int run = 0; run < kRuns; ++run) {

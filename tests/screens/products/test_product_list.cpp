@@ -286,7 +286,7 @@ private Q_SLOTS:
         FixedClock clock(kNow);
         ClockGuard guard(clock);
         Products s;
-        QDialog *dialog = fillNewProduct(s, QStringLiteral("  Es Kopi Susu "), QStringLiteral(" 18.500,5 "));
+        fillNewProduct(s, QStringLiteral("  Es Kopi Susu "), QStringLiteral(" 18.500,5 "));
         QTRY_VERIFY(cardNames(s).contains(QStringLiteral("Es Kopi Susu")));
         const auto added = productNamed(QStringLiteral("Es Kopi Susu"));
         QVERIFY(added);
