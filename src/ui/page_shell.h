@@ -33,6 +33,7 @@ public:
     // The panel that the menu button slides out; the page owns it. Set once.
     void setSidebar(QWidget *sidebar);
     SidebarDrawer *drawer() const { return m_drawer; }
+    TitleBar *titleBar() const { return m_titleBar; }
     void openSidebar();
     void closeSidebar();
     bool isSidebarOpen() const;

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLayout>
 
 namespace selvane {
 
@@ -48,6 +49,8 @@ void TitleBar::setTitle(const QString &title)
 }
 
 QString TitleBar::title() const { return m_full; }
+
+void TitleBar::addTrailing(QWidget *widget) { layout()->addWidget(widget); }
 
 bool TitleBar::eventFilter(QObject *watched, QEvent *event)
 {

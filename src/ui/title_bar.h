@@ -17,6 +17,8 @@ public:
     void setTitle(const QString &title);
     QString title() const;
     QToolButton *menuButton() const { return m_menu; }
+    // Puts a widget at the right end of the bar (the bar owns it).
+    void addTrailing(QWidget *widget);
 
 Q_SIGNALS:
     void menuRequested();

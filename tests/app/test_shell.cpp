@@ -15,6 +15,7 @@
 #include "services/database_service.h"
 #include "services/shift_service.h"
 #include "support/test_db.h"
+#include "fake_store_server.h"
 #include "ui/sidebar_drawer.h"
 #include "ui/title_bar.h"
 #include "widgets/elided_label.h"
@@ -28,6 +29,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace selvane;
@@ -546,6 +548,45 @@ private Q_SLOTS:
         QTRY_COMPARE(history->filteredIds().size(), 1);
         history->setSearchQuery(QStringLiteral("wulan"));
         QTRY_COMPARE(history->filteredIds().size(), 1);
+    }
+
+    // The title bar says when the till is offline and how many sales wait to be sent; clicking it tries
+    // again, and once they went out it says online.
+    void offlineIsShownAndClickingTriesAgain()
+    {
+        qunsetenv("SELVANE_SERVER_URL");
+        Shell s;
+        s.signIn(QStringLiteral("admin"), test::adminPassword());
+        ShiftService().open(0);
+        choose(s, SidebarSection::order);
+        QPointer<OrderContent> order = openedOrderContent(s);
+        QVERIFY(order);
+        addItem(order, QStringLiteral("Es Teh Manis"));
+        QTest::mouseClick(order->findChild<QPushButton *>(QStringLiteral("checkoutButton")), Qt::LeftButton);
+        test::completeCheckout(QStringLiteral("Wulan"), {QStringLiteral("Cash:5000")});
+        QPointer<QDialog> receipt = test::waitDialog(QStringLiteral("receiptDialog"));
+        QVERIFY(receipt);
+        receipt->reject();
+        auto *indicator =
+            s.top<OrderScreen>()->findChild<QToolButton *>(QStringLiteral("connectionIndicator"));
+        QVERIFY(indicator);
+        QTRY_COMPARE(indicator->text(), QStringLiteral("Offline · 1 pesanan menunggu dikirim"));
+        QVERIFY(indicator->isVisible());
+
+        fake::FakeStoreServer server;
+        QVERIFY(server.listen());
+        qputenv("SELVANE_SERVER_URL", server.baseUrl().toUtf8());
+        QTest::mouseClick(indicator, Qt::LeftButton);
+        QTRY_COMPARE(indicator->text(), QStringLiteral("Online"));
+        QCOMPARE(server.postRequests("save_transaction").size(), 1);
+        // The shell behind the page says the same.
+        QVERIFY(s.nav()->pop());
+        QTRY_COMPARE(s.nav()->depth(), 1);
+        auto *shellIndicator =
+            s.top<DashboardScreen>()->findChild<QToolButton *>(QStringLiteral("connectionIndicator"));
+        QVERIFY(shellIndicator);
+        QTRY_COMPARE(shellIndicator->text(), QStringLiteral("Online"));
+        qunsetenv("SELVANE_SERVER_URL");
     }
 
     void logout_data()

@@ -1,6 +1,8 @@
 #include "screens/dashboard/dashboard_screen.h"
 
 #include "screens/dashboard/dashboard_content.h"
+#include "ui/title_bar.h"
+#include "widgets/connection_indicator.h"
 #include "widgets/sidebar.h"
 
 namespace selvane {
@@ -9,6 +11,7 @@ DashboardScreen::DashboardScreen(QWidget *parent)
     : PageShell(sectionInfo(SidebarSection::dashboard).title, ContentMargin::Adaptive, parent)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
+    titleBar()->addTrailing(new ConnectionIndicator);
     m_sidebar = new Sidebar(m_state.section);
     m_sidebar->attachTo(this);
     connect(m_sidebar, &Sidebar::sectionChosen, this, &DashboardScreen::selectSection);

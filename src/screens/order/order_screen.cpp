@@ -2,6 +2,8 @@
 
 #include "screens/order/order_content.h"
 #include "widgets/receipt_printer.h"
+#include "ui/title_bar.h"
+#include "widgets/connection_indicator.h"
 #include "widgets/sidebar.h"
 
 namespace selvane {
@@ -10,6 +12,7 @@ OrderScreen::OrderScreen(std::shared_ptr<CartService> cart, QWidget *parent)
     : PageShell(sectionInfo(SidebarSection::order).title, ContentMargin::None, parent)
 {
     setObjectName(QStringLiteral("orderScreen"));
+    titleBar()->addTrailing(new ConnectionIndicator);
     // The order content (menu and cart) fills this area.
     setContent(new OrderContent(std::make_shared<PlatformReceiptPrinter>(), std::move(cart)));
 

@@ -85,6 +85,8 @@ public:
 
     // The ids of the orders not uploaded yet (is_synced 0).
     std::vector<qint64> pendingUploadIds();
+    // How many there are.
+    qint64 pendingUploadCount();
     // The upload form of several orders, read together in one read transaction: each order's
     // {"transaction":{...},"items":[...],"payments":[...]} as compact JSON, every row with its members in
     // column order and its values of the kind stored. Lines and payments keep the order the database gives

@@ -145,6 +145,13 @@ std::vector<qint64> OrderStore::pendingUploadIds()
     return pending;
 }
 
+qint64 OrderStore::pendingUploadCount()
+{
+    return sql::scalar(QStringLiteral("SELECT COUNT(*) FROM ") + ot::order::table +
+                       QStringLiteral(" WHERE ") + ot::order::synced + QStringLiteral(" = 0"))
+        .toLongLong();
+}
+
 std::map<qint64, std::string> OrderStore::uploadPayloads(const std::vector<qint64> &ids, ReadStamp *stamp)
 {
     // Read together: every statement that starts on its own takes and drops the file lock again, which

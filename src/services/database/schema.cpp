@@ -176,7 +176,10 @@ QStringList createIndexStatements()
                << index("idx_transaction_code", ot::order::table, ot::order::code)
                << index("idx_transaction_day", ot::order::table, day(ot::order::date))
                << index("idx_menu_order_day", ot::line::table, day(ot::line::dateCreated))
-               << index("idx_transaction_date", ot::order::table, ot::order::date);
+               << index("idx_transaction_date", ot::order::table, ot::order::date)
+               // The orders not uploaded yet, found without reading years of uploaded ones.
+               << index("idx_transaction_pending", ot::order::table, ot::order::synced) +
+                      QStringLiteral(" WHERE ") + ot::order::synced + QStringLiteral(" = 0");
 
     return statements;
 }

@@ -336,6 +336,13 @@ StoreClient StoreClient::stoppingAtUnreachable()
 
 bool StoreClient::foundUnreachable() const { return m_reachability && m_reachability->unreachable; }
 
+bool StoreClient::gotAnswer() const { return m_reachability && m_reachability->answered; }
+
+bool StoreClient::missedTheServer() const
+{
+    return foundUnreachable() || (m_reachability && m_reachability->unusableAddress);
+}
+
 QCoro::Task<StoreResponse> StoreClient::get(QString path, std::optional<std::chrono::milliseconds> deadline)
 {
     const std::chrono::milliseconds limit = deadline.value_or(requestDeadline());
@@ -362,13 +369,22 @@ QCoro::Task<StoreResponse> StoreClient::send(std::shared_ptr<Reachability> reach
                                              std::chrono::milliseconds deadline)
 {
     // An address that cannot be used fails every request at once, each with its own log line.
-    const QUrl url = usableUrl(method, path);
+    QUrl url;
+    try {
+        url = usableUrl(method, path);
+    } catch (const ServerUnreachableError &) {
+        if (reachability)
+            reachability->unusableAddress = true;
+        throw;
+    }
     if (!reachability)
         co_return co_await exchange(method, url, path, body, deadline);
     if (reachability->unreachable)
         throw ServerUnreachableError(*reachability->unreachable);
     try {
-        co_return co_await exchange(method, url, path, body, deadline);
+        StoreResponse response = co_await exchange(method, url, path, body, deadline);
+        reachability->answered = true;
+        co_return response;
     } catch (const ServerUnreachableError &e) {
         if (!reachability->unreachable)
             reachability->unreachable = e.message();

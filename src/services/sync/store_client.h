@@ -98,6 +98,11 @@ public:
     static StoreClient stoppingAtUnreachable();
     // True once a request of this client (or of a copy) found the server unreachable.
     bool foundUnreachable() const;
+    // True once the server answered a request of this client (or of a copy), whatever the answer.
+    bool gotAnswer() const;
+    // True once a request of this client (or of a copy) could not reach the server: unreachable, or no
+    // usable address configured.
+    bool missedTheServer() const;
 
     // The deadline of every request that names none. Generous: a slow link still gets its answer, but
     // a server that accepted the connection and went silent releases its caller.
@@ -146,6 +151,8 @@ private:
     // The first "Server unreachable" text met by a client made by stoppingAtUnreachable() and its copies.
     struct Reachability {
         std::optional<QString> unreachable;
+        bool answered = false;
+        bool unusableAddress = false;
     };
 
     static QCoro::Task<StoreResponse> send(std::shared_ptr<Reachability> reachability, QByteArray method,

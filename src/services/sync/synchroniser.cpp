@@ -1,5 +1,6 @@
 #include "services/sync/synchroniser.h"
 
+#include "services/database/order_store.h"
 #include "services/sync/menu_pull.h"
 #include "services/sync/order_pull.h"
 #include "services/sync/order_upload.h"
@@ -60,8 +61,60 @@ QCoro::Task<> Synchroniser::refresh(Steps steps, const QObject *caller)
     for (const Step step : steps) {
         if (caller && !watched)
             co_return;
-        co_await runStep(step, client);
+        try {
+            co_await runStep(step, client);
+        } catch (...) {
+            instance().noteStep(client);
+            throw;
+        }
+        instance().noteStep(client);
     }
+}
+
+namespace {
+// The orders waiting to be sent; `fallback` when they cannot be counted (logged).
+qint64 waitingOrders(qint64 fallback)
+{
+    try {
+        return OrderStore().pendingUploadCount();
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Could not count the orders waiting to be sent: ") + errorText(e));
+        return fallback;
+    }
+}
+} // namespace
+
+void Synchroniser::noteStep(const StoreClient &client)
+{
+    Status now = m_status;
+    if (client.missedTheServer())
+        now.link = Link::Offline;
+    else if (client.gotAnswer())
+        now.link = Link::Online;
+    now.waiting = waitingOrders(now.waiting);
+    if (now == m_status)
+        return;
+    m_status = now;
+    Q_EMIT statusChanged(m_status);
+}
+
+void Synchroniser::recount() { noteStep(StoreClient()); }
+
+void Synchroniser::retry()
+{
+    if (waitingOrders(0) > 0) {
+        uploadSoon();
+        return;
+    }
+    [](Synchroniser *self) -> QCoro::Task<> {
+        Steps smallest;
+        smallest << Step::Statuses;
+        try {
+            co_await refresh(std::move(smallest), self);
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("Server check failed: ") + errorText(e));
+        }
+    }(this);
 }
 
 void Synchroniser::uploadSoon()
@@ -86,6 +139,7 @@ QCoro::Task<> Synchroniser::uploadWhileDue()
         } catch (const std::exception &e) {
             logLine(QStringLiteral("Upload failed: ") + errorText(e));
         }
+        noteStep(client);
         if (client.foundUnreachable())
             m_due = false;
     }

@@ -8,6 +8,8 @@
 
 namespace selvane {
 
+class StoreClient;
+
 // Runs the exchanges with the store server that the screens ask for: a refresh (pulls and the upload, one
 // after the other) and "upload soon" (the pending orders go out while the caller carries on).
 class Synchroniser : public QObject
@@ -24,6 +26,15 @@ public:
         Upload,       // the pending orders
     };
     using Steps = QList<Step>;
+
+    // What the till knows of the store server: from the last step that asked it (unknown before any), and
+    // how many orders wait to be sent.
+    enum class Link { Unknown, Online, Offline };
+    struct Status {
+        Link link = Link::Unknown;
+        qint64 waiting = 0;
+        bool operator==(const Status &) const = default;
+    };
 
     // The dashboard's refresh: the day's orders first, then the menu and the reference lists.
     static Steps salesRefresh();
@@ -50,16 +61,28 @@ public:
     // True while an upload is due or runs (also one that a refresh runs).
     bool isUploading() const;
 
+    Status status() const { return m_status; }
+    // Reads the number of waiting orders anew (the status follows).
+    void recount();
+    // Asks the server again: the waiting orders go out when there are any, else the order statuses are
+    // pulled (the smallest request); the status follows.
+    void retry();
+
 Q_SIGNALS:
     // The uploads that uploadSoon() asked for have ended, on any path, with no further one due.
     void uploadsFinished();
+    // After every step that asked the server, and whenever the number of waiting orders is read anew.
+    void statusChanged(const selvane::Synchroniser::Status &status);
 
 private:
     explicit Synchroniser(QObject *parent);
     QCoro::Task<> uploadWhileDue();
+    // The link from a client's requests so far (unchanged when it sent none), and the waiting orders.
+    void noteStep(const StoreClient &client);
 
     bool m_due = false;     // an upload was asked for and has not begun
     bool m_running = false; // the uploads of uploadSoon() are under way
+    Status m_status;
 };
 
 } // namespace selvane

@@ -292,7 +292,7 @@ private Q_SLOTS:
                            "ORDER BY name)");
         const QString all =
             QStringLiteral("idx_menu_order_day,idx_menu_order_transaction,idx_payment_transaction,"
-                           "idx_transaction_code,idx_transaction_date,idx_transaction_day");
+                           "idx_transaction_code,idx_transaction_date,idx_transaction_day,idx_transaction_pending");
         QCOMPARE(trade.db.scalar(list).toString(), all);
         const QString before = methodRows(trade.db.getSalesByPaymentMethod(day(3), day(4)));
         for (const QString &name : all.split(QLatin1Char(',')))

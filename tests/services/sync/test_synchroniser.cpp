@@ -158,6 +158,40 @@ private Q_SLOTS:
         QVERIFY2(log.filter(unreachable).size() >= 4, qPrintable(log.join(u'\n')));
     }
 
+    // The status follows every step that asks the server: offline once it cannot be reached (the orders
+    // stored meanwhile counted as waiting), online again with nothing waiting once they went out; an error
+    // answer is still an answer. Asking again sends the waiting orders.
+    void statusFollowsTheServer()
+    {
+        using Link = Synchroniser::Link;
+        test::SyncEnv env;
+        Synchroniser &sync = Synchroniser::instance();
+        QSignalSpy changed(&sync, &Synchroniser::statusChanged);
+        env.useDeadServer();
+        test::addTransaction(env.db, test::TxRow(QStringLiteral("HI2503070021")));
+        test::addTransaction(env.db, test::TxRow(QStringLiteral("HI2503070022")));
+        test::run(Synchroniser::refresh(Synchroniser::catalogueRefresh()));
+        QCOMPARE(sync.status(), (Synchroniser::Status{Link::Offline, 2}));
+        QVERIFY(!changed.isEmpty());
+
+        env.useServer();
+        env.server.setResponse("/api_get/getStatus", fake::Response::json("{}", 500));
+        test::run(Synchroniser::refresh({Synchroniser::Step::Statuses}));
+        QCOMPARE(sync.status(), (Synchroniser::Status{Link::Online, 2}));
+
+        env.useDeadServer();
+        test::run(Synchroniser::refresh({Synchroniser::Step::Statuses}));
+        QCOMPARE(sync.status().link, Link::Offline);
+        env.useServer();
+        sync.retry();
+        QTRY_COMPARE(sync.status(), (Synchroniser::Status{Link::Online, 0}));
+        QCOMPARE(env.server.postRequests("save_transaction").size(), 2);
+        // With nothing waiting, asking again asks for the smallest list.
+        env.useDeadServer();
+        sync.retry();
+        QTRY_COMPARE(sync.status(), (Synchroniser::Status{Link::Offline, 0}));
+    }
+
     // Requests of one turn make one upload; requests while it runs make one more after it, which sends what
     // the first could not see.
     void uploadSoonGathersRequests()
