@@ -290,9 +290,9 @@ private Q_SLOTS:
             QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
                            "WHERE type = 'index' AND name LIKE 'idx_%' AND name NOT LIKE 'idx_till_%' "
                            "ORDER BY name)");
-        const QString all =
-            QStringLiteral("idx_menu_order_day,idx_menu_order_transaction,idx_payment_transaction,"
-                           "idx_transaction_code,idx_transaction_date,idx_transaction_day,idx_transaction_pending");
+        const QString all = QStringLiteral(
+            "idx_menu_order_day,idx_menu_order_transaction,idx_payment_transaction,"
+            "idx_transaction_code,idx_transaction_date,idx_transaction_day,idx_transaction_pending");
         QCOMPARE(trade.db.scalar(list).toString(), all);
         const QString before = methodRows(trade.db.getSalesByPaymentMethod(day(3), day(4)));
         for (const QString &name : all.split(QLatin1Char(',')))
