@@ -205,6 +205,17 @@ void addItem(OrderContent *order, const QString &name, const QString &note = {})
     QTRY_COMPARE(order->state().cart->itemCount(), units + 1);
 }
 
+// Sells one Es Teh Manis to Wulan for 5,000 cash on the order page and closes the receipt.
+void sellOneTea(OrderContent *order)
+{
+    addItem(order, QStringLiteral("Es Teh Manis"));
+    QTest::mouseClick(order->findChild<QPushButton *>(QStringLiteral("checkoutButton")), Qt::LeftButton);
+    test::completeCheckout(QStringLiteral("Wulan"), {QStringLiteral("Cash:5000")});
+    QPointer<QDialog> receipt = test::waitDialog(QStringLiteral("receiptDialog"));
+    QVERIFY(receipt);
+    receipt->reject();
+}
+
 // What the cart panel shows: one text per line tile, then each totals row that is shown.
 QStringList cartShown(OrderContent *order)
 {
@@ -530,12 +541,9 @@ private Q_SLOTS:
         choose(s, SidebarSection::order);
         QPointer<OrderContent> order = openedOrderContent(s);
         QVERIFY(order);
-        addItem(order, QStringLiteral("Es Teh Manis"));
-        QTest::mouseClick(order->findChild<QPushButton *>(QStringLiteral("checkoutButton")), Qt::LeftButton);
-        test::completeCheckout(QStringLiteral("Wulan"), {QStringLiteral("Cash:5000")});
-        QPointer<QDialog> receipt = test::waitDialog(QStringLiteral("receiptDialog"));
-        QVERIFY(receipt);
-        receipt->reject();
+        sellOneTea(order);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(order->state().cart->isEmpty());
 
         if (chooseHistory) {
@@ -561,12 +569,9 @@ private Q_SLOTS:
         choose(s, SidebarSection::order);
         QPointer<OrderContent> order = openedOrderContent(s);
         QVERIFY(order);
-        addItem(order, QStringLiteral("Es Teh Manis"));
-        QTest::mouseClick(order->findChild<QPushButton *>(QStringLiteral("checkoutButton")), Qt::LeftButton);
-        test::completeCheckout(QStringLiteral("Wulan"), {QStringLiteral("Cash:5000")});
-        QPointer<QDialog> receipt = test::waitDialog(QStringLiteral("receiptDialog"));
-        QVERIFY(receipt);
-        receipt->reject();
+        sellOneTea(order);
+        if (QTest::currentTestFailed())
+            return;
         auto *indicator =
             s.top<OrderScreen>()->findChild<QToolButton *>(QStringLiteral("connectionIndicator"));
         QVERIFY(indicator);
